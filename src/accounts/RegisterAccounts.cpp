@@ -1,0 +1,11 @@
+#include "accounts/RegisterAccounts.h"
+
+#include "ui/WindowRegistry.h"
+
+namespace kalmor {
+
+void RegisterAccountsWindows()
+{
+}
+
+}  // namespace kalmor

@@ -1,0 +1,11 @@
+#include "admin/RegisterAdmin.h"
+
+#include "ui/WindowRegistry.h"
+
+namespace kalmor {
+
+void RegisterAdminWindows()
+{
+}
+
+}  // namespace kalmor

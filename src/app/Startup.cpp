@@ -1,0 +1,57 @@
+#include "app/Startup.h"
+
+#include "app/uDH.h"
+#include "app/uDataM.h"
+#include "app/uLogin.h"
+#include "app/uMain.h"
+#include "ui/MdiHost.h"
+#include "ui/Messages.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTranslator>
+
+namespace kalmor {
+
+void PrepareApplication(QApplication &app)
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    app.setApplicationName(ui::AppTitle());
+    app.setApplicationDisplayName(ui::AppTitle());
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setPalette(app.style()->standardPalette());
+    QFont f = app.font();
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), f.family()});
+    app.setFont(f);
+    auto *qt = new QTranslator(&app);
+    if (qt->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(qt);
+}
+
+int RunKalmor(QApplication &app)
+{
+    TfrmDataM dataModule;
+    if (!dataModule.DataModuleCreate())
+        return 1;  // the login never runs a statement on a database we could not open
+
+    {
+        TfrmLogin login;
+        if (login.exec() != QDialog::Accepted)
+            return 0;
+    }
+
+    auto *main = new TfrmMain;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    if (!frmDH)
+        ui::ShowAsMdiChild(new TfrmDH);
+    else
+        ui::BringToFront(frmDH);
+    main->showMaximized();
+    return app.exec();
+}
+
+}  // namespace kalmor

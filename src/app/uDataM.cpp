@@ -1,0 +1,29 @@
+#include "app/uDataM.h"
+
+#include "core/Database.h"
+#include "ui/Messages.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+TfrmDataM *frmDataM = nullptr;
+
+TfrmDataM::TfrmDataM(QObject *parent) : QObject(parent) { frmDataM = this; }
+
+TfrmDataM::~TfrmDataM()
+{
+    if (frmDataM == this)
+        frmDataM = nullptr;
+}
+
+bool TfrmDataM::DataModuleCreate()
+{
+    ui::InstallCoreMessages();
+    m_connected = OpenDatabase();
+    if (!m_connected)
+        ui::ShowInfo(u"不能连接到数据库!"_s);
+    return m_connected;
+}
+
+}  // namespace kalmor

@@ -1,0 +1,238 @@
+#include "core/Database.h"
+
+#include "core/AppPath.h"
+#include "core/Schema.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QDebug>
+
+namespace kalmor {
+
+namespace {
+
+ConnectionSettings g_current;
+FailureInjector g_injector;
+int g_depth = 0;          // nesting of Transaction guards
+bool g_doomed = false;    // an inner guard ended without commit
+
+QSqlDatabase makeConnection(const QString &name, const ConnectionSettings &cs)
+{
+    if (cs.engine == Engine::Postgres) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(cs.host);
+        db.setPort(cs.port);
+        db.setDatabaseName(cs.database);
+        db.setUserName(cs.user);
+        db.setPassword(cs.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        return db;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(cs.sqlitePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    return db;
+}
+
+bool runPlain(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    qWarning().noquote() << sql << "failed:" << q.lastError().text();
+    return false;
+}
+
+// Every table and column the program names must be there: a file of another program or an
+// older layout is refused before anything is read from or written to it.
+bool hasExpectedSchema(QSqlDatabase &db)
+{
+    for (const TableDef &t : SchemaTables()) {
+        QStringList cols;
+        for (const ColumnDef &c : t.columns)
+            cols << ColumnSql(c.name);
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1=0").arg(cols.join(QLatin1Char(',')), t.name))) {
+            qWarning().noquote() << "table" << t.name << "does not match:" << q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool prepareConnection(QSqlDatabase &db, const ConnectionSettings &cs)
+{
+    if (cs.engine == Engine::SQLite) {
+        // A missing file would be created empty by SQLite; that is not a database of ours.
+        const QFileInfo fi(cs.sqlitePath);
+        if (cs.sqlitePath.isEmpty() || !fi.exists() || !fi.isFile() || !fi.isReadable())
+            return false;
+    }
+    if (!db.open())
+        return false;
+    if (cs.engine == Engine::SQLite) {
+        // Reading the schema first fails fast on a file that is not SQLite at all.
+        if (!runPlain(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
+            return false;
+    }
+    // The schema is checked before anything could write to the file (switching to WAL would).
+    if (!hasExpectedSchema(db))
+        return false;
+    if (cs.engine == Engine::SQLite) {
+        if (!runPlain(db, QStringLiteral("PRAGMA journal_mode=WAL")) ||
+            !runPlain(db, QStringLiteral("PRAGMA synchronous=FULL")))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString ConnectionFileName() { return QStringLiteral("kalmor-db.ini"); }
+
+QString DefaultDatabasePassword() { return QStringLiteral("qvtmrp41"); }
+
+ConnectionSettings ReadConnectionSettings(const QString &appPath)
+{
+    ConnectionSettings cs;
+    cs.sqlitePath = appPath + QStringLiteral("Data/DB.db");
+    cs.password = DefaultDatabasePassword();
+    const QString file = appPath + ConnectionFileName();
+    if (!QFileInfo::exists(file))
+        return cs;
+    QSettings ini(file, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("database"));
+    const QString engine = ini.value(QStringLiteral("engine"), QStringLiteral("postgresql")).toString().trimmed().toLower();
+    if (engine == QLatin1String("sqlite")) {
+        const QString path = ini.value(QStringLiteral("path")).toString().trimmed();
+        if (!path.isEmpty())
+            cs.sqlitePath = QFileInfo(path).isAbsolute() ? path : appPath + path;
+        return cs;
+    }
+    cs.engine = Engine::Postgres;
+    cs.host = ini.value(QStringLiteral("host"), cs.host).toString();
+    cs.port = ini.value(QStringLiteral("port"), cs.port).toInt();
+    cs.database = ini.value(QStringLiteral("database"), cs.database).toString();
+    cs.user = ini.value(QStringLiteral("user"), cs.user).toString();
+    cs.password = ini.value(QStringLiteral("password"), cs.password).toString();
+    return cs;
+}
+
+bool OpenDatabase(const ConnectionSettings &cs)
+{
+    CloseDatabase();
+    QSqlDatabase db = makeConnection(QLatin1String(QSqlDatabase::defaultConnection), cs);
+    g_current = cs;
+    if (!prepareConnection(db, cs)) {
+        if (db.isOpen())
+            qWarning().noquote() << "database refused:" << db.lastError().text();
+        db.close();
+        return false;
+    }
+    g_depth = 0;
+    g_doomed = false;
+    return true;
+}
+
+bool OpenDatabase() { return OpenDatabase(ReadConnectionSettings(GetAppPath())); }
+
+void CloseDatabase()
+{
+    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
+    if (QSqlDatabase::contains(name)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    g_depth = 0;
+    g_doomed = false;
+}
+
+bool DatabaseIsOpen() { return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen(); }
+
+QSqlDatabase Db() { return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false); }
+
+Engine CurrentEngine() { return g_current.engine; }
+
+const ConnectionSettings &CurrentConnection() { return g_current; }
+
+QSqlDatabase OpenExtraConnection(const QString &name, const ConnectionSettings &cs)
+{
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::removeDatabase(name);
+    QSqlDatabase db = makeConnection(name, cs);
+    if (cs.engine == Engine::SQLite && !QFileInfo::exists(cs.sqlitePath))
+        return db;
+    db.open();
+    return db;
+}
+
+void SetFailureInjector(FailureInjector f) { g_injector = std::move(f); }
+
+bool InjectedFailure(const QString &sql) { return g_injector && g_injector(sql); }
+
+Transaction::Transaction()
+{
+    if (g_depth == 0) {
+        QSqlDatabase db = Db();
+        QSqlQuery q(db);
+        if (!q.exec(Dialect::beginTransaction())) {
+            qWarning().noquote() << "BEGIN failed:" << q.lastError().text();
+            return;
+        }
+        m_outer = true;
+        g_doomed = false;
+    }
+    ++g_depth;
+    m_began = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_began && !m_done)
+        rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_began || m_done)
+        return false;
+    m_done = true;
+    --g_depth;
+    if (!m_outer)
+        return !g_doomed;
+    QSqlDatabase db = Db();
+    QSqlQuery q(db);
+    if (g_doomed || InjectedFailure(QStringLiteral("COMMIT")) || !q.exec(QStringLiteral("COMMIT"))) {
+        QSqlQuery r(db);
+        r.exec(QStringLiteral("ROLLBACK"));
+        g_doomed = false;
+        return false;
+    }
+    return true;
+}
+
+void Transaction::rollback()
+{
+    if (!m_began || m_done)
+        return;
+    m_done = true;
+    --g_depth;
+    if (!m_outer) {
+        g_doomed = true;
+        return;
+    }
+    QSqlDatabase db = Db();
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("ROLLBACK"));
+    g_doomed = false;
+}
+
+bool Transaction::active() { return g_depth > 0; }
+
+}  // namespace kalmor

@@ -1,0 +1,185 @@
+#include "core/Schema.h"
+
+namespace kalmor {
+
+namespace {
+
+using K = ColKind;
+
+TableDef table(const QString &name, std::initializer_list<ColumnDef> cols)
+{
+    TableDef t{name, {ColumnDef{QStringLiteral("ID"), K::AutoNumber}}};
+    for (const ColumnDef &c : cols)
+        t.columns << c;
+    return t;
+}
+
+
+QList<TableDef> buildTables()
+{
+    QList<TableDef> t;
+    t << table("DJ", {{"GUID", K::Text}, {"DJBH", K::Text}, {"ZDBH", K::Text}, {"DJRQ", K::Date},
+                      {"DJLB", K::Long}, {"DWID", K::Long}, {"CKID", K::Long}, {"CKID2", K::Long},
+                      {"BMID", K::Long}, {"JBRID", K::Long}, {"SHID", K::Long}, {"KMID", K::Long},
+                      {"BZ", K::Text}, {"JE", K::Dec}, {"YJSJE", K::Dec}, {"WJSJE", K::Dec},
+                      {"BCJSJE", K::Dec}, {"ZDRID", K::Long}, {"ZDSJ", K::Timestamp}, {"JHRQ", K::Date},
+                      {"JZRQ", K::Date}, {"YDID", K::Long}, {"SKLB", K::Long}, {"SH", K::YesNo},
+                      {"DJLX", K::Text}, {"YY", K::Text}, {"YYJE", K::Dec}});
+    t << table("DJL", {{"GUID", K::Text}, {"ZDBH", K::Text}, {"DJLB", K::Long}, {"HPID", K::Long},
+                       {"CKID", K::Long}, {"CKID2", K::Long}, {"DWID", K::Long}, {"SL", K::Dec},
+                       {"DJ", K::Dec}, {"JE", K::Dec}, {"ZK", K::Dec}, {"ZHDJ", K::Dec}, {"ZHJE", K::Dec},
+                       {"SHL", K::Dec}, {"HSDJ", K::Dec}, {"SHE", K::Dec}, {"JSHJ", K::Dec},
+                       {"CBJE", K::Dec}, {"FSL", K::Dec}, {"ZMSL", K::Dec}, {"FZMSL", K::Dec},
+                       {"SHSL", K::Dec}, {"THSL", K::Dec}, {"YDID", K::Long}, {"KMID", K::Long},
+                       {"YJSJE", K::Dec}, {"WJSJE", K::Dec}, {"BCJSJE", K::Dec}, {"YE", K::Dec},
+                       {"SKLB", K::Long}, {"JHRQ", K::Date}, {"JZRQ", K::Date}, {"BZ", K::Text}});
+    t << table("KC", {{"CKID", K::Long}, {"HPID", K::Long}, {"SL", K::Dec}, {"JE", K::Dec}, {"FSL", K::Dec}});
+    t << table("KCBJ", {{"HPID", K::Long}, {"CKID", K::Long}, {"DJLB", K::Long}, {"XX", K::Dec},
+                        {"SX", K::Dec}, {"ZDRID", K::Long}, {"ZDSJ", K::Date}, {"ORDER", K::Long}});
+    t << table("WLDWZ", {{"DWID", K::Long}, {"YSYF", K::Dec}, {"YUSYF", K::Dec}});
+    t << table("WLDW", {{"DWBH", K::Text}, {"DWMC", K::Text}, {"JC", K::Text}, {"ZJM", K::Text},
+                        {"DWLB", K::Long}, {"FLID", K::Long}, {"DQID", K::Long}, {"LXR", K::Text},
+                        {"DH", K::Text}, {"DZ", K::Text}, {"SH", K::Text}, {"KHYH", K::Text},
+                        {"YHZH", K::Text}, {"BZ", K::Text}, {"QCYSYF", K::Dec}, {"QCYUSYF", K::Dec}});
+    t << table("WLDWFL", {{"PID", K::Long}, {"DWLB", K::Long}, {"FLBH", K::Text}, {"FLMC", K::Text},
+                          {"ZJM", K::Text}, {"BZ", K::Text}});
+    t << table("DQ", {{"PID", K::Long}, {"FLBH", K::Text}, {"FLMC", K::Text}, {"ZJM", K::Text}, {"BZ", K::Text}});
+    t << table("HP", {{"HPBH", K::Text}, {"HPMC", K::Text}, {"JC", K::Text}, {"ZJM", K::Text},
+                      {"FLID", K::Long}, {"GG", K::Text}, {"XH", K::Text}, {"CD", K::Text},
+                      {"PPID", K::Long}, {"FDWID", K::Long}, {"CBJJ", K::Text}, {"BZ", K::Text}});
+    t << table("HPFL", {{"PID", K::Long}, {"FLBH", K::Text}, {"FLMC", K::Text}, {"ZJM", K::Text}, {"BZ", K::Text}});
+    t << table("DDW", {{"HPID", K::Long}, {"XM", K::Long}, {"DWID", K::Long}, {"DWGX", K::Dec},
+                       {"LSJ", K::Dec}, {"ZDSJ", K::Dec}, {"YSSJ1", K::Dec}, {"YSSJ2", K::Dec},
+                       {"YSSJ3", K::Dec}, {"TM", K::Text}});
+    t << table("DW", {{"DWBH", K::Text}, {"DWMC", K::Text}, {"ZJM", K::Text}, {"BZ", K::Text}});
+    t << table("PP", {{"PPBH", K::Text}, {"PPMC", K::Text}, {"ZJM", K::Text}, {"BZ", K::Text}});
+    t << table("CK", {{"CKBH", K::Text}, {"CKMC", K::Text}, {"ZJM", K::Text}, {"BZ", K::Text}});
+    t << table("BM", {{"BMBH", K::Text}, {"BMMC", K::Text}, {"ZJM", K::Text}, {"BZ", K::Text}});
+    t << table("ZY", {{"ZYBH", K::Text}, {"ZYXM", K::Text}, {"ZJM", K::Text}, {"XB", K::Text},
+                      {"BMID", K::Long}, {"CSRQ", K::Date}, {"SJ", K::Text}, {"RZRQ", K::Date},
+                      {"SFZ", K::Text}, {"XL", K::Text}, {"JG", K::Text}, {"ZZ", K::Text},
+                      {"YHZH", K::Text}, {"BZ", K::Text}, {"ZT", K::YesNo}});
+    t << table("KJKM", {{"PID", K::Long}, {"KMBH", K::Text}, {"KMMC", K::Text}, {"ZJM", K::Text},
+                        {"BZ", K::Text}, {"LB", K::Long}, {"XTKM", K::YesNo}});
+    t << table("SHFS", {{"SHBH", K::Text}, {"SHMC", K::Text}});
+    t << table("CZY", {{"CZYBH", K::Text}, {"CZYXM", K::Text}, {"MM", K::Text}, {"BZ", K::Text}, {"TY", K::YesNo}});
+    t << table("QXLB", {{"MKMC", K::Text}});
+    t << table("QXMK", {{"LBID", K::Long}, {"MKMC", K::Text}});
+    t << table("QX", {{"MKID", K::Long}, {"TAG", K::Long}, {"CTMC", K::Text}, {"GN", K::Text},
+                      {"SY", K::Long}, {"XZ", K::Long}, {"XG", K::Long}, {"SC", K::Long},
+                      {"DY", K::Long}, {"SH", K::Long}});
+    t << table("CZYQX", {{"CZYID", K::Long}, {"QXID", K::Long}, {"SY", K::Long}, {"XZ", K::Long},
+                         {"XG", K::Long}, {"SC", K::Long}, {"DY", K::Long}, {"SH", K::Long}});
+    t << table("STSZ", {{"SNAME", K::Text}, {"SVALUE", K::Text}});
+    t << table("LPZ", {{"CTMC", K::Text}, {"WGMC", K::Text}, {"LMC", K::Text}, {"LBT", K::Text},
+                       {"ZBT", K::Text}, {"KD", K::Long}, {"WZ", K::Long}, {"XS", K::YesNo}});
+    t << table("XD", {{"YDID", K::Long}, {"DJLB", K::Long}, {"ZDRID", K::Long}, {"XZ", K::YesNo}});
+    t << table("XDL", {{"YDID", K::Long}, {"DJLB", K::Long}, {"ZDRID", K::Long}, {"XZ", K::YesNo}});
+    return t;
+}
+
+QString typeSql(ColKind k, Engine e)
+{
+    switch (k) {
+    case K::AutoNumber: return Dialect::identityColumn(e);
+    case K::Long: return QStringLiteral("INTEGER");
+    case K::Text: return QStringLiteral("VARCHAR(255)");
+    case K::Date: return QStringLiteral("DATE");
+    case K::Timestamp: return QStringLiteral("TIMESTAMP");
+    case K::YesNo: return QStringLiteral("SMALLINT NOT NULL DEFAULT 0");
+    case K::Dec: return QStringLiteral("NUMERIC(19,4)");
+    }
+    return QString();
+}
+
+struct IndexDef {
+    const char *name;
+    const char *table;
+    const char *columns;
+    bool unique;
+    const char *where;
+};
+
+// Unique keys the posting and settings code relies on, and the link columns every
+// posting, list and report follows.
+const IndexDef kIndexes[] = {
+    {"UX_KC_CKID_HPID", "KC", "CKID,HPID", true, nullptr},
+    {"UX_WLDWZ_DWID", "WLDWZ", "DWID", true, nullptr},
+    {"UX_CZYQX_CZYID_QXID", "CZYQX", "CZYID,QXID", true, nullptr},
+    {"UX_STSZ_SNAME", "STSZ", "SNAME", true, nullptr},
+    {"IX_DJ_ZDBH", "DJ", "ZDBH", false, nullptr},
+    {"IX_DJ_DJLB_DJRQ", "DJ", "DJLB,DJRQ", false, nullptr},
+    {"IX_DJ_DWID", "DJ", "DWID", false, nullptr},
+    {"IX_DJ_YDID", "DJ", "YDID", false, nullptr},
+    {"IX_DJL_ZDBH", "DJL", "ZDBH", false, nullptr},
+    {"IX_DJL_YDID", "DJL", "YDID", false, nullptr},
+    {"IX_DJL_HPID_CKID", "DJL", "HPID,CKID", false, nullptr},
+    {"IX_DDW_HPID", "DDW", "HPID", false, nullptr},
+    {"IX_DDW_TM", "DDW", "TM", false, nullptr},
+    {"IX_LPZ_CTMC_WGMC", "LPZ", "CTMC,WGMC", false, nullptr},
+    {"IX_XDL_ZDRID", "XDL", "ZDRID,DJLB", false, nullptr},
+    {"IX_XD_ZDRID", "XD", "ZDRID,DJLB", false, nullptr},
+};
+
+}  // namespace
+
+bool TableDef::hasColumn(const QString &col) const
+{
+    for (const ColumnDef &c : columns)
+        if (c.name.compare(col, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+ColKind TableDef::kindOf(const QString &col) const
+{
+    for (const ColumnDef &c : columns)
+        if (c.name.compare(col, Qt::CaseInsensitive) == 0)
+            return c.kind;
+    return K::Text;
+}
+
+const QList<TableDef> &SchemaTables()
+{
+    static const QList<TableDef> tables = buildTables();
+    return tables;
+}
+
+const TableDef *FindTable(const QString &name)
+{
+    for (const TableDef &t : SchemaTables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QString ColumnSql(const QString &column)
+{
+    return column.compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0 ? QStringLiteral("\"ORDER\"") : column;
+}
+
+QStringList SchemaStatements(Engine e)
+{
+    QStringList out;
+    for (const TableDef &t : SchemaTables()) {
+        QStringList cols;
+        for (const ColumnDef &c : t.columns)
+            cols << QStringLiteral("  %1 %2").arg(ColumnSql(c.name), typeSql(c.kind, e));
+        out << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n%2\n)").arg(t.name, cols.join(QStringLiteral(",\n")));
+    }
+    for (const IndexDef &ix : kIndexes) {
+        QString s = QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), QLatin1String(ix.name),
+                             QLatin1String(ix.table), QLatin1String(ix.columns));
+        if (ix.where)
+            s += QStringLiteral(" WHERE ") + QLatin1String(ix.where);
+        out << s;
+    }
+    // Two documents must never share a number: a concurrent save that drew the same number
+    // fails here and draws again instead of merging into the other document.
+    out << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_DJ_ZDBH_HEADER ON DJ (ZDBH) WHERE DJLB BETWEEN 1 AND 19");
+    out << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_DJ_DJBH_HEADER ON DJ (DJBH) WHERE DJLB BETWEEN 1 AND 19");
+    return out;
+}
+
+}  // namespace kalmor

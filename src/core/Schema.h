@@ -1,0 +1,36 @@
+#pragma once
+#include "core/Dialect.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kalmor {
+
+// Column kinds of the database. Dates that mean a day are DATE, the making times TIMESTAMP;
+// yes/no columns are SMALLINT 1/0; every amount, quantity, price and rate is NUMERIC(19,4).
+enum class ColKind { AutoNumber, Long, Text, Date, Timestamp, YesNo, Dec };
+
+struct ColumnDef {
+    QString name;
+    ColKind kind;
+};
+
+struct TableDef {
+    QString name;
+    QList<ColumnDef> columns;
+    bool hasColumn(const QString &col) const;
+    ColKind kindOf(const QString &col) const;
+};
+
+// Every table and column the program uses, in one place; the shipped scripts are made from it.
+const QList<TableDef> &SchemaTables();
+const TableDef *FindTable(const QString &name);
+
+// The name as it stands in SQL: ORDER is the one reserved word among our columns.
+QString ColumnSql(const QString &column);
+
+// Idempotent statements that create every missing table and index.
+QStringList SchemaStatements(Engine e);
+
+}  // namespace kalmor

@@ -1,0 +1,16 @@
+#pragma once
+#include "core/Dialect.h"
+
+#include <QStringList>
+
+namespace kalmor {
+
+// The rows every database holds from the start: the administrator, the permission catalogue,
+// the system subjects, the first warehouse and the roots of the category trees. Each statement
+// inserts its row only when it is missing, so running them again changes nothing.
+QStringList SeedStatements(Engine e);
+
+// Operator 1, who passes every rights check.
+constexpr int kAdministratorId = 1;
+
+}  // namespace kalmor

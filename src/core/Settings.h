@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+
+namespace kalmor {
+
+// System settings are name/value texts in STSZ.
+QString LoadSetting(const QString &name);
+// Inserts or replaces the value (an upsert on the unique SNAME). Empty name: false.
+bool SaveSetting(const QString &name, const QString &value);
+
+// Reading rules: a boolean is off only for "0" or "false"; any other integer, "true", an empty
+// or unreadable text reads on. The tax rate is an integer, 0 when empty or not an integer.
+bool SettingBool(const QString &text);
+int SettingInt(const QString &text);
+
+inline bool LoadBoolSetting(const QString &name) { return SettingBool(LoadSetting(name)); }
+inline int LoadIntSetting(const QString &name) { return SettingInt(LoadSetting(name)); }
+
+inline QString BoolSettingText(bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0"); }
+
+}  // namespace kalmor

@@ -1,0 +1,34 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+namespace kalmor {
+
+// Values always travel as bound parameters ("?" placeholders, in order); SQL text is built only
+// from our own constants and column names.
+using Params = QVariantList;
+
+// Runs a SELECT on the given connection. On failure shows "OpenTable出错" followed by the
+// statement and returns false; the caller then abandons its action without a second message.
+bool OpenQueryOn(QSqlDatabase db, QSqlQuery &query, const QString &sql, const Params &params = {});
+// The same on the program's one connection.
+bool OpenSQL(QSqlQuery &query, const QString &sql, const Params &params = {});
+// Runs an INSERT, UPDATE or DELETE; "ExecSQL出错" + statement on failure.
+bool ExecSQLText(const QString &sql, const Params &params = {});
+// As ExecSQLText, and tells how many rows the statement changed (-1 on failure).
+int ExecSQLCount(const QString &sql, const Params &params = {});
+// Number of rows the statement returns, -1 after the message when it fails.
+int GetSQLRecordCount(const QString &sql, const Params &params = {});
+
+// First column of the first row; an invalid QVariant when there is no row or the statement failed
+// (ok tells which).
+QVariant SqlScalar(const QString &sql, const Params &params = {}, bool *ok = nullptr);
+// INSERT ... RETURNING ID; -1 after the message when it fails.
+qint64 InsertReturningId(const QString &sql, const Params &params = {});
+
+// Plain runner for the few places that must stay quiet (scripts, probes): no message.
+bool ExecQuiet(QSqlQuery &query, const QString &sql, const Params &params = {});
+
+}  // namespace kalmor

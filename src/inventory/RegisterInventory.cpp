@@ -1,0 +1,11 @@
+#include "inventory/RegisterInventory.h"
+
+#include "ui/WindowRegistry.h"
+
+namespace kalmor {
+
+void RegisterInventoryWindows()
+{
+}
+
+}  // namespace kalmor

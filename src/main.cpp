@@ -1,0 +1,24 @@
+#include "accounts/RegisterAccounts.h"
+#include "admin/RegisterAdmin.h"
+#include "app/Startup.h"
+#include "dataimport/RegisterDataImport.h"
+#include "inventory/RegisterInventory.h"
+#include "masterdata/RegisterMasterData.h"
+#include "purchasing/RegisterPurchasing.h"
+#include "sales/RegisterSales.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    kalmor::PrepareApplication(app);
+    kalmor::RegisterAdminWindows();
+    kalmor::RegisterMasterDataWindows();
+    kalmor::RegisterPurchasingWindows();
+    kalmor::RegisterSalesWindows();
+    kalmor::RegisterInventoryWindows();
+    kalmor::RegisterAccountsWindows();
+    kalmor::RegisterDataImportWindows();
+    return kalmor::RunKalmor(app);
+}

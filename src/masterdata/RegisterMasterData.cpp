@@ -1,0 +1,11 @@
+#include "masterdata/RegisterMasterData.h"
+
+#include "ui/WindowRegistry.h"
+
+namespace kalmor {
+
+void RegisterMasterDataWindows()
+{
+}
+
+}  // namespace kalmor

@@ -1,0 +1,11 @@
+#include "purchasing/RegisterPurchasing.h"
+
+#include "ui/WindowRegistry.h"
+
+namespace kalmor {
+
+void RegisterPurchasingWindows()
+{
+}
+
+}  // namespace kalmor

@@ -1,0 +1,11 @@
+#include "sales/RegisterSales.h"
+
+#include "ui/WindowRegistry.h"
+
+namespace kalmor {
+
+void RegisterSalesWindows()
+{
+}
+
+}  // namespace kalmor

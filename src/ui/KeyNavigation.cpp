@@ -1,0 +1,72 @@
+#include "ui/KeyNavigation.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace kalmor::ui {
+
+namespace {
+
+// The next control in tab order that can take the focus, as Tab would.
+void moveFocusOn(QWidget *from)
+{
+    for (QWidget *n = from->nextInFocusChain(); n && n != from; n = n->nextInFocusChain()) {
+        if ((n->focusPolicy() & Qt::TabFocus) && n->isVisible() && n->isEnabled() && !n->focusProxy()) {
+            n->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+class EntryKeyFilter : public QObject {
+public:
+    EntryKeyFilter(QWidget *window, bool f5Closes) : QObject(window), m_window(window), m_f5Closes(f5Closes) {}
+
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::KeyPress)
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(ev);
+        if (m_f5Closes && ke->key() == Qt::Key_F5) {
+            m_window->close();
+            return true;
+        }
+        if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter)
+            return false;
+        auto *w = qobject_cast<QWidget *>(obj);
+        // Buttons press, grids and multi-line editors keep Enter for themselves.
+        if (!w || qobject_cast<QAbstractButton *>(w) || qobject_cast<QTextEdit *>(w) ||
+            qobject_cast<QPlainTextEdit *>(w))
+            return false;
+        for (QWidget *p = w; p; p = p->parentWidget())
+            if (qobject_cast<QAbstractItemView *>(p))
+                return false;
+        moveFocusOn(w);
+        return true;
+    }
+
+    void watch(QWidget *w)
+    {
+        w->installEventFilter(this);
+        for (QWidget *c : w->findChildren<QWidget *>())
+            c->installEventFilter(this);
+    }
+
+private:
+    QWidget *m_window;
+    bool m_f5Closes;
+};
+
+}  // namespace
+
+void InstallEntryKeys(QWidget *window, bool f5Closes)
+{
+    auto *f = new EntryKeyFilter(window, f5Closes);
+    f->watch(window);
+}
+
+}  // namespace kalmor::ui

@@ -1,0 +1,138 @@
+#include "ui/Messages.h"
+
+#include "core/MessageHook.h"
+#include "ui/uCW.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor::ui {
+
+namespace {
+
+class BoxService : public MessageService {
+public:
+    MsgResult show(QWidget *parent, const QString &text, const QString &caption, MsgIcon icon,
+                   MsgButtons buttons) override
+    {
+        QMessageBox box(parent ? parent : QApplication::activeWindow());
+        box.setWindowTitle(caption);
+        box.setText(text);
+        switch (icon) {
+        case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+        }
+        switch (buttons) {
+        case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case MsgButtons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        }
+        QApplication::setOverrideCursor(Qt::ArrowCursor);  // a question is never answered under an hourglass
+        const int r = box.exec();
+        QApplication::restoreOverrideCursor();
+        switch (r) {
+        case QMessageBox::Yes: return MsgResult::Yes;
+        case QMessageBox::No: return MsgResult::No;
+        case QMessageBox::Ok: return MsgResult::Ok;
+        default: return MsgResult::Cancel;
+        }
+    }
+
+    void showErrorList(QWidget *parent, const QStringList &lines) override
+    {
+        TfrmCW dlg(parent ? parent : QApplication::activeWindow());
+        dlg.setLines(lines);
+        dlg.exec();
+    }
+};
+
+BoxService &boxService()
+{
+    static BoxService s;
+    return s;
+}
+
+MessageService *g_service = nullptr;
+
+}  // namespace
+
+MessageService &Messages() { return g_service ? *g_service : boxService(); }
+
+MessageService *SetMessageService(MessageService *service)
+{
+    MessageService *prev = g_service;
+    g_service = service;
+    return prev;
+}
+
+QString AppTitle() { return u"Kalmor进销存管理软件"_s; }
+
+void ShowMessage(const QString &text, QWidget *parent)
+{
+    Messages().show(parent, text, AppTitle(), MsgIcon::None, MsgButtons::Ok);
+}
+
+void ShowInfo(const QString &text, QWidget *parent)
+{
+    Messages().show(parent, text, u"提示信息"_s, MsgIcon::Information, MsgButtons::Ok);
+}
+
+bool AskYesNo(const QString &text, const QString &caption, QWidget *parent)
+{
+    return Messages().show(parent, text, caption, MsgIcon::Question, MsgButtons::YesNo) == MsgResult::Yes;
+}
+
+bool AskOkCancel(const QString &text, const QString &caption, QWidget *parent)
+{
+    return Messages().show(parent, text, caption, MsgIcon::Question, MsgButtons::OkCancel) == MsgResult::Ok;
+}
+
+void ShowErrorList(const QStringList &lines, QWidget *parent) { Messages().showErrorList(parent, lines); }
+
+HourGlass::HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+HourGlass::~HourGlass() { QApplication::restoreOverrideCursor(); }
+
+void InstallCoreMessages()
+{
+    SetCoreMessageHandler([](const QString &text) { ShowMessage(text); });
+}
+
+MessageRecorder::MessageRecorder() { m_previous = SetMessageService(this); }
+MessageRecorder::~MessageRecorder() { SetMessageService(m_previous); }
+
+MsgResult MessageRecorder::show(QWidget *, const QString &text, const QString &caption, MsgIcon icon,
+                                MsgButtons buttons)
+{
+    records.append({text, caption, icon, buttons});
+    if (buttons == MsgButtons::Ok)
+        return MsgResult::Ok;
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    MsgResult a = defaultAnswer;
+    // A Yes answer to an OK/Cancel question is an OK, and the other way round.
+    if (buttons == MsgButtons::OkCancel && a == MsgResult::Yes)
+        a = MsgResult::Ok;
+    if ((buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel) && a == MsgResult::Ok)
+        a = MsgResult::Yes;
+    return a;
+}
+
+void MessageRecorder::showErrorList(QWidget *, const QStringList &lines) { errorLists.append(lines); }
+
+QStringList MessageRecorder::texts() const
+{
+    QStringList t;
+    for (const Record &r : records)
+        t << r.text;
+    return t;
+}
+
+}  // namespace kalmor::ui

@@ -1,0 +1,88 @@
+#pragma once
+#include <QCursor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace kalmor::ui {
+
+enum class MsgIcon { None, Information, Warning, Critical, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+// Every message box, question and error list of the program goes through the one service, so
+// the texts stay the system's own and tests can answer questions without a modal loop.
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    virtual MsgResult show(QWidget *parent, const QString &text, const QString &caption, MsgIcon icon,
+                           MsgButtons buttons) = 0;
+    // The error-list window "错误": one finding per line.
+    virtual void showErrorList(QWidget *parent, const QStringList &lines) = 0;
+};
+
+MessageService &Messages();
+// Installs another service (tests); nullptr restores the real one. Returns the previous one.
+MessageService *SetMessageService(MessageService *service);
+
+// Application title, also the caption of plain message boxes.
+QString AppTitle();
+
+// A plain box with the application title as caption, as ShowMessage did.
+void ShowMessage(const QString &text, QWidget *parent = nullptr);
+// Box with caption "提示信息" and the information icon.
+void ShowInfo(const QString &text, QWidget *parent = nullptr);
+// Yes/No question; true for Yes.
+bool AskYesNo(const QString &text, const QString &caption, QWidget *parent = nullptr);
+// OK/Cancel question; true for OK.
+bool AskOkCancel(const QString &text, const QString &caption, QWidget *parent = nullptr);
+void ShowErrorList(const QStringList &lines, QWidget *parent = nullptr);
+
+// The hourglass cursor for as long as the guard lives, whatever way the handler leaves.
+class HourGlass {
+public:
+    HourGlass();
+    ~HourGlass();
+    HourGlass(const HourGlass &) = delete;
+    HourGlass &operator=(const HourGlass &) = delete;
+};
+
+// Routes the messages of core (failed statements) through this service.
+void InstallCoreMessages();
+
+// For tests: records every message and answers questions from a queue (default answer when empty).
+class MessageRecorder : public MessageService {
+public:
+    struct Record {
+        QString text;
+        QString caption;
+        MsgIcon icon;
+        MsgButtons buttons;
+    };
+    MessageRecorder();
+    ~MessageRecorder() override;
+
+    MsgResult show(QWidget *parent, const QString &text, const QString &caption, MsgIcon icon,
+                   MsgButtons buttons) override;
+    void showErrorList(QWidget *parent, const QStringList &lines) override;
+
+    QList<Record> records;
+    QList<QStringList> errorLists;
+    QList<MsgResult> answers;  // taken from the front for each question
+    MsgResult defaultAnswer = MsgResult::Yes;
+
+    QStringList texts() const;
+    QString last() const { return records.isEmpty() ? QString() : records.last().text; }
+    void clear()
+    {
+        records.clear();
+        errorLists.clear();
+    }
+
+private:
+    MessageService *m_previous = nullptr;
+};
+
+}  // namespace kalmor::ui

@@ -1,0 +1,179 @@
+#include "TestDb.h"
+
+#include "core/Database.h"
+#include "core/SqlScript.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+
+namespace kalmor::test {
+
+namespace {
+
+struct PgServer {
+    QString host, user;
+    int port = 0;
+};
+
+PgServer pgServer()
+{
+    const QStringList p = qEnvironmentVariable("KALMOR_TEST_PG").split(QLatin1Char(':'));
+    PgServer s;
+    if (p.size() >= 3) {
+        s.host = p[0];
+        s.port = p[1].toInt();
+        s.user = p[2];
+    }
+    return s;
+}
+
+QString scriptsDir(bool pg) { return QStringLiteral(KALMOR_SQL_DIR) + (pg ? QStringLiteral("/postgresql") : QStringLiteral("/sqlite")); }
+
+// Runs admin statements (CREATE/DROP DATABASE) on the server's maintenance database.
+bool pgAdmin(const QString &sql)
+{
+    const PgServer s = pgServer();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("kalmor_test_admin"));
+        db.setHostName(s.host);
+        db.setPort(s.port);
+        db.setUserName(s.user);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok)
+                qWarning().noquote() << sql << q.lastError().text();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("kalmor_test_admin"));
+    return ok;
+}
+
+bool runScriptsOn(QSqlDatabase db, bool pg)
+{
+    const ScriptResult r = RunScriptFolder(db, scriptsDir(pg));
+    if (r.failed || r.batches == 0)
+        qWarning() << "scripts failed:" << r.failed << "of" << r.batches;
+    return r.failed == 0 && r.batches > 0;
+}
+
+// The template database (or file) is made once per process; each test copies it.
+struct Template {
+    QString sqliteFile;
+    QString pgName;
+    std::unique_ptr<QTemporaryDir> dir;
+    ~Template()
+    {
+        if (!pgName.isEmpty())
+            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(pgName));
+    }
+};
+
+Template &tpl()
+{
+    static Template t;
+    return t;
+}
+
+bool ensureTemplate(bool pg)
+{
+    Template &t = tpl();
+    if (pg) {
+        if (!t.pgName.isEmpty())
+            return true;
+        const QString name = QStringLiteral("kalmor_tpl_%1").arg(QCoreApplication::applicationPid());
+        pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+        if (!pgAdmin(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name)))
+            return false;
+        const PgServer s = pgServer();
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("kalmor_test_tpl"));
+            db.setHostName(s.host);
+            db.setPort(s.port);
+            db.setUserName(s.user);
+            db.setDatabaseName(name);
+            ok = db.open() && runScriptsOn(db, true);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("kalmor_test_tpl"));
+        if (ok)
+            t.pgName = name;
+        return ok;
+    }
+    if (!t.sqliteFile.isEmpty())
+        return true;
+    t.dir = std::make_unique<QTemporaryDir>();
+    const QString file = t.dir->filePath(QStringLiteral("template.db"));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kalmor_test_tpl"));
+        db.setDatabaseName(file);
+        ok = db.open() && runScriptsOn(db, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("kalmor_test_tpl"));
+    if (ok)
+        t.sqliteFile = file;
+    return ok;
+}
+
+int g_counter = 0;
+
+}  // namespace
+
+TestDatabase::TestDatabase() = default;
+TestDatabase::~TestDatabase() { drop(); }
+
+bool TestDatabase::isPostgres() { return qEnvironmentVariable("KALMOR_TEST_ENGINE") == QLatin1String("pg"); }
+
+bool TestDatabase::engineAvailable() { return !isPostgres() || pgServer().port > 0; }
+
+bool TestDatabase::create()
+{
+    drop();
+    const bool pg = isPostgres();
+    if (!ensureTemplate(pg))
+        return false;
+    m_dir = std::make_unique<QTemporaryDir>();
+    QDir(m_dir->path()).mkpath(QStringLiteral("Data"));
+    qputenv("KALMOR_HOME", m_dir->path().toUtf8());
+    if (pg) {
+        m_pgName = QStringLiteral("kalmor_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_counter);
+        if (!pgAdmin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgName, tpl().pgName)))
+            return false;
+        const PgServer s = pgServer();
+        QFile ini(m_dir->filePath(ConnectionFileName()));
+        if (!ini.open(QIODevice::WriteOnly))
+            return false;
+        QTextStream(&ini) << "[database]\nengine=postgresql\nhost=" << s.host << "\nport=" << s.port
+                          << "\ndatabase=" << m_pgName << "\nuser=" << s.user << "\npassword=\n";
+    } else if (!QFile::copy(tpl().sqliteFile, m_dir->filePath(QStringLiteral("Data/DB.db")))) {
+        return false;
+    }
+    return OpenDatabase();
+}
+
+void TestDatabase::drop()
+{
+    CloseDatabase();
+    SetFailureInjector({});
+    if (!m_pgName.isEmpty()) {
+        pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
+        m_pgName.clear();
+    }
+    m_dir.reset();
+}
+
+QString TestDatabase::home() const { return m_dir ? m_dir->path() + QLatin1Char('/') : QString(); }
+
+}  // namespace kalmor::test

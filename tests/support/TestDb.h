@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace kalmor::test {
+
+// A fresh database for one test case, on the engine the run names (KALMOR_TEST_ENGINE=sqlite|pg),
+// made from the shipped scripts and opened through the program's own connection code. The
+// program's folder (KALMOR_HOME) is a temporary folder holding Data/ (SQLite) or the connection
+// file (PostgreSQL), so a test runs the same code paths a shop does.
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+
+    static bool isPostgres();
+    // False when the run asks for PostgreSQL and no server was named (KALMOR_TEST_PG=host:port:user).
+    static bool engineAvailable();
+
+    bool create();
+    void drop();
+    QString home() const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_pgName;
+};
+
+// Skips the whole suite when its engine has no server in this run.
+#define KALMOR_REQUIRE_ENGINE()                                                     \
+    do {                                                                            \
+        if (!kalmor::test::TestDatabase::engineAvailable())                         \
+            QSKIP("no PostgreSQL server for this run (KALMOR_TEST_PG is not set)"); \
+    } while (0)
+
+}  // namespace kalmor::test
