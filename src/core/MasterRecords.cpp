@@ -76,6 +76,18 @@ QStringList companionDeletes(MasterKind k)
     }
 }
 
+// Is the row one of this list's (its table, and its kind for subjects and partners)?
+bool belongs(const MasterKindInfo &i, qint64 id, bool *ok)
+{
+    QString sql = u"SELECT ID FROM %1 WHERE ID=?"_s.arg(i.table);
+    Params p{id};
+    if (!i.keyField.isEmpty()) {
+        sql += u" AND %1=?"_s.arg(i.keyField);
+        p << i.keyValue;
+    }
+    return AnyRow(sql, p, ok);
+}
+
 }  // namespace
 
 const MasterKindInfo &MasterInfo(MasterKind kind)
@@ -161,8 +173,13 @@ RecordResult SaveMasterRecord(MasterKind kind, qint64 id, const QVariantMap &inp
     Transaction tx;
     if (!tx.ok())
         return RecordResult::refused(kDuplicateOrInvalid);
-    if (isSubject(kind) && id != 0 && IsSystemSubject(id))
-        return RecordResult::refused(kSystemSubject);
+    if (id != 0) {
+        bool ok = true;
+        if (!belongs(i, id, &ok))  // gone, or a row of another list
+            return RecordResult::refused(ok ? kDuplicateOrInvalid : QString());
+        if (isSubject(kind) && IsSystemSubject(id))
+            return RecordResult::refused(kSystemSubject);
+    }
     if (!isSubject(kind)) {
         bool ok = true;
         const bool taken = ValueTaken(i.table, i.codeField, values.value(i.codeField), id, i.keyField, i.keyValue, &ok);
@@ -202,20 +219,17 @@ RecordResult DeleteMasterRecord(MasterKind kind, qint64 id)
     Transaction tx;
     if (!tx.ok())
         return RecordResult::refused(QString());
+    // A subject or partner of another list is not this list's to delete.
+    bool ok = true;
+    if (!belongs(i, id, &ok))
+        return RecordResult::refused(QString());
     const RecordResult check = CheckMasterDelete(kind, id);
     if (!check.ok)
         return check;
     for (const QString &sql : companionDeletes(kind))
         if (!ExecSQLText(sql, {id}))
             return RecordResult::refused(QString());
-    QString sql = u"DELETE FROM %1 WHERE ID=?"_s.arg(i.table);
-    Params p{id};
-    if (!i.keyField.isEmpty()) {
-        // A subject or partner of another list is not this list's to delete.
-        sql += u" AND %1=?"_s.arg(i.keyField);
-        p << i.keyValue;
-    }
-    if (!ExecSQLText(sql, p) || !tx.commit())
+    if (!ExecSQLText(u"DELETE FROM %1 WHERE ID=?"_s.arg(i.table), {id}) || !tx.commit())
         return RecordResult::refused(QString());
     return RecordResult::success(id);
 }
