@@ -25,7 +25,7 @@ const QList<TreeKindInfo> &infos()
          u"此供应商分类根节点不能删除！"_s, u"此供应商分类已使用，不能删除！"_s},
         {TreeKind::KHFL, u"WLDWFL"_s, u"FLBH"_s, u"FLMC"_s, u"分类编码"_s, u"分类名称"_s, 1, 6112, CodeScope::PerKind,
          u"此客户分类根节点不能删除！"_s, u"此客户分类已使用，不能删除！"_s},
-        {TreeKind::DQ, u"DQ"_s, u"FLBH"_s, u"FLMC"_s, u"地区编码"_s, u"地区名称"_s, 0, 6110, CodeScope::WholeTable,
+        {TreeKind::DQ, u"DQ"_s, u"FLBH"_s, u"FLMC"_s, u"分类编码"_s, u"分类名称"_s, 0, 6110, CodeScope::WholeTable,
          u"此地区根节点不能删除！"_s, u"此地区已使用，不能删除！"_s},
         {TreeKind::KJKM, u"KJKM"_s, u"KMBH"_s, u"KMMC"_s, u"科目编号"_s, u"科目名称"_s, 0, 0, CodeScope::None,
          u"此会计科目根节点不能删除！"_s, u"此会计科目已使用，不能删除！"_s},

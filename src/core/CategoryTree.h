@@ -20,7 +20,8 @@ struct TreeKindInfo {
     QString table;      // "HPFL"
     QString codeField;  // "FLBH" ("KMBH" for subjects)
     QString nameField;  // "FLMC" ("KMMC")
-    QString codeLabel;  // "分类编码": "...不能为空值"
+    QString codeLabel;  // "分类编码": what the empty-field refusal names ("...不能为空值"); the region
+                        // dialog labels its editors "地区编码", "地区名称" but refuses with these
     QString nameLabel;  // "分类名称"
     int dwlb;           // partner kind of the two partner-category trees, else 0
     int tag;            // permission number of the tree window
