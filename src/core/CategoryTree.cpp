@@ -178,14 +178,10 @@ RecordResult CheckTreeNodeDelete(TreeKind kind, qint64 id)
         return RecordResult::refused(i.rootMessage);
     if (kind == TreeKind::KJKM && IsSystemSubject(id))
         return RecordResult::refused(u"系统科目不能删除！"_s);
-    for (const QString &sql : inUseStatements(kind)) {
-        const bool used = AnyRow(sql, {id}, &ok);
-        if (!ok)
-            return RecordResult::refused(QString());
-        if (used)
-            return RecordResult::refused(i.inUseMessage);
-    }
-    return RecordResult::success(id);
+    const bool used = AnyUse(inUseStatements(kind), id, &ok);
+    if (!ok)
+        return RecordResult::refused(QString());
+    return used ? RecordResult::refused(i.inUseMessage) : RecordResult::success(id);
 }
 
 RecordResult DeleteTreeNode(TreeKind kind, qint64 id)

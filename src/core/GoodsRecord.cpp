@@ -258,10 +258,11 @@ RecordResult SaveGoods(qint64 id, const QVariantMap &input, const UnitSlotInputs
 RecordResult CheckGoodsDelete(qint64 id)
 {
     bool ok = true;
-    const bool used = AnyRow(u"SELECT ID FROM DJL WHERE HPID=?"_s, {id}, &ok) ||
-                      (ok && AnyRow(u"SELECT ID FROM KC WHERE HPID=? AND (COALESCE(SL,0)<>0 OR COALESCE(JE,0)<>0 "
-                                    "OR COALESCE(FSL,0)<>0)"_s,
-                                    {id}, &ok));
+    // Stock still held counts as use: the goods row must not go from under it.
+    const bool used = AnyUse({u"SELECT ID FROM DJL WHERE HPID=?"_s,
+                              u"SELECT ID FROM KC WHERE HPID=? AND (COALESCE(SL,0)<>0 OR COALESCE(JE,0)<>0 "
+                              "OR COALESCE(FSL,0)<>0)"_s},
+                             id, &ok);
     if (!ok)
         return RecordResult::refused(QString());
     if (used)

@@ -199,18 +199,11 @@ RecordResult CheckMasterDelete(MasterKind kind, qint64 id)
     const MasterKindInfo &i = MasterInfo(kind);
     if (isSubject(kind) && IsSystemSubject(id))
         return RecordResult::refused(kSystemSubjectDelete);
-    for (const QString &sql : inUseStatements(kind)) {
-        Params p;
-        for (int n = int(sql.count(u'?')); n > 0; --n)
-            p << id;
-        bool ok = true;
-        const bool used = AnyRow(sql, p, &ok);
-        if (!ok)
-            return RecordResult::refused(QString());
-        if (used)
-            return RecordResult::refused(i.inUseMessage);
-    }
-    return RecordResult::success(id);
+    bool ok = true;
+    const bool used = AnyUse(inUseStatements(kind), id, &ok);
+    if (!ok)
+        return RecordResult::refused(QString());
+    return used ? RecordResult::refused(i.inUseMessage) : RecordResult::success(id);
 }
 
 RecordResult DeleteMasterRecord(MasterKind kind, qint64 id)

@@ -79,6 +79,20 @@ bool AnyRow(const QString &sql, const Params &params, bool *ok)
     return opened && q.next();
 }
 
+bool AnyUse(const QStringList &statements, qint64 id, bool *ok)
+{
+    for (const QString &sql : statements) {
+        Params p;
+        for (qsizetype n = sql.count(u'?'); n > 0; --n)
+            p << id;
+        if (AnyRow(sql, p, ok))
+            return true;
+        if (ok && !*ok)
+            return false;
+    }
+    return false;
+}
+
 bool ValueTaken(const QString &table, const QString &column, const QVariant &value, qint64 exceptId,
                 const QString &keyField, const QVariant &keyValue, bool *ok)
 {

@@ -16,6 +16,10 @@ qint64 WriteRow(const QString &table, qint64 id, const QVariantMap &values);
 // the SQL helper's message.
 bool AnyRow(const QString &sql, const Params &params, bool *ok);
 
+// The in-use test of a delete: true when any statement returns a row; each "?" of a statement
+// binds `id`. ok false when a statement failed (its message already shown).
+bool AnyUse(const QStringList &statements, qint64 id, bool *ok);
+
 // Does another row of `table` (not `exceptId`) hold `value` in `column`? Optional key column
 // narrows the test (partner codes per kind). ok false when the statement failed.
 bool ValueTaken(const QString &table, const QString &column, const QVariant &value, qint64 exceptId,
