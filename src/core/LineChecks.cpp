@@ -7,7 +7,7 @@ namespace kalmor {
 
 namespace {
 
-QString goodsName(int hpid)
+QString goodsName(qint64 hpid)
 {
     return SqlScalar(QStringLiteral("SELECT HPMC FROM HP WHERE ID=?"), {hpid}).toString();
 }

@@ -4,7 +4,6 @@
 #include "core/LineChecks.h"
 #include "core/LinePrice.h"
 #include "core/Money.h"
-#include "core/Sql.h"
 
 namespace kalmor {
 
@@ -20,17 +19,9 @@ QStringList names(const QList<LineField> &fields)
 
 }  // namespace
 
-int GoodsBaseUnit(int hpid)
-{
-    bool ok = false;
-    const QVariant v = SqlScalar(QStringLiteral("SELECT DWID FROM DDW WHERE HPID=? AND XM=0 ORDER BY ID"),
-                                 {hpid}, &ok);
-    return ok ? v.toInt() : 0;
-}
-
 LineEntry::LineEntry(const LineRules &rules) : m_rules(rules) {}
 
-void LineEntry::NewLine(LineValues &line, const QString &headerZDBH, int headerCKID, const QString &guid)
+void LineEntry::NewLine(LineValues &line, const QString &headerZDBH, qint64 headerCKID, const QString &guid)
 {
     const Detached guard = detach();
     SetNewLineDefaults(line, m_rules, headerZDBH, headerCKID, guid);
@@ -74,12 +65,12 @@ LineEntry::Typed LineEntry::Type(LineValues &line, LineField field, Amount typed
     return out;
 }
 
-QStringList LineEntry::GoodsChanged(LineValues &line, int headerPartner)
+QStringList LineEntry::GoodsChanged(LineValues &line, qint64 baseUnit, qint64 headerPartner)
 {
     if (!handlersAttached())
         return {};
     QStringList assigned;
-    line.DWID = GoodsBaseUnit(line.HPID);
+    line.DWID = baseUnit;
     assigned << QStringLiteral("DWID");
     if (m_rules.goodsChangeClearsSource) {
         line.YDID = 0;
@@ -93,7 +84,7 @@ QStringList LineEntry::GoodsChanged(LineValues &line, int headerPartner)
     return assigned;
 }
 
-QStringList LineEntry::UnitChanged(LineValues &line, int headerPartner)
+QStringList LineEntry::UnitChanged(LineValues &line, qint64 headerPartner)
 {
     if (!handlersAttached())
         return {};

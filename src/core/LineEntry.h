@@ -7,7 +7,7 @@
 //   entry.NewLine(line, header.ZDBH, header.CKID, NewGUIDString());     // row appended
 //   auto r = entry.Type(line, LineField::DJ, 10.0);                      // cell edited
 //   if (!r.accepted) ShowMessage(r.message); else write back r.assigned
-//   entry.GoodsChanged(line, header.DWID);                               // goods chosen
+//   entry.GoodsChanged(line, GetBaseUnit(line.HPID), header.DWID);       // goods chosen
 //   entry.UnitChanged(line, header.DWID);                                // unit chosen
 //   entry.BeforeStore(line);                                             // row left: CBJE
 //
@@ -47,7 +47,7 @@ public:
 
     // -- events of the line ---------------------------------------------------------------------
     // Line inserted: the new-line defaults (SetNewLineDefaults), handlers detached meanwhile.
-    void NewLine(LineValues &line, const QString &headerZDBH, int headerCKID, const QString &guid);
+    void NewLine(LineValues &line, const QString &headerZDBH, qint64 headerCKID, const QString &guid);
 
     // One of the ten amount fields changed (its new value is already in the line): the matching
     // recalculation with the handlers detached. Returns the assigned columns; nothing when the
@@ -66,15 +66,16 @@ public:
     // a sales-return line still lets return (see CheckTypedQuantity).
     Typed Type(LineValues &line, LineField field, Amount typed, Amount returnable = std::nullopt);
 
-    // The goods (HPID) changed: the unit becomes the goods' base unit (0 when the goods has no base
-    // slot), a line of a kind that cuts it from its source gets YDID 0 and an empty note, and the
-    // unit change follows (last price, recalculated from DJ when one was found). Returns the
+    // The goods (HPID) changed: the unit becomes `baseUnit`, the goods' base unit (GetBaseUnit of
+    // the goods units, 0 when the goods has no base slot); a line of a kind that cuts it from its
+    // source gets YDID 0 and an empty note; and the unit change follows (last price, recalculated
+    // from DJ when one was found, so the amounts never keep the previous price). Returns the
     // assigned columns; nothing when the handlers are detached.
-    QStringList GoodsChanged(LineValues &line, int headerPartner);
+    QStringList GoodsChanged(LineValues &line, qint64 baseUnit, qint64 headerPartner);
 
     // The unit (DWID) changed: ApplyLastPrice for the kind with the header's partner; when it set
     // DJ, the line is recalculated from DJ. Returns the assigned columns.
-    QStringList UnitChanged(LineValues &line, int headerPartner);
+    QStringList UnitChanged(LineValues &line, qint64 headerPartner);
 
     // The line is about to be stored in the window's line batch: lines that bring goods in at
     // their price get CBJE := DiscountedLineCost. Returns true when CBJE was set here; a kind whose
@@ -87,8 +88,5 @@ private:
     LineRules m_rules;
     int m_detached = 0;
 };
-
-// The unit in the goods' base slot (DDW XM 0); 0 when the goods has none or the query fails.
-int GoodsBaseUnit(int hpid);
 
 }  // namespace kalmor

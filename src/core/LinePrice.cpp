@@ -26,7 +26,7 @@ bool PriceTrackingOn(LastPriceKind kind)
     return false;
 }
 
-Amount LastPrice(LastPriceKind kind, int partner, int hpid, int dwid)
+Amount LastPrice(LastPriceKind kind, qint64 partner, qint64 hpid, qint64 dwid)
 {
     if (kind == LastPriceKind::None)
         return std::nullopt;
@@ -42,7 +42,7 @@ Amount LastPrice(LastPriceKind kind, int partner, int hpid, int dwid)
     return Num(q.value(0));
 }
 
-bool ApplyLastPrice(LineValues &line, int partner, LastPriceKind kind)
+bool ApplyLastPrice(LineValues &line, qint64 partner, LastPriceKind kind)
 {
     // A line started before the partner was chosen has no history to follow yet.
     if (kind == LastPriceKind::None || partner == 0 || line.HPID == 0 || line.DWID == 0)
@@ -56,7 +56,7 @@ bool ApplyLastPrice(LineValues &line, int partner, LastPriceKind kind)
     return true;
 }
 
-QList<PriceChoice> PriceChoices(int hpid, int dwid, bool *ok)
+QList<PriceChoice> PriceChoices(qint64 hpid, qint64 dwid, bool *ok)
 {
     QList<PriceChoice> rows;
     QSqlQuery q;

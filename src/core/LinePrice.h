@@ -16,13 +16,13 @@ bool PriceTrackingOn(LastPriceKind kind);
 // DJLB 2) or sales (kind Sale, DJLB 5) for these goods in this unit, whether that document is
 // audited or not; nullopt when there is none, when the price is empty, or when the query fails
 // (after its message). Does not look at the tracking setting.
-Amount LastPrice(LastPriceKind kind, int partner, int hpid, int dwid);
+Amount LastPrice(LastPriceKind kind, qint64 partner, qint64 hpid, qint64 dwid);
 
 // The unit-change rule: when tracking is on for the kind, the line has goods and a unit, the
 // header has a partner, and LastPrice is not 0, DJ := that price and true is returned. In every
 // other case (no partner chosen yet, no earlier line, tracking off) the line is left as it is.
 // The caller recalculates from DJ (LineEntry::UnitChanged does).
-bool ApplyLastPrice(LineValues &line, int partner, LastPriceKind kind);
+bool ApplyLastPrice(LineValues &line, qint64 partner, LastPriceKind kind);
 
 // One row of the price picker: label ("预设售价1", "预设售价2", "预设售价3", "零售价") and price.
 struct PriceChoice {
@@ -33,7 +33,7 @@ struct PriceChoice {
 // The picker's rows for the goods' slot of this unit: the three preset prices, then the retail
 // price, in that order (for each slot carrying the unit, should several). No slot: an empty list.
 // A failing query leaves *ok false (after its message); the picker is then not shown.
-QList<PriceChoice> PriceChoices(int hpid, int dwid, bool *ok = nullptr);
+QList<PriceChoice> PriceChoices(qint64 hpid, qint64 dwid, bool *ok = nullptr);
 
 // "确定" takes a row only when its price is present and not 0; otherwise the picker stays open.
 inline bool IsChoosablePrice(const PriceChoice &c) { return c.DJ && *c.DJ != 0; }

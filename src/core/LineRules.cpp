@@ -79,7 +79,7 @@ int DefaultTaxRate()
 }
 
 void SetNewLineDefaults(LineValues &line, const LineRules &rules, const QString &headerZDBH,
-                        int headerCKID, const QString &guid)
+                        qint64 headerCKID, const QString &guid)
 {
     line.ZDBH = headerZDBH;
     line.CKID = headerCKID;

@@ -50,7 +50,7 @@ int DefaultTaxRate();
 // ZK 1, SHL by the rules, DJLB, YDID 0 and the given GUID (NewGUIDString). Quantity, price and
 // amounts stay empty.
 void SetNewLineDefaults(LineValues &line, const LineRules &rules, const QString &headerZDBH,
-                        int headerCKID, const QString &guid);
+                        qint64 headerCKID, const QString &guid);
 
 // The cost of a line whose goods come in at their own price: the discounted amount before tax
 // ZHJE (equal to JE when there is no discount), or JE when the line holds no discounted amount

@@ -30,10 +30,10 @@ const AmountColumn *findAmount(const QString &column)
     return nullptr;
 }
 
-int intOf(const QVariant &v)
+qint64 intOf(const QVariant &v)
 {
     bool ok = false;
-    const int n = v.toInt(&ok);
+    const qint64 n = v.toLongLong(&ok);
     return ok ? n : 0;
 }
 
@@ -94,7 +94,7 @@ QVariant LineColumnValue(const LineValues &line, const QString &column)
         const Amount &v = line.*(a->member);
         return v ? QVariant(Round4(*v)) : QVariant();
     }
-    const auto id = [](int v) { return v ? QVariant(v) : QVariant(); };
+    const auto id = [](qint64 v) { return v ? QVariant(v) : QVariant(); };
     if (is(column, "HPID"))
         return id(line.HPID);
     if (is(column, "CKID"))
@@ -131,7 +131,7 @@ bool SetLineColumn(LineValues &line, const QString &column, const QVariant &valu
     else if (is(column, "YDID"))
         line.YDID = intOf(value);
     else if (is(column, "DJLB"))
-        line.DJLB = intOf(value);
+        line.DJLB = int(intOf(value));
     else if (is(column, "ZDBH"))
         line.ZDBH = value.toString();
     else if (is(column, "GUID"))

@@ -28,11 +28,11 @@ std::optional<LineField> LineFieldByName(const QString &column);
 const QList<LineField> &AllLineFields();
 
 struct LineValues {
-    int HPID = 0;   // goods
-    int CKID = 0;   // warehouse
-    int DWID = 0;   // unit of SL, one of the goods' unit slots
-    int YDID = 0;   // source line, 0 for a line typed by hand
-    int DJLB = 0;   // line category
+    qint64 HPID = 0;  // goods
+    qint64 CKID = 0;  // warehouse
+    qint64 DWID = 0;  // unit of SL, one of the goods' unit slots
+    qint64 YDID = 0;  // source line, 0 for a line typed by hand
+    int DJLB = 0;     // line category
     QString ZDBH;   // link to the header
     QString GUID;
     QString BZ;     // note
