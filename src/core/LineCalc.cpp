@@ -70,10 +70,17 @@ public:
         m_assigned << f;
     }
 
-    // The tail most rows share.
+    // The tax side every row ends with, from the discounted price and amount.
     void hsdj() { put(F::HSDJ, mul(in(F::ZHDJ), T())); }
     void she() { put(F::SHE, mul(in(F::ZHJE), r())); }
     void jshj() { put(F::JSHJ, mul(in(F::ZHJE), T())); }
+    QList<F> taxSide()
+    {
+        hsdj();
+        she();
+        jshj();
+        return m_assigned;
+    }
 
     QList<F> assigned() const { return m_assigned; }
 
@@ -101,10 +108,7 @@ QList<LineField> LineCalc::RecalcByDJ(LineValues &line)
     x.put(F::JE, mul(x.in(F::SL), x.in(F::DJ)));
     x.put(F::ZHDJ, mul(x.in(F::DJ), x.in(F::ZK)));
     x.put(F::ZHJE, mul(x.in(F::JE), x.in(F::ZK)));
-    x.hsdj();
-    x.she();
-    x.jshj();
-    return x.assigned();
+    return x.taxSide();
 }
 
 QList<LineField> LineCalc::RecalcByJE(LineValues &line)
@@ -113,10 +117,7 @@ QList<LineField> LineCalc::RecalcByJE(LineValues &line)
     x.put(F::DJ, div(x.in(F::JE), x.in(F::SL)));
     x.put(F::ZHDJ, mul(x.in(F::DJ), x.in(F::ZK)));
     x.put(F::ZHJE, mul(x.in(F::SL), x.in(F::ZHDJ)));
-    x.hsdj();
-    x.she();
-    x.jshj();
-    return x.assigned();
+    return x.taxSide();
 }
 
 QList<LineField> LineCalc::RecalcByZK(LineValues &line)
@@ -124,10 +125,7 @@ QList<LineField> LineCalc::RecalcByZK(LineValues &line)
     Run x(line);
     x.put(F::ZHDJ, mul(x.in(F::DJ), x.in(F::ZK)));
     x.put(F::ZHJE, mul(x.in(F::JE), x.in(F::ZK)));
-    x.hsdj();
-    x.she();
-    x.jshj();
-    return x.assigned();
+    return x.taxSide();
 }
 
 QList<LineField> LineCalc::RecalcByZHDJ(LineValues &line)
@@ -136,10 +134,7 @@ QList<LineField> LineCalc::RecalcByZHDJ(LineValues &line)
     // A price of 0 cannot be discounted to anything: the factor is 0, not undefined.
     x.put(F::ZK, x.in(F::DJ) == 0.0 ? Res(0) : div(x.in(F::ZHDJ), x.in(F::DJ)));
     x.put(F::ZHJE, mul(x.in(F::JE), x.in(F::ZK)));
-    x.hsdj();
-    x.she();
-    x.jshj();
-    return x.assigned();
+    return x.taxSide();
 }
 
 QList<LineField> LineCalc::RecalcByZHJE(LineValues &line)
@@ -150,19 +145,13 @@ QList<LineField> LineCalc::RecalcByZHJE(LineValues &line)
     else
         x.put(F::ZK, div(x.in(F::ZHJE), x.in(F::JE)));
     x.put(F::ZHDJ, mul(x.in(F::DJ), x.in(F::ZK)));
-    x.hsdj();
-    x.she();
-    x.jshj();
-    return x.assigned();
+    return x.taxSide();
 }
 
 QList<LineField> LineCalc::RecalcBySHL(LineValues &line)
 {
     Run x(line);
-    x.hsdj();
-    x.she();
-    x.jshj();
-    return x.assigned();
+    return x.taxSide();
 }
 
 QList<LineField> LineCalc::RecalcByHSDJ(LineValues &line)

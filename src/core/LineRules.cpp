@@ -4,72 +4,42 @@
 
 namespace kalmor {
 
+namespace {
+
+using Q = QtyCheck;
+using P = LastPriceKind;
+using C = LineCost;
+
+// One row per line category: tax from the settings, quantity check, range checks on discount and
+// tax rate, goods change cuts the source, last price, cost.
+const LineRules kRules[] = {
+    {1, true, Q::None, true, false, P::Purchase, C::None},                // purchase order
+    {2, true, Q::NotBelowReturned, true, true, P::Purchase, C::Discounted},  // purchase receipt
+    // A purchase return takes back what the receipt brought in, at the same discounted cost.
+    {3, true, Q::NotZero, false, true, P::Purchase, C::Discounted},
+    {4, true, Q::NotBelowDelivered, true, false, P::Sale, C::None},       // sales order
+    {5, true, Q::NotBelowReturned, true, true, P::Sale, C::FromStock},    // sale
+    {6, true, Q::NotAboveReturnable, true, true, P::Sale, C::FromStock},  // sales return
+    {7, false, Q::NotZero, false, false, P::None, C::Discounted},         // other stock-in
+    {8, false, Q::NotZero, false, false, P::None, C::FromStock},          // other stock-out
+    {9, false, Q::NotZero, false, false, P::None, C::FromStock},          // transfer
+    {12, true, Q::NotZero, false, false, P::None, C::None},               // stock count
+    {13, false, Q::NotZero, false, false, P::None, C::FromStock},         // loss report
+    {14, false, Q::NotZero, false, false, P::None, C::Discounted},        // surplus report
+    {19, false, Q::NotZero, false, false, P::None, C::Discounted},        // opening stock
+    {1101, false, Q::NotZero, false, false, P::None, C::FromStock},       // assembly, going out
+    {1102, false, Q::NotZero, false, false, P::None, C::Discounted},      // assembly, coming in
+};
+
+}  // namespace
+
 LineRules LineRulesFor(int djlb)
 {
+    for (const LineRules &r : kRules)
+        if (r.DJLB == djlb)
+            return r;
     LineRules r;
     r.DJLB = djlb;
-    switch (djlb) {
-    case 1:  // purchase order: no quantity check while typing, no cost
-        r.taxFromSetting = true;
-        r.qtyCheck = QtyCheck::None;
-        r.rangeChecks = true;
-        r.lastPrice = LastPriceKind::Purchase;
-        break;
-    case 2:  // purchase receipt
-        r.taxFromSetting = true;
-        r.qtyCheck = QtyCheck::NotBelowReturned;
-        r.rangeChecks = true;
-        r.goodsChangeClearsSource = true;
-        r.lastPrice = LastPriceKind::Purchase;
-        r.cost = LineCost::Discounted;
-        break;
-    case 3:  // purchase return: takes back what the receipt brought in, at the same discounted cost
-        r.taxFromSetting = true;
-        r.qtyCheck = QtyCheck::NotZero;
-        r.goodsChangeClearsSource = true;
-        r.lastPrice = LastPriceKind::Purchase;
-        r.cost = LineCost::Discounted;
-        break;
-    case 4:  // sales order
-        r.taxFromSetting = true;
-        r.qtyCheck = QtyCheck::NotBelowDelivered;
-        r.rangeChecks = true;
-        r.lastPrice = LastPriceKind::Sale;
-        break;
-    case 5:  // sale
-        r.taxFromSetting = true;
-        r.qtyCheck = QtyCheck::NotBelowReturned;
-        r.rangeChecks = true;
-        r.goodsChangeClearsSource = true;
-        r.lastPrice = LastPriceKind::Sale;
-        r.cost = LineCost::FromStock;
-        break;
-    case 6:  // sales return
-        r.taxFromSetting = true;
-        r.qtyCheck = QtyCheck::NotAboveReturnable;
-        r.rangeChecks = true;
-        r.goodsChangeClearsSource = true;
-        r.lastPrice = LastPriceKind::Sale;
-        r.cost = LineCost::FromStock;
-        break;
-    case 7:     // other stock-in
-    case 14:    // surplus report
-    case 19:    // opening stock
-    case 1102:  // assembly, coming in
-        r.cost = LineCost::Discounted;
-        break;
-    case 8:     // other stock-out
-    case 9:     // transfer
-    case 13:    // loss report
-    case 1101:  // assembly, going out
-        r.cost = LineCost::FromStock;
-        break;
-    case 12:  // stock count
-        r.taxFromSetting = true;
-        break;
-    default:
-        break;
-    }
     return r;
 }
 
