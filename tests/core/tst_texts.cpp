@@ -85,7 +85,7 @@ private slots:
         QTest::addColumn<int>("decimals");
         QTest::addColumn<double>("value");
         QTest::addColumn<double>("result");
-        QTest::newRow("spec") << 4 << 2.000049999 << 2.0;
+        QTest::newRow("just below half") << 4 << 2.000049999 << 2.0;
         QTest::newRow("half away from zero") << 2 << 1.005 << 1.01;
         QTest::newRow("negative half") << 2 << -1.005 << -1.01;
         QTest::newRow("carry") << 2 << 9.999 << 10.0;
