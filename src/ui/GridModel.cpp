@@ -76,6 +76,17 @@ void GridModel::setFields(const QStringList &fields)
     endResetModel();
 }
 
+void GridModel::setRows(const QStringList &fields, QVector<QVector<QVariant>> rows)
+{
+    setFields(fields);
+    beginResetModel();
+    m_rows = std::move(rows);
+    for (auto &r : m_rows)
+        r.resize(m_fields.size());
+    m_state = QVector<RowState>(m_rows.size(), RowState::Unchanged);
+    endResetModel();
+}
+
 void GridModel::clear()
 {
     beginResetModel();

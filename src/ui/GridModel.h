@@ -48,6 +48,8 @@ public:
     void loadFrom(QSqlQuery &query);
     // Sets the fields without rows (an empty document's lines).
     void setFields(const QStringList &fields);
+    // Rows from memory, all Unchanged.
+    void setRows(const QStringList &fields, QVector<QVector<QVariant>> rows);
     void clear();
 
     // --- reading and writing rows

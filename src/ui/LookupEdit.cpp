@@ -151,7 +151,8 @@ void LookupEdit::onTextEdited(const QString &text)
         emit valueChanged(m_value);
     }
     applyFilter(text, m_mode);
-    if (isVisible() && hasFocus())
+    // Only the user's typing edits the text, so the box has the keyboard.
+    if (isVisible())
         showPopup();
 }
 
