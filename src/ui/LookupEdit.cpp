@@ -275,6 +275,13 @@ void LookupEdit::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
+void LookupEdit::focusInEvent(QFocusEvent *event)
+{
+    if (m_source && m_mode != FilterMode::None)
+        m_source->prepare(filterFields(m_mode));
+    QLineEdit::focusInEvent(event);
+}
+
 void LookupEdit::focusOutEvent(QFocusEvent *event)
 {
     if (!isPopupVisible())

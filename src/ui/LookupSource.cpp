@@ -104,11 +104,12 @@ const QVector<QString> &LookupSource::haystack(const QStringList &fields) const
     hay.reserve(m_rows.size());
     for (const auto &row : m_rows) {
         QString s;
+        s.reserve(64);
         for (int i : idx) {
             s += row.at(i).toString();
             s += kSeparator;
         }
-        hay.append(s.toCaseFolded());
+        hay.append(std::move(s).toCaseFolded());
     }
     return *m_haystacks.insert(cacheKey, std::move(hay));
 }

@@ -51,6 +51,10 @@ public:
     // With `within`, only those rows are tested (the rows left by a shorter text).
     QVector<int> filter(const QString &text, const QStringList &fields, const QVector<int> *within = nullptr) const;
 
+    // Builds the folded texts of a field set ahead of the first filter (an editor does it when
+    // it takes the focus, so the first keystroke after a reload costs no more than the others).
+    void prepare(const QStringList &fields) const { haystack(fields); }
+
     // Counts loads, so editors know when to rebuild their views.
     int generation() const { return m_generation; }
 
