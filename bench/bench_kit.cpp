@@ -72,16 +72,22 @@ void loadLines(GridModel *m)
     m->loadFrom(q);
 }
 
+// A shown grid over every line.
+void openLines(DataGrid &grid)
+{
+    grid.resize(1000, 700);
+    grid.setColumns(lineColumns());
+    loadLines(grid.model());
+    grid.show();
+}
+
 // Query, load every row into the model, show the grid with its footer.
 void BM_GridOpen100k(benchmark::State &state)
 {
     linesDb();
     for (auto _ : state) {
         DataGrid grid(u"cxGrid1DBTableView1"_s);
-        grid.resize(1000, 700);
-        grid.setColumns(lineColumns());
-        loadLines(grid.model());
-        grid.show();
+        openLines(grid);
         benchmark::DoNotOptimize(grid.grab());  // first paint, footer sums included
     }
     state.counters["rows"] = kGridRows;
@@ -92,10 +98,7 @@ BENCHMARK(BM_GridOpen100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_GridScrollPage(benchmark::State &state)
 {
     DataGrid grid(u"cxGrid1DBTableView1"_s);
-    grid.resize(1000, 700);
-    grid.setColumns(lineColumns());
-    loadLines(grid.model());
-    grid.show();
+    openLines(grid);
     QScrollBar *bar = grid.view()->verticalScrollBar();
     int step = 0;
     for (auto _ : state) {
@@ -109,10 +112,7 @@ BENCHMARK(BM_GridScrollPage)->Unit(benchmark::kMicrosecond);
 void BM_GridJumpToEnd(benchmark::State &state)
 {
     DataGrid grid(u"cxGrid1DBTableView1"_s);
-    grid.resize(1000, 700);
-    grid.setColumns(lineColumns());
-    loadLines(grid.model());
-    grid.show();
+    openLines(grid);
     bool end = false;
     for (auto _ : state) {
         grid.setCurrentRow(end ? kGridRows - 1 : 0);

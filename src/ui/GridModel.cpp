@@ -5,7 +5,7 @@
 #include "ui/LookupSource.h"
 #include "ui/NumberFormat.h"
 
-#include <QSqlRecord>
+#include "ui/QueryRows.h"
 
 namespace kalmor::ui {
 
@@ -42,24 +42,8 @@ bool GridModel::open(const QString &sql, const Params &params)
 
 void GridModel::loadFrom(QSqlQuery &query)
 {
-    beginResetModel();
-    const QSqlRecord rec = query.record();
-    m_fields.clear();
-    for (int i = 0; i < rec.count(); ++i)
-        m_fields << rec.fieldName(i).toUpper();
-    m_rows.clear();
-    const int n = int(m_fields.size());
-    while (query.next()) {
-        QVector<QVariant> r(n);
-        for (int i = 0; i < n; ++i)
-            r[i] = query.value(i);
-        m_rows.append(std::move(r));
-    }
-    m_state = QVector<RowState>(m_rows.size(), RowState::Unchanged);
-    m_removed.clear();
-    for (int c = 0; c < m_columns.size(); ++c)
-        m_columnField[c] = fieldIndex(m_columns.at(c).field);
-    endResetModel();
+    QueryRows all = ReadAllRows(query);
+    setRows(all.fields, std::move(all.rows));
 }
 
 void GridModel::setFields(const QStringList &fields)

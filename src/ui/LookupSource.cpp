@@ -2,7 +2,7 @@
 
 #include "core/Sql.h"
 
-#include <QSqlRecord>
+#include "ui/QueryRows.h"
 
 namespace kalmor::ui {
 
@@ -36,18 +36,8 @@ bool LookupSource::load(const QString &sql, const Params &params)
     QSqlQuery q;
     if (!OpenSQL(q, sql, params))
         return false;
-    const QSqlRecord rec = q.record();
-    QStringList fields;
-    for (int i = 0; i < rec.count(); ++i)
-        fields << rec.fieldName(i).toUpper();
-    QVector<QVector<QVariant>> rows;
-    while (q.next()) {
-        QVector<QVariant> r(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            r[i] = q.value(i);
-        rows.append(std::move(r));
-    }
-    setRows(fields, std::move(rows));
+    QueryRows all = ReadAllRows(q);
+    setRows(all.fields, std::move(all.rows));
     return true;
 }
 

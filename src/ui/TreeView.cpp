@@ -5,7 +5,7 @@
 
 #include <QHeaderView>
 #include <QSet>
-#include <QSqlRecord>
+#include "ui/QueryRows.h"
 
 namespace kalmor::ui {
 
@@ -31,18 +31,8 @@ bool TreeModel::open(const QString &sql, const Params &params)
 
 void TreeModel::loadFrom(QSqlQuery &query)
 {
-    const QSqlRecord rec = query.record();
-    QStringList fields;
-    for (int i = 0; i < rec.count(); ++i)
-        fields << rec.fieldName(i).toUpper();
-    QVector<QVector<QVariant>> rows;
-    while (query.next()) {
-        QVector<QVariant> r(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            r[i] = query.value(i);
-        rows.append(std::move(r));
-    }
-    setRows(fields, std::move(rows));
+    QueryRows all = ReadAllRows(query);
+    setRows(all.fields, std::move(all.rows));
 }
 
 void TreeModel::setRows(const QStringList &fields, QVector<QVector<QVariant>> rows)
