@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 class QSqlQuery;
 
@@ -40,6 +41,11 @@ public:
     int columnOfField(const QString &field) const;
     void setEditable(bool on) { m_editable = on; }
     bool isEditable() const { return m_editable; }
+    // Cells a window locks row by row (a unit that documents use, a quantity without a ratio):
+    // they are not editable and are painted in the button-face colour with black text.
+    using CellLock = std::function<bool(int row, const QString &field)>;
+    void setCellLock(CellLock lock) { m_cellLock = std::move(lock); }
+    bool isCellLocked(int row, int column) const;
 
     // --- loading
     // Runs the statement and takes every row; false after the usual message when it fails (the
@@ -96,6 +102,7 @@ private:
     QVector<RowState> m_state;
     QVector<QVector<QVariant>> m_removed;
     bool m_editable = false;
+    CellLock m_cellLock;
 };
 
 }  // namespace kalmor::ui
