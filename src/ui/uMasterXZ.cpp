@@ -180,4 +180,14 @@ void TfrmMasterXZ::btnAddClick()
     load(last);
 }
 
+bool RunPicker(TfrmMasterXZ &picker, qint64 current, bool showAdd)
+{
+    picker.b_Ret = false;
+    picker.btnAdd->setVisible(showAdd);
+    picker.btnCX->click();
+    picker.Locate(current);
+    ExecModal(&picker);
+    return picker.b_Ret;
+}
+
 }  // namespace kalmor::ui

@@ -74,4 +74,8 @@ private:
     bool m_keysInstalled = false;
 };
 
+// The opener's steps in one call: b_Ret false, "新增" shown or hidden, the search run, the row
+// `current` located (when not 0), the picker run modally. True when the operator chose.
+bool RunPicker(TfrmMasterXZ &picker, qint64 current, bool showAdd);
+
 }  // namespace kalmor::ui
