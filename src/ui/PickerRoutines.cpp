@@ -9,6 +9,8 @@
 #include "ui/Modal.h"
 #include "ui/TreeView.h"
 #include "ui/WindowRegistry.h"
+#include "ui/uMasterXZ.h"
+#include "ui/uTreeXZ.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -61,7 +63,7 @@ bool pickIntoBox(LookupEdit *box, PickRequest r, QWidget *parent)
     if (!box)
         return false;
     r.locateId = idOf(box->value());
-    const PickResult res = RunPicker(r, parent);
+    const PickResult res = OpenPicker(r, parent);
     if (!res.ok)
         return false;
     box->setValue(res.id);
@@ -110,7 +112,7 @@ bool pickIntoLine(DataGrid *lines, const QString &field, PickRequest r, QWidget 
     const qint64 current = row >= 0 ? idOf(m->value(row, field)) : 0;
     r.multiSelect = current == 0;
     r.locateId = current;
-    const PickResult res = RunPicker(r, parent);
+    const PickResult res = OpenPicker(r, parent);
     if (!res.ok)
         return false;
     if (r.multiSelect)
@@ -121,7 +123,7 @@ bool pickIntoLine(DataGrid *lines, const QString &field, PickRequest r, QWidget 
 
 }  // namespace
 
-PickResult RunPicker(const PickRequest &r, QWidget *parent)
+PickResult OpenPicker(const PickRequest &r, QWidget *parent)
 {
     PickResult res;
     QPointer<QWidget> w = CreateRegisteredWindow(r.className, parent);
@@ -130,7 +132,14 @@ PickResult RunPicker(const PickRequest &r, QWidget *parent)
         delete w.data();
         return res;
     }
-    dlg->setProperty("b_Ret", false);
+    auto *master = qobject_cast<TfrmMasterXZ *>(dlg);
+    auto *tree = qobject_cast<TfrmTreeXZ *>(dlg);
+    if (master)
+        master->b_Ret = false;
+    else if (tree)
+        tree->b_Ret = false;
+    else
+        dlg->setProperty("b_Ret", false);
     for (auto it = r.inputs.cbegin(); it != r.inputs.cend(); ++it)
         dlg->setProperty(it.key().toUtf8().constData(), it.value());
     for (const QString &b : r.showButtons)
@@ -146,18 +155,32 @@ PickResult RunPicker(const PickRequest &r, QWidget *parent)
         locate(dlg, r.locateId);
 
     ExecModal(dlg);
-    if (w) {
+    if (!w)
+        return res;
+    const QByteArray resultName = r.resultField.toUtf8(), listName = r.listField.toUtf8();
+    if (master) {
+        res.ok = master->b_Ret;
+        res.id = master->i_ID;
+        res.idList = master->s_ID;
+    } else if (tree) {
+        res.ok = tree->b_Ret;
+        res.id = tree->i_ID;
+    } else {
         res.ok = dlg->property("b_Ret").toBool();
-        if (res.ok && r.multiSelect && !r.listField.isEmpty()) {
-            res.idList = dlg->property(r.listField.toUtf8().constData()).toString();
-            res.ids = ParseIDList(res.idList);
-        } else if (res.ok) {
-            res.id = idOf(dlg->property(r.resultField.toUtf8().constData()));
-            res.ids = {res.id};
-            res.idList = QString::number(res.id);
-        }
-        delete w.data();
+        res.id = idOf(dlg->property(resultName.constData()));
+        if (!listName.isEmpty())
+            res.idList = dlg->property(listName.constData()).toString();
     }
+    if (!res.ok) {
+        res = PickResult();
+    } else if (r.multiSelect && !r.listField.isEmpty()) {
+        res.id = 0;
+        res.ids = ParseIDList(res.idList);
+    } else {
+        res.ids = {res.id};
+        res.idList = QString::number(res.id);
+    }
+    delete w.data();
     return res;
 }
 
@@ -219,7 +242,7 @@ bool PickWarehouseForLine(DataGrid *lines, const QString &field, QWidget *parent
 {
     if (!lines || lines->currentRow() < 0)
         return false;
-    const PickResult res = RunPicker(request(u"TfrmCKXZ"_s, u"i_CKID"_s, true), parent);
+    const PickResult res = OpenPicker(request(u"TfrmCKXZ"_s, u"i_CKID"_s, true), parent);
     if (!res.ok || !OpenWarehouseList())
         return false;
     const int row = lines->currentRow();

@@ -34,12 +34,14 @@ class LookupEdit;
 //   connect(cbbHPID, &LookupEdit::doubleClicked, this, [this] { PickGoodsForFilter(cbbHPID, this); });
 //
 // The picker windows' side of the contract (every picker registered under its class name keeps
-// it; RunPicker relies on nothing else):
+// it; OpenPicker relies on nothing else):
 //   - the window is a QDialog registered with RegisterWindow ("TfrmHPXZ", ...);
-//   - inputs and results are Qt properties: "b_Ret" (bool, confirmed), the chosen ID
-//     ("i_HPID", "i_GYSID", "i_KHID", "i_WLDWID", "i_CKID", "i_BMID", "i_JBRID", "i_KMID",
-//     "i_DWID", "i_PPID", "i_FLID", "i_DQID"), the "|"-joined ID list of multi-select ("s_HPID",
-//     "s_KMID"), and the inputs "i_DWLB" (partner kind) and "i_DJLB" (document category);
+//   - the master-data pickers (TfrmMasterXZ) return b_Ret, i_ID and s_ID, the tree pickers
+//     (TfrmTreeXZ) b_Ret and i_ID; any other picker keeps them as Qt properties: "b_Ret"
+//     (bool, confirmed), the chosen ID ("i_HPID", "i_GYSID", "i_KHID", "i_WLDWID", "i_CKID",
+//     "i_BMID", "i_JBRID", "i_KMID", ...) and the "|"-joined ID list of multi-select ("s_HPID",
+//     "s_KMID");
+//   - the inputs "i_DWLB" (partner kind) and "i_DJLB" (document category) are Qt properties;
 //   - its search button is a child QAbstractButton named "btnCX" (the picker does not load
 //     itself: the routine clicks it after setting the inputs);
 //   - its add buttons are children named "btnAdd" ("新增"), "btnAddGys"/"btnAddKh" (the partner
@@ -70,7 +72,7 @@ struct PickResult {
 // Creates the picker, sets b_Ret false and the inputs, shows or hides the buttons, runs its
 // search, locates the current choice, runs it modally, reads the result and frees it.
 // Not ok when the class is not registered or the picker was cancelled.
-PickResult RunPicker(const PickRequest &request, QWidget *parent = nullptr);
+PickResult OpenPicker(const PickRequest &request, QWidget *parent = nullptr);
 
 // --- document pickers: a header box; the add buttons visible ------------------------------------
 

@@ -308,7 +308,7 @@ private slots:
         PickRequest r;
         r.className = u"TfrmNOXZ"_s;
         r.resultField = u"i_ID"_s;
-        QVERIFY(!RunPicker(r).ok);
+        QVERIFY(!OpenPicker(r).ok);
     }
 
     void partnerListPerKind()
