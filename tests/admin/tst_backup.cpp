@@ -1,16 +1,15 @@
 // Backup, restore and compaction of the live database, on the engine of the run.
+#include "DbSnapshot.h"
 #include "TestDb.h"
 
 #include "core/AppPath.h"
 #include "core/Backup.h"
 #include "core/Database.h"
 #include "core/Restore.h"
-#include "core/Schema.h"
 #include "core/Sql.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlRecord>
 #include <QtTest>
 
 using namespace kalmor;
@@ -20,23 +19,7 @@ class TestBackup : public QObject {
     Q_OBJECT
     test::TestDatabase db;
 
-    // Every row of every table, as text: two equal snapshots mean the same data.
-    static QStringList snapshot()
-    {
-        QStringList out;
-        for (const TableDef &t : SchemaTables()) {
-            QSqlQuery q;
-            if (!OpenSQL(q, u"SELECT * FROM %1 ORDER BY ID"_s.arg(t.name)))
-                return {u"unreadable "_s + t.name};
-            while (q.next()) {
-                QStringList row{t.name};
-                for (int i = 0; i < q.record().count(); ++i)
-                    row << q.value(i).toString();
-                out << row.join(u'|');
-            }
-        }
-        return out;
-    }
+    static QStringList snapshot() { return test::DatabaseSnapshot(); }
 
     QString backupFolder() const
     {

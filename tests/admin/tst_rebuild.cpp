@@ -1,16 +1,15 @@
 // The rebuild: what each box empties, one transaction, and the initialization scripts.
+#include "DbSnapshot.h"
 #include "TestDb.h"
 
 #include "core/Database.h"
 #include "core/Rebuild.h"
-#include "core/Schema.h"
 #include "core/ShippedScripts.h"
 #include "core/Sql.h"
 #include "core/SqlScript.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlRecord>
 #include <QtTest>
 
 using namespace kalmor;
@@ -20,22 +19,7 @@ class TestRebuild : public QObject {
     Q_OBJECT
     test::TestDatabase db;
 
-    static QStringList snapshot()
-    {
-        QStringList out;
-        for (const TableDef &t : SchemaTables()) {
-            QSqlQuery q;
-            if (!OpenSQL(q, u"SELECT * FROM %1 ORDER BY ID"_s.arg(t.name)))
-                return {u"unreadable "_s + t.name};
-            while (q.next()) {
-                QStringList row{t.name};
-                for (int i = 0; i < q.record().count(); ++i)
-                    row << q.value(i).toString();
-                out << row.join(u'|');
-            }
-        }
-        return out;
-    }
+    static QStringList snapshot() { return test::DatabaseSnapshot(); }
     static int count(const QString &table) { return GetSQLRecordCount(u"SELECT * FROM "_s + table); }
 
     // A shop in use: master data of every kind, a posted document, balances, alarm limits, layouts.
