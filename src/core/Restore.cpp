@@ -79,8 +79,12 @@ bool installSqliteFile(const QString &finished, const QString &live)
 
 QString RestoreTempFile()
 {
-    const QString ext = CurrentEngine() == Engine::Postgres ? u".dump"_s : u".db"_s;
-    return GetAppPath() + u"Data/LSDB"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s) + ext;
+    const QString name = u"LSDB"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    if (CurrentEngine() == Engine::Postgres)
+        return GetAppPath() + u"Data/"_s + name + u".dump"_s;
+    // Beside the live file (Data/ unless the connection file puts it elsewhere): a rename
+    // replaces a file atomically only within one folder.
+    return QFileInfo(CurrentConnection().sqlitePath).absolutePath() + u"/"_s + name + u".db"_s;
 }
 
 RestoreResult RestoreDatabaseFrom(const QString &backupFile)

@@ -9,7 +9,8 @@ enum class RestoreResult {
     InstallFailed,  // valid, but could not be put in place: nothing changed, the program goes on
 };
 
-// The temporary copy a restore validates and installs: "LSDB" + today in the folder Data/.
+// The temporary copy a restore validates and installs: "LSDB" + today, beside the live SQLite
+// file (the folder Data/) or, for a server's dump, in the folder Data/.
 QString RestoreTempFile();
 
 // Replaces the live database by a backup. The backup is first copied to the temporary file,
