@@ -1,5 +1,6 @@
 #include "admin/uCZY.h"
 
+#include "admin/RecordButtons.h"
 #include "admin/uQXSZ.h"
 #include "core/Operators.h"
 #include "core/Rights.h"
@@ -27,15 +28,6 @@ TfrmCZY *frmCZY = nullptr;
 
 namespace {
 
-QPushButton *toolButton(QWidget *parent, QHBoxLayout *bar, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    bar->addWidget(b);
-    return b;
-}
-
 QLineEdit *editor(QWidget *parent, const QString &name, bool password = false)
 {
     auto *e = new QLineEdit(parent);
@@ -59,17 +51,18 @@ TfrmCZY::TfrmCZY(QWidget *parent)
     dbckTY->setObjectName(u"dbckTY"_s);
 
     auto *bar = new QHBoxLayout;
-    btnFirst = toolButton(this, bar, u"btnFirst"_s, u"首条"_s);
-    btnPrior = toolButton(this, bar, u"btnPrior"_s, u"上条"_s);
-    btnNext = toolButton(this, bar, u"btnNext"_s, u"下条"_s);
-    btnLast = toolButton(this, bar, u"btnLast"_s, u"尾条"_s);
-    btnAdd = toolButton(this, bar, u"btnAdd"_s, u"新增"_s);
-    btnEdit = toolButton(this, bar, u"btnEdit"_s, u"修改"_s);
-    btnDel = toolButton(this, bar, u"btnDel"_s, u"删除"_s);
-    btnSave = toolButton(this, bar, u"btnSave"_s, u"保存"_s);
-    btnCancel = toolButton(this, bar, u"btnCancel"_s, u"取消"_s);
-    btnQX = toolButton(this, bar, u"btnQX"_s, u"权限"_s);
-    btnExit = toolButton(this, bar, u"btnExit"_s, u"退出"_s);
+    m_records.create(this, bar);
+    btnFirst = m_records.first;
+    btnPrior = m_records.prior;
+    btnNext = m_records.next;
+    btnLast = m_records.last;
+    btnAdd = AddToolButton(this, bar, u"btnAdd"_s, u"新增"_s);
+    btnEdit = AddToolButton(this, bar, u"btnEdit"_s, u"修改"_s);
+    btnDel = AddToolButton(this, bar, u"btnDel"_s, u"删除"_s);
+    btnSave = AddToolButton(this, bar, u"btnSave"_s, u"保存"_s);
+    btnCancel = AddToolButton(this, bar, u"btnCancel"_s, u"取消"_s);
+    btnQX = AddToolButton(this, bar, u"btnQX"_s, u"权限"_s);
+    btnExit = AddToolButton(this, bar, u"btnExit"_s, u"退出"_s);
     bar->addStretch();
 
     auto *form = new QFormLayout;
@@ -96,15 +89,7 @@ TfrmCZY::TfrmCZY(QWidget *parent)
             showCurrent();
         RefreshButtons();
     });
-    const auto move = [this](int to) {
-        const int n = cxGrid1DBTableView1->model()->rows();
-        if (n > 0)
-            cxGrid1DBTableView1->setCurrentRow(qBound(0, to, n - 1));
-    };
-    connect(btnFirst, &QPushButton::clicked, this, [move] { move(0); });
-    connect(btnPrior, &QPushButton::clicked, this, [this, move] { move(cxGrid1DBTableView1->currentRow() - 1); });
-    connect(btnNext, &QPushButton::clicked, this, [this, move] { move(cxGrid1DBTableView1->currentRow() + 1); });
-    connect(btnLast, &QPushButton::clicked, this, [this, move] { move(cxGrid1DBTableView1->model()->rows() - 1); });
+    m_records.connectTo(cxGrid1DBTableView1);
     connect(btnAdd, &QPushButton::clicked, this, &TfrmCZY::btnAddClick);
     connect(btnEdit, &QPushButton::clicked, this, &TfrmCZY::btnEditClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmCZY::btnDelClick);
@@ -177,10 +162,7 @@ void TfrmCZY::RefreshButtons()
     const bool browse = m_state == State::Browse;
     const bool any = rows > 0 && row >= 0;
     const bool admin = any && currentId() == kAdministratorId;
-    btnFirst->setEnabled(browse && any && row > 0);
-    btnPrior->setEnabled(browse && any && row > 0);
-    btnNext->setEnabled(browse && any && row < rows - 1);
-    btnLast->setEnabled(browse && any && row < rows - 1);
+    m_records.refresh(cxGrid1DBTableView1, browse);
     btnAdd->setEnabled(browse);
     btnEdit->setEnabled(browse && any && !admin);
     btnDel->setEnabled(browse && any && !admin);

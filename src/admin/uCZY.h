@@ -1,4 +1,6 @@
 #pragma once
+#include "admin/RecordButtons.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -49,6 +51,7 @@ private:
     void RefreshButtons();
 
     State m_state = State::Browse;
+    RecordButtons m_records;
 };
 
 extern TfrmCZY *frmCZY;

@@ -59,15 +59,6 @@ public:
     }
 };
 
-QPushButton *toolButton(QWidget *parent, QHBoxLayout *bar, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    bar->addWidget(b);
-    return b;
-}
-
 }  // namespace
 
 TfrmQXSZ::TfrmQXSZ(QWidget *parent)
@@ -80,16 +71,17 @@ TfrmQXSZ::TfrmQXSZ(QWidget *parent)
     frmQXSZ = this;
 
     auto *bar = new QHBoxLayout;
-    btnFirst = toolButton(this, bar, u"btnFirst"_s, u"首条"_s);
-    btnPrior = toolButton(this, bar, u"btnPrior"_s, u"上条"_s);
-    btnNext = toolButton(this, bar, u"btnNext"_s, u"下条"_s);
-    btnLast = toolButton(this, bar, u"btnLast"_s, u"尾条"_s);
-    btnEdit = toolButton(this, bar, u"btnEdit"_s, u"修改"_s);
-    btnSave = toolButton(this, bar, u"btnSave"_s, u"保存"_s);
-    btnCancel = toolButton(this, bar, u"btnCancel"_s, u"取消"_s);
-    btnSelectAll = toolButton(this, bar, u"btnSelectAll"_s, u"全选"_s);
-    btnClearAll = toolButton(this, bar, u"btnClearAll"_s, u"全清"_s);
-    btnExit = toolButton(this, bar, u"btnExit"_s, u"退出"_s);
+    m_records.create(this, bar);
+    btnFirst = m_records.first;
+    btnPrior = m_records.prior;
+    btnNext = m_records.next;
+    btnLast = m_records.last;
+    btnEdit = AddToolButton(this, bar, u"btnEdit"_s, u"修改"_s);
+    btnSave = AddToolButton(this, bar, u"btnSave"_s, u"保存"_s);
+    btnCancel = AddToolButton(this, bar, u"btnCancel"_s, u"取消"_s);
+    btnSelectAll = AddToolButton(this, bar, u"btnSelectAll"_s, u"全选"_s);
+    btnClearAll = AddToolButton(this, bar, u"btnClearAll"_s, u"全清"_s);
+    btnExit = AddToolButton(this, bar, u"btnExit"_s, u"退出"_s);
     bar->addStretch();
 
     auto *page = new QWidget(cxPageControl1);
@@ -130,15 +122,7 @@ TfrmQXSZ::TfrmQXSZ(QWidget *parent)
         RefreshButtons();
     });
     connect(cxGrid2DBTableView1, &ui::DataGrid::currentRowChanged, this, [this] { loadRights(); });
-    const auto move = [this](int to) {
-        const int n = cxGrid1DBTableView1->model()->rows();
-        if (n > 0)
-            cxGrid1DBTableView1->setCurrentRow(qBound(0, to, n - 1));
-    };
-    connect(btnFirst, &QPushButton::clicked, this, [move] { move(0); });
-    connect(btnPrior, &QPushButton::clicked, this, [this, move] { move(cxGrid1DBTableView1->currentRow() - 1); });
-    connect(btnNext, &QPushButton::clicked, this, [this, move] { move(cxGrid1DBTableView1->currentRow() + 1); });
-    connect(btnLast, &QPushButton::clicked, this, [this, move] { move(cxGrid1DBTableView1->model()->rows() - 1); });
+    m_records.connectTo(cxGrid1DBTableView1);
     connect(btnEdit, &QPushButton::clicked, this, &TfrmQXSZ::btnEditClick);
     connect(btnSave, &QPushButton::clicked, this, &TfrmQXSZ::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmQXSZ::btnCancelClick);
@@ -233,15 +217,9 @@ void TfrmQXSZ::setEditing(bool on)
 
 void TfrmQXSZ::RefreshButtons()
 {
-    const int rows = cxGrid1DBTableView1->model()->rows();
-    const int row = cxGrid1DBTableView1->currentRow();
-    const bool any = rows > 0 && row >= 0;
     const bool browse = !m_editing;
-    btnFirst->setEnabled(browse && any && row > 0);
-    btnPrior->setEnabled(browse && any && row > 0);
-    btnNext->setEnabled(browse && any && row < rows - 1);
-    btnLast->setEnabled(browse && any && row < rows - 1);
-    btnEdit->setEnabled(browse && any && CanEditRightsOf(currentOperator()));
+    m_records.refresh(cxGrid1DBTableView1, browse);
+    btnEdit->setEnabled(browse && cxGrid1DBTableView1->currentRow() >= 0 && CanEditRightsOf(currentOperator()));
     for (QPushButton *b : {btnSave, btnCancel, btnSelectAll, btnClearAll})
         b->setEnabled(m_editing);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "admin/RecordButtons.h"
 #include "core/Permissions.h"
 
 #include <QWidget>
@@ -56,6 +57,7 @@ private:
 
     QList<RightRow> m_rows;
     bool m_editing = false;
+    RecordButtons m_records;
 };
 
 extern TfrmQXSZ *frmQXSZ;
