@@ -1,5 +1,6 @@
 #include "core/Operators.h"
 
+#include "core/Codes.h"
 #include "core/Database.h"
 #include "core/Login.h"
 #include "core/Seeds.h"
@@ -43,21 +44,7 @@ bool writeOperatorRow(OperatorData &op)
 
 }  // namespace
 
-QString NextOperatorCode()
-{
-    QSqlQuery q;
-    int last = 0;
-    if (OpenSQL(q, u"SELECT CZYBH FROM CZY"_s)) {
-        while (q.next()) {
-            const QString code = q.value(0).toString();
-            bool ok = false;
-            const int n = code.toInt(&ok);
-            if (code.size() == 5 && ok && n > last)
-                last = n;
-        }
-    }
-    return QString::number(last + 1).rightJustified(5, u'0');
-}
+QString NextOperatorCode() { return GetNextCode(u"CZY"_s, u"CZYBH"_s); }
 
 OperatorSave SaveOperator(OperatorData &op, const QString &password, const QString &confirmation)
 {
