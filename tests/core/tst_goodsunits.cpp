@@ -1,4 +1,5 @@
 // Line units: slots, conversions, the multi-unit breakdown text and the barcode look-up.
+#include "GoodsRows.h"
 #include "TestDb.h"
 
 #include "core/GoodsUnits.h"
@@ -16,19 +17,11 @@ class TestGoodsUnits : public QObject {
     qint64 ge = 0, he = 0, xiang = 0, ping = 0;  // units 个, 盒, 箱, 瓶
     qint64 hp = 0;                              // 个 / 盒 (12) / 箱 (48)
 
-    static qint64 unit(const QString &name)
-    {
-        return InsertReturningId(u"INSERT INTO DW (DWBH, DWMC) VALUES (?, ?) RETURNING ID"_s, {name, name});
-    }
-    static qint64 goods(const QString &code)
-    {
-        return InsertReturningId(u"INSERT INTO HP (HPBH, HPMC, FLID) VALUES (?, ?, 1) RETURNING ID"_s, {code, code});
-    }
+    static qint64 unit(const QString &name) { return test::InsertUnit(name); }
+    static qint64 goods(const QString &code) { return test::InsertGoods(code); }
     static void slot(qint64 hpid, int xm, qint64 dwid, double dwgx, const QString &tm = QString())
     {
-        QVERIFY(ExecSQLText(u"INSERT INTO DDW (HPID, XM, DWID, DWGX, TM) VALUES (?,?,?,?,?)"_s,
-                            {hpid, xm, dwid ? QVariant(dwid) : QVariant(), dwgx ? QVariant(dwgx) : QVariant(),
-                             tm.isEmpty() ? QVariant() : QVariant(tm)}));
+        QVERIFY(test::InsertSlot(hpid, xm, dwid, dwgx, tm));
     }
 
 private slots:

@@ -1,6 +1,7 @@
 // The goods windows driven as a user drives them: the dialog's units grid with its checks and
 // locks, the explanation, the save of the goods row with its slots, the list's delete.
 #include "TestDb.h"
+#include "WindowSteps.h"
 
 #include "core/Rights.h"
 #include "core/Sql.h"
@@ -39,7 +40,7 @@ class TestGoods : public QObject {
     Q_OBJECT
     test::TestDatabase db;
     QHash<QString, qint64> units;
-    QList<std::function<int(QDialog *)>> steps;
+    test::DialogSteps steps;
 
     qint64 unit(const QString &name) { return units.value(name); }
 
@@ -89,11 +90,6 @@ private slots:
     void initTestCase()
     {
         KALMOR_REQUIRE_ENGINE();
-        ui::SetModalRunner([this](QDialog *d) {
-            if (steps.isEmpty())
-                return int(QDialog::Rejected);
-            return steps.takeFirst()(d);
-        });
     }
     void init()
     {

@@ -1,6 +1,7 @@
 // Suppliers and customers: each kind's windows see only their own rows and categories; codes are
 // unique per kind; a partner named on documents is not deleted. The picker over both kinds.
 #include "TestDb.h"
+#include "WindowSteps.h"
 
 #include "core/Rights.h"
 #include "core/Sql.h"
@@ -36,30 +37,18 @@ qint64 category(int dwlb, qint64 pid, const QString &name)
     return InsertReturningId(u"INSERT INTO WLDWFL (PID, FLBH, FLMC, DWLB) VALUES (?, ?, ?, ?) RETURNING ID"_s,
                              {pid, name, name, dwlb});
 }
-QStringList column(const ui::DataGrid *g, const QString &field)
-{
-    QStringList out;
-    for (int r = 0; r < g->model()->rows(); ++r)
-        out << g->model()->value(r, field).toString();
-    return out;
-}
 }  // namespace
 
 class TestPartners : public QObject {
     Q_OBJECT
     test::TestDatabase db;
-    QList<std::function<int(QDialog *)>> steps;
+    test::DialogSteps steps;
     qint64 khCat = 0, gysCat = 0;
 
 private slots:
     void initTestCase()
     {
         KALMOR_REQUIRE_ENGINE();
-        ui::SetModalRunner([this](QDialog *d) {
-            if (steps.isEmpty())
-                return int(QDialog::Rejected);
-            return steps.takeFirst()(d);
-        });
     }
     void init()
     {
@@ -84,23 +73,23 @@ private slots:
     {
         TfrmKH kh;
         TfrmGYS gys;
-        QCOMPARE(column(kh.cxGrid1DBTableView1, u"DWMC"_s), (QStringList{u"客甲"_s, u"客乙"_s}));
-        QCOMPARE(column(gys.cxGrid1DBTableView1, u"DWMC"_s), QStringList{u"供甲"_s});
+        QCOMPARE(test::ColumnTexts(kh.cxGrid1DBTableView1, u"DWMC"_s), (QStringList{u"客甲"_s, u"客乙"_s}));
+        QCOMPARE(test::ColumnTexts(gys.cxGrid1DBTableView1, u"DWMC"_s), QStringList{u"供甲"_s});
         QCOMPARE(kh.cxDBTreeList1->model()->rows(), 2);
         QCOMPARE(gys.cxDBTreeList1->model()->rows(), 2);
         QVERIFY(kh.cxDBTreeList1->model()->rowOfId(gysCat) < 0);
         QVERIFY(gys.cxDBTreeList1->model()->rowOfId(khCat) < 0);
         kh.categoryClick(1);
-        QCOMPARE(column(kh.cxGrid1DBTableView1, u"DWMC"_s), (QStringList{u"客甲"_s, u"客乙"_s}));
+        QCOMPARE(test::ColumnTexts(kh.cxGrid1DBTableView1, u"DWMC"_s), (QStringList{u"客甲"_s, u"客乙"_s}));
         gys.categoryClick(2);
-        QCOMPARE(column(gys.cxGrid1DBTableView1, u"DWMC"_s), QStringList{u"供甲"_s});
+        QCOMPARE(test::ColumnTexts(gys.cxGrid1DBTableView1, u"DWMC"_s), QStringList{u"供甲"_s});
         // The category names of each window come from its own kind's categories.
         QCOMPARE(PartnerCategories(1)->text(khCat, u"FLMC"_s), u"零售客户"_s);
         QVERIFY(PartnerCategories(1)->text(gysCat, u"FLMC"_s).isEmpty());
         // A search never reaches the other kind.
         kh.dtName->setText(u"甲"_s);
         kh.btnCX->click();
-        QCOMPARE(column(kh.cxGrid1DBTableView1, u"DWMC"_s), QStringList{u"客甲"_s});
+        QCOMPARE(test::ColumnTexts(kh.cxGrid1DBTableView1, u"DWMC"_s), QStringList{u"客甲"_s});
     }
 
     // A supplier may take code 00001 beside a customer with it; a second supplier with it is
@@ -162,14 +151,14 @@ private slots:
     {
         TfrmWLDWXZ p;
         p.btnCX->click();
-        QCOMPARE(column(p.cxGrid1DBTableView1, u"DWMC"_s), (QStringList{u"客甲"_s, u"客乙"_s, u"供甲"_s}));
-        QCOMPARE(column(p.cxGrid1DBTableView1, u"FLMC"_s).first(), u"零售客户"_s);
+        QCOMPARE(test::ColumnTexts(p.cxGrid1DBTableView1, u"DWMC"_s), (QStringList{u"客甲"_s, u"客乙"_s, u"供甲"_s}));
+        QCOMPARE(test::ColumnTexts(p.cxGrid1DBTableView1, u"FLMC"_s).first(), u"零售客户"_s);
         QVERIFY(!p.cbbDWLX->isEnabled());
         p.cxCheckBox1->setChecked(true);
         QVERIFY(p.cbbDWLX->isEnabled());
         p.cbbDWLX->setCurrentIndex(1);
         p.btnCX->click();
-        QCOMPARE(column(p.cxGrid1DBTableView1, u"DWMC"_s), QStringList{u"供甲"_s});
+        QCOMPARE(test::ColumnTexts(p.cxGrid1DBTableView1, u"DWMC"_s), QStringList{u"供甲"_s});
         QCOMPARE(p.cbbDWFLID->source()->rowCount(), 2);
         p.cbbDWFLID->setValue(gysCat);
         p.btnCX->click();

@@ -2,6 +2,7 @@
 // them: goods in multi-select returning the ticked IDs in the list's order, the subject rows per
 // document category; and the subject lists with their system rows.
 #include "TestDb.h"
+#include "WindowSteps.h"
 
 #include "core/Rights.h"
 #include "core/Sql.h"
@@ -24,20 +25,10 @@
 using namespace kalmor;
 using namespace Qt::StringLiterals;
 
-namespace {
-QStringList column(const ui::DataGrid *g, const QString &field)
-{
-    QStringList out;
-    for (int r = 0; r < g->model()->rows(); ++r)
-        out << g->model()->value(r, field).toString();
-    return out;
-}
-}  // namespace
-
 class TestPickers : public QObject {
     Q_OBJECT
     test::TestDatabase db;
-    QList<std::function<int(QDialog *)>> steps;
+    test::DialogSteps steps;
     QList<qint64> goods;
 
     std::unique_ptr<ui::DataGrid> lineGrid()
@@ -54,11 +45,6 @@ private slots:
     {
         KALMOR_REQUIRE_ENGINE();
         RegisterMasterDataWindows();
-        ui::SetModalRunner([this](QDialog *d) {
-            if (steps.isEmpty())
-                return int(QDialog::Rejected);
-            return steps.takeFirst()(d);
-        });
     }
     void init()
     {
@@ -97,7 +83,7 @@ private slots:
         QVERIFY(multi);
         QVERIFY(addShown);
         QCOMPARE(msgs.texts(), QStringList{u"至少选择一条有效数据。"_s});
-        QCOMPARE(column(lines.get(), u"HPID"_s), (QStringList{QString::number(goods[1]), QString::number(goods[3])}));
+        QCOMPARE(test::ColumnTexts(lines.get(), u"HPID"_s), (QStringList{QString::number(goods[1]), QString::number(goods[3])}));
     }
 
     // On a line with goods: one choice, located on the line's goods, which replaces it.
@@ -147,7 +133,7 @@ private slots:
                 p->dtName->setText(name);
                 p->btnCX->click();
             }
-            seen = column(p->cxGrid1DBTableView1, u"KMMC"_s);
+            seen = test::ColumnTexts(p->cxGrid1DBTableView1, u"KMMC"_s);
             return int(QDialog::Rejected);
         };
         ui::LookupEdit box;
