@@ -15,7 +15,9 @@
 #include "ui/LookupSource.h"
 #include "ui/MasterEditors.h"
 #include "ui/Messages.h"
+#include "ui/TreeView.h"
 #include "ui/WindowRegistry.h"
+#include "ui/uMasterList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -447,6 +449,46 @@ private slots:
         QCOMPARE(w.cxGrid1DBTableView1->model()->data(w.cxGrid1DBTableView1->model()->index(0, col), Qt::DisplayRole)
                      .toString(),
                  u"财务部"_s);
+    }
+
+    // The hooks the goods, partner and subject lists build on: a category tree that filters
+    // the list (a node and its descendants), rows whose modify and delete stay off.
+    void categoryTreeAndLockedRows()
+    {
+        const qint64 drinks = InsertReturningId(u"INSERT INTO HPFL (PID, FLBH, FLMC) VALUES (1,'00001','饮料') RETURNING ID"_s);
+        const qint64 juice = InsertReturningId(u"INSERT INTO HPFL (PID, FLBH, FLMC) VALUES (?,'00002','果汁') RETURNING ID"_s, {drinks});
+        QVERIFY(ExecSQLText(u"INSERT INTO HP (HPBH, HPMC, FLID) VALUES ('00001','橙汁',?), ('00002','可乐',?), ('00003','饼干',1)"_s,
+                            {juice, drinks}));
+        ui::MasterTable t;
+        t.table = u"HP"_s;
+        t.codeField = u"HPBH"_s;
+        t.nameField = u"HPMC"_s;
+        t.tag = 6103;
+        t.codeLabel = u"货品编号"_s;
+        t.nameLabel = u"货品名称"_s;
+        t.listColumns = {ui::TextColumn(u"HPBH"_s, u"货品编号"_s), ui::TextColumn(u"HPMC"_s, u"货品名称"_s)};
+        t.searchSql = [](const SearchTexts &texts) { return GoodsSearchSQL(0, texts); };
+        t.categorySql = TreeSearchSQL(TreeKind::HPFL, {});
+        t.categoryColumns = {ui::TextColumn(u"FLMC"_s, u"分类名称"_s)};
+        t.categoryFilterSql = [](qint64 id) { return GoodsOfCategorySQL(id); };
+        t.rowLocked = [](const QVariantMap &row) { return row.value(u"HPBH"_s).toString() == u"00002"_s; };
+        ui::TfrmMasterList w(t);
+        w.show();
+        QVERIFY(w.cxDBTreeList1);
+        QCOMPARE(w.cxDBTreeList1->model()->rows(), 3);
+        QVERIFY(w.cxDBTreeList1->isExpanded(w.cxDBTreeList1->model()->indexOfRow(w.cxDBTreeList1->model()->rowOfId(drinks))));
+        w.cxDBTreeList1->setCurrentId(drinks);
+        QTest::mouseClick(w.cxDBTreeList1->viewport(), Qt::LeftButton, {},
+                          w.cxDBTreeList1->visualRect(w.cxDBTreeList1->currentIndex()).center());
+        QCOMPARE(column(w.cxGrid1DBTableView1, u"HPMC"_s), (QStringList{u"橙汁"_s, u"可乐"_s}));
+        QVERIFY(w.btnEdit->isEnabled());
+        Click(w.moves.btnNext);
+        QVERIFY(!w.btnEdit->isEnabled());
+        QVERIFY(!w.btnDel->isEnabled());
+        QVERIFY(w.btnAdd->isEnabled());
+        // The search strip replaces the tree's filter.
+        Click(w.btnCX);
+        QCOMPARE(w.cxGrid1DBTableView1->model()->rows(), 3);
     }
 
     // Every list and tree is registered for the navigation window, as a single instance.
