@@ -53,10 +53,8 @@ TfrmTreeList::TfrmTreeList(const TreeTable &table, QWidget *parent)
     if (table.searchStrip) {
         auto *search = new QHBoxLayout;
         auto boxOf = [this, search](const QString &name, const QString &label) {
-            auto *e = new QLineEdit(this);
-            e->setObjectName(name);
-            search->addWidget(new QLabel(label, this));
-            search->addWidget(e);
+            QLineEdit *e = SearchBox(this, name);
+            AddLabelled(search, label, e);
             return e;
         };
         dtFLBH = boxOf(u"dtFLBH"_s, u"分类编号"_s);
@@ -180,34 +178,19 @@ void TfrmTreeList::btnDelClick()
     const qint64 id = currentId();
     if (!btnDel->isEnabled() || id == 0)
         return;
-    RecordResult r = CheckTreeNodeDelete(m_table.kind, id);
-    if (!r.ok) {
-        if (!r.message.isEmpty())
-            ShowMessage(r.message, this);
-        return;
-    }
-    if (!AskOkCancel(u"确实删除该数据？"_s, u"删除"_s, this))
-        return;
     const qint64 parentId = cxDBTreeList1->currentValue(u"PID"_s).toLongLong();
-    r = DeleteTreeNode(m_table.kind, id);
-    if (!r.ok) {
-        if (!r.message.isEmpty())
-            ShowMessage(r.message, this);
-        return;
-    }
-    Refresh(parentId);
+    const TreeKind kind = m_table.kind;
+    if (ConfirmAndDelete(
+            this, [&] { return CheckTreeNodeDelete(kind, id); }, [&] { return DeleteTreeNode(kind, id); }))
+        Refresh(parentId);
 }
 
 bool TfrmTreeList::moveNode(qint64 id, qint64 newParentId)
 {
     if (!HasRight(u"XG"_s, i_Tag))
         return false;
-    const RecordResult r = MoveTreeNode(m_table.kind, id, newParentId);
-    if (!r.ok) {
-        if (!r.message.isEmpty())
-            ShowMessage(r.message, this);
+    if (ShowRefusal(MoveTreeNode(m_table.kind, id, newParentId), this))
         return false;
-    }
     Refresh(id);
     return true;
 }
