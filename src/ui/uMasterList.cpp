@@ -5,6 +5,7 @@
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"
 #include "ui/KeyNavigation.h"
+#include "ui/MdiHost.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 #include "ui/TreeView.h"
@@ -110,6 +111,7 @@ TfrmMasterList::TfrmMasterList(const MasterTable &table, QWidget *parent)
 
     LoadGridLayout(this, grid);
     activated();
+    WhenActivated(this, [this] { activated(); });
     load(m_table.searchSql ? m_table.searchSql(SearchTexts{}) : BoundSql{}, 0);
     InstallEntryKeys(this);
 }
@@ -251,13 +253,6 @@ void TfrmMasterList::activated()
     ReopenSharedList(u"CZY"_s);
     if (m_table.activate)
         m_table.activate();
-}
-
-bool TfrmMasterList::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        activated();
-    return QWidget::event(e);
 }
 
 void TfrmMasterList::closeEvent(QCloseEvent *e)

@@ -3,6 +3,7 @@
 #include "core/Pickers.h"
 #include "core/Rights.h"
 #include "ui/KeyNavigation.h"
+#include "ui/MdiHost.h"
 #include "ui/MasterTable.h"
 #include "ui/Messages.h"
 #include "ui/TreeDrag.h"
@@ -82,6 +83,7 @@ TfrmTreeList::TfrmTreeList(const TreeTable &table, QWidget *parent)
     EnableTreeDrag(cxDBTreeList1, [this](qint64 id, qint64 parentId) { return moveNode(id, parentId); });
 
     ReopenSharedList(u"CZY"_s);
+    WhenActivated(this, [] { ReopenSharedList(u"CZY"_s); });
     load({}, {}, {}, 0);
     InstallEntryKeys(this);
 }
@@ -193,13 +195,6 @@ bool TfrmTreeList::moveNode(qint64 id, qint64 newParentId)
         return false;
     Refresh(id);
     return true;
-}
-
-bool TfrmTreeList::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        ReopenSharedList(u"CZY"_s);
-    return QWidget::event(e);
 }
 
 }  // namespace kalmor::ui

@@ -13,6 +13,7 @@
 #include "ui/GridModel.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
+#include "ui/MdiHost.h"
 #include "ui/MasterEditors.h"
 #include "ui/Messages.h"
 #include "ui/TreeView.h"
@@ -21,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMdiArea>
 
 using namespace kalmor;
 using namespace kalmor::test;
@@ -489,6 +491,25 @@ private slots:
         // The search strip replaces the tree's filter.
         Click(w.btnCX);
         QCOMPARE(w.cxGrid1DBTableView1->model()->rows(), 3);
+    }
+
+    // Coming back to the employee list reopens the shared departments its column shows.
+    void activationReopensSharedLists()
+    {
+        QMdiArea area;
+        area.show();
+        ui::SetMdiArea(&area);
+        RegisterMasterDataWindows();
+        QWidget *zy = ui::OpenSingleInstance(u"TfrmZY"_s, nullptr);
+        ui::OpenSingleInstance(u"TfrmCK"_s, nullptr);
+        QVERIFY(ExecSQLText(u"INSERT INTO BM (BMBH, BMMC) VALUES ('00001','仓储部')"_s));
+        const auto departments = ui::LookupSource::shared(u"BM"_s);
+        const int before = departments->generation();
+        ui::BringToFront(zy);
+        QVERIFY(departments->generation() > before);
+        QCOMPARE(departments->rowCount(), 1);
+        area.closeAllSubWindows();
+        ui::SetMdiArea(nullptr);
     }
 
     // Every list and tree is registered for the navigation window, as a single instance.
