@@ -2,6 +2,8 @@
 // Shared by the master-data window tests: an operator with chosen rights, dialogs answered by a
 // queue of steps, the usual counts.
 #include "core/Sql.h"
+#include "ui/DataGrid.h"
+#include "ui/GridModel.h"
 #include "ui/Modal.h"
 
 #include <QDialog>
@@ -62,6 +64,15 @@ inline void Type(QLineEdit *e, const QString &text)
 inline void Click(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
 
 inline int Count(const QString &sql, const Params &p = {}) { return SqlScalar(sql, p).toInt(); }
+
+// The values of one field over a grid's rows, as text.
+inline QStringList ColumnTexts(const ui::DataGrid *grid, const QString &field)
+{
+    QStringList out;
+    for (int r = 0; r < grid->model()->rows(); ++r)
+        out << grid->model()->value(r, field).toString();
+    return out;
+}
 
 // Operator 2 with the given flags for one permission number (the others absent).
 inline int OperatorWithRights(int tag, int xz, int xg, int sc)

@@ -1,7 +1,7 @@
 // The goods windows driven as a user drives them: the dialog's units grid with its checks and
 // locks, the explanation, the save of the goods row with its slots, the list's delete.
 #include "TestDb.h"
-#include "WindowSteps.h"
+#include "MasterFixture.h"
 
 #include "core/Rights.h"
 #include "core/Sql.h"
@@ -40,7 +40,8 @@ class TestGoods : public QObject {
     Q_OBJECT
     test::TestDatabase db;
     QHash<QString, qint64> units;
-    test::DialogSteps steps;
+    test::DialogSteps dialogs;
+    QList<std::function<int(QDialog *)>> &steps = dialogs.steps;
 
     qint64 unit(const QString &name) { return units.value(name); }
 
@@ -70,7 +71,12 @@ class TestGoods : public QObject {
         QVERIFY2(e, qPrintable(field));
         e->selectAll();
         e->insert(text);  // as typed through an input method (the test keyboard has no Chinese)
-        QTest::keyClick(e, Qt::Key_Return);
+        // Typing into a unit cell opens its list, which takes the keys: Enter there chooses the
+        // unit, the next Enter leaves the cell.
+        if (QWidget *popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Return);
+        if (v->isEditing() && v->activeEditor() == e)
+            QTest::keyClick(e, Qt::Key_Return);
     }
     static void fillSlots(TfrmHPZJ *d, const Slots &rows)
     {

@@ -1,7 +1,7 @@
 // Suppliers and customers: each kind's windows see only their own rows and categories; codes are
 // unique per kind; a partner named on documents is not deleted. The picker over both kinds.
 #include "TestDb.h"
-#include "WindowSteps.h"
+#include "MasterFixture.h"
 
 #include "core/Rights.h"
 #include "core/Sql.h"
@@ -42,7 +42,8 @@ qint64 category(int dwlb, qint64 pid, const QString &name)
 class TestPartners : public QObject {
     Q_OBJECT
     test::TestDatabase db;
-    test::DialogSteps steps;
+    test::DialogSteps dialogs;
+    QList<std::function<int(QDialog *)>> &steps = dialogs.steps;
     qint64 khCat = 0, gysCat = 0;
 
 private slots:

@@ -2,7 +2,7 @@
 // them: goods in multi-select returning the ticked IDs in the list's order, the subject rows per
 // document category; and the subject lists with their system rows.
 #include "TestDb.h"
-#include "WindowSteps.h"
+#include "MasterFixture.h"
 
 #include "core/Rights.h"
 #include "core/Sql.h"
@@ -28,7 +28,8 @@ using namespace Qt::StringLiterals;
 class TestPickers : public QObject {
     Q_OBJECT
     test::TestDatabase db;
-    test::DialogSteps steps;
+    test::DialogSteps dialogs;
+    QList<std::function<int(QDialog *)>> &steps = dialogs.steps;
     QList<qint64> goods;
 
     std::unique_ptr<ui::DataGrid> lineGrid()
