@@ -46,9 +46,17 @@ bool renew(QString &number, const QString &field, const QString &prefix, const Q
             return false;
         if (taken == 0)
             return true;
-        const QString next = CreateOrderNum(field, "DJ"_L1, "DJRQ"_L1, prefix, day);
-        if (next.isEmpty() || next == number)
+        QString next = CreateOrderNum(field, "DJ"_L1, "DJRQ"_L1, prefix, day);
+        if (next.isEmpty())
             return false;
+        if (next == number) {
+            // Taken by a row the numbering does not see (lines left under the key): step past it.
+            bool numeric = false;
+            const qint64 serial = number.right(12).toLongLong(&numeric);
+            if (!numeric || number.size() != 15)
+                return false;
+            next = prefix + u'_' + QString::number(serial + 1);
+        }
         number = next;
         *changed = true;
     }

@@ -148,9 +148,11 @@ bool InsertHeader(DocHeader &h, bool *numberTaken)
     QSqlQuery q(Db());
     if (ExecQuiet(q, sql, values) && q.next()) {
         h.ID = q.value(0).toLongLong();
+        q.finish();  // SQLite releases no savepoint while a statement is still open
         return runOnDb(u"RELEASE SAVEPOINT kalmor_header"_s);
     }
     const QSqlError err = q.lastError();
+    q.finish();
     runOnDb(u"ROLLBACK TO SAVEPOINT kalmor_header"_s);
     runOnDb(u"RELEASE SAVEPOINT kalmor_header"_s);
     if (isUniqueViolation(err)) {
