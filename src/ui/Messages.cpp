@@ -105,7 +105,11 @@ void InstallCoreMessages()
     SetCoreMessageHandler([](const QString &text) { ShowMessage(text); });
 }
 
-MessageRecorder::MessageRecorder() { m_previous = SetMessageService(this); }
+MessageRecorder::MessageRecorder()
+{
+    m_previous = SetMessageService(this);
+    InstallCoreMessages();  // failed statements reach the recorder too
+}
 MessageRecorder::~MessageRecorder() { SetMessageService(m_previous); }
 
 MsgResult MessageRecorder::show(QWidget *, const QString &text, const QString &caption, MsgIcon icon,

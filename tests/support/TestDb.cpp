@@ -71,17 +71,20 @@ struct Template {
     QString sqliteFile;
     QString pgName;
     std::unique_ptr<QTemporaryDir> dir;
-    ~Template()
-    {
-        if (!pgName.isEmpty())
-            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(pgName));
-    }
 };
 
 Template &tpl()
 {
     static Template t;
     return t;
+}
+
+// Runs while the application object still exists (the SQL drivers are plugins it loads).
+void dropPgTemplate()
+{
+    if (!tpl().pgName.isEmpty())
+        pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(tpl().pgName));
+    tpl().pgName.clear();
 }
 
 bool ensureTemplate(bool pg)
@@ -106,8 +109,10 @@ bool ensureTemplate(bool pg)
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("kalmor_test_tpl"));
-        if (ok)
+        if (ok) {
             t.pgName = name;
+            qAddPostRoutine(dropPgTemplate);
+        }
         return ok;
     }
     if (!t.sqliteFile.isEmpty())

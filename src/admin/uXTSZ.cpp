@@ -1,0 +1,110 @@
+#include "admin/uXTSZ.h"
+
+#include "core/Database.h"
+#include "core/Settings.h"
+#include "ui/KeyNavigation.h"
+#include "ui/Messages.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+QCheckBox *box(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *c = new QCheckBox(text, parent);
+    c->setObjectName(name);
+    return c;
+}
+}  // namespace
+
+TfrmXTSZ::TfrmXTSZ(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(u"frmXTSZ"_s);
+    setWindowTitle(u"系统设置"_s);
+    chJHP = box(this, u"chJHP"_s, u"进货价格跟踪"_s);
+    chXSP = box(this, u"chXSP"_s, u"销售价格跟踪"_s);
+    chCLJDD = box(this, u"chCLJDD"_s, u"不允许超量执行进货订单"_s);
+    chCLXDD = box(this, u"chCLXDD"_s, u"不允许超量执行销售订单"_s);
+    chFKC = box(this, u"chFKC"_s, u"负库存"_s);
+    chTCSBF = box(this, u"chTCSBF"_s, u"退出时备份"_s);
+    chLXFS = box(this, u"chLXFS"_s, u"导航栏显示联系方式"_s);
+    spSHL = new QLineEdit(this);
+    spSHL->setObjectName(u"spSHL"_s);
+    spSHL->setValidator(new QIntValidator(0, 100, spSHL));
+    spSHL->setMaximumWidth(80);
+    btnBC = new QPushButton(u"保存"_s, this);
+    btnBC->setObjectName(u"btnBC"_s);
+    btnTC = new QPushButton(u"退出"_s, this);
+    btnTC->setObjectName(u"btnTC"_s);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(chJHP, 0, 0);
+    grid->addWidget(chXSP, 0, 1);
+    grid->addWidget(chCLJDD, 1, 0);
+    grid->addWidget(chCLXDD, 1, 1);
+    grid->addWidget(chFKC, 2, 0);
+    grid->addWidget(chTCSBF, 2, 1);
+    grid->addWidget(chLXFS, 3, 0);
+    auto *tax = new QHBoxLayout;
+    tax->addWidget(new QLabel(u"默认增值税税率"_s, this));
+    tax->addWidget(spSHL);
+    tax->addWidget(new QLabel(u"%"_s, this));
+    tax->addStretch();
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnBC);
+    buttons->addWidget(btnTC);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(grid);
+    lay->addLayout(tax);
+    lay->addLayout(buttons);
+
+    connect(btnBC, &QPushButton::clicked, this, &TfrmXTSZ::btnBCClick);
+    connect(btnTC, &QPushButton::clicked, this, &QDialog::reject);
+    ui::InstallEntryKeys(this);
+    FormCreate();
+}
+
+void TfrmXTSZ::FormCreate()
+{
+    i_Tag = 8102;
+    chJHP->setChecked(LoadBoolSetting(u"JHP"_s));
+    chXSP->setChecked(LoadBoolSetting(u"XSP"_s));
+    chCLJDD->setChecked(LoadBoolSetting(u"CLJDD"_s));
+    chCLXDD->setChecked(LoadBoolSetting(u"CLXDD"_s));
+    chFKC->setChecked(LoadBoolSetting(u"FKC"_s));
+    spSHL->setText(LoadSetting(u"SHL"_s));
+    chTCSBF->setChecked(LoadBoolSetting(u"TCSBF"_s));
+    chLXFS->setChecked(LoadBoolSetting(u"LXFS"_s));
+}
+
+void TfrmXTSZ::btnBCClick()
+{
+    const QList<QPair<QString, QString>> values{
+        {u"JHP"_s, BoolSettingText(chJHP->isChecked())},     {u"XSP"_s, BoolSettingText(chXSP->isChecked())},
+        {u"CLJDD"_s, BoolSettingText(chCLJDD->isChecked())}, {u"CLXDD"_s, BoolSettingText(chCLXDD->isChecked())},
+        {u"FKC"_s, BoolSettingText(chFKC->isChecked())},     {u"SHL"_s, spSHL->text().trimmed()},
+        {u"TCSBF"_s, BoolSettingText(chTCSBF->isChecked())}, {u"LXFS"_s, BoolSettingText(chLXFS->isChecked())},
+    };
+    // All eight keys or none: a half-saved set of settings is worse than none.
+    Transaction t;
+    for (const auto &[name, value] : values)
+        if (!SaveSetting(name, value))
+            return;
+    if (!t.commit())
+        return;
+    b_Ret = true;
+    accept();
+}
+
+}  // namespace kalmor

@@ -1,0 +1,27 @@
+#pragma once
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace kalmor {
+
+// "系统设置": the eight system settings.
+class TfrmXTSZ : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmXTSZ(QWidget *parent = nullptr);
+
+    int i_Tag = 8102;
+    bool b_Ret = false;
+
+    QCheckBox *chJHP, *chXSP, *chCLJDD, *chCLXDD, *chFKC, *chTCSBF, *chLXFS;
+    QLineEdit *spSHL;  // whole percent; empty when never set
+    QPushButton *btnBC, *btnTC;
+
+    void FormCreate();
+    void btnBCClick();
+};
+
+}  // namespace kalmor

@@ -1,0 +1,207 @@
+// Start-up, login, the frame and its exit backup, driven offscreen.
+#include "TestDb.h"
+
+#include "app/Startup.h"
+#include "app/uLogin.h"
+#include "app/uMain.h"
+#include "core/Database.h"
+#include "core/Login.h"
+#include "core/Rights.h"
+#include "core/Settings.h"
+#include "core/Sql.h"
+#include "ui/Messages.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kalmor;
+using namespace Qt::StringLiterals;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+    test::TestDatabase db;
+
+    QString todaysBackup() const
+    {
+        return db.home() + u"BackUp/DataBack"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u".bak"_s;
+    }
+
+private slots:
+    void initTestCase() { KALMOR_REQUIRE_ENGINE(); }
+    void init()
+    {
+        QVERIFY(db.create());
+        CurCZYID = 1;
+        CurCZYXM = u"系统管理员"_s;
+    }
+    void cleanup() { db.drop(); }
+
+    void exitQuestionNoKeepsFrame()
+    {
+        ui::MessageRecorder rec;
+        rec.answers << ui::MsgResult::No;
+        TfrmMain frame;
+        frame.show();
+        QVERIFY(!frame.close());
+        QVERIFY(frame.isVisible());
+        QCOMPARE(rec.records.size(), 1);
+        QCOMPARE(rec.records[0].text, u"你真的想退出Kalmor进销存管理软件吗？请确认"_s);
+        QCOMPARE(rec.records[0].caption, u"退出系统"_s);
+        QVERIFY(!QDir(db.home() + u"BackUp"_s).exists());
+    }
+
+    void exitBackup_data()
+    {
+        QTest::addColumn<QString>("tcsbf");  // null: not stored
+        QTest::addColumn<bool>("written");
+        QTest::newRow("absent") << QString() << true;
+        QTest::newRow("off") << u"0"_s << false;
+        QTest::newRow("on") << u"-1"_s << true;
+    }
+    void exitBackup()
+    {
+        QFETCH(QString, tcsbf);
+        QFETCH(bool, written);
+        if (CurrentEngine() == Engine::Postgres)
+            QSKIP("the server keeps its own files: there is nothing to copy on exit");
+        if (!tcsbf.isNull())
+            QVERIFY(SaveSetting(u"TCSBF"_s, tcsbf));
+        ui::MessageRecorder rec;
+        {
+            TfrmMain frame;
+            frame.show();
+            QVERIFY(frame.close());
+        }
+        QVERIFY(QDir(db.home() + u"BackUp"_s).exists());  // made whatever the setting
+        QCOMPARE(QFileInfo::exists(todaysBackup()), written);
+        QVERIFY(!QFileInfo::exists(todaysBackup() + u".tmp"_s));
+    }
+
+    void secondExitSameDayHoldsLaterCopy()
+    {
+        if (CurrentEngine() == Engine::Postgres)
+            QSKIP("no file backup on PostgreSQL");
+        ui::MessageRecorder rec;
+        {
+            TfrmMain frame;
+            frame.show();
+            QVERIFY(frame.close());
+        }
+        QVERIFY(ExecSQLText(u"INSERT INTO CK (CKBH,CKMC) VALUES ('00002','后来的仓库')"_s));
+        {
+            TfrmMain frame;
+            frame.show();
+            QVERIFY(frame.close());
+        }
+        QCOMPARE(QDir(db.home() + u"BackUp"_s).entryList(QDir::Files).size(), 1);
+        const QSqlDatabase copy = OpenExtraConnection(u"copy"_s, {Engine::SQLite, todaysBackup()});
+        {
+            QSqlQuery q(copy);
+            QVERIFY(q.exec(u"SELECT COUNT(*) FROM CK"_s) && q.next());
+            QCOMPARE(q.value(0).toInt(), 2);
+        }
+        QSqlDatabase::removeDatabase(u"copy"_s);
+    }
+
+    void failedBackupKeepsPreviousFile()
+    {
+        if (CurrentEngine() == Engine::Postgres)
+            QSKIP("no file backup on PostgreSQL");
+        ui::MessageRecorder rec;
+        QDir().mkpath(db.home() + u"BackUp"_s);
+        QFile old(todaysBackup());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier copy");
+        old.close();
+        SetFailureInjector([](const QString &sql) { return sql.startsWith(u"VACUUM"_s); });
+        {
+            TfrmMain frame;
+            frame.show();
+            QVERIFY(frame.close());
+        }
+        SetFailureInjector({});
+        QVERIFY(rec.records.size() == 1);  // only the question: the failure is silent
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("earlier copy"));
+    }
+
+    void statusBar_data()
+    {
+        QTest::addColumn<QString>("lxfs");
+        QTest::addColumn<bool>("contactShown");
+        QTest::newRow("absent") << QString() << true;
+        QTest::newRow("off") << u"0"_s << false;
+    }
+    void statusBar()
+    {
+        QFETCH(QString, lxfs);
+        QFETCH(bool, contactShown);
+        if (!lxfs.isNull())
+            QVERIFY(SaveSetting(u"LXFS"_s, lxfs));
+        TfrmMain frame;
+        frame.show();
+        QCOMPARE(frame.windowTitle(), u"Kalmor进销存管理软件"_s);
+        QCOMPARE(frame.cxBarEditItem1->text(), u"用户名称:系统管理员"_s);
+        QCOMPARE(frame.cxBarEditItem2->isVisible(), contactShown);
+        ui::MessageRecorder rec;
+        rec.answers << ui::MsgResult::Yes;
+        frame.close();
+    }
+
+    void loginDialog()
+    {
+        QVERIFY(ExecSQLText(u"INSERT INTO CZY (ID,CZYBH,CZYXM,TY) VALUES (2,'002','张三',0),(3,'003','停用',1)"_s));
+        QVERIFY(StoreOperatorPassword(2, u"pw"_s));
+        CurCZYID = 0;
+        CurCZYXM.clear();
+        ui::MessageRecorder rec;
+        TfrmLogin dlg;
+        QCOMPARE(dlg.windowTitle(), u"系统登录"_s);
+        QCOMPARE(dlg.cbbCZYBH->count(), 2);  // the disabled operator is not offered
+        QCOMPARE(dlg.cbbCZYBH->currentText(), u"系统管理员"_s);
+        dlg.cbbCZYBH->setCurrentIndex(1);
+        QTest::keyClicks(dlg.dtMM, u"wrong"_s);
+        QTest::mouseClick(dlg.btnQD, Qt::LeftButton);
+        QCOMPARE(rec.last(), u"请确认登录的用户名和密码是否正确！"_s);
+        QCOMPARE(dlg.result(), 0);
+        QCOMPARE(CurCZYID, 0);
+        dlg.dtMM->clear();
+        QTest::keyClicks(dlg.dtMM, u" pw "_s);
+        QTest::mouseClick(dlg.btnQD, Qt::LeftButton);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(CurCZYID, 2);
+        QCOMPARE(CurCZYXM, u"张三"_s);
+    }
+
+    void failedConnectionNeverShowsLogin()
+    {
+        db.drop();
+        QTemporaryDir empty;
+        qputenv("KALMOR_HOME", empty.path().toUtf8());
+        ui::MessageRecorder rec;
+        bool loginSeen = false;
+        // Should a login appear after all, note it and close it so the test cannot hang.
+        QTimer watchdog;
+        connect(&watchdog, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<TfrmLogin *>(w) && w->isVisible()) {
+                    loginSeen = true;
+                    static_cast<QDialog *>(w)->reject();
+                }
+        });
+        watchdog.start(50);
+        QCOMPARE(RunKalmor(*qApp), 1);
+        QVERIFY(!loginSeen);
+        QCOMPARE(rec.texts(), QStringList{u"不能连接到数据库!"_s});
+        QCOMPARE(rec.records[0].caption, u"提示信息"_s);
+        QVERIFY(!QFileInfo::exists(empty.filePath(u"Data/DB.db"_s)));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
