@@ -8,6 +8,7 @@
 #include "core/Sql.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace kalmor::test {
 
@@ -133,5 +134,51 @@ inline Balance balance(qint64 dwid)
 }
 
 inline double num(const QString &sql, const Params &p = {}) { return Num(SqlScalar(sql, p)); }
+
+}  // namespace kalmor::test
+
+namespace kalmor::test {
+
+// Every stored value of the posted tables as text, rows in ID order. With ignoreEmpty, stock
+// and balance rows and tracking rows whose amounts are all 0 are left out: a reversal leaves
+// them behind at 0 where the posting created them.
+inline QString snapshot(bool ignoreEmpty = false)
+{
+    QString out;
+    const QStringList tables{QStringLiteral("DJ"), QStringLiteral("DJL"), QStringLiteral("KC"), QStringLiteral("WLDWZ")};
+    for (const QString &t : tables) {
+        QSqlQuery q;
+        if (!OpenSQL(q, QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(t)))
+            return QStringLiteral("failed");
+        while (q.next()) {
+            const QSqlRecord rec = q.record();
+            if (ignoreEmpty) {
+                bool empty = false;
+                if (t == QLatin1String("KC"))
+                    empty = Num(rec.value(QStringLiteral("SL"))) == 0 && Num(rec.value(QStringLiteral("JE"))) == 0
+                        && Num(rec.value(QStringLiteral("FSL"))) == 0;
+                else if (t == QLatin1String("WLDWZ"))
+                    empty = Num(rec.value(QStringLiteral("YSYF"))) == 0 && Num(rec.value(QStringLiteral("YUSYF"))) == 0;
+                else if (t == QLatin1String("DJL") && rec.value(QStringLiteral("ZDBH")).toString().isEmpty()) {
+                    empty = true;
+                    for (const char *c : {"JE", "YJSJE", "WJSJE", "BCJSJE", "YE"})
+                        empty = empty && Num(rec.value(QLatin1String(c))) == 0;
+                }
+                if (empty)
+                    continue;
+            }
+            out += t + QLatin1Char(':');
+            for (int i = 0; i < rec.count(); ++i) {
+                const QString name = rec.fieldName(i).toUpper();
+                if (ignoreEmpty && name == QLatin1String("ID") && t != QLatin1String("DJ"))
+                    continue;  // rows made again at 0 carry new keys
+                const QVariant v = rec.value(i);
+                out += name + QLatin1Char('=') + (v.isNull() ? QStringLiteral("~") : v.toString()) + QLatin1Char(' ');
+            }
+            out += QLatin1Char('\n');
+        }
+    }
+    return out;
+}
 
 }  // namespace kalmor::test
