@@ -51,11 +51,9 @@ bool renew(QString &number, const QString &field, const QString &prefix, const Q
             return false;
         if (next == number) {
             // Taken by a row the numbering does not see (lines left under the key): step past it.
-            bool numeric = false;
-            const qint64 serial = number.right(12).toLongLong(&numeric);
-            if (!numeric || number.size() != 15)
+            next = OffsetDocNumber(number, 1);
+            if (next == number)
                 return false;
-            next = prefix + u'_' + QString::number(serial + 1);
         }
         number = next;
         *changed = true;
@@ -91,6 +89,15 @@ QString CreateOrderNum(const QString &field, const QString &table, const QString
     if (!numeric)
         return first;
     return prefix + u'_' + QString::number(serial + 1);
+}
+
+QString OffsetDocNumber(const QString &number, int k)
+{
+    bool numeric = false;
+    const qint64 serial = number.right(12).toLongLong(&numeric);
+    if (k == 0 || !numeric || number.size() != 15)
+        return number;
+    return number.left(3) + QString::number(serial + k);
 }
 
 QString NewGUIDString() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }

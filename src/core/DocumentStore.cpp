@@ -12,6 +12,7 @@
 #include "core/StockPosting.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
 
@@ -90,10 +91,11 @@ void fillNewHeader(DocHeader &h)
 }
 
 // Inserts a new header; a number taken meanwhile by another workstation is renewed and the
-// insert tried again.
+// insert tried again. Workstations that lost the same number draw the same next one, so from
+// the second clash on each steps a random distance further to get out of each other's way.
 bool insertNewHeader(Document &doc, QStringList &notices)
 {
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
         bool taken = false;
         if (InsertHeader(doc.header, &taken))
             return true;
@@ -102,11 +104,17 @@ bool insertNewHeader(Document &doc, QStringList &notices)
         const QString oldZdbh = doc.header.ZDBH, oldDjbh = doc.header.DJBH;
         if (!EnsureUniqueDocNumbers(doc, &notices))
             return false;
-        if (doc.header.ZDBH == oldZdbh && doc.header.DJBH == oldDjbh) {
-            ShowCoreMessage(u"ExecSQL出错"_s + u"INSERT INTO DJ"_s);
-            return false;  // nothing left to renew: the clash is not ours to mend
+        if (attempt > 0) {
+            const int step = QRandomGenerator::global()->bounded(attempt + 1);
+            doc.header.ZDBH = OffsetDocNumber(doc.header.ZDBH, step);
+            doc.header.DJBH = OffsetDocNumber(doc.header.DJBH, step);
+            for (DocLine &l : doc.lines)
+                l.ZDBH = doc.header.ZDBH;
         }
+        if (doc.header.ZDBH == oldZdbh && doc.header.DJBH == oldDjbh)
+            break;  // nothing left to renew: the clash is not ours to mend
     }
+    ShowCoreMessage(u"ExecSQL出错"_s + u"INSERT INTO DJ"_s);
     return false;
 }
 
