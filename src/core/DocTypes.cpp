@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace kalmor {
 
 QString DocPrefix(int djlb)
@@ -176,6 +178,14 @@ std::optional<DocHeader> LoadHeader(qint64 id, bool *ok)
     if (!opened || !q.next())
         return std::nullopt;
     return ReadHeaderRow(q);
+}
+
+std::optional<DocHeader> LoadHeaderOf(qint64 id, std::initializer_list<int> categories, bool *ok)
+{
+    std::optional<DocHeader> h = LoadHeader(id, ok);
+    if (h && std::find(categories.begin(), categories.end(), h->DJLB) == categories.end())
+        return std::nullopt;
+    return h;
 }
 
 }  // namespace kalmor

@@ -131,6 +131,36 @@ struct Action {
     }
 };
 
+// Audit, un-audit and delete of a stored document: claim its audited flag (audit needs it off,
+// un-audit on, delete takes either), reverse what is posted, run the checks, then post or delete.
+StoreResult changeStored(qint64 id, StoreAction action)
+{
+    Action a;
+    if (!a.tr.ok())
+        return result(StoreResult::Failed);
+    bool ok = false;
+    const std::optional<Document> stored = ReadDocument(id, &ok);
+    if (!stored)
+        return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed));
+    const bool wasAudited = stored->header.SH;
+    const int djlb = stored->header.DJLB;
+    const bool expected = action == StoreAction::Audit ? false : action == StoreAction::Unaudit ? true : wasAudited;
+    const int n = claim(id, expected, false);  // locks the row for the rest of the action
+    if (n <= 0)
+        return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
+    if (wasAudited && !DocumentStore::post(id, djlb, 0))
+        return a.finish(result(StoreResult::Failed, id));
+    const Refusal why = runChecks({action, *stored, action == StoreAction::Audit, wasAudited});
+    if (why.refused())
+        return a.finish(refused(why));
+    bool done = true;
+    if (action == StoreAction::Audit)
+        done = DocumentStore::post(id, djlb, 1) && claim(id, false, true) == 1;
+    else if (action == StoreAction::Remove)
+        done = DeleteDocLinks(id) && ExecSQLText(u"DELETE FROM DJ WHERE ID=?"_s, {id});
+    return a.finish(result(done ? StoreResult::Done : StoreResult::Failed, id));
+}
+
 }  // namespace
 
 QString DocChangedMessage() { return u"单据已被其他用户修改或删除，请重新打开后再操作。"_s; }
@@ -228,67 +258,10 @@ StoreResult DocumentStore::save(Document &doc, bool asAuditor)
     return r;
 }
 
-StoreResult DocumentStore::audit(qint64 id)
-{
-    Action a;
-    if (!a.tr.ok())
-        return result(StoreResult::Failed);
-    bool ok = false;
-    const std::optional<Document> stored = ReadDocument(id, &ok);
-    if (!stored)
-        return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed));
-    const int n = claim(id, false, false);  // locks the row; none when it is audited already
-    if (n <= 0)
-        return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
-    const Refusal why = runChecks({StoreAction::Audit, *stored, true, false});
-    if (why.refused())
-        return a.finish(refused(why));
-    if (!post(id, stored->header.DJLB, 1) || claim(id, false, true) != 1)
-        return a.finish(result(StoreResult::Failed, id));
-    return a.finish(result(StoreResult::Done, id));
-}
+StoreResult DocumentStore::audit(qint64 id) { return changeStored(id, StoreAction::Audit); }
 
-StoreResult DocumentStore::unaudit(qint64 id)
-{
-    Action a;
-    if (!a.tr.ok())
-        return result(StoreResult::Failed);
-    bool ok = false;
-    const std::optional<Document> stored = ReadDocument(id, &ok);
-    if (!stored)
-        return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed));
-    const int n = claim(id, true, false);
-    if (n <= 0)
-        return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
-    if (!post(id, stored->header.DJLB, 0))
-        return a.finish(result(StoreResult::Failed, id));
-    const Refusal why = runChecks({StoreAction::Unaudit, *stored, false, true});
-    if (why.refused())
-        return a.finish(refused(why));
-    return a.finish(result(StoreResult::Done, id));
-}
+StoreResult DocumentStore::unaudit(qint64 id) { return changeStored(id, StoreAction::Unaudit); }
 
-StoreResult DocumentStore::remove(qint64 id)
-{
-    Action a;
-    if (!a.tr.ok())
-        return result(StoreResult::Failed);
-    bool ok = false;
-    const std::optional<Document> stored = ReadDocument(id, &ok);
-    if (!stored)
-        return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed));
-    const bool wasAudited = stored->header.SH;
-    const int n = claim(id, wasAudited, false);
-    if (n <= 0)
-        return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
-    if (wasAudited && !post(id, stored->header.DJLB, 0))
-        return a.finish(result(StoreResult::Failed, id));
-    const Refusal why = runChecks({StoreAction::Remove, *stored, false, wasAudited});
-    if (why.refused())
-        return a.finish(refused(why));
-    if (!DeleteDocLinks(id) || !ExecSQLText(u"DELETE FROM DJ WHERE ID=?"_s, {id}))
-        return a.finish(result(StoreResult::Failed, id));
-    return a.finish(result(StoreResult::Done, id));
-}
+StoreResult DocumentStore::remove(qint64 id) { return changeStored(id, StoreAction::Remove); }
 
 }  // namespace kalmor

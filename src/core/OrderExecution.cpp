@@ -16,11 +16,9 @@ namespace {
 bool updateSourceCounter(qint64 docId, int direction, int catA, int catB, const QString &counter)
 {
     bool ok = false;
-    const std::optional<DocHeader> h = LoadHeader(docId, &ok);
+    const std::optional<DocHeader> h = LoadHeaderOf(docId, {catA, catB}, &ok);
     if (!h)
         return ok;
-    if (h->DJLB != catA && h->DJLB != catB)
-        return true;
     QSqlQuery q;
     if (!OpenSQL(q, u"SELECT YDID, SL FROM DJL WHERE ZDBH=? ORDER BY ID"_s, {h->ZDBH}))
         return false;

@@ -93,11 +93,9 @@ bool PostPartnerLedger(qint64 docId, int direction)
 bool PostOrderDeposit(qint64 docId, int direction)
 {
     bool ok = false;
-    const std::optional<DocHeader> h = LoadHeader(docId, &ok);
+    const std::optional<DocHeader> h = LoadHeaderOf(docId, {DJLB::PurchaseOrder, DJLB::SalesOrder}, &ok);
     if (!h)
         return ok;
-    if (h->DJLB != DJLB::PurchaseOrder && h->DJLB != DJLB::SalesOrder)
-        return true;
     DocAmounts m;
     if (!ReadDocAmounts(h->ZDBH, h->DJLB, u"JE"_s, m))
         return false;
