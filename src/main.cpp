@@ -1,5 +1,6 @@
 #include "accounts/RegisterAccounts.h"
 #include "admin/RegisterAdmin.h"
+#include "app/RegisterApp.h"
 #include "app/Startup.h"
 #include "dataimport/RegisterDataImport.h"
 #include "inventory/RegisterInventory.h"
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     kalmor::PrepareApplication(app);
+    kalmor::RegisterAppWindows();
     kalmor::RegisterAdminWindows();
     kalmor::RegisterMasterDataWindows();
     kalmor::RegisterPurchasingWindows();

@@ -1,5 +1,6 @@
 #include "core/DocTypes.h"
 
+#include "core/LineChecks.h"
 #include "core/Money.h"
 #include "core/Sql.h"
 
@@ -39,11 +40,7 @@ int StockSign(int lineDjlb)
     }
 }
 
-QString NumText(double v)
-{
-    v = Round4(v);
-    return QString::number(v, 'g', 15);
-}
+QString NumText(double v) { return QtyText(v); }
 
 Refusal Refusal::message(const QString &text, int row, const QString &field)
 {

@@ -1,25 +1,164 @@
 #include "ui/WindowRegistry.h"
 
+#include "core/Formats.h"
+#include "ui/MdiHost.h"
+#include "ui/Modal.h"
+
+#include <QDialog>
 #include <QHash>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QWidget>
 
 namespace kalmor::ui {
 
-namespace {
-QHash<QString, WindowFactory> &factories()
+ReportArgs ReportArgs::CurrentMonth()
 {
-    static QHash<QString, WindowFactory> f;
-    return f;
+    ReportArgs a;
+    const QDate today = QDate::currentDate();
+    a.bCh = true;
+    a.tBegin = MonthBegin(today);
+    a.tEnd = MonthEnd(today);
+    return a;
 }
+
+namespace {
+
+struct Registry {
+    QHash<QString, WindowFactory> plain;
+    QHash<QString, DocumentWindowFactory> documents;
+    QHash<QString, ReportWindowFactory> reports;
+    QHash<QString, QPointer<QWidget>> single;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+void closeWindow(QWidget *w)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        sub->close();
+    else
+        w->close();
+}
+
 }  // namespace
 
-void RegisterWindow(const QString &className, WindowFactory factory) { factories().insert(className, std::move(factory)); }
+void RegisterWindow(const QString &className, WindowFactory factory) { registry().plain.insert(className, std::move(factory)); }
 
-bool IsWindowRegistered(const QString &className) { return factories().contains(className); }
+void RegisterDocumentWindow(const QString &className, DocumentWindowFactory factory)
+{
+    registry().documents.insert(className, std::move(factory));
+}
+
+void RegisterReportWindow(const QString &className, ReportWindowFactory factory)
+{
+    registry().reports.insert(className, std::move(factory));
+}
+
+WindowKind RegisteredKind(const QString &className)
+{
+    if (registry().documents.contains(className))
+        return WindowKind::Document;
+    if (registry().reports.contains(className))
+        return WindowKind::Report;
+    if (registry().plain.contains(className))
+        return WindowKind::Plain;
+    return WindowKind::None;
+}
+
+bool IsWindowRegistered(const QString &className) { return RegisteredKind(className) != WindowKind::None; }
 
 QWidget *CreateRegisteredWindow(const QString &className, QWidget *owner)
 {
-    const auto it = factories().constFind(className);
-    return it == factories().constEnd() ? nullptr : (*it)(owner);
+    const auto it = registry().plain.constFind(className);
+    return it == registry().plain.constEnd() ? nullptr : (*it)(owner);
+}
+
+QWidget *CreateDocumentWindow(const QString &className, QWidget *owner, const QString &sDJBH)
+{
+    const auto it = registry().documents.constFind(className);
+    return it == registry().documents.constEnd() ? nullptr : (*it)(owner, sDJBH);
+}
+
+QWidget *CreateReportWindow(const QString &className, QWidget *owner, const ReportArgs &args)
+{
+    const auto it = registry().reports.constFind(className);
+    return it == registry().reports.constEnd() ? nullptr : (*it)(owner, args);
+}
+
+void SetWindowOwner(QWidget *window, QWidget *owner)
+{
+    if (!window || !owner || window == owner)
+        return;
+    QPointer<QWidget> w(window);
+    // The connection lives with the window: a window gone first leaves nothing behind.
+    QObject::connect(owner, &QObject::destroyed, window, [w] {
+        if (w)
+            closeWindow(w);
+    });
+}
+
+void ShowOwnedWindow(QWidget *window, QWidget *owner)
+{
+    SetWindowOwner(window, owner);
+    ShowAsMdiChild(window);
+}
+
+QWidget *FindOpenWindow(const QString &className) { return registry().single.value(className); }
+
+QWidget *OpenSingleInstance(const QString &className, QWidget *owner)
+{
+    if (QWidget *open = FindOpenWindow(className)) {
+        BringToFront(open);
+        return open;
+    }
+    QWidget *w = CreateRegisteredWindow(className, owner);
+    if (!w)
+        return nullptr;
+    registry().single.insert(className, w);
+    ShowOwnedWindow(w, owner);
+    return w;
+}
+
+QWidget *OpenDocumentWindow(const QString &className, QWidget *owner, const QString &sDJBH)
+{
+    QWidget *w = CreateDocumentWindow(className, owner, sDJBH);
+    if (w)
+        ShowOwnedWindow(w, owner);
+    return w;
+}
+
+QWidget *OpenReportWindow(const QString &className, QWidget *owner, const ReportArgs &args)
+{
+    QWidget *w = CreateReportWindow(className, owner, args);
+    if (w)
+        ShowOwnedWindow(w, owner);
+    return w;
+}
+
+QWidget *OpenPlainWindow(const QString &className, QWidget *owner)
+{
+    QWidget *w = CreateRegisteredWindow(className, owner);
+    if (w)
+        ShowOwnedWindow(w, owner);
+    return w;
+}
+
+int RunModalWindow(const QString &className, QWidget *parent)
+{
+    QWidget *w = CreateRegisteredWindow(className, parent);
+    if (!w)
+        return -1;
+    QPointer<QWidget> guard(w);  // a dialog that deletes itself on close is not freed twice
+    int result = 0;
+    if (auto *dlg = qobject_cast<QDialog *>(w))
+        result = ExecModal(dlg);
+    delete guard.data();
+    return result;
 }
 
 }  // namespace kalmor::ui

@@ -12,9 +12,11 @@ namespace kalmor::ui {
 TfrmCW::TfrmCW(QWidget *parent) : QDialog(parent), m_text(new QPlainTextEdit(this))
 {
     setWindowTitle(u"错误"_s);
+    m_text->setObjectName(u"cxMemo1"_s);
     m_text->setReadOnly(true);
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *close = buttons->addButton(u"关闭"_s, QDialogButtonBox::AcceptRole);
+    QPushButton *close = buttons->addButton(u"退出"_s, QDialogButtonBox::AcceptRole);
+    close->setObjectName(u"btnTC"_s);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(m_text);

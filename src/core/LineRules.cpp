@@ -1,0 +1,68 @@
+#include "core/LineRules.h"
+
+#include "core/Settings.h"
+
+namespace kalmor {
+
+namespace {
+
+using Q = QtyCheck;
+using P = LastPriceKind;
+using C = LineCost;
+
+// One row per line category: tax from the settings, quantity check, range checks on discount and
+// tax rate, goods change cuts the source, last price, cost.
+const LineRules kRules[] = {
+    {1, true, Q::None, true, false, P::Purchase, C::None},                // purchase order
+    {2, true, Q::NotBelowReturned, true, true, P::Purchase, C::Discounted},  // purchase receipt
+    // A purchase return takes back what the receipt brought in, at the same discounted cost.
+    {3, true, Q::NotZero, false, true, P::Purchase, C::Discounted},
+    {4, true, Q::NotBelowDelivered, true, false, P::Sale, C::None},       // sales order
+    {5, true, Q::NotBelowReturned, true, true, P::Sale, C::FromStock},    // sale
+    {6, true, Q::NotAboveReturnable, true, true, P::Sale, C::FromStock},  // sales return
+    {7, false, Q::NotZero, false, false, P::None, C::Discounted},         // other stock-in
+    {8, false, Q::NotZero, false, false, P::None, C::FromStock},          // other stock-out
+    {9, false, Q::NotZero, false, false, P::None, C::FromStock},          // transfer
+    {12, true, Q::NotZero, false, false, P::None, C::None},               // stock count
+    {13, false, Q::NotZero, false, false, P::None, C::FromStock},         // loss report
+    {14, false, Q::NotZero, false, false, P::None, C::Discounted},        // surplus report
+    {19, false, Q::NotZero, false, false, P::None, C::Discounted},        // opening stock
+    {1101, false, Q::NotZero, false, false, P::None, C::FromStock},       // assembly, going out
+    {1102, false, Q::NotZero, false, false, P::None, C::Discounted},      // assembly, coming in
+};
+
+}  // namespace
+
+LineRules LineRulesFor(int djlb)
+{
+    for (const LineRules &r : kRules)
+        if (r.DJLB == djlb)
+            return r;
+    LineRules r;
+    r.DJLB = djlb;
+    return r;
+}
+
+int DefaultTaxRate()
+{
+    return LoadIntSetting(QStringLiteral("SHL"));
+}
+
+void SetNewLineDefaults(LineValues &line, const LineRules &rules, const QString &headerZDBH,
+                        qint64 headerCKID, const QString &guid)
+{
+    line.ZDBH = headerZDBH;
+    line.CKID = headerCKID;
+    line.ZK = 1.0;
+    line.SHL = rules.taxFromSetting ? double(DefaultTaxRate()) : 0.0;
+    line.DJLB = rules.DJLB;
+    line.YDID = 0;
+    line.GUID = guid;
+}
+
+Amount DiscountedLineCost(const LineValues &line)
+{
+    return line.ZHJE ? line.ZHJE : line.JE;
+}
+
+}  // namespace kalmor

@@ -1,0 +1,256 @@
+#include "ui/GridModel.h"
+
+#include "core/Money.h"
+#include "core/Sql.h"
+#include "ui/LookupSource.h"
+#include "ui/NumberFormat.h"
+
+#include "ui/QueryRows.h"
+
+namespace kalmor::ui {
+
+GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void GridModel::setColumns(const QList<GridColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    m_columnField.resize(m_columns.size());
+    for (int c = 0; c < m_columns.size(); ++c)
+        m_columnField[c] = fieldIndex(m_columns.at(c).field);
+    endResetModel();
+}
+
+int GridModel::columnOfField(const QString &field) const
+{
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns.at(c).field.compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+bool GridModel::open(const QString &sql, const Params &params)
+{
+    QSqlQuery q;
+    if (!OpenSQL(q, sql, params)) {
+        clear();
+        return false;
+    }
+    loadFrom(q);
+    return true;
+}
+
+void GridModel::loadFrom(QSqlQuery &query)
+{
+    QueryRows all = ReadAllRows(query);
+    setRows(all.fields, std::move(all.rows));
+}
+
+void GridModel::setFields(const QStringList &fields)
+{
+    beginResetModel();
+    m_fields.clear();
+    for (const QString &f : fields)
+        m_fields << f.toUpper();
+    m_rows.clear();
+    m_state.clear();
+    m_removed.clear();
+    for (int c = 0; c < m_columns.size(); ++c)
+        m_columnField[c] = fieldIndex(m_columns.at(c).field);
+    endResetModel();
+}
+
+void GridModel::setRows(const QStringList &fields, QVector<QVector<QVariant>> rows)
+{
+    setFields(fields);
+    beginResetModel();
+    m_rows = std::move(rows);
+    for (auto &r : m_rows)
+        r.resize(m_fields.size());
+    m_state = QVector<RowState>(m_rows.size(), RowState::Unchanged);
+    endResetModel();
+}
+
+void GridModel::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_state.clear();
+    m_removed.clear();
+    endResetModel();
+}
+
+int GridModel::fieldIndex(const QString &field) const { return int(m_fields.indexOf(field.toUpper())); }
+
+QVariant GridModel::value(int row, const QString &field) const
+{
+    const int f = fieldIndex(field);
+    if (f < 0 || row < 0 || row >= m_rows.size())
+        return QVariant();
+    return m_rows.at(row).at(f);
+}
+
+void GridModel::touch(int row)
+{
+    if (m_state.at(row) == RowState::Unchanged)
+        m_state[row] = RowState::Modified;
+}
+
+bool GridModel::setValue(int row, const QString &field, const QVariant &value)
+{
+    const int f = fieldIndex(field);
+    if (f < 0 || row < 0 || row >= m_rows.size())
+        return false;
+    QVariant &cell = m_rows[row][f];
+    if (cell == value && cell.isNull() == value.isNull())
+        return true;
+    cell = value;
+    touch(row);
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columnField.at(c) == f)
+            emit dataChanged(index(row, c), index(row, c));
+    emit valueChanged(row, m_fields.at(f));
+    return true;
+}
+
+int GridModel::appendRow() { return appendRow(QVariantMap()); }
+
+int GridModel::appendRow(const QVariantMap &values)
+{
+    const int row = int(m_rows.size());
+    beginInsertRows({}, row, row);
+    QVector<QVariant> r(m_fields.size());
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int f = fieldIndex(it.key());
+        if (f >= 0)
+            r[f] = it.value();
+    }
+    m_rows.append(std::move(r));
+    m_state.append(RowState::Inserted);
+    endInsertRows();
+    emit rowAppended(row);
+    return row;
+}
+
+void GridModel::removeRow(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    beginRemoveRows({}, row, row);
+    if (m_state.at(row) != RowState::Inserted)
+        m_removed.append(m_rows.at(row));
+    m_rows.removeAt(row);
+    m_state.removeAt(row);
+    endRemoveRows();
+}
+
+QVariant GridModel::removedValue(int i, const QString &field) const
+{
+    const int f = fieldIndex(field);
+    return f < 0 ? QVariant() : m_removed.at(i).at(f);
+}
+
+bool GridModel::hasChanges() const
+{
+    if (!m_removed.isEmpty())
+        return true;
+    for (RowState s : m_state)
+        if (s != RowState::Unchanged)
+            return true;
+    return false;
+}
+
+void GridModel::acceptChanges()
+{
+    m_state.fill(RowState::Unchanged);
+    m_removed.clear();
+}
+
+double GridModel::sum(const QString &field) const
+{
+    const int f = fieldIndex(field);
+    if (f < 0)
+        return 0;
+    double s = 0;
+    for (const auto &r : m_rows)
+        s += Num(r.at(f));
+    return s;
+}
+
+QString GridModel::footerText(int column) const
+{
+    const GridColumn &c = m_columns.at(column);
+    switch (c.footer) {
+    case FooterKind::None: return QString();
+    case FooterKind::Count:
+        return c.footerFormat.isEmpty() ? QString::number(rows()) : FormatFloat(c.footerFormat, rows());
+    case FooterKind::Sum: {
+        const QString fmt = c.footerFormat.isEmpty() ? c.format : c.footerFormat;
+        return FormatFloat(fmt.isEmpty() ? QStringLiteral("0.####") : fmt, RoundTo(sum(c.field), 4));
+    }
+    }
+    return QString();
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const GridColumn &c = m_columns.at(index.column());
+    const int f = m_columnField.at(index.column());
+    const QVariant v = f < 0 ? QVariant() : m_rows.at(index.row()).at(f);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (c.checkBox)
+            return QVariant();
+        if (c.lookup)
+            return c.lookup->text(v, c.lookupDisplay);
+        return FormatCell(v, c.format);
+    case Qt::EditRole: return v;
+    case Qt::CheckStateRole:
+        if (!c.checkBox)
+            return QVariant();
+        return (!v.isNull() && v.toInt() != 0) ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+        return c.isNumeric() ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default: return QVariant();
+    }
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid())
+        return false;
+    const GridColumn &c = m_columns.at(index.column());
+    if (role == Qt::CheckStateRole && c.checkBox)
+        return setValue(index.row(), c.field, value.toInt() == Qt::Checked ? 1 : 0);
+    if (role != Qt::EditRole)
+        return false;
+    return setValue(index.row(), c.field, value);
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const GridColumn &c = m_columns.at(index.column());
+    if (m_editable && c.editable)
+        fl |= c.checkBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    return fl;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical)
+        return section + 1;  // the row number of the indicator column
+    return section < m_columns.size() ? m_columns.at(section).caption : QVariant();
+}
+
+}  // namespace kalmor::ui

@@ -1,0 +1,101 @@
+#pragma once
+#include "ui/GridColumn.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <QVector>
+
+class QSqlQuery;
+
+namespace kalmor {
+using Params = QVariantList;
+}
+
+namespace kalmor::ui {
+
+// The rows of a grid held in memory, with the columns the grid shows. One class serves both
+// kinds of grid:
+//   - a read-only list: open(sql, params) loads the whole result (100,000 rows are a vector of
+//     values, never widgets) and the grid shows it;
+//   - editable rows in memory (document lines, money rows): appendRow(), setValue(), removeRow();
+//     the model remembers which rows are new or changed and which were removed, so the window
+//     can write them in one transaction and then acceptChanges().
+//
+// Fields are the result's column names in upper case; every name lookup ignores case. A view
+// column shows `columns()[c].field`; fields without a column are still kept and readable
+// (ID, ZDBH, GUID and whatever the window needs).
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class RowState { Unchanged, Inserted, Modified };
+
+    explicit GridModel(QObject *parent = nullptr);
+
+    // --- columns
+    void setColumns(const QList<GridColumn> &columns);
+    const QList<GridColumn> &columns() const { return m_columns; }
+    GridColumn &column(int c) { return m_columns[c]; }
+    int columnOfField(const QString &field) const;
+    void setEditable(bool on) { m_editable = on; }
+    bool isEditable() const { return m_editable; }
+
+    // --- loading
+    // Runs the statement and takes every row; false after the usual message when it fails (the
+    // model is then empty).
+    bool open(const QString &sql, const Params &params = {});
+    void loadFrom(QSqlQuery &query);
+    // Sets the fields without rows (an empty document's lines).
+    void setFields(const QStringList &fields);
+    // Rows from memory, all Unchanged.
+    void setRows(const QStringList &fields, QVector<QVector<QVariant>> rows);
+    void clear();
+
+    // --- reading and writing rows
+    const QStringList &fields() const { return m_fields; }
+    int fieldIndex(const QString &field) const;
+    int rows() const { return int(m_rows.size()); }
+    QVariant value(int row, const QString &field) const;
+    // Writes a field; emits valueChanged (the window's recalculation hook) when it changed.
+    bool setValue(int row, const QString &field, const QVariant &value);
+    // Appends an empty row (state Inserted) and emits rowAppended; returns its number.
+    int appendRow();
+    int appendRow(const QVariantMap &values);
+    void removeRow(int row);
+    RowState rowState(int row) const { return m_state.at(row); }
+    // Rows removed since the last acceptChanges() that were not new: their stored values.
+    const QVector<QVector<QVariant>> &removedRows() const { return m_removed; }
+    QVariant removedValue(int i, const QString &field) const;
+    bool hasChanges() const;
+    void acceptChanges();
+
+    // --- footers
+    double sum(const QString &field) const;
+    QString footerText(int column) const;
+
+    // --- QAbstractTableModel
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    void valueChanged(int row, const QString &field);
+    void rowAppended(int row);
+
+private:
+    void touch(int row);
+
+    QList<GridColumn> m_columns;
+    QVector<int> m_columnField;  // field index of each column, -1 when the field is missing
+    QStringList m_fields;
+    QVector<QVector<QVariant>> m_rows;
+    QVector<RowState> m_state;
+    QVector<QVector<QVariant>> m_removed;
+    bool m_editable = false;
+};
+
+}  // namespace kalmor::ui

@@ -1,0 +1,283 @@
+#include "ui/GridView.h"
+
+#include "ui/GridModel.h"
+#include "ui/LookupEdit.h"
+
+#include <QApplication>
+#include <QDoubleValidator>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor::ui {
+
+namespace {
+constexpr int kIndicatorWidth = 40;
+
+QRect checkRect(const QRect &cell)
+{
+    const int s = 13;
+    return QRect(cell.left() + 3, cell.top() + (cell.height() - s) / 2, s, s);
+}
+}  // namespace
+
+// --- IndicatorHeader
+
+IndicatorHeader::IndicatorHeader(QTableView *view) : QHeaderView(Qt::Vertical, view), m_view(view)
+{
+    setSectionResizeMode(QHeaderView::Fixed);
+    setDefaultSectionSize(fontMetrics().height() + 8);
+    setFixedWidth(kIndicatorWidth);
+    setSectionsClickable(true);
+    setHighlightSections(false);
+}
+
+void IndicatorHeader::setRowNumbers(bool on)
+{
+    m_numbers = on;
+    viewport()->update();
+}
+
+void IndicatorHeader::setCheckBoxes(bool on)
+{
+    m_checks = on;
+    setFixedWidth(on ? kIndicatorWidth + 16 : kIndicatorWidth);
+    viewport()->update();
+}
+
+QString IndicatorHeader::caption() { return u"序号"_s; }
+
+QString IndicatorHeader::rowText(int row) const { return m_numbers ? QString::number(row + 1) : QString(); }
+
+QColor IndicatorHeader::rowTextColor(int row) const
+{
+    const bool selected = m_view->model() && m_view->model()->rowCount() > 0 && m_view->selectionModel() &&
+                          m_view->selectionModel()->isRowSelected(row, QModelIndex());
+    return selected ? QColor(Qt::red) : palette().color(QPalette::WindowText);
+}
+
+void IndicatorHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = rect;
+    opt.section = logicalIndex;
+    opt.textAlignment = Qt::AlignCenter;
+    opt.text = QString();
+    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    QRect textRect = rect;
+    if (m_checks) {
+        QStyleOptionButton box;
+        box.rect = checkRect(rect);
+        box.state = QStyle::State_Enabled | ((isChecked && isChecked(logicalIndex)) ? QStyle::State_On : QStyle::State_Off);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
+        textRect.setLeft(box.rect.right() + 2);
+    }
+    painter->save();
+    painter->setPen(rowTextColor(logicalIndex));
+    painter->drawText(textRect, Qt::AlignCenter, rowText(logicalIndex));
+    painter->restore();
+}
+
+void IndicatorHeader::mousePressEvent(QMouseEvent *event)
+{
+    if (m_checks && event->button() == Qt::LeftButton) {
+        const int row = logicalIndexAt(event->position().toPoint());
+        if (row >= 0) {
+            emit checkClicked(row);
+            viewport()->update();
+            return;
+        }
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+// --- GridView
+
+GridView::GridView(QWidget *parent) : QTableView(parent)
+{
+    setVerticalHeader(new IndicatorHeader(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setSortingEnabled(false);
+    setTabKeyNavigation(true);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    setItemDelegate(new GridDelegate(this));
+}
+
+GridModel *GridView::gridModel() const { return qobject_cast<GridModel *>(model()); }
+
+void GridView::postEdit()
+{
+    QWidget *editor = m_editor;
+    if (editor && isEditing()) {
+        if (auto *box = qobject_cast<LookupEdit *>(editor))
+            box->commitTypedText();
+        commitData(editor);
+    }
+}
+
+QModelIndex GridView::editableCell(int row, int visual) const
+{
+    GridModel *m = gridModel();
+    const int logical = horizontalHeader()->logicalIndex(visual);
+    if (!m || logical < 0 || isColumnHidden(logical))
+        return {};
+    const QModelIndex i = m->index(row, logical);
+    return (m->flags(i) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) ? i : QModelIndex();
+}
+
+bool GridView::focusCell(int row, int fromVisual)
+{
+    for (int v = fromVisual; v < horizontalHeader()->count(); ++v) {
+        const QModelIndex next = editableCell(row, v);
+        if (next.isValid()) {
+            setCurrentIndex(next);
+            if (next.flags() & Qt::ItemIsEditable)
+                edit(next);
+            return true;
+        }
+    }
+    return false;
+}
+
+void GridView::editFirstCell(int row) { focusCell(row, 0); }
+
+void GridView::moveToNextCell()
+{
+    GridModel *m = gridModel();
+    if (!m)
+        return;
+    const QModelIndex cur = currentIndex();
+    const int row = cur.isValid() ? cur.row() : 0;
+    if (focusCell(row, cur.isValid() ? horizontalHeader()->visualIndex(cur.column()) + 1 : 0))
+        return;
+    for (int r = row + 1; r < m->rowCount(); ++r)
+        if (focusCell(r, 0))
+            return;
+    // Past the last cell of the last row: a new row, when the grid takes one.
+    if (m_append && cur.isValid() && row == m->rowCount() - 1)
+        emit appendRequested();
+}
+
+void GridView::keyPressEvent(QKeyEvent *event)
+{
+    GridModel *m = gridModel();
+    const bool editable = m && m->isEditable();
+    if (editable && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !isEditing()) {
+        moveToNextCell();
+        return;
+    }
+    if (editable && m_append && event->key() == Qt::Key_Down && !isEditing() &&
+        (m->rowCount() == 0 || currentIndex().row() == m->rowCount() - 1)) {
+        emit appendRequested();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// --- GridDelegate
+
+GridDelegate::GridDelegate(GridView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QWidget *w = makeEditor(parent, option, index);
+    m_view->setActiveEditor(w);
+    return w;
+}
+
+QWidget *GridDelegate::makeEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    GridModel *m = m_view->gridModel();
+    if (!m)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    const GridColumn &c = m->columns().at(index.column());
+    if (c.editor) {
+        QWidget *w = c.editor(parent, index.row());
+        if (w)
+            return w;
+    }
+    if (c.lookup) {
+        auto *box = new LookupEdit(parent);
+        box->setSource(c.lookup, c.lookupDisplay);
+        box->setFrame(false);
+        return box;
+    }
+    if (c.isNumeric()) {
+        auto *e = new QLineEdit(parent);
+        e->setFrame(false);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto *v = new QDoubleValidator(e);
+        v->setLocale(QLocale::c());
+        v->setNotation(QDoubleValidator::StandardNotation);
+        e->setValidator(v);
+        return e;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    GridModel *m = m_view->gridModel();
+    const QVariant v = index.data(Qt::EditRole);
+    if (auto *box = qobject_cast<LookupEdit *>(editor)) {
+        box->setValue(v);
+        return;
+    }
+    if (m && m->columns().at(index.column()).isNumeric()) {
+        if (auto *e = qobject_cast<QLineEdit *>(editor)) {
+            e->setText(v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15));
+            e->selectAll();
+            return;
+        }
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    GridModel *m = m_view->gridModel();
+    if (auto *box = qobject_cast<LookupEdit *>(editor)) {
+        box->commitTypedText();
+        model->setData(index, box->value(), Qt::EditRole);
+        return;
+    }
+    if (m && m->columns().at(index.column()).isNumeric()) {
+        if (auto *e = qobject_cast<QLineEdit *>(editor)) {
+            const QString t = e->text().trimmed();
+            bool ok = false;
+            const double d = QLocale::c().toDouble(t, &ok);
+            model->setData(index, t.isEmpty() || !ok ? QVariant() : QVariant(d), Qt::EditRole);
+            return;
+        }
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+bool GridDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            auto *box = qobject_cast<LookupEdit *>(editor);
+            if (box && box->isPopupVisible())
+                return false;
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            m_view->moveToNextCell();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+}  // namespace kalmor::ui

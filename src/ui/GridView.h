@@ -1,0 +1,101 @@
+#pragma once
+#include <QHeaderView>
+#include <QPointer>
+#include <functional>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace kalmor::ui {
+
+class GridModel;
+
+// The indicator column of every grid (40 pixels): the header "序号", the row numbers from 1, the
+// numbers of selected rows in red. Pickers show it plain (no numbers). With check boxes on, each
+// row carries a box, and the header corner a box that ticks every row.
+class IndicatorHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit IndicatorHeader(QTableView *view);
+
+    void setRowNumbers(bool on);
+    bool rowNumbers() const { return m_numbers; }
+    void setCheckBoxes(bool on);
+    bool checkBoxes() const { return m_checks; }
+
+    // What the row's cell shows, and in which colour.
+    QString rowText(int row) const;
+    QColor rowTextColor(int row) const;
+    static QString caption();  // "序号"
+
+    // Decides the state of a row's box (set by the grid).
+    std::function<bool(int row)> isChecked;
+
+signals:
+    void checkClicked(int row);
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QTableView *m_view;
+    bool m_numbers = true;
+    bool m_checks = false;
+};
+
+// The table view of DataGrid: Enter moves to the next editable cell (and past the last one of
+// the last row appends a row when the grid allows it), the arrow Down on the last row appends.
+class GridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit GridView(QWidget *parent = nullptr);
+
+    void setAppendAllowed(bool on) { m_append = on; }
+    bool appendAllowed() const { return m_append; }
+    GridModel *gridModel() const;
+
+    // Commits the open editor into its row (the row stays as it is otherwise).
+    void postEdit();
+    // Moves to the next visible editable cell in column order and opens its editor.
+    void moveToNextCell();
+    // Makes the first visible editable cell of the row current and opens its editor.
+    void editFirstCell(int row);
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    // The editor open now (set by the delegate), nullptr when none.
+    QWidget *activeEditor() const { return m_editor; }
+    void setActiveEditor(QWidget *editor) { m_editor = editor; }
+
+signals:
+    void appendRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QModelIndex editableCell(int row, int visual) const;
+    bool focusCell(int row, int fromVisual);
+
+    bool m_append = false;
+    QPointer<QWidget> m_editor;
+};
+
+// Cell editors: a column's own editor (made for its row), a LookupEdit for lookup columns, a
+// plain box for numbers (empty is null). Enter in an editor commits it and moves on.
+class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit GridDelegate(GridView *view);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    QWidget *makeEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    GridView *m_view;
+};
+
+}  // namespace kalmor::ui

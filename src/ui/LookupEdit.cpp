@@ -1,0 +1,330 @@
+#include "ui/LookupEdit.h"
+
+#include "ui/LookupSource.h"
+#include "ui/NumberFormat.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kalmor::ui {
+
+// The drop-down's rows: the filtered row numbers of the source, shown through its columns.
+class LookupPopupModel : public QAbstractTableModel {
+public:
+    explicit LookupPopupModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+    void reset(const LookupSource *source, const QList<GridColumn> *columns, const QVector<int> *rows)
+    {
+        beginResetModel();
+        m_source = source;
+        m_columns = columns;
+        m_rows = rows;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &p = {}) const override
+    {
+        return p.isValid() || !m_rows ? 0 : int(m_rows->size());
+    }
+    int columnCount(const QModelIndex &p = {}) const override
+    {
+        return p.isValid() || !m_columns ? 0 : int(m_columns->size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return QVariant();
+        const GridColumn &c = m_columns->at(index.column());
+        return FormatCell(m_source->value(m_rows->at(index.row()), c.field), c.format);
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (role == Qt::DisplayRole && o == Qt::Horizontal && m_columns)
+            return m_columns->at(section).caption;
+        return QVariant();
+    }
+
+private:
+    const LookupSource *m_source = nullptr;
+    const QList<GridColumn> *m_columns = nullptr;
+    const QVector<int> *m_rows = nullptr;
+};
+
+LookupEdit::LookupEdit(QWidget *parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, &LookupEdit::onTextEdited);
+}
+
+LookupEdit::~LookupEdit() { delete m_popup; }
+
+void LookupEdit::setSource(std::shared_ptr<LookupSource> source, const QString &displayField,
+                           const QList<GridColumn> &dropColumns)
+{
+    m_source = std::move(source);
+    m_display = displayField;
+    m_dropColumns = dropColumns.isEmpty() ? QList<GridColumn>{TextColumn(displayField, QString(), 160)} : dropColumns;
+    m_lastGeneration = -1;
+    clearFilter();
+    refreshText();
+}
+
+void LookupEdit::setDropHeaderVisible(bool on)
+{
+    m_headerVisible = on;
+    if (m_view)
+        m_view->horizontalHeader()->setVisible(on);
+}
+
+void LookupEdit::setValue(const QVariant &id) { setValueQuiet(id, false); }
+
+void LookupEdit::setValueQuiet(const QVariant &id, bool emitChosen)
+{
+    const QVariant v = (id.isNull() || !id.isValid()) ? QVariant() : id;
+    const bool changed = !(v == m_value && v.isNull() == m_value.isNull());
+    m_value = v;
+    refreshText();
+    if (changed)
+        emit valueChanged(m_value);
+    if (emitChosen)
+        emit chosen(m_value);
+}
+
+void LookupEdit::refreshText()
+{
+    if (m_source && !m_value.isNull())
+        setText(m_source->text(m_value, m_display));
+    else if (m_value.isNull() && !hasFocus())
+        clear();
+}
+
+QStringList LookupEdit::filterFields(FilterMode mode) const
+{
+    QStringList f;
+    for (const GridColumn &c : m_dropColumns)
+        if (mode == FilterMode::AllColumns || c.visible)
+            f << c.field;
+    return f;
+}
+
+void LookupEdit::applyFilter(const QString &text, FilterMode mode)
+{
+    if (!m_source)
+        return;
+    if (mode == FilterMode::None) {
+        clearFilter();
+        return;
+    }
+    const QStringList fields = filterFields(mode);
+    const QString needle = text.toCaseFolded();
+    // A longer text can only keep fewer rows: search only those left by the shorter one.
+    const bool narrowing = m_lastGeneration == m_source->generation() && fields == m_lastFields &&
+                           !m_lastNeedle.isEmpty() && needle.startsWith(m_lastNeedle);
+    QVector<int> rows = m_source->filter(text, fields, narrowing ? &m_rows : nullptr);
+    m_rows = std::move(rows);
+    m_lastNeedle = needle;
+    m_lastFields = fields;
+    m_lastGeneration = m_source->generation();
+    if (m_model)
+        m_model->reset(m_source.get(), &m_dropColumns, &m_rows);
+    if (m_view && !m_rows.isEmpty())
+        m_view->setCurrentIndex(m_model->index(0, 0));
+}
+
+void LookupEdit::clearFilter()
+{
+    m_rows = m_source ? m_source->filter(QString(), {}) : QVector<int>();
+    m_lastNeedle.clear();
+    m_lastGeneration = m_source ? m_source->generation() : -1;
+    if (m_model)
+        m_model->reset(m_source.get(), &m_dropColumns, &m_rows);
+}
+
+void LookupEdit::onTextEdited(const QString &text)
+{
+    if (!m_value.isNull()) {
+        m_value = QVariant();
+        emit valueChanged(m_value);
+    }
+    applyFilter(text, m_mode);
+    // Only the user's typing edits the text, so the box has the keyboard.
+    if (isVisible())
+        showPopup();
+}
+
+void LookupEdit::ensurePopup()
+{
+    if (m_popup)
+        return;
+    m_popup = new QFrame(nullptr, Qt::Popup);
+    m_popup->setFrameShape(QFrame::Box);
+    m_view = new QTableView(m_popup);
+    m_model = new LookupPopupModel(m_view);
+    m_model->reset(m_source.get(), &m_dropColumns, &m_rows);
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_view->horizontalHeader()->setVisible(m_headerVisible);
+    m_view->setFocusPolicy(Qt::NoFocus);
+    for (int c = 0; c < m_dropColumns.size(); ++c) {
+        m_view->setColumnWidth(c, m_dropColumns.at(c).width);
+        m_view->setColumnHidden(c, !m_dropColumns.at(c).visible);
+    }
+    auto *lay = new QVBoxLayout(m_popup);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(m_view);
+    m_popup->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    connect(m_view, &QTableView::clicked, this, [this](const QModelIndex &i) { chooseFiltered(i.row()); });
+}
+
+bool LookupEdit::isPopupVisible() const { return m_popup && m_popup->isVisible(); }
+
+void LookupEdit::showPopup()
+{
+    if (!m_source)
+        return;
+    ensurePopup();
+    int w = 2;
+    for (int c = 0; c < m_dropColumns.size(); ++c)
+        if (m_dropColumns.at(c).visible)
+            w += m_dropColumns.at(c).width;
+    w = std::max(w + 20, width());
+    const int rowH = m_view->verticalHeader()->defaultSectionSize();
+    const int h = rowH * 12 + (m_headerVisible ? m_view->horizontalHeader()->sizeHint().height() : 0) + 4;
+    QPoint pos = mapToGlobal(QPoint(0, height()));
+    if (const QScreen *s = screen()) {
+        const QRect r = s->availableGeometry();
+        if (pos.y() + h > r.bottom())
+            pos.setY(mapToGlobal(QPoint(0, 0)).y() - h);
+        pos.setX(std::clamp(pos.x(), r.left(), std::max(r.left(), r.right() - w)));
+    }
+    m_popup->setGeometry(QRect(pos, QSize(w, h)));
+    if (!m_popup->isVisible())
+        m_popup->show();
+    const int cur = m_source->rowOfKey(m_value);
+    const int at = cur < 0 ? 0 : int(m_rows.indexOf(cur));
+    if (!m_rows.isEmpty())
+        m_view->setCurrentIndex(m_model->index(std::max(at, 0), 0));
+}
+
+void LookupEdit::hidePopup()
+{
+    if (isPopupVisible())
+        m_popup->hide();
+    // Closing the list clears its filter (the Clear… routines of every box).
+    clearFilter();
+}
+
+void LookupEdit::chooseFiltered(int filteredRow)
+{
+    if (filteredRow < 0 || filteredRow >= m_rows.size())
+        return;
+    const int row = m_rows.at(filteredRow);
+    hidePopup();
+    chooseSourceRow(row);
+}
+
+void LookupEdit::chooseSourceRow(int sourceRow)
+{
+    if (!m_source || sourceRow < 0 || sourceRow >= m_source->rowCount()) {
+        setValueQuiet(QVariant(), true);
+        return;
+    }
+    setValueQuiet(m_source->key(sourceRow), true);
+    selectAll();
+}
+
+void LookupEdit::commitTypedText()
+{
+    if (!m_source || !m_value.isNull())
+        return;
+    const QString t = text().trimmed();
+    if (t.isEmpty())
+        return;
+    int found = -1;
+    const int d = m_source->fieldIndex(m_display);
+    for (int r = 0; d >= 0 && r < m_source->rowCount(); ++r) {
+        if (m_source->value(r, d).toString().compare(t, Qt::CaseInsensitive) == 0) {
+            if (found >= 0)
+                return;  // two rows by that name: the user has to choose
+            found = r;
+        }
+    }
+    if (found >= 0)
+        chooseSourceRow(found);
+}
+
+void LookupEdit::keyPressEvent(QKeyEvent *event)
+{
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && alt) ||
+        (event->key() == Qt::Key_Down && !isPopupVisible() && m_source)) {
+        applyFilter(m_value.isNull() ? text() : QString(), m_mode);
+        showPopup();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void LookupEdit::focusInEvent(QFocusEvent *event)
+{
+    if (m_source && m_mode != FilterMode::None)
+        m_source->prepare(filterFields(m_mode));
+    QLineEdit::focusInEvent(event);
+}
+
+void LookupEdit::focusOutEvent(QFocusEvent *event)
+{
+    if (!isPopupVisible())
+        commitTypedText();
+    QLineEdit::focusOutEvent(event);
+}
+
+void LookupEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    emit doubleClicked();
+}
+
+bool LookupEdit::eventFilter(QObject *obj, QEvent *event)
+{
+    if (obj == m_popup && event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        switch (ke->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: QApplication::sendEvent(m_view, ke); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab: chooseFiltered(m_view->currentIndex().row()); return true;
+        case Qt::Key_Escape:
+        case Qt::Key_F4: hidePopup(); return true;
+        default:
+            // Everything else is typing: it goes to the box, which filters again.
+            QApplication::sendEvent(this, ke);
+            return true;
+        }
+    }
+    if (obj == m_popup && event->type() == QEvent::Hide)
+        clearFilter();  // also when a click outside closed the list
+    return QLineEdit::eventFilter(obj, event);
+}
+
+void FilterDBLookupByText(LookupEdit *box) { box->applyFilter(box->text(), LookupEdit::FilterMode::VisibleColumns); }
+void ClearDBLookupFilter(LookupEdit *box) { box->clearFilter(); }
+void FilterLookupByText(LookupEdit *box) { box->applyFilter(box->text(), LookupEdit::FilterMode::AllColumns); }
+void ClearLookupFilter(LookupEdit *box) { box->clearFilter(); }
+void FilterLookupVisibleCols(LookupEdit *box) { box->applyFilter(box->text(), LookupEdit::FilterMode::VisibleColumns); }
+void ClearLookupVisibleFilter(LookupEdit *box) { box->clearFilter(); }
+
+}  // namespace kalmor::ui

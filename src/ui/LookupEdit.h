@@ -1,0 +1,122 @@
+#pragma once
+#include "ui/GridColumn.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QVector>
+#include <memory>
+
+class QFrame;
+class QTableView;
+
+namespace kalmor::ui {
+
+class LookupSource;
+class LookupPopupModel;
+
+// A box bound to an id that shows a name, with a drop-down grid of the lookup rows filtered as
+// the user types (substring, any letter case, over the drop-down's columns).
+//
+//   auto *box = new LookupEdit(this);
+//   box->setObjectName("cbbDWID");
+//   box->setSource(LookupSource::shared("WLDW"), "DWMC",
+//                  {TextColumn("DWBH", "单位编号"), TextColumn("DWMC", "单位名称"), TextColumn("ZJM", "助记码")});
+//   box->setValue(id);                          // shows the name of that id
+//   connect(box, &LookupEdit::valueChanged, ...);
+//   connect(box, &LookupEdit::doubleClicked, ...);   // open the picker
+//
+// Keyboard: typing filters and opens the list; Down / F4 / Alt+Down open it; Up, Down, PageUp,
+// PageDown move in it; Enter chooses the highlighted row; Escape closes it. Leaving the box with
+// a text that names exactly one row chooses that row; an empty text clears the id; any other
+// text leaves no id (free typing), so a filter built from value() only ever sees chosen ids.
+// Inside a grid the same widget is the cell editor of lookup columns.
+class LookupEdit : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(QVariant value READ value WRITE setValue NOTIFY valueChanged USER true)
+public:
+    // Which columns the typed text is looked for in.
+    enum class FilterMode {
+        None,            // the list is not filtered
+        VisibleColumns,  // the visible drop-down columns (document boxes, report filters)
+        AllColumns       // every drop-down column, hidden ones too (filter boxes of lists)
+    };
+
+    explicit LookupEdit(QWidget *parent = nullptr);
+    ~LookupEdit() override;
+
+    void setSource(std::shared_ptr<LookupSource> source, const QString &displayField,
+                   const QList<GridColumn> &dropColumns = {});
+    std::shared_ptr<LookupSource> source() const { return m_source; }
+    void setFilterMode(FilterMode mode) { m_mode = mode; }
+    FilterMode filterMode() const { return m_mode; }
+    // Shows the column captions above the drop-down rows.
+    void setDropHeaderVisible(bool on);
+
+    QVariant value() const { return m_value; }
+    void setValue(const QVariant &id);
+    // Shows the source's current text for the id again (after the source was reloaded).
+    void refreshText();
+
+    // Filtering (what the named routines below call).
+    void applyFilter(const QString &text, FilterMode mode);
+    void clearFilter();
+    const QVector<int> &filteredRows() const { return m_rows; }
+
+    bool isPopupVisible() const;
+    void showPopup();
+    void hidePopup();
+    // Chooses a row of the source (not of the filtered list); -1 clears.
+    void chooseSourceRow(int sourceRow);
+    // Resolves a typed text as leaving the box does (see the class comment).
+    void commitTypedText();
+
+    QTableView *popupView() const { return m_view; }
+
+signals:
+    void valueChanged(const QVariant &id);
+    // A row was chosen from the list (Enter, click) or by a typed name.
+    void chosen(const QVariant &id);
+    void doubleClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *obj, QEvent *event) override;
+
+private:
+    void onTextEdited(const QString &text);
+    void chooseFiltered(int filteredRow);
+    QStringList filterFields(FilterMode mode) const;
+    void ensurePopup();
+    void setValueQuiet(const QVariant &id, bool emitChosen);
+
+    std::shared_ptr<LookupSource> m_source;
+    QString m_display;
+    QList<GridColumn> m_dropColumns;
+    FilterMode m_mode = FilterMode::VisibleColumns;
+    QVariant m_value;
+    QVector<int> m_rows;
+    QString m_lastNeedle;
+    QStringList m_lastFields;
+    int m_lastGeneration = -1;
+    bool m_headerVisible = true;
+    QFrame *m_popup = nullptr;
+    QTableView *m_view = nullptr;
+    LookupPopupModel *m_model = nullptr;
+};
+
+// The routines every window wires to its lookup boxes: filter the drop-down by the box's text
+// while typing, clear the filter when the list closes.
+// Document grids and header boxes: over the visible drop-down columns.
+void FilterDBLookupByText(LookupEdit *box);
+void ClearDBLookupFilter(LookupEdit *box);
+// Filter boxes of document and list windows: over every drop-down column, hidden ones too.
+void FilterLookupByText(LookupEdit *box);
+void ClearLookupFilter(LookupEdit *box);
+// Filter boxes of report windows: over the visible drop-down columns.
+void FilterLookupVisibleCols(LookupEdit *box);
+void ClearLookupVisibleFilter(LookupEdit *box);
+
+}  // namespace kalmor::ui

@@ -1,0 +1,134 @@
+// The lookup editor: filtering the drop-down as the user types, and choosing by id or by name.
+#include "ui/LookupEdit.h"
+#include "ui/LookupSource.h"
+
+#include <QTableView>
+#include <QtTest>
+
+using namespace kalmor::ui;
+using namespace Qt::StringLiterals;
+
+namespace {
+std::shared_ptr<LookupSource> goods()
+{
+    auto s = std::make_shared<LookupSource>();
+    // GG (specification) is a hidden drop-down column.
+    s->setRows({u"ID"_s, u"HPBH"_s, u"HPMC"_s, u"ZJM"_s, u"GG"_s},
+               {{1, u"00001"_s, u"正品钻机"_s, u"ZPZJ"_s, u"大号"_s},
+                {2, u"00002"_s, u"zj螺丝"_s, u"ZJLS"_s, u"M6"_s},
+                {3, u"00003"_s, u"扳手"_s, u"BS"_s, u"zj-3"_s},
+                {4, u"00104"_s, u"50%酒精"_s, u"JJ"_s, QVariant()}});
+    return s;
+}
+
+QList<GridColumn> dropColumns()
+{
+    return {TextColumn(u"HPBH"_s, u"货品编号"_s), TextColumn(u"HPMC"_s, u"货品名称"_s),
+            TextColumn(u"ZJM"_s, u"助记码"_s), TextColumn(u"GG"_s, u"规格"_s, 60, false)};
+}
+
+QList<int> idsOf(const LookupEdit &box)
+{
+    QList<int> ids;
+    for (int r : box.filteredRows())
+        ids << box.source()->key(r).toInt();
+    return ids;
+}
+}  // namespace
+
+class TestLookup : public QObject {
+    Q_OBJECT
+private slots:
+    void filterByText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("allColumns");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("empty keeps all") << QString() << false << QList<int>{1, 2, 3, 4};
+        QTest::newRow("zj any case") << u"zj"_s << false << QList<int>{1, 2};
+        QTest::newRow("ZJ any case") << u"ZJ"_s << false << QList<int>{1, 2};
+        QTest::newRow("hidden column only when asked") << u"zj"_s << true << QList<int>{1, 2, 3};
+        QTest::newRow("middle of a name") << u"螺"_s << false << QList<int>{2};
+        QTest::newRow("code") << u"0010"_s << false << QList<int>{4};
+        QTest::newRow("percent is a character") << u"%"_s << false << QList<int>{4};
+        QTest::newRow("nothing") << u"xyz"_s << false << QList<int>{};
+    }
+    void filterByText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, allColumns);
+        LookupEdit box;
+        box.setSource(goods(), u"HPMC"_s, dropColumns());
+        box.setText(typed);
+        if (allColumns)
+            FilterLookupByText(&box);
+        else
+            FilterDBLookupByText(&box);
+        QTEST(idsOf(box), "ids");
+        ClearDBLookupFilter(&box);
+        QCOMPARE(box.filteredRows().size(), 4);
+    }
+
+    void typingNarrowsAndWidensAgain()
+    {
+        LookupEdit box;
+        box.setSource(goods(), u"HPMC"_s, dropColumns());
+        box.show();
+        box.setFocus();
+        QTest::keyClicks(&box, u"z"_s);
+        QCOMPARE(idsOf(box), (QList<int>{1, 2}));
+        QTest::keyClicks(&box, u"js"_s);  // "zjs": no row
+        QCOMPARE(idsOf(box), QList<int>{});
+        QTest::keyClick(&box, Qt::Key_Backspace);  // back to "zj"
+        QCOMPARE(idsOf(box), (QList<int>{1, 2}));
+        QVERIFY(box.value().isNull());  // typing chose nothing
+        box.hidePopup();
+    }
+
+    void boundToAnId()
+    {
+        LookupEdit box;
+        box.setSource(goods(), u"HPMC"_s, dropColumns());
+        QVariant changed;
+        connect(&box, &LookupEdit::valueChanged, this, [&](const QVariant &v) { changed = v; });
+        box.setValue(3);
+        QCOMPARE(box.text(), u"扳手"_s);
+        QCOMPARE(changed.toInt(), 3);
+        box.setValue(QVariant());
+        QVERIFY(box.value().isNull());
+        // A typed name that is exactly one row's chooses it; anything else chooses nothing.
+        box.setText(u"ZJ螺丝"_s);
+        box.commitTypedText();
+        QCOMPARE(box.value().toInt(), 2);
+        box.setValue(QVariant());
+        box.setText(u"螺丝"_s);
+        box.commitTypedText();
+        QVERIFY(box.value().isNull());
+    }
+
+    void enterChoosesTheHighlightedRow()
+    {
+        LookupEdit box;
+        box.setSource(goods(), u"HPMC"_s, dropColumns());
+        box.show();
+        box.setFocus();
+        QTest::keyClicks(&box, u"bs"_s);  // the mnemonic of 扳手
+        QVERIFY(box.isPopupVisible());
+        QTest::keyClick(box.popupView()->window(), Qt::Key_Return);
+        QCOMPARE(box.value().toInt(), 3);
+        QVERIFY(!box.isPopupVisible());
+        QCOMPARE(box.filteredRows().size(), 4);  // closing the list cleared its filter
+    }
+
+    void keysMatchAcrossIntegerTypes()
+    {
+        auto s = goods();
+        QCOMPARE(s->text(qlonglong(2), u"HPMC"_s), u"zj螺丝"_s);
+        QCOMPARE(s->text(u"2"_s, u"hpmc"_s), u"zj螺丝"_s);
+        QCOMPARE(s->rowOfKey(99), -1);
+        QCOMPARE(s->text(QVariant(), u"HPMC"_s), QString());
+    }
+};
+
+QTEST_MAIN(TestLookup)
+#include "tst_lookup.moc"
