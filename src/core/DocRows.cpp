@@ -134,7 +134,7 @@ std::optional<Document> ReadDocument(qint64 id, bool *ok)
         doc.lines << ReadLineRow(q);
     const int money = MoneyCategory(h->DJLB);
     if (money != 0) {
-        if (!OpenSQL(q, u"SELECT * FROM DJ WHERE ZDBH=? AND DJLB=? ORDER BY ID"_s, {h->ZDBH, money})) {
+        if (!OpenSQL(q, u"SELECT * FROM DJ WHERE ZDBH=? AND +DJLB=? ORDER BY ID"_s, {h->ZDBH, money})) {
             if (ok)
                 *ok = false;
             return std::nullopt;
@@ -224,7 +224,7 @@ bool WriteMoneyRows(Document &doc, bool *stale)
     for (const MoneyRow &m : std::as_const(doc.moneyRows))
         given << m.ID;
     if (doc.header.ID != 0
-        && !dropMissing(u"SELECT ID FROM DJ WHERE ZDBH=? AND DJLB=?"_s, {doc.header.ZDBH, money}, given, u"DJ"_s, stale))
+        && !dropMissing(u"SELECT ID FROM DJ WHERE ZDBH=? AND +DJLB=?"_s, {doc.header.ZDBH, money}, given, u"DJ"_s, stale))
         return false;
     for (MoneyRow &m : doc.moneyRows) {
         if (m.GUID.isEmpty())

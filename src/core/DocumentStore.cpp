@@ -170,7 +170,7 @@ std::optional<Document> DocumentStore::load(qint64 id) { return ReadDocument(id)
 std::optional<Document> DocumentStore::load(int djlb, const QString &djbh)
 {
     bool ok = false;
-    const QVariant id = SqlScalar(u"SELECT MAX(ID) FROM DJ WHERE DJLB=? AND DJBH=?"_s, {djlb, djbh}, &ok);
+    const QVariant id = SqlScalar(u"SELECT MAX(ID) FROM DJ WHERE DJBH=? AND +DJLB=? AND DJLB BETWEEN 1 AND 19"_s, {djbh, djlb}, &ok);
     if (!ok || id.isNull())
         return std::nullopt;
     return ReadDocument(id.toLongLong());

@@ -63,7 +63,7 @@ bool DeleteDocLinks(qint64 docId)
         return ok;
     const int money = MoneyCategory(h->DJLB);
     if (!h->ZDBH.isEmpty()) {
-        if (money != 0 && !ExecSQLText(u"DELETE FROM DJ WHERE ZDBH=? AND DJLB=?"_s, {h->ZDBH, money}))
+        if (money != 0 && !ExecSQLText(u"DELETE FROM DJ WHERE ZDBH=? AND +DJLB=?"_s, {h->ZDBH, money}))
             return false;
         if (!ExecSQLText(u"DELETE FROM DJL WHERE ZDBH=?"_s, {h->ZDBH}))
             return false;

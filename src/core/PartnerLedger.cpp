@@ -39,8 +39,10 @@ bool ReadDocAmounts(const QString &zdbh, int djlb, const QString &lineColumn, Do
     const int money = MoneyCategory(djlb);
     if (money == 0)
         return true;
+    // "+DJLB" keeps SQLite from walking every money row of the category through the DJLB index:
+    // the link key finds the few rows of one document (so in every statement on money rows).
     QSqlQuery q;
-    if (!OpenSQL(q, u"SELECT SUM(JE), SUM(CASE WHEN KMID IN (2,3) THEN JE ELSE 0 END) FROM DJ WHERE ZDBH=? AND DJLB=?"_s,
+    if (!OpenSQL(q, u"SELECT SUM(JE), SUM(CASE WHEN KMID IN (2,3) THEN JE ELSE 0 END) FROM DJ WHERE ZDBH=? AND +DJLB=?"_s,
                  {zdbh, money}))
         return false;
     if (q.next()) {
