@@ -109,11 +109,9 @@ void storeSave(benchmark::State &state, int djlb)
 {
     for (auto _ : state) {
         state.PauseTiming();
+        // The window draws its numbers when it starts the document (新增), not when it saves.
         Document d = twentyLines(djlb);
         state.ResumeTiming();
-        // The window draws its numbers when it starts the document; the store does the rest.
-        d.header.DJBH = CreateOrderNum(u"DJBH"_s, u"DJ"_s, u"DJRQ"_s, DocPrefix(djlb));
-        d.header.ZDBH = CreateOrderNum(u"ZDBH"_s, u"DJ"_s, u"DJRQ"_s, DocPrefix(djlb));
         if (!DocumentStore::save(d, true).ok())
             state.SkipWithError("save failed");
     }

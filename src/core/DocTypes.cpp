@@ -166,8 +166,21 @@ MoneyRow ReadMoneyRow(const QSqlQuery &q)
 }
 
 
+namespace {
+const DocHeader *g_postingHeader = nullptr;
+}
+
+PostingHeaderScope::PostingHeaderScope(const DocHeader &h) : m_previous(g_postingHeader) { g_postingHeader = &h; }
+
+PostingHeaderScope::~PostingHeaderScope() { g_postingHeader = m_previous; }
+
 std::optional<DocHeader> LoadHeader(qint64 id, bool *ok)
 {
+    if (g_postingHeader && g_postingHeader->ID == id) {
+        if (ok)
+            *ok = true;
+        return *g_postingHeader;
+    }
     QSqlQuery q;
     const bool opened = OpenSQL(q, QStringLiteral("SELECT * FROM DJ WHERE ID=?"), {id});
     if (ok)

@@ -185,6 +185,13 @@ void DocumentStore::clearChecks() { checks().clear(); }
 
 bool DocumentStore::post(qint64 id, int djlb, int direction)
 {
+    bool ok = false;
+    const std::optional<DocHeader> header = LoadHeader(id, &ok);
+    if (!ok)
+        return false;
+    if (!header)
+        return true;
+    const PostingHeaderScope scope(*header);
     switch (djlb) {
     case 1: case 4:
         return PostOrderDeposit(id, direction);

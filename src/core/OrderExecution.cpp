@@ -12,26 +12,18 @@ namespace kalmor {
 
 namespace {
 
-// Adds each line's quantity (as entered) to the counter of its source line.
+// Adds each line's quantity (as entered) to the counter of its source line, in one statement:
+// the lines of the document pointing at one source line are summed.
 bool updateSourceCounter(qint64 docId, int direction, int catA, int catB, const QString &counter)
 {
     bool ok = false;
     const std::optional<DocHeader> h = LoadHeaderOf(docId, {catA, catB}, &ok);
     if (!h)
         return ok;
-    QSqlQuery q;
-    if (!OpenSQL(q, u"SELECT YDID, SL FROM DJL WHERE ZDBH=? ORDER BY ID"_s, {h->ZDBH}))
-        return false;
-    const double dir = direction == 1 ? 1 : -1;
-    while (q.next()) {
-        const qint64 ydid = q.value(0).toLongLong();
-        if (ydid == 0)
-            continue;
-        if (!ExecSQLText(u"UPDATE DJL SET %1=ROUND(COALESCE(%1,0)+?,4) WHERE ID=?"_s.arg(counter),
-                         {dir * Round4(Num(q.value(1))), ydid}))
-            return false;
-    }
-    return true;
+    return ExecSQLText(u"UPDATE DJL SET %1=ROUND(COALESCE(%1,0)+?*(SELECT SUM(ROUND(COALESCE(L.SL,0),4)) FROM DJL L "
+                       "WHERE L.ZDBH=? AND L.YDID=DJL.ID),4) WHERE ID IN (SELECT YDID FROM DJL WHERE ZDBH=? AND YDID<>0)"_s
+                           .arg(counter),
+                       {direction == 1 ? 1 : -1, h->ZDBH, h->ZDBH});
 }
 
 bool linesPointAt(qint64 docId, int catA, int catB, bool *ok)
