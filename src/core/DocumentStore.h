@@ -11,8 +11,18 @@
 //   if (r.status == StoreResult::Refused)  show r.refusal (one message, or the error list when
 //                                           r.refusal.asList; r.refusal.row/field say which cell)
 //   if (r.status == StoreResult::Conflict) show r.refusal (another workstation changed it)
+//   if (r.status == StoreResult::Failed)   nothing more to show: the failed statement's message
+//                                           ("ExecSQL出错…"/"OpenTable出错…") went through the core
+//                                           message hook already; the window keeps its state
 //   r.notices: shown after a successful save ("已存在单据编号…" when the number was renewed)
 //   DocumentStore::audit(id) / unaudit(id) / remove(id) answer the same way.
+//
+// A window registers its own rules once (at start-up, per category and action) with addCheck;
+// core/DocChecks.h has the standard ones (quantities against sources, stock, settlement
+// amounts), core/Settlement.h and core/OrderExecution.h the "is anything built on it" tests:
+//   DocumentStore::addCheck(2, StoreAction::Unaudit, [](const StoreContext &c) {
+//       return DocHasSettlement(c.doc.header.ID) ? Refusal::message(u"此单已付过款，不能进行反审。"_s)
+//                                                : Refusal(); });
 //
 // The stored audited flag changes only by a conditional update (… WHERE ID=? AND SH=?), so two
 // windows on one document can never post it twice: the second gets Conflict.
