@@ -66,6 +66,29 @@ public:
         return tr.commit();
     }
 
+    // The master rows of a database generated before (for measuring again without generating).
+    bool loadMasterData()
+    {
+        QSqlQuery q;
+        if (!OpenSQL(q, QStringLiteral("SELECT HPID, DWID, DWGX, XM FROM DDW WHERE DWID IS NOT NULL ORDER BY HPID, XM")))
+            return false;
+        while (q.next()) {
+            const qint64 g = q.value(0).toLongLong();
+            if (!units.contains(g))
+                goods << g;
+            units[g] << QPair<qint64, double>{q.value(1).toLongLong(), q.value(3).toInt() == 0 ? 1.0 : Num(q.value(2))};
+        }
+        if (!OpenSQL(q, QStringLiteral("SELECT ID FROM CK WHERE ID<>1 ORDER BY ID")))
+            return false;
+        while (q.next())
+            warehouses << q.value(0).toLongLong();
+        if (!OpenSQL(q, QStringLiteral("SELECT ID, DWLB FROM WLDW ORDER BY ID")))
+            return false;
+        while (q.next())
+            (q.value(1).toInt() == 2 ? suppliers : customers) << q.value(0).toLongLong();
+        return !goods.isEmpty() && !warehouses.isEmpty() && !suppliers.isEmpty() && !customers.isEmpty();
+    }
+
     // A goods line of the document windows' arithmetic; outgoing lines cost the average.
     DocLine line(int djlb, qint64 g, qint64 wh, double qty, int slot = -1)
     {

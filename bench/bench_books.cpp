@@ -4,10 +4,10 @@
 // fewest plain statements (the floor), and prints the ratio.
 //
 //   bench_books [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
-//               [--goods N] [--partners N] [--docs N] [--years N] [google benchmark options]
+//               [--goods N] [--partners N] [--docs N] [--years N] [--reuse] [google benchmark options]
 //
 // SQLite writes PATH (default bench-books.db); PostgreSQL (re)creates database NAME (default
-// kalmor_bench) on the server.
+// kalmor_bench) on the server. --reuse measures again on a database generated before.
 #include "BookGenerator.h"
 
 #include "core/AppPath.h"
@@ -30,11 +30,13 @@ namespace {
 
 BookGenerator *g_gen = nullptr;
 int g_floorSerial = 0;
+const qint64 g_floorRun = QDateTime::currentMSecsSinceEpoch();  // floor numbers of this run
 
 struct Options {
     bool pg = false;
     QString file = u"bench-books.db"_s, server = u"127.0.0.1:5432:postgres"_s, dbName = u"kalmor_bench"_s;
     GenOptions gen;
+    bool reuse = false;
 };
 
 bool createDatabase(const Options &o, ConnectionSettings &cs)
@@ -131,7 +133,7 @@ void floorSave(benchmark::State &state, int djlb)
         Document d = twentyLines(djlb);
         state.ResumeTiming();
         Transaction tr;
-        const QString no = u"FL_%1"_s.arg(++g_floorSerial, 12, 10, QLatin1Char('0'));
+        const QString no = u"FL%1_%2"_s.arg(g_floorRun).arg(++g_floorSerial);
         double T = 0;
         for (const DocLine &l : d.lines)
             T += l.JSHJ;
@@ -166,9 +168,12 @@ public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &r : runs)
-            if (r.iterations > 0)
-                seconds[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
+        // Single runs, or the mean when repetitions are asked for (it comes after them).
+        for (const Run &r : runs) {
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean")
+                continue;
+            seconds[r.run_name.function_name] = r.GetAdjustedRealTime() / 1000.0;  // reported in ms
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -194,18 +199,37 @@ int main(int argc, char **argv)
         else if (a == "--partners"_L1) o.gen.partners = intArg(v, o.gen.partners), ++i;
         else if (a == "--docs"_L1) o.gen.documents = intArg(v, o.gen.documents), ++i;
         else if (a == "--years"_L1) o.gen.years = intArg(v, o.gen.years), ++i;
+        else if (a == "--reuse"_L1) o.reuse = true;
         else rest.push_back(argv[i]);
     }
     ConnectionSettings cs;
-    if (!createDatabase(o, cs)) {
+    BookGenerator gen(o.gen);
+    g_gen = &gen;
+    if (o.reuse) {
+        cs = ReadConnectionSettings(GetAppPath());
+        if (o.pg) {
+            const QStringList p = o.server.split(u':');
+            cs.engine = Engine::Postgres;
+            cs.host = p.value(0);
+            cs.port = p.value(1).toInt();
+            cs.user = p.value(2);
+            cs.password.clear();
+            cs.database = o.dbName;
+        } else {
+            cs.engine = Engine::SQLite;
+            cs.sqlitePath = o.file;
+        }
+        if (!OpenDatabase(cs) || !gen.loadMasterData()) {
+            std::fprintf(stderr, "no generated database to reuse\n");
+            return 1;
+        }
+    } else if (!createDatabase(o, cs)) {
         std::fprintf(stderr, "cannot create the database\n");
         return 1;
     }
-    BookGenerator gen(o.gen);
-    g_gen = &gen;
     QElapsedTimer t;
     t.start();
-    if (!gen.masterData() || !gen.history(true)) {
+    if (!o.reuse && (!gen.masterData() || !gen.history(true))) {
         std::fprintf(stderr, "generating failed\n");
         return 1;
     }
