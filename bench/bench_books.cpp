@@ -39,18 +39,25 @@ struct Options {
     bool reuse = false;
 };
 
+ConnectionSettings pgSettings(const Options &o)
+{
+    const QStringList p = o.server.split(u':');
+    ConnectionSettings cs;
+    cs.engine = Engine::Postgres;
+    cs.host = p.value(0);
+    cs.port = p.value(1).toInt();
+    cs.user = p.value(2);
+    cs.password.clear();
+    cs.database = o.dbName;
+    return cs;
+}
+
 bool createDatabase(const Options &o, ConnectionSettings &cs)
 {
     const QString scripts = ScriptFolderFor(GetAppPath(), o.pg);
     bool ok = false;
     if (o.pg) {
-        const QStringList p = o.server.split(u':');
-        cs.engine = Engine::Postgres;
-        cs.host = p.value(0);
-        cs.port = p.value(1).toInt();
-        cs.user = p.value(2);
-        cs.password.clear();
-        cs.database = o.dbName;
+        cs = pgSettings(o);
         {
             QSqlDatabase admin = OpenExtraConnection(u"bench_admin"_s, [&] {
                 ConnectionSettings a = cs;
@@ -208,13 +215,7 @@ int main(int argc, char **argv)
     if (o.reuse) {
         cs = ReadConnectionSettings(GetAppPath());
         if (o.pg) {
-            const QStringList p = o.server.split(u':');
-            cs.engine = Engine::Postgres;
-            cs.host = p.value(0);
-            cs.port = p.value(1).toInt();
-            cs.user = p.value(2);
-            cs.password.clear();
-            cs.database = o.dbName;
+            cs = pgSettings(o);
         } else {
             cs.engine = Engine::SQLite;
             cs.sqlitePath = o.file;
