@@ -2,6 +2,7 @@
 
 #include "core/Codes.h"
 #include "core/Database.h"
+#include "core/PartnerLedger.h"
 #include "core/PinYin.h"
 #include "core/RowWrite.h"
 
@@ -68,10 +69,8 @@ QStringList companionDeletes(MasterKind k)
     switch (k) {
     case MasterKind::CK:
         return {u"DELETE FROM KCBJ WHERE CKID=?"_s, u"DELETE FROM KC WHERE CKID=?"_s};
-    case MasterKind::KH:
-    case MasterKind::GYS:
-        return {u"DELETE FROM WLDWZ WHERE DWID=?"_s, u"DELETE FROM DJ WHERE DWID=? AND DJLB IN (20,21)"_s};
-    default:
+    default:  // a partner's balance and opening rows go through DeletePartnerBalance
+
         return {};
     }
 }
@@ -222,6 +221,8 @@ RecordResult DeleteMasterRecord(MasterKind kind, qint64 id)
     for (const QString &sql : companionDeletes(kind))
         if (!ExecSQLText(sql, {id}))
             return RecordResult::refused(QString());
+    if ((kind == MasterKind::KH || kind == MasterKind::GYS) && !DeletePartnerBalance(id))
+        return RecordResult::refused(QString());
     if (!ExecSQLText(u"DELETE FROM %1 WHERE ID=?"_s.arg(i.table), {id}) || !tx.commit())
         return RecordResult::refused(QString());
     return RecordResult::success(id);
