@@ -6,6 +6,7 @@
 #include "ui/Messages.h"
 #include "ui/WindowRegistry.h"
 
+#include <algorithm>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHash>
@@ -142,12 +143,15 @@ QWidget *TfrmDH::makeSheet(int tab)
 
 bool TfrmDH::eventFilter(QObject *obj, QEvent *event)
 {
-    // cxTabSheetNResize: keep the panel centred (negative offsets when the sheet is smaller).
+    // cxTabSheetNResize: keep the panel centred. On a sheet smaller than the panel it sticks to the
+    // top left instead of moving off the sheet, so the document buttons in its first rows stay
+    // within reach on a small screen.
     if (event->type() == QEvent::Resize) {
         auto *sheet = static_cast<QWidget *>(obj);
         const int t = cxPageControl1->indexOf(sheet);
         if (t >= 0 && t < m_panels.size())
-            m_panels.at(t)->move((sheet->width() - kPanelWidth) / 2, (sheet->height() - kPanelHeight) / 2);
+            m_panels.at(t)->move(std::max(0, (sheet->width() - kPanelWidth) / 2),
+                                 std::max(0, (sheet->height() - kPanelHeight) / 2));
     }
     return QWidget::eventFilter(obj, event);
 }
