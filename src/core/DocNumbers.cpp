@@ -1,0 +1,124 @@
+#include "core/DocNumbers.h"
+
+#include "core/Sql.h"
+
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+
+// Field and table names are our own constants; anything else is a programming error.
+bool knownColumn(const QString &field, const QString &table)
+{
+    return table == "DJ"_L1 && (field == "DJBH"_L1 || field == "ZDBH"_L1);
+}
+
+// Whether any row already carries the link key or the shown number.
+int numberTaken(const QString &field, const QString &value)
+{
+    bool ok = false;
+    QVariant v = SqlScalar(u"SELECT COUNT(*) FROM DJ WHERE %1=?"_s.arg(field), {value}, &ok);
+    if (!ok)
+        return -1;
+    if (v.toLongLong() > 0)
+        return 1;
+    if (field == "ZDBH"_L1) {
+        // Lines left behind under a key would be adopted by the new document.
+        v = SqlScalar(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=?"_s, {value}, &ok);
+        if (!ok)
+            return -1;
+        return v.toLongLong() > 0 ? 1 : 0;
+    }
+    return 0;
+}
+
+// Draws numbers until one is free; a handful of rounds is plenty since each draw follows the
+// highest stored number.
+bool renew(QString &number, const QString &field, const QString &prefix, const QDate &day, bool *changed)
+{
+    *changed = false;
+    for (int round = 0; round < 20; ++round) {
+        const int taken = number.isEmpty() ? 1 : numberTaken(field, number);
+        if (taken < 0)
+            return false;
+        if (taken == 0)
+            return true;
+        QString next = CreateOrderNum(field, "DJ"_L1, "DJRQ"_L1, prefix, day);
+        if (next.isEmpty())
+            return false;
+        if (next == number) {
+            // Taken by a row the numbering does not see (lines left under the key): step past it.
+            bool numeric = false;
+            const qint64 serial = number.right(12).toLongLong(&numeric);
+            if (!numeric || number.size() != 15)
+                return false;
+            next = prefix + u'_' + QString::number(serial + 1);
+        }
+        number = next;
+        *changed = true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString CreateOrderNum(const QString &field, const QString &table, const QString &dateField,
+                       const QString &prefix, const QDate &day)
+{
+    Q_UNUSED(dateField);
+    Q_ASSERT(knownColumn(field, table));
+    if (!knownColumn(field, table))
+        return QString();
+    const QString stem = prefix + u'_' + day.toString(u"yyyyMMdd"_s);
+    const QString first = stem + "0001"_L1;
+    if (stem.size() != 11)
+        return first;
+    // The range lets the index on the column answer; the exact stem and length keep out
+    // anything that only sorts between the bounds.
+    bool ok = false;
+    const QVariant top = SqlScalar(u"SELECT MAX(%1) FROM %2 WHERE %1>=? AND %1<=? AND SUBSTR(%1,1,11)=? AND LENGTH(%1)=15"_s
+                                       .arg(field, table),
+                                   {stem + "0000"_L1, stem + "9999"_L1, stem}, &ok);
+    if (!ok)
+        return QString();
+    if (top.isNull())
+        return first;
+    bool numeric = false;
+    const qint64 serial = top.toString().right(12).toLongLong(&numeric);
+    if (!numeric)
+        return first;
+    return prefix + u'_' + QString::number(serial + 1);
+}
+
+QString NewGUIDString() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+
+QString RenumberedNotice(const QString &oldNumber, const QString &newNumber)
+{
+    return u"已存在单据编号"_s + oldNumber + u",系统已为你重新生成单据编号："_s + newNumber;
+}
+
+bool EnsureUniqueDocNumbers(Document &doc, QStringList *notices, const QDate &day)
+{
+    DocHeader &h = doc.header;
+    if (h.ID != 0)
+        return true;  // a stored document keeps its numbers
+    const QString prefix = DocPrefix(h.DJLB);
+    bool changed = false;
+    if (!renew(h.ZDBH, "ZDBH"_L1, prefix, day, &changed))
+        return false;
+    if (changed) {
+        for (DocLine &l : doc.lines)
+            l.ZDBH = h.ZDBH;
+    }
+    const QString oldNumber = h.DJBH;
+    if (!renew(h.DJBH, "DJBH"_L1, prefix, day, &changed))
+        return false;
+    if (changed && notices && !oldNumber.isEmpty())
+        *notices << RenumberedNotice(oldNumber, h.DJBH);
+    return true;
+}
+
+}  // namespace kalmor

@@ -1,0 +1,259 @@
+#include "core/DocRows.h"
+
+#include "core/Database.h"
+#include "core/DocNumbers.h"
+#include "core/MessageHook.h"
+#include "core/Money.h"
+#include "core/Sql.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+
+QVariant text(const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
+QVariant date(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
+QVariant stamp(const QDateTime &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDateTime)); }
+QVariant amount(double v) { return Round4(v); }
+QVariant amount(const std::optional<double> &v) { return v ? QVariant(Round4(*v)) : QVariant(QMetaType(QMetaType::Double)); }
+
+const QStringList kHeaderCols{"GUID", "DJBH", "DJRQ", "DJLB", "DWID", "CKID", "CKID2", "BMID", "JBRID", "SHID", "KMID",
+                              "BZ", "JE", "YJSJE", "WJSJE", "BCJSJE", "ZDRID", "ZDSJ", "JHRQ", "JZRQ", "YDID", "SKLB",
+                              "DJLX", "YY", "YYJE"};
+
+Params headerValues(const DocHeader &h)
+{
+    return {text(h.GUID), text(h.DJBH), date(h.DJRQ), h.DJLB, h.DWID, h.CKID, h.CKID2, h.BMID, h.JBRID, h.SHID, h.KMID,
+            text(h.BZ), amount(h.JE), amount(h.YJSJE), amount(h.WJSJE), amount(h.BCJSJE), h.ZDRID, stamp(h.ZDSJ),
+            date(h.JHRQ), date(h.JZRQ), h.YDID, h.SKLB, text(h.DJLX), text(h.YY), amount(h.YYJE)};
+}
+
+const QStringList kLineCols{"GUID", "ZDBH", "DJLB", "HPID", "CKID", "CKID2", "DWID", "SL", "DJ", "JE", "ZK", "ZHDJ",
+                            "ZHJE", "SHL", "HSDJ", "SHE", "JSHJ", "CBJE", "FSL", "ZMSL", "FZMSL", "SHSL", "THSL",
+                            "YDID", "KMID", "YJSJE", "WJSJE", "BCJSJE", "YE", "SKLB", "JHRQ", "JZRQ", "BZ"};
+
+Params lineValues(const DocLine &l)
+{
+    return {text(l.GUID), text(l.ZDBH), l.DJLB, l.HPID, l.CKID, l.CKID2, l.DWID, amount(l.SL), amount(l.DJ),
+            amount(l.JE), amount(l.ZK), amount(l.ZHDJ), amount(l.ZHJE), amount(l.SHL), amount(l.HSDJ), amount(l.SHE),
+            amount(l.JSHJ), amount(l.CBJE), amount(l.FSL), amount(l.ZMSL), amount(l.FZMSL), amount(l.SHSL),
+            amount(l.THSL), l.YDID, l.KMID, amount(l.YJSJE), amount(l.WJSJE), amount(l.BCJSJE), amount(l.YE), l.SKLB,
+            date(l.JHRQ), date(l.JZRQ), text(l.BZ)};
+}
+
+// The counters of a line (SHSL, THSL) belong to the postings of the documents built on it:
+// a save of the line itself never writes them.
+const QSet<QString> kPostedLineCols{"SHSL", "THSL"};
+
+QString insertSql(const QString &table, const QStringList &cols)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < cols.size(); ++i)
+        marks << u"?"_s;
+    return u"INSERT INTO %1 (%2) VALUES (%3) RETURNING ID"_s.arg(table, cols.join(u','), marks.join(u','));
+}
+
+QString updateSql(const QString &table, const QStringList &cols, const QSet<QString> &skip = {})
+{
+    QStringList sets;
+    for (const QString &c : cols)
+        sets << (skip.contains(c) ? c + u"="_s + c : c + u"=?"_s);
+    return u"UPDATE %1 SET %2 WHERE ID=?"_s.arg(table, sets.join(u','));
+}
+
+Params without(const Params &values, const QStringList &cols, const QSet<QString> &skip)
+{
+    Params out;
+    for (qsizetype i = 0; i < cols.size(); ++i) {
+        if (!skip.contains(cols[i]))
+            out << values[i];
+    }
+    return out;
+}
+
+bool isUniqueViolation(const QSqlError &e)
+{
+    const QString code = e.nativeErrorCode();
+    return code == "23505"_L1 || code == "2067"_L1 || code == "1555"_L1
+        || e.databaseText().contains("UNIQUE constraint failed"_L1, Qt::CaseInsensitive);
+}
+
+bool runOnDb(const QString &sql)
+{
+    QSqlQuery q(Db());
+    return q.exec(sql);
+}
+
+// Stored IDs of the rows a query selects.
+bool storedIds(const QString &sql, const Params &params, QSet<qint64> &out)
+{
+    out.clear();
+    QSqlQuery q;
+    if (!OpenSQL(q, sql, params))
+        return false;
+    while (q.next())
+        out.insert(q.value(0).toLongLong());
+    return true;
+}
+
+}  // namespace
+
+std::optional<Document> ReadDocument(qint64 id, bool *ok)
+{
+    bool opened = false;
+    std::optional<DocHeader> h = LoadHeader(id, &opened);
+    if (ok)
+        *ok = opened;
+    if (!h)
+        return std::nullopt;
+    Document doc;
+    doc.header = *h;
+    QSqlQuery q;
+    if (!OpenSQL(q, u"SELECT * FROM DJL WHERE ZDBH=? ORDER BY ID"_s, {h->ZDBH})) {
+        if (ok)
+            *ok = false;
+        return std::nullopt;
+    }
+    while (q.next())
+        doc.lines << ReadLineRow(q);
+    const int money = MoneyCategory(h->DJLB);
+    if (money != 0) {
+        if (!OpenSQL(q, u"SELECT * FROM DJ WHERE ZDBH=? AND DJLB=? ORDER BY ID"_s, {h->ZDBH, money})) {
+            if (ok)
+                *ok = false;
+            return std::nullopt;
+        }
+        while (q.next())
+            doc.moneyRows << ReadMoneyRow(q);
+    }
+    return doc;
+}
+
+bool InsertHeader(DocHeader &h, bool *numberTaken)
+{
+    *numberTaken = false;
+    QStringList cols = kHeaderCols;
+    cols << u"ZDBH"_s << u"SH"_s;
+    Params values = headerValues(h);
+    values << text(h.ZDBH) << 0;  // stored unaudited; auditing flips it once the postings ran
+    const QString sql = insertSql(u"DJ"_s, cols);
+    // A savepoint keeps the transaction usable after a clash (PostgreSQL would abort it).
+    if (!runOnDb(u"SAVEPOINT kalmor_header"_s))
+        return false;
+    QSqlQuery q(Db());
+    if (ExecQuiet(q, sql, values) && q.next()) {
+        h.ID = q.value(0).toLongLong();
+        q.finish();  // SQLite releases no savepoint while a statement is still open
+        return runOnDb(u"RELEASE SAVEPOINT kalmor_header"_s);
+    }
+    const QSqlError err = q.lastError();
+    q.finish();
+    runOnDb(u"ROLLBACK TO SAVEPOINT kalmor_header"_s);
+    runOnDb(u"RELEASE SAVEPOINT kalmor_header"_s);
+    if (isUniqueViolation(err)) {
+        *numberTaken = true;
+        return false;
+    }
+    ShowCoreMessage(u"ExecSQL出错"_s + sql);
+    return false;
+}
+
+bool UpdateHeader(const DocHeader &h)
+{
+    Params values = headerValues(h);
+    values << h.ID;
+    return ExecSQLText(updateSql(u"DJ"_s, kHeaderCols), values);
+}
+
+bool WriteLines(Document &doc, bool *stale)
+{
+    *stale = false;
+    QSet<qint64> stored;
+    if (doc.header.ID != 0 && !storedIds(u"SELECT ID FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}, stored))
+        return false;
+    QSet<qint64> kept;
+    for (const DocLine &l : std::as_const(doc.lines)) {
+        if (l.ID == 0)
+            continue;
+        if (!stored.contains(l.ID)) {
+            *stale = true;
+            return false;
+        }
+        kept.insert(l.ID);
+    }
+    for (qint64 id : std::as_const(stored)) {
+        if (!kept.contains(id) && !ExecSQLText(u"DELETE FROM DJL WHERE ID=?"_s, {id}))
+            return false;
+    }
+    const QString ins = insertSql(u"DJL"_s, kLineCols);
+    const QString upd = updateSql(u"DJL"_s, kLineCols, kPostedLineCols);
+    for (DocLine &l : doc.lines) {
+        l.ZDBH = doc.header.ZDBH;
+        if (l.DJLB == 0)
+            l.DJLB = doc.header.DJLB;
+        if (l.GUID.isEmpty())
+            l.GUID = NewGUIDString();
+        if (l.ID == 0) {
+            l.ID = InsertReturningId(ins, lineValues(l));
+            if (l.ID < 0) {
+                l.ID = 0;
+                return false;
+            }
+        } else {
+            Params values = without(lineValues(l), kLineCols, kPostedLineCols);
+            values << l.ID;
+            if (!ExecSQLText(upd, values))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool WriteMoneyRows(Document &doc, bool *stale)
+{
+    *stale = false;
+    const int money = MoneyCategory(doc.header.DJLB);
+    if (money == 0)
+        return true;
+    QSet<qint64> stored;
+    if (doc.header.ID != 0
+        && !storedIds(u"SELECT ID FROM DJ WHERE ZDBH=? AND DJLB=?"_s, {doc.header.ZDBH, money}, stored))
+        return false;
+    QSet<qint64> kept;
+    for (const MoneyRow &m : std::as_const(doc.moneyRows)) {
+        if (m.ID == 0)
+            continue;
+        if (!stored.contains(m.ID)) {
+            *stale = true;
+            return false;
+        }
+        kept.insert(m.ID);
+    }
+    for (qint64 id : std::as_const(stored)) {
+        if (!kept.contains(id) && !ExecSQLText(u"DELETE FROM DJ WHERE ID=?"_s, {id}))
+            return false;
+    }
+    for (MoneyRow &m : doc.moneyRows) {
+        if (m.GUID.isEmpty())
+            m.GUID = NewGUIDString();
+        if (m.ID == 0) {
+            m.ID = InsertReturningId(u"INSERT INTO DJ (ZDBH,DJLB,GUID,KMID,JE,BZ) VALUES (?,?,?,?,?,?) RETURNING ID"_s,
+                                     {doc.header.ZDBH, money, m.GUID, m.KMID, Round4(m.JE), text(m.BZ)});
+            if (m.ID < 0) {
+                m.ID = 0;
+                return false;
+            }
+        } else if (!ExecSQLText(u"UPDATE DJ SET GUID=?, KMID=?, JE=?, BZ=? WHERE ID=?"_s,
+                                {m.GUID, m.KMID, Round4(m.JE), text(m.BZ), m.ID})) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace kalmor

@@ -1,0 +1,121 @@
+#pragma once
+// A document as plain values: one DJ header, its DJL lines and its money rows (DJ rows of
+// category 1501 or 1601 under the same ZDBH). Windows fill these from their grids and hand
+// them to the DocumentStore; the posting and check routines read the stored rows by ID/ZDBH.
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QSqlQuery;
+
+namespace kalmor {
+
+// Document categories (DJ.DJLB / DJL.DJLB).
+namespace DJLB {
+constexpr int PurchaseOrder = 1, PurchaseReceipt = 2, PurchaseReturn = 3;
+constexpr int SalesOrder = 4, Sale = 5, SalesReturn = 6;
+constexpr int OtherIn = 7, OtherOut = 8, Transfer = 9, PriceAdjust = 10, Assembly = 11;
+constexpr int StockCount = 12, Loss = 13, Surplus = 14;
+constexpr int Payment = 15, Receipt = 16, OtherIncome = 17, GeneralExpense = 18, OpeningStock = 19;
+constexpr int OpeningBalance = 20, OpeningAdvance = 21;
+constexpr int AssemblyOut = 1101, AssemblyIn = 1102;
+constexpr int PurchaseMoney = 1501, SalesMoney = 1601;
+}  // namespace DJLB
+
+// Number prefix of a document category 1-19 ("JH" for 2 ...); empty for any other code.
+QString DocPrefix(int djlb);
+// Money-row category of a document: 1501 for 1, 2, 3, 15, 18; 1601 for 4, 5, 6, 16, 17; 0 otherwise.
+int MoneyCategory(int djlb);
+// Purchase receipt, purchase return, sale, sales return: the documents with settlement tracking.
+bool IsTradeDoc(int djlb);
+// +1 when a line of this own category adds to its warehouse, -1 when it takes out, 0 otherwise
+// (transfers, 9, take out of CKID and add to CKID2; StockSign gives -1 for them).
+int StockSign(int lineDjlb);
+
+// Quantities and amounts in messages: the shortest decimal text ("3", "0.25", "-50").
+QString NumText(double v);
+
+// What a check or the store refuses with, for the window to show: either one message (a plain
+// box) or the error-list lines ("第n行…", shown together in the error list window).
+struct Refusal {
+    QStringList messages;
+    bool asList = false;
+    int row = -1;    // 0-based line in the document's order, when one line is to blame
+    QString field;   // the column whose editor the window should open (ValidateDocLines)
+    bool failed = false;  // a statement failed; its message was shown, nothing more to say
+
+    bool refused() const { return failed || !messages.isEmpty(); }
+    static Refusal failure();
+    static Refusal message(const QString &text, int row = -1, const QString &field = QString());
+    static Refusal list(const QStringList &lines);
+};
+
+struct DocHeader {
+    qint64 ID = 0;  // 0: not stored yet
+    QString GUID, DJBH, ZDBH;
+    QDate DJRQ;
+    int DJLB = 0;
+    qint64 DWID = 0, CKID = 0, CKID2 = 0, BMID = 0, JBRID = 0, SHID = 0, KMID = 0;
+    QString BZ;
+    double JE = 0, YJSJE = 0, WJSJE = 0, BCJSJE = 0;
+    qint64 ZDRID = 0;
+    QDateTime ZDSJ;
+    QDate JHRQ, JZRQ;
+    qint64 YDID = 0;
+    int SKLB = 0;
+    bool SH = false;
+    QString DJLX, YY;
+    double YYJE = 0;
+};
+
+// A line. SL and JE keep "empty" apart from 0: the save check refuses an empty quantity or
+// amount while a stored 0 passes. Ids use 0 for "none", as the tables do.
+struct DocLine {
+    qint64 ID = 0;  // 0: not stored yet
+    QString GUID, ZDBH;
+    int DJLB = 0;
+    qint64 HPID = 0, CKID = 0, CKID2 = 0, DWID = 0;
+    std::optional<double> SL;
+    double DJ = 0;
+    std::optional<double> JE;
+    double ZK = 1, ZHDJ = 0, ZHJE = 0, SHL = 0, HSDJ = 0, SHE = 0, JSHJ = 0;
+    double CBJE = 0, FSL = 0, ZMSL = 0, FZMSL = 0, SHSL = 0, THSL = 0;
+    qint64 YDID = 0, KMID = 0;
+    double YJSJE = 0, WJSJE = 0, BCJSJE = 0, YE = 0;
+    int SKLB = 0;
+    QDate JHRQ, JZRQ;
+    QString BZ;
+
+    double sl() const { return SL.value_or(0); }
+    double je() const { return JE.value_or(0); }
+};
+
+// A money row: an amount paid or received with the document, on account KMID.
+struct MoneyRow {
+    qint64 ID = 0;
+    QString GUID;
+    qint64 KMID = 0;
+    double JE = 0;
+    QString BZ;
+};
+
+struct Document {
+    DocHeader header;
+    QList<DocLine> lines;       // assembly documents hold their 1101 and 1102 lines together
+    QList<MoneyRow> moneyRows;  // only for categories with a money category
+};
+
+// Reading rows: each function takes a query positioned on a row of "SELECT * FROM DJ/DJL".
+DocHeader ReadHeaderRow(const QSqlQuery &q);
+DocLine ReadLineRow(const QSqlQuery &q);
+MoneyRow ReadMoneyRow(const QSqlQuery &q);
+
+// The stored header of a document by ID; nullopt when there is none or the read failed (ok
+// tells which).
+std::optional<DocHeader> LoadHeader(qint64 id, bool *ok = nullptr);
+
+}  // namespace kalmor

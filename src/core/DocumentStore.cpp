@@ -1,0 +1,286 @@
+#include "core/DocumentStore.h"
+
+#include "core/Database.h"
+#include "core/DocNumbers.h"
+#include "core/DocRows.h"
+#include "core/MessageHook.h"
+#include "core/OrderExecution.h"
+#include "core/PartnerLedger.h"
+#include "core/Rights.h"
+#include "core/Settlement.h"
+#include "core/Sql.h"
+#include "core/StockPosting.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+
+using CheckKey = QPair<int, int>;
+
+QHash<CheckKey, QList<StoreCheck>> &checks()
+{
+    static QHash<CheckKey, QList<StoreCheck>> c;
+    return c;
+}
+
+StoreResult result(StoreResult::Status s, qint64 id = 0)
+{
+    StoreResult r;
+    r.status = s;
+    r.id = id;
+    if (s == StoreResult::Conflict)
+        r.refusal = Refusal::message(DocChangedMessage());
+    return r;
+}
+
+StoreResult refused(const Refusal &why)
+{
+    StoreResult r;
+    r.status = why.failed ? StoreResult::Failed : StoreResult::Refused;
+    r.refusal = why;
+    return r;
+}
+
+Refusal runChecks(const StoreContext &ctx)
+{
+    const auto it = checks().constFind(CheckKey(ctx.doc.header.DJLB, int(ctx.action)));
+    if (it == checks().constEnd())
+        return Refusal();
+    for (const StoreCheck &check : it.value()) {
+        const Refusal r = check(ctx);
+        if (r.refused())
+            return r;
+    }
+    return Refusal();
+}
+
+// Takes the stored audited flag from `from` to `to` for this document, and only if it still is
+// `from`: the row is locked for the rest of the transaction, and a second window that read the
+// same state finds nothing to change.
+int claim(qint64 id, bool from, bool to)
+{
+    return ExecSQLCount(u"UPDATE DJ SET SH=? WHERE ID=? AND SH=?"_s, {to ? 1 : 0, id, from ? 1 : 0});
+}
+
+void applyTotals(Document &doc)
+{
+    const int djlb = doc.header.DJLB;
+    if (IsTradeDoc(djlb))
+        SetTotalsWithPayment(doc);
+    else if (djlb == DJLB::Payment || djlb == DJLB::Receipt)
+        SumLinesToHeaderJE(doc);
+    else if (djlb != DJLB::OtherIncome && djlb != DJLB::GeneralExpense && djlb >= 1 && djlb <= 19)
+        SetTotalsNoPayment(doc);
+}
+
+void fillNewHeader(DocHeader &h)
+{
+    if (h.GUID.isEmpty())
+        h.GUID = NewGUIDString();
+    if (!h.DJRQ.isValid())
+        h.DJRQ = QDate::currentDate();
+    if (!h.ZDSJ.isValid())
+        h.ZDSJ = QDateTime::currentDateTime();
+    if (h.ZDRID == 0)
+        h.ZDRID = CurCZYID;
+}
+
+// Inserts a new header; a number taken meanwhile by another workstation is renewed and the
+// insert tried again.
+bool insertNewHeader(Document &doc, QStringList &notices)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        bool taken = false;
+        if (InsertHeader(doc.header, &taken))
+            return true;
+        if (!taken)
+            return false;
+        const QString oldZdbh = doc.header.ZDBH, oldDjbh = doc.header.DJBH;
+        if (!EnsureUniqueDocNumbers(doc, &notices))
+            return false;
+        if (doc.header.ZDBH == oldZdbh && doc.header.DJBH == oldDjbh) {
+            ShowCoreMessage(u"ExecSQL出错"_s + u"INSERT INTO DJ"_s);
+            return false;  // nothing left to renew: the clash is not ours to mend
+        }
+    }
+    return false;
+}
+
+// Conflicts, refusals and failures leave through here: the guard rolls the action back.
+struct Action {
+    Transaction tr;
+    StoreResult finish(StoreResult r)
+    {
+        if (r.status == StoreResult::Done && !tr.commit())
+            r.status = StoreResult::Failed;
+        else if (r.status != StoreResult::Done)
+            tr.rollback();
+        return r;
+    }
+};
+
+}  // namespace
+
+QString DocChangedMessage() { return u"单据已被其他用户修改或删除，请重新打开后再操作。"_s; }
+
+std::optional<Document> DocumentStore::load(qint64 id) { return ReadDocument(id); }
+
+std::optional<Document> DocumentStore::load(int djlb, const QString &djbh)
+{
+    bool ok = false;
+    const QVariant id = SqlScalar(u"SELECT MAX(ID) FROM DJ WHERE DJLB=? AND DJBH=?"_s, {djlb, djbh}, &ok);
+    if (!ok || id.isNull())
+        return std::nullopt;
+    return ReadDocument(id.toLongLong());
+}
+
+void DocumentStore::addCheck(int djlb, StoreAction action, StoreCheck check)
+{
+    checks()[CheckKey(djlb, int(action))] << std::move(check);
+}
+
+void DocumentStore::clearChecks() { checks().clear(); }
+
+bool DocumentStore::post(qint64 id, int djlb, int direction)
+{
+    switch (djlb) {
+    case 1: case 4:
+        return PostOrderDeposit(id, direction);
+    case 2: case 5:
+        return PostStock(id, direction) && UpdateSourceSHSL(id, direction) && PostSettlementTrack(id, direction)
+            && PostPartnerLedger(id, direction);
+    case 3: case 6:
+        return PostStock(id, direction) && UpdateSourceTHSL(id, direction) && PostSettlementTrack(id, direction)
+            && PostPartnerLedger(id, direction);
+    case 7: case 8: case 9: case 11: case 13: case 14: case 19:
+        return PostStock(id, direction);
+    case 10:
+        return PostPriceAdjust(id, direction);
+    case 15: case 16:
+        return PostSettlementToDocs(id, direction) && PostSettlementToTracks(id, direction)
+            && PostSettlementToLedger(id, direction);
+    case 17: case 18:
+        return PostPartnerLedger(id, direction);
+    default:
+        return true;  // stock counts and anything else post nothing
+    }
+}
+
+StoreResult DocumentStore::save(Document &doc, bool asAuditor)
+{
+    Action a;
+    if (!a.tr.ok())
+        return result(StoreResult::Failed);
+    Document work = doc;
+    StoreResult r;
+    bool wasAudited = false;
+    if (work.header.ID != 0) {
+        bool ok = false;
+        const std::optional<DocHeader> stored = LoadHeader(work.header.ID, &ok);
+        if (!ok)
+            return a.finish(result(StoreResult::Failed));
+        if (!stored)
+            return a.finish(result(StoreResult::Conflict));
+        wasAudited = stored->SH;
+        const int n = claim(work.header.ID, wasAudited, false);
+        if (n <= 0)
+            return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict));
+        if (wasAudited && !post(work.header.ID, stored->DJLB, 0))
+            return a.finish(result(StoreResult::Failed));
+        work.header.ZDBH = stored->ZDBH;  // a stored document keeps its link key
+    } else {
+        fillNewHeader(work.header);
+        if (!EnsureUniqueDocNumbers(work, &r.notices))
+            return a.finish(result(StoreResult::Failed));
+    }
+    for (DocLine &l : work.lines)
+        l.ZDBH = work.header.ZDBH;
+    applyTotals(work);
+    work.header.SH = asAuditor;
+    const Refusal why = runChecks({StoreAction::Save, work, asAuditor, wasAudited});
+    if (why.refused())
+        return a.finish(refused(why));
+    const bool written = work.header.ID == 0 ? insertNewHeader(work, r.notices) : UpdateHeader(work.header);
+    if (!written)
+        return a.finish(result(StoreResult::Failed));
+    bool stale = false;
+    if (!WriteLines(work, &stale) || !WriteMoneyRows(work, &stale))
+        return a.finish(result(stale ? StoreResult::Conflict : StoreResult::Failed));
+    if (asAuditor && (!post(work.header.ID, work.header.DJLB, 1) || claim(work.header.ID, false, true) != 1))
+        return a.finish(result(StoreResult::Failed));
+    r.status = StoreResult::Done;
+    r.id = work.header.ID;
+    r = a.finish(r);
+    if (r.ok())
+        doc = work;
+    return r;
+}
+
+StoreResult DocumentStore::audit(qint64 id)
+{
+    Action a;
+    if (!a.tr.ok())
+        return result(StoreResult::Failed);
+    bool ok = false;
+    const std::optional<Document> stored = ReadDocument(id, &ok);
+    if (!stored)
+        return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed));
+    const int n = claim(id, false, false);  // locks the row; none when it is audited already
+    if (n <= 0)
+        return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
+    const Refusal why = runChecks({StoreAction::Audit, *stored, true, false});
+    if (why.refused())
+        return a.finish(refused(why));
+    if (!post(id, stored->header.DJLB, 1) || claim(id, false, true) != 1)
+        return a.finish(result(StoreResult::Failed, id));
+    return a.finish(result(StoreResult::Done, id));
+}
+
+StoreResult DocumentStore::unaudit(qint64 id)
+{
+    Action a;
+    if (!a.tr.ok())
+        return result(StoreResult::Failed);
+    bool ok = false;
+    const std::optional<Document> stored = ReadDocument(id, &ok);
+    if (!stored)
+        return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed));
+    const int n = claim(id, true, false);
+    if (n <= 0)
+        return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
+    if (!post(id, stored->header.DJLB, 0))
+        return a.finish(result(StoreResult::Failed, id));
+    const Refusal why = runChecks({StoreAction::Unaudit, *stored, false, true});
+    if (why.refused())
+        return a.finish(refused(why));
+    return a.finish(result(StoreResult::Done, id));
+}
+
+StoreResult DocumentStore::remove(qint64 id)
+{
+    Action a;
+    if (!a.tr.ok())
+        return result(StoreResult::Failed);
+    bool ok = false;
+    const std::optional<Document> stored = ReadDocument(id, &ok);
+    if (!stored)
+        return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed));
+    const bool wasAudited = stored->header.SH;
+    const int n = claim(id, wasAudited, false);
+    if (n <= 0)
+        return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
+    if (wasAudited && !post(id, stored->header.DJLB, 0))
+        return a.finish(result(StoreResult::Failed, id));
+    const Refusal why = runChecks({StoreAction::Remove, *stored, false, wasAudited});
+    if (why.refused())
+        return a.finish(refused(why));
+    if (!DeleteDocLinks(id) || !ExecSQLText(u"DELETE FROM DJ WHERE ID=?"_s, {id}))
+        return a.finish(result(StoreResult::Failed, id));
+    return a.finish(result(StoreResult::Done, id));
+}
+
+}  // namespace kalmor

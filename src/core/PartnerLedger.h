@@ -1,0 +1,41 @@
+#pragma once
+// Partner balances (WLDWZ): what a partner owes or is owed (YSYF) and its advance (YUSYF).
+#include <QString>
+
+namespace kalmor {
+
+// Purchase receipt/return, sale/sales return (2, 3, 5, 6): the partner is charged the document
+// total (the lines' JSHJ, the same figure as the header JE) net of what was paid with it; an
+// overpayment goes by YY ("应收"/"应付" lowers the balance, "预收"/"预付" becomes an advance);
+// money paid from the advance subjects (KMID 2, 3) leaves the advance. Returns count negative.
+// Other income and general expenses (17, 18) post the lines' JE net of the money rows, the
+// sign following the partner's kind. Other categories change nothing. Direction 1 applies
+// (creating the balance row by an upsert), 0 reverses (never creating a row). A document
+// without partner posts nothing.
+bool PostPartnerLedger(qint64 docId, int direction);
+
+// Orders (1, 4): the deposit (sum of the money rows) raises the partner's advance.
+bool PostOrderDeposit(qint64 docId, int direction);
+
+// Adds the partner's stored opening values (WLDW.QCYSYF, QCYUSYF) to its balance and writes its
+// audited opening rows: DJ category 20 (opening receivable/payable) and 21 (opening advance).
+bool PostOpeningBalance(qint64 partnerId);
+// Subtracts the partner's stored opening values from its balance (call before they change).
+bool UnpostOpeningBalance(qint64 partnerId);
+// Removes the partner's balance row and its opening rows (the partner is being deleted).
+bool DeletePartnerBalance(qint64 partnerId);
+// The text of the balance label of a document window: YSYF, "0" without a row or value.
+QString ShowPartnerBalance(qint64 partnerId);
+
+// Moves a partner's balance by the given amounts (direction 0 subtracts, and only on an
+// existing row). The one statement every balance posting runs.
+bool AddPartnerBalance(qint64 partnerId, int direction, double ysyf, double yusyf);
+
+// Sums of a stored document: lines (total column), money rows (paid) and the money rows on the
+// advance subjects.
+struct DocAmounts {
+    double lines = 0, paid = 0, advance = 0;
+};
+bool ReadDocAmounts(const QString &zdbh, int djlb, const QString &lineColumn, DocAmounts &out);
+
+}  // namespace kalmor

@@ -1,0 +1,255 @@
+// Stock posting: directions per category, unit ratios, transfers, price adjustments, average
+// cost and the negative-stock check.
+#include "AcctFixture.h"
+#include "TestDb.h"
+
+#include "core/LineChecks.h"
+#include "core/Settings.h"
+#include "core/StockPosting.h"
+
+#include <QtTest>
+
+using namespace kalmor;
+using namespace kalmor::test;
+using namespace Qt::StringLiterals;
+
+class TestStockPosting : public QObject {
+    Q_OBJECT
+    TestDatabase db;
+    qint64 piece = 0, box = 0, crate = 0, goods = 0, whA = 0, whB = 0;
+
+private slots:
+    void initTestCase() { KALMOR_REQUIRE_ENGINE(); }
+    void init()
+    {
+        QVERIFY(db.create());
+        piece = addUnit(u"个"_s);
+        box = addUnit(u"盒"_s);
+        crate = addUnit(u"箱"_s);
+        goods = addGoods(u"笔"_s, piece, box, 12, crate, 144);
+        whA = addWarehouse(u"A"_s);
+        whB = addWarehouse(u"B"_s);
+    }
+    void cleanup() { db.drop(); }
+
+    // Every category's lines move stock the way the table of categories says.
+    void directionPerCategory_data()
+    {
+        QTest::addColumn<int>("djlb");
+        QTest::addColumn<double>("sign");
+        QTest::newRow("purchase receipt") << 2 << 1.0;
+        QTest::newRow("purchase return") << 3 << -1.0;
+        QTest::newRow("sale") << 5 << -1.0;
+        QTest::newRow("sales return") << 6 << 1.0;
+        QTest::newRow("other stock-in") << 7 << 1.0;
+        QTest::newRow("other stock-out") << 8 << -1.0;
+        QTest::newRow("loss") << 13 << -1.0;
+        QTest::newRow("surplus") << 14 << 1.0;
+        QTest::newRow("opening stock") << 19 << 1.0;
+        QTest::newRow("purchase order") << 1 << 0.0;
+        QTest::newRow("stock count") << 12 << 0.0;
+    }
+    void directionPerCategory()
+    {
+        QFETCH(int, djlb);
+        QFETCH(double, sign);
+        DocLine l = goodsLine(djlb, goods, whA, 2, 5, box);
+        l.FSL = 3;
+        Document d = makeDoc(djlb, 0, {l});
+        const qint64 id = saveNew(d);
+        QVERIFY(id > 0);
+        const Stock s = kc(whA, goods);
+        QCOMPARE(s.sl, sign * 24);  // 2 boxes of 12
+        QCOMPARE(s.je, sign * 10);
+        QCOMPARE(s.fsl, sign * 3);
+        QCOMPARE(s.exists, sign != 0);
+        QVERIFY(DocumentStore::unaudit(id).ok());
+        QCOMPARE(kc(whA, goods).sl, 0.0);
+        QCOMPARE(kc(whA, goods).je, 0.0);
+    }
+
+    void assemblyLinesGoOutAndComeIn()
+    {
+        const qint64 part = addGoods(u"零件"_s, piece);
+        DocLine out = goodsLine(DJLB::AssemblyOut, part, whA, 4, 2, piece);
+        DocLine in = goodsLine(DJLB::AssemblyIn, goods, whB, 1, 8, piece);
+        Document d = makeDoc(11, 0, {out, in});
+        QVERIFY(saveNew(d) > 0);
+        QCOMPARE(kc(whA, part).sl, -4.0);
+        QCOMPARE(kc(whB, goods).sl, 1.0);
+        QCOMPARE(kc(whB, goods).je, 8.0);
+    }
+
+    void transferMovesBetweenWarehouses()
+    {
+        DocLine l = goodsLine(9, goods, whA, 5, 2, piece);
+        l.CKID2 = whB;
+        l.FSL = 1;
+        Document d = makeDoc(9, 0, {l});
+        const qint64 id = saveNew(d);
+        QVERIFY(id > 0);
+        QCOMPARE(kc(whA, goods).sl, -5.0);
+        QCOMPARE(kc(whB, goods).sl, 5.0);
+        QCOMPARE(kc(whB, goods).je, 10.0);
+        QCOMPARE(kc(whB, goods).fsl, 1.0);
+        QVERIFY(DocumentStore::unaudit(id).ok());
+        QCOMPARE(kc(whA, goods).sl, 0.0);
+        QCOMPARE(kc(whB, goods).sl, 0.0);
+    }
+
+    void reversalNeverCreatesARow()
+    {
+        QVERIFY(UpdateKC(goods, whA, 0, 5, 5, 5));
+        QVERIFY(!kc(whA, goods).exists);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM KC"_s), 0.0);
+    }
+
+    void upsertKeepsOneRowPerPair()
+    {
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(UpdateKC(goods, whA, 1, 1.5, 3, 0));
+        QCOMPARE(num(u"SELECT COUNT(*) FROM KC WHERE CKID=? AND HPID=?"_s, {whA, goods}), 1.0);
+        QCOMPARE(kc(whA, goods).sl, 4.5);
+        QCOMPARE(kc(whA, goods).je, 9.0);
+    }
+
+    void unitRatios_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("base") << 0 << 1.0;
+        QTest::newRow("box") << 1 << 12.0;
+        QTest::newRow("crate") << 2 << 144.0;
+        QTest::newRow("not a slot: base") << 3 << 1.0;
+    }
+    void unitRatios()
+    {
+        QFETCH(int, unit);
+        QFETCH(double, ratio);
+        const qint64 other = addUnit(u"其他"_s);
+        const qint64 units[] = {piece, box, crate, other};
+        QCOMPARE(GetUnitRatio(goods, units[unit]), ratio);
+    }
+
+    void higherSlotWinsForTheSameUnit()
+    {
+        const qint64 g = addGoods(u"双"_s, piece, box, 6, box, 10);
+        QCOMPARE(GetUnitRatio(g, box), 10.0);
+    }
+
+    void priceAdjustmentRevaluesOnly()
+    {
+        QVERIFY(UpdateKC(goods, whA, 1, 10, 100, 0));
+        DocLine l = goodsLine(10, goods, whA, 10, 10, piece);
+        l.ZHJE = 120;
+        l.ZHDJ = 12;
+        Document d = makeDoc(10, 0, {l});
+        const qint64 id = saveNew(d);
+        QVERIFY(id > 0);
+        QCOMPARE(kc(whA, goods).je, 120.0);
+        QCOMPARE(kc(whA, goods).sl, 10.0);
+        QVERIFY(DocumentStore::unaudit(id).ok());
+        QCOMPARE(kc(whA, goods).je, 100.0);
+    }
+
+    // The adjustment is never multiplied by a unit ratio, even on a line in boxes.
+    void priceAdjustmentInBoxesIsTheAmountDifference()
+    {
+        QVERIFY(UpdateKC(goods, whA, 1, 24, 100, 0));
+        DocLine l = goodsLine(10, goods, whA, 2, 50, box);
+        l.ZHJE = 130;
+        Document d = makeDoc(10, 0, {l});
+        QVERIFY(saveNew(d) > 0);
+        QCOMPARE(kc(whA, goods).je, 130.0);
+    }
+
+    void averageCostAndLineCost_data()
+    {
+        QTest::addColumn<double>("stockQty");
+        QTest::addColumn<double>("stockValue");
+        QTest::addColumn<double>("lineQty");
+        QTest::addColumn<int>("unitSlot");
+        QTest::addColumn<double>("avg");
+        QTest::addColumn<double>("cost");
+        QTest::newRow("quantity 0") << 0.0 << 100.0 << 3.0 << 0 << 0.0 << 0.0;
+        QTest::newRow("value 100 of 4") << 4.0 << 100.0 << 3.0 << 0 << 25.0 << 75.0;
+        QTest::newRow("boxes cost in base units") << 24.0 << 48.0 << 1.0 << 1 << 2.0 << 24.0;
+    }
+    void averageCostAndLineCost()
+    {
+        QFETCH(double, stockQty);
+        QFETCH(double, stockValue);
+        QFETCH(double, lineQty);
+        QFETCH(int, unitSlot);
+        QFETCH(double, avg);
+        QFETCH(double, cost);
+        QVERIFY(UpdateKC(goods, whA, 1, stockQty, stockValue, 0));
+        const qint64 units[] = {piece, box};
+        DocLine l = goodsLine(5, goods, whA, lineQty, 0, units[unitSlot]);
+        QCOMPARE(GetAvgCost(goods, whA), avg);
+        QCOMPARE(GetLineCost(l), cost);
+        QCOMPARE(SetLinePriceToAvgCost(l), avg != 0);
+        QCOMPARE(l.DJ, avg * (unitSlot ? 12 : 1));
+    }
+
+    void noStockRowCostsNothing()
+    {
+        QCOMPARE(GetAvgCost(goods, whB), 0.0);
+        QCOMPARE(GetLineCost(goodsLine(5, goods, whB, 2, 1, piece)), 0.0);
+    }
+
+    void stockCheckAllowedByDefault()
+    {
+        Document d = makeDoc(5, 0, {goodsLine(5, goods, whA, 3, 1, piece)});
+        QVERIFY(!CheckStockEnough(d).refused());
+    }
+
+    void stockCheckListsShortages()
+    {
+        QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
+        QVERIFY(UpdateKC(goods, whA, 1, 2, 2, 0));
+        Document d = makeDoc(5, 0, {goodsLine(5, goods, whA, 3, 1, piece)});
+        const Refusal r = CheckStockEnough(d);
+        QVERIFY(r.asList);
+        QCOMPARE(r.messages, QStringList{u"第1行,货品(笔),仓库(A),库存数量为(2)小于单据数量(3)"_s});
+    }
+
+    // Lines of one goods and warehouse are added up, in base units.
+    void stockCheckSumsBaseQuantities()
+    {
+        QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
+        QVERIFY(UpdateKC(goods, whA, 1, 20, 20, 0));
+        Document d = makeDoc(5, 0, {goodsLine(5, goods, whA, 8, 1, piece), goodsLine(5, goods, whA, 1, 1, box)});
+        QVERIFY(!CheckStockEnough(d).refused());  // 8 + 12 = 20 of 20
+        d.lines << goodsLine(5, goods, whA, 1, 1, piece);
+        const Refusal r = CheckStockEnough(d);
+        QCOMPARE(r.messages, QStringList{u"第3行,货品(笔),仓库(A),库存数量为(20)小于单据数量(21)"_s});
+    }
+
+    // Re-saving an audited sale of 8 as 9 against a stock of 10 is allowed: the stored sale's
+    // 8 count back while it is stored as audited.
+    void stockCheckCountsTheStoredDocumentBack()
+    {
+        QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
+        QVERIFY(UpdateKC(goods, whA, 1, 10, 10, 0));
+        Document d = makeDoc(5, 0, {goodsLine(5, goods, whA, 8, 1, piece)});
+        QVERIFY(saveNew(d) > 0);
+        QCOMPARE(kc(whA, goods).sl, 2.0);
+        d.lines[0].SL = 9;
+        QVERIFY(!CheckStockEnough(d).refused());
+        d.lines[0].SL = 11;
+        QVERIFY(CheckStockEnough(d).refused());
+        DocumentStore::addCheck(5, StoreAction::Save, [](const StoreContext &c) { return CheckStockEnough(c.doc); });
+        d.lines[0].SL = 9;
+        QVERIFY(DocumentStore::save(d, true).ok());
+        QCOMPARE(kc(whA, goods).sl, 1.0);
+        d.lines[0].SL = 11;
+        const StoreResult r = DocumentStore::save(d, true);
+        DocumentStore::clearChecks();
+        QCOMPARE(r.status, StoreResult::Refused);
+        QCOMPARE(kc(whA, goods).sl, 1.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStockPosting)
+#include "tst_stockposting.moc"
