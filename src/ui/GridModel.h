@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QSqlQuery;
 
 namespace kalmor {
@@ -40,6 +42,11 @@ public:
     int columnOfField(const QString &field) const;
     void setEditable(bool on) { m_editable = on; }
     bool isEditable() const { return m_editable; }
+    // What the user types into a cell goes through the hook when one is set: it stores what it
+    // takes (and what follows from it) itself, and returns false to refuse the value, which
+    // leaves the row as it was. Values set in code (setValue) never pass through it.
+    using EditHook = std::function<bool(int row, const QString &field, const QVariant &value)>;
+    void setEditHook(EditHook hook) { m_editHook = std::move(hook); }
 
     // --- loading
     // Runs the statement and takes every row; false after the usual message when it fails (the
@@ -96,6 +103,7 @@ private:
     QVector<RowState> m_state;
     QVector<QVector<QVariant>> m_removed;
     bool m_editable = false;
+    EditHook m_editHook;
 };
 
 }  // namespace kalmor::ui
