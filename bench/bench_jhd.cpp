@@ -94,6 +94,24 @@ void BM_OpenReceipt200(benchmark::State &state)
 }
 BENCHMARK(BM_OpenReceipt200)->Unit(benchmark::kMillisecond);
 
+// The store alone, for comparison: what the window adds to a save is the rest.
+void BM_StoreSaveReceipt200(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    if (!prepare(dir)) {
+        state.SkipWithError("no receipt");
+        return;
+    }
+    std::optional<kalmor::Document> doc = kalmor::DocumentStore::load(2, g_number);
+    for (auto _ : state)
+        if (!kalmor::DocumentStore::save(*doc, true).ok()) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    kalmor::CloseDatabase();
+}
+BENCHMARK(BM_StoreSaveReceipt200)->Unit(benchmark::kMillisecond);
+
 void BM_SaveReceipt200(benchmark::State &state)
 {
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 
 #include "core/DocNumbers.h"
 #include "core/Money.h"
+#include "core/Pickers.h"
 #include "core/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/DocKind.h"
@@ -15,6 +16,7 @@
 #include "ui/uXZDJ.h"
 
 #include <QAction>
+#include <QSqlQuery>
 
 #include <utility>
 
@@ -183,9 +185,54 @@ void DocLineGrid::setEditable(bool on)
         a->setVisible(on);
 }
 
+void DocLineGrid::prefetchGoods(const QList<DocLine> &lines)
+{
+    // The unit slots and barcodes of every goods on the document in a few statements, rather
+    // than two per line.
+    QList<qint64> ids;
+    for (const DocLine &l : lines)
+        if (l.HPID && !m_slots.contains(l.HPID) && !ids.contains(l.HPID))
+            ids << l.HPID;
+    constexpr int kChunk = 500;
+    for (int from = 0; from < ids.size(); from += kChunk) {
+        const QList<qint64> part = ids.mid(from, kChunk);
+        BoundSql s{u"SELECT D.HPID, D.XM, D.DWID, (SELECT DWMC FROM DW WHERE ID=D.DWID) AS DWMC, D.DWGX, D.TM "
+                   "FROM DDW D WHERE D.XM BETWEEN 0 AND 2"_s, {}};
+        AppendInCondition(s, u"D.HPID"_s, part);
+        s.sql += u" ORDER BY D.HPID, D.XM, D.ID"_s;
+        QSqlQuery q;
+        if (!OpenSQL(q, s.sql, s.params))
+            return;  // the lines fall back to reading their goods one by one
+        for (qint64 id : part)
+            m_slots.insert(id, GoodsSlots{});
+        while (q.next()) {
+            const qint64 hp = q.value(0).toLongLong();
+            GoodsSlot &slot = m_slots[hp][q.value(1).toInt()];
+            slot.DWID = q.value(2).toLongLong();
+            slot.DWMC = q.value(3).toString();
+            slot.DWGX = Num(q.value(4));
+            const auto key = std::pair(hp, slot.DWID);
+            if (!m_barcodes.contains(key))
+                m_barcodes.insert(key, q.value(5).toString());  // the lowest slot of the unit
+        }
+    }
+}
+
+QString DocLineGrid::barcodeOf(qint64 hpid, qint64 dwid)
+{
+    const auto key = std::pair(hpid, dwid);
+    auto it = m_barcodes.constFind(key);
+    if (it != m_barcodes.constEnd())
+        return it.value();
+    return *m_barcodes.insert(key, GetUnitBarcode(hpid, dwid));
+}
+
 void DocLineGrid::load(const QList<DocLine> &lines)
 {
     m_stored.clear();
+    m_barcodes.clear();  // goods may have changed since the last document was shown
+    m_slots.clear();
+    prefetchGoods(lines);
     QVector<QVector<QVariant>> rows;
     rows.reserve(lines.size());
     const QStringList fields = lineFields();
@@ -197,7 +244,7 @@ void DocLineGrid::load(const QList<DocLine> &lines)
         r << l.ID;
         for (const QString &c : LineValueColumns())
             r << LineColumnValue(v, c);
-        r << GetUnitBarcode(l.HPID, l.DWID) << GetFZSLText(slotsOf(l.HPID), l.DWID, l.sl());
+        r << barcodeOf(l.HPID, l.DWID) << GetFZSLText(slotsOf(l.HPID), l.DWID, l.sl());
         rows << r;
     }
     model()->setRows(fields, std::move(rows));
@@ -245,7 +292,7 @@ const GoodsSlots &DocLineGrid::slotsOf(qint64 hpid)
 void DocLineGrid::refreshCalculated(int row)
 {
     const LineValues l = read(row);
-    model()->setValue(row, u"TM"_s, GetUnitBarcode(l.HPID, l.DWID));
+    model()->setValue(row, u"TM"_s, barcodeOf(l.HPID, l.DWID));
     model()->setValue(row, u"FZSL"_s, GetFZSLText(slotsOf(l.HPID), l.DWID, Val(l.SL)));
 }
 

@@ -67,6 +67,8 @@ private:
     void refreshCalculated(int row);
     bool goodsLocked(int row) const;
     const GoodsSlots &slotsOf(qint64 hpid);
+    void prefetchGoods(const QList<DocLine> &lines);
+    QString barcodeOf(qint64 hpid, qint64 dwid);
     QWidget *goodsEditor(QWidget *parent, const QString &display);
     QWidget *unitEditor(QWidget *parent, int row);
 
@@ -77,6 +79,7 @@ private:
     DataGrid *m_grid;
     QHash<qint64, DocLine> m_stored;    // the stored lines by ID, for the columns not edited here
     QHash<qint64, GoodsSlots> m_slots;  // unit slots of the goods shown
+    QHash<std::pair<qint64, qint64>, QString> m_barcodes;  // by goods and unit
     QString s_TM;                       // the text typed into a goods cell
 };
 
