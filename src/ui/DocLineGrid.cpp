@@ -6,13 +6,14 @@
 #include "core/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/DocKind.h"
-#include "ui/DocPickers.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
+#include "ui/LineUnits.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/Messages.h"
 #include "ui/NumberFormat.h"
+#include "ui/PickerRoutines.h"
 #include "ui/uXZDJ.h"
 
 #include <QAction>
@@ -163,6 +164,10 @@ DocLineGrid::DocLineGrid(const DocKind &kind, QWidget *form, Header header)
     m_grid->setAppendAllowed(true);
     model()->setFields(lineFields());
     model()->setEditHook([this](int row, const QString &field, const QVariant &v) { return typeValue(row, field, v); });
+    // The goods of a line that a return was made from stay as they are.
+    model()->setCellLock([this](int row, const QString &field) {
+        return field.compare(u"HPID"_s, Qt::CaseInsensitive) == 0 && goodsLocked(row);
+    });
     connect(m_grid, &DataGrid::rowAppended, this, &DocLineGrid::newLine);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, [this](int row, int column) {
         if (column >= 0 && column < model()->columns().size())
@@ -233,6 +238,7 @@ void DocLineGrid::load(const QList<DocLine> &lines)
     m_barcodes.clear();  // goods may have changed since the last document was shown
     m_slots.clear();
     prefetchGoods(lines);
+    readTakenLines(lines);
     QVector<QVector<QVariant>> rows;
     rows.reserve(lines.size());
     const QStringList fields = lineFields();
@@ -298,8 +304,24 @@ void DocLineGrid::refreshCalculated(int row)
 
 bool DocLineGrid::goodsLocked(int row) const
 {
-    const qint64 id = model()->value(row, u"ID"_s).toLongLong();
-    return id != 0 && GetSQLRecordCount(u"SELECT ID FROM DJL WHERE YDID=?"_s, {id}) >= 1;
+    return m_taken.contains(model()->value(row, u"ID"_s).toLongLong());
+}
+
+void DocLineGrid::readTakenLines(const QList<DocLine> &lines)
+{
+    // Lines of other documents (returns, receipts) pointing at ours. Tracking rows and
+    // settlement lines keep a header ID in YDID, which may equal a line ID: they are no lines.
+    m_taken.clear();
+    QList<qint64> ids;
+    for (const DocLine &l : lines)
+        ids << l.ID;
+    BoundSql s{u"SELECT DISTINCT YDID FROM DJL WHERE ZDBH IS NOT NULL AND DJLB NOT IN (15,16)"_s, {}};
+    AppendInCondition(s, u"YDID"_s, ids);
+    QSqlQuery q;
+    if (ids.isEmpty() || !OpenSQL(q, s.sql, s.params))
+        return;
+    while (q.next())
+        m_taken.insert(q.value(0).toLongLong());
 }
 
 void DocLineGrid::setGoods(int row, qint64 hpid, qint64 unit)
@@ -343,7 +365,7 @@ bool DocLineGrid::typeValue(int row, const QString &field, const QVariant &value
         const qint64 hpid = value.toLongLong();
         const QString typedText = std::exchange(s_TM, QString()).trimmed();
         if (hpid == 0 && !typedText.isEmpty()) {
-            const BarcodeMatch m = FindGoodsByBarcode(typedText);
+            const BarcodeMatch m = kalmor::FindGoodsByBarcode(typedText);
             if (!m.found)
                 return false;
             setGoods(row, m.HPID, m.DWID);
@@ -391,25 +413,40 @@ void DocLineGrid::pickForCell(int row, const QString &field)
 {
     if (!model()->isEditable() || row < 0 || row >= model()->rows())
         return;
-    const DocPickers &p = DocumentPickers();
     const QString f = field.toUpper();
-    if (f == u"HPID"_s && p.pickGoods && !goodsLocked(row)) {
-        const bool several = row == model()->rows() - 1 && read(row).HPID == 0;
-        const QList<qint64> ids = p.pickGoods(m_form, several);
-        for (int i = 0; i < ids.size(); ++i) {
-            const int target = i == 0 ? row : m_grid->appendRow();
-            typeValue(target, u"HPID"_s, ids.at(i));
-        }
-    } else if (f == u"CKID"_s && p.pickWarehouse) {
-        if (const auto id = p.pickWarehouse(m_form))
-            typeValue(row, f, *id);
-    } else if (f == u"SL"_s && p.editMultiUnitQty) {
-        if (const auto qty = p.editMultiUnitQty(m_form, read(row)))
-            typeValue(row, f, *qty);
+    m_grid->setCurrentRow(row);
+    if (f == u"HPID"_s && !goodsLocked(row)) {
+        viaPicker([this] { PickGoodsForLine(m_grid, m_form); });
+    } else if (f == u"CKID"_s) {
+        PickWarehouseForLine(m_grid, u"CKID"_s, m_form);
+        emit linesChanged();
+    } else if (f == u"SL"_s) {
+        viaPicker([this] { EditLineMultiUnitQty(m_grid, m_form); });
     } else if (f == u"DJ"_s) {
         if (const auto price = PickLinePrice(m_form, read(row)))
             typeValue(row, f, *price);
     }
+}
+
+void DocLineGrid::viaPicker(const std::function<void()> &pick)
+{
+    // The pickers write the grid's rows directly; what they wrote is taken again as if typed,
+    // so the goods change, the unit change and the quantity check and arithmetic all run.
+    QVector<LineValues> before;
+    for (int r = 0; r < model()->rows(); ++r)
+        before << read(r);
+    pick();
+    for (int r = 0; r < model()->rows(); ++r) {
+        const LineValues now = read(r);
+        const LineValues *old = r < before.size() ? &before[r] : nullptr;
+        if (now.HPID != 0 && (!old || now.HPID != old->HPID)) {
+            setGoods(r, now.HPID, 0);
+        } else if (old && now.SL != old->SL) {
+            model()->setValue(r, u"SL"_s, LineColumnValue(*old, u"SL"_s));
+            typeValue(r, u"SL"_s, LineColumnValue(now, u"SL"_s));
+        }
+    }
+    emit linesChanged();
 }
 
 double DocLineGrid::sumBCJSJE() const

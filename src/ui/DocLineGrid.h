@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <functional>
 
 class QWidget;
@@ -66,6 +67,8 @@ private:
     void setGoods(int row, qint64 hpid, qint64 unit);
     void refreshCalculated(int row);
     bool goodsLocked(int row) const;
+    void readTakenLines(const QList<DocLine> &lines);
+    void viaPicker(const std::function<void()> &pick);
     const GoodsSlots &slotsOf(qint64 hpid);
     void prefetchGoods(const QList<DocLine> &lines);
     QString barcodeOf(qint64 hpid, qint64 dwid);
@@ -80,6 +83,7 @@ private:
     QHash<qint64, DocLine> m_stored;    // the stored lines by ID, for the columns not edited here
     QHash<qint64, GoodsSlots> m_slots;  // unit slots of the goods shown
     QHash<std::pair<qint64, qint64>, QString> m_barcodes;  // by goods and unit
+    QSet<qint64> m_taken;               // stored lines other documents took lines from
     QString s_TM;                       // the text typed into a goods cell
 };
 

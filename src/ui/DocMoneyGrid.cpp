@@ -4,11 +4,11 @@
 #include "core/Money.h"
 #include "ui/DataGrid.h"
 #include "ui/DocKind.h"
-#include "ui/DocPickers.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
 #include "ui/LookupSource.h"
 #include "ui/NumberFormat.h"
+#include "ui/PickerRoutines.h"
 
 #include <QAction>
 
@@ -72,13 +72,11 @@ DocMoneyGrid::DocMoneyGrid(const DocKind &kind, QWidget *form) : QObject(form), 
         emit rowsChanged();
     });
     connect(m_grid, &DataGrid::rowDoubleClicked, this, [this](int row, int column) {
-        const DocPickers &p = DocumentPickers();
-        if (!model()->isEditable() || !p.pickSubject || model()->columns().at(column).field != u"KMID"_s)
+        if (!model()->isEditable() || model()->columns().at(column).field != u"KMID"_s)
             return;
-        if (const auto id = p.pickSubject(m_form, m_kind.djlb)) {
-            model()->setValue(row, u"KMID"_s, *id);
+        m_grid->setCurrentRow(row);
+        if (PickSubjectForLine(m_grid, m_kind.djlb, m_form))
             emit rowsChanged();
-        }
     });
     auto *del = new QAction(u"删除"_s, m_grid->view());
     del->setObjectName(u"actDeleteMoneyRow"_s);

@@ -4,12 +4,10 @@
 #include "core/DocNumbers.h"
 #include "core/DocumentStore.h"
 #include "core/PartnerLedger.h"
-#include "core/Pickers.h"
 #include "core/Rights.h"
 #include "ui/DataGrid.h"
 #include "ui/DocLineGrid.h"
 #include "ui/DocMoneyGrid.h"
-#include "ui/DocPickers.h"
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
@@ -17,6 +15,7 @@
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/Messages.h"
+#include "ui/PickerRoutines.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -39,7 +38,6 @@ namespace {
 
 const QDate kNoDate(1900, 1, 1);  // shown empty: the date field holds nothing
 
-QString partnerSource(int kind) { return u"WLDW"_s + QString::number(kind); }
 
 LookupEdit *lookupBox(QWidget *parent, const QString &name, const QString &source, const QString &display,
                       const QList<GridColumn> &drop)
@@ -166,7 +164,7 @@ void DocumentWindow::buildHeader()
     dbdtDJRQ->setObjectName(u"dbdtDJRQ"_s);
     dbdtDJRQ->setDisplayFormat(u"yyyy-MM-dd"_s);
     dbdtDJRQ->setCalendarPopup(true);
-    cbbDWID = lookupBox(this, u"cbbDWID"_s, partnerSource(m_kind.partnerKind), u"DWMC"_s,
+    cbbDWID = lookupBox(this, u"cbbDWID"_s, u"WLDW"_s, u"DWMC"_s,
                         {TextColumn(u"DWBH"_s, u"单位编号"_s), TextColumn(u"DWMC"_s, u"单位名称"_s, 160),
                          TextColumn(u"ZJM"_s, u"助记码"_s)});
     cbbJBRID = lookupBox(this, u"cbbJBRID"_s, u"ZY"_s, u"ZYXM"_s,
@@ -224,33 +222,26 @@ void DocumentWindow::buildHeader()
 
     connect(cbbDWID, &LookupEdit::valueChanged, this, &DocumentWindow::partnerChanged);
     cbbDWID->installEventFilter(this);
-    const DocPickers &p = DocumentPickers();
-    auto pickInto = [this](LookupEdit *box, auto pick) {
-        connect(box, &LookupEdit::doubleClicked, this, [this, box, pick] {
-            if (box->isReadOnly() || !pick)
-                return;
-            if (const auto id = pick(this))
-                box->setValue(*id);
-        });
+    auto pickInto = [this](LookupEdit *box, bool (*pick)(LookupEdit *, QWidget *)) {
+        connect(box, &LookupEdit::doubleClicked, this, [this, box, pick] { pick(box, this); });
     };
-    const int partnerKind = m_kind.partnerKind;
-    pickInto(cbbDWID, p.pickPartner ? std::function<std::optional<qint64>(QWidget *)>(
-                                          [partnerKind](QWidget *w) { return DocumentPickers().pickPartner(w, partnerKind); })
-                                    : nullptr);
-    pickInto(cbbJBRID, p.pickEmployee);
-    pickInto(cbbBMID, p.pickDepartment);
-    pickInto(cbbCKID, p.pickWarehouse);
+    pickInto(cbbDWID, m_kind.partnerKind == 2   ? &PickSupplierForDoc
+                      : m_kind.partnerKind == 1 ? &PickCustomerForDoc
+                                                : &PickPartnerForDoc);
+    pickInto(cbbJBRID, &PickEmployeeForDoc);
+    pickInto(cbbBMID, &PickDepartmentForDoc);
+    pickInto(cbbCKID, &PickWarehouseForDoc);
 }
 
 void DocumentWindow::FormActivate()
 {
     // Each reload keeps the old rows when its statement fails (the message has been shown).
-    LookupSource::shared(u"HP"_s)->load(GetGoodsListSQL());
-    if (m_kind.partnerKind) {
-        const BoundSql partners = PartnerListSQL(m_kind.partnerKind);
-        LookupSource::shared(partnerSource(m_kind.partnerKind))->load(partners.sql, partners.params);
-    }
-    LookupSource::shared(u"CK"_s)->load(u"SELECT * FROM CK ORDER BY ID"_s);
+    OpenGoodsList();
+    if (m_kind.partnerKind)
+        OpenPartnerList(m_kind.partnerKind);
+    else
+        OpenAllPartnerList();
+    OpenWarehouseList();
     LookupSource::shared(u"DW"_s)->load(u"SELECT * FROM DW ORDER BY ID"_s);
     LookupSource::shared(u"ZY"_s)->load(u"SELECT * FROM ZY ORDER BY ID"_s);
     LookupSource::shared(u"BM"_s)->load(u"SELECT * FROM BM ORDER BY ID"_s);

@@ -7,6 +7,10 @@
 
 #include "ui/QueryRows.h"
 
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
+
 namespace kalmor::ui {
 
 GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -211,6 +215,11 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
             return c.lookup->text(v, c.lookupDisplay);
         return FormatCell(v, c.format);
     case Qt::EditRole: return v;
+    case Qt::BackgroundRole:
+        return isCellLocked(index.row(), index.column()) ? QVariant(QGuiApplication::palette().color(QPalette::Button))
+                                                          : QVariant();
+    case Qt::ForegroundRole:
+        return isCellLocked(index.row(), index.column()) ? QVariant(QColor(Qt::black)) : QVariant();
     case Qt::CheckStateRole:
         if (!c.checkBox)
             return QVariant();
@@ -241,9 +250,14 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const GridColumn &c = m_columns.at(index.column());
-    if (m_editable && c.editable)
+    if (m_editable && c.editable && !isCellLocked(index.row(), index.column()))
         fl |= c.checkBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return fl;
+}
+
+bool GridModel::isCellLocked(int row, int column) const
+{
+    return m_cellLock && column >= 0 && column < m_columns.size() && m_cellLock(row, m_columns.at(column).field);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -6,7 +6,6 @@
 #include <QSet>
 #include <QStringList>
 #include <QVector>
-
 #include <functional>
 
 class QSqlQuery;
@@ -47,6 +46,11 @@ public:
     // leaves the row as it was. Values set in code (setValue) never pass through it.
     using EditHook = std::function<bool(int row, const QString &field, const QVariant &value)>;
     void setEditHook(EditHook hook) { m_editHook = std::move(hook); }
+    // Cells a window locks row by row (a unit that documents use, a quantity without a ratio):
+    // they are not editable and are painted in the button-face colour with black text.
+    using CellLock = std::function<bool(int row, const QString &field)>;
+    void setCellLock(CellLock lock) { m_cellLock = std::move(lock); }
+    bool isCellLocked(int row, int column) const;
 
     // --- loading
     // Runs the statement and takes every row; false after the usual message when it fails (the
@@ -104,6 +108,7 @@ private:
     QVector<QVector<QVariant>> m_removed;
     bool m_editable = false;
     EditHook m_editHook;
+    CellLock m_cellLock;
 };
 
 }  // namespace kalmor::ui

@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QBoxLayout;
+class QPushButton;
+class QWidget;
+
+namespace kalmor::ui {
+
+// The toolbar of the list and tree windows starts with the four movement buttons "首条",
+// "上条", "下条", "尾条" (btnFirst, btnPrior, btnNext, btnLast).
+struct MoveButtons {
+    QPushButton *btnFirst = nullptr;
+    QPushButton *btnPrior = nullptr;
+    QPushButton *btnNext = nullptr;
+    QPushButton *btnLast = nullptr;
+
+    // Adds the four buttons to the bar; a press calls moveTo with the row to make current.
+    // `row` and `count` tell where the window is now.
+    void create(QWidget *parent, QBoxLayout *bar, std::function<int()> row, std::function<int()> count,
+                std::function<void(int row)> moveTo);
+    // First and previous are enabled unless the current row is the first, next and last unless
+    // it is the last; all four disabled without rows.
+    void update(int row, int count);
+};
+
+// A toolbar button with its object name.
+QPushButton *ToolButton(QWidget *parent, const QString &name, const QString &text);
+// The gap between two groups of toolbar buttons.
+void AddToolGap(QBoxLayout *bar);
+
+}  // namespace kalmor::ui

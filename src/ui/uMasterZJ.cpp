@@ -1,0 +1,192 @@
+#include "ui/uMasterZJ.h"
+
+#include "ui/KeyNavigation.h"
+#include "ui/LookupEdit.h"
+#include "ui/MasterEditors.h"
+#include "ui/Messages.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor::ui {
+
+TfrmMasterZJ::TfrmMasterZJ(const MasterTable &table, QWidget *parent)
+    : QDialog(parent), btnQD(new QPushButton(u"确定"_s, this)), btnQX(new QPushButton(u"退出"_s, this)),
+      m_table(table), m_grid(new QGridLayout), m_body(new QVBoxLayout(this))
+{
+    setObjectName(u"frm"_s + table.table + u"ZJ"_s);
+    setWindowTitle(table.dialogTitle());
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    btnQD->setObjectName(u"btnQD"_s);
+    btnQX->setObjectName(u"btnQX"_s);
+    btnQD->setAutoDefault(false);
+    btnQX->setAutoDefault(false);
+
+    // Long records (employees) lay their editors out in two columns.
+    const int perColumn = table.fields.size() > 8 ? (int(table.fields.size()) + 1) / 2 : int(table.fields.size());
+    for (int i = 0; i < table.fields.size(); ++i) {
+        const MasterField &f = table.fields.at(i);
+        QWidget *w = CreateFieldEditor(f, this);
+        m_editors.insert(f.field.toUpper(), w);
+        const int row = i % qMax(1, perColumn);
+        const int col = (i / qMax(1, perColumn)) * 2;
+        if (f.kind == MasterField::Kind::Check) {
+            m_grid->addWidget(w, row, col + 1);
+        } else {
+            auto *label = new QLabel(f.label, this);
+            label->setBuddy(w);
+            m_grid->addWidget(label, row, col);
+            m_grid->addWidget(w, row, col + 1);
+        }
+        if (f.doubleClick) {
+            if (auto *l = qobject_cast<LookupEdit *>(w))
+                connect(l, &LookupEdit::doubleClicked, this, [this, f] { f.doubleClick(this); });
+            else
+                w->installEventFilter(this);
+        }
+    }
+    if (QWidget *name = editor(table.nameField))
+        name->installEventFilter(this);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnQD);
+    buttons->addWidget(btnQX);
+    m_body->addLayout(m_grid);
+    m_body->addLayout(buttons);
+    connect(btnQD, &QPushButton::clicked, this, &TfrmMasterZJ::btnQDClick);
+    connect(btnQX, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmMasterZJ::showEvent(QShowEvent *event)
+{
+    // Installed on first show so the widgets a derived dialog added take part too.
+    if (!m_keysInstalled) {
+        InstallEntryKeys(this);
+        m_keysInstalled = true;
+    }
+    QDialog::showEvent(event);
+}
+
+bool TfrmMasterZJ::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && watched == editor(m_table.nameField))
+        nameLeft();
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const QString field = watched->property("field").toString();
+        for (const MasterField &f : m_table.fields)
+            if (f.doubleClick && f.field.compare(field, Qt::CaseInsensitive) == 0 &&
+                !qobject_cast<LookupEdit *>(watched)) {
+                f.doubleClick(this);
+                return true;
+            }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QVariant TfrmMasterZJ::fieldValue(const QString &field) const
+{
+    if (QWidget *w = editor(field))
+        return EditorValue(w);
+    return m_hidden.value(field.toUpper());
+}
+
+void TfrmMasterZJ::setFieldValue(const QString &field, const QVariant &value)
+{
+    if (QWidget *w = editor(field))
+        SetEditorValue(w, value);
+    else
+        m_hidden.insert(field.toUpper(), value);
+}
+
+QVariantMap TfrmMasterZJ::values() const
+{
+    QVariantMap v = m_hidden;
+    for (auto it = m_editors.begin(); it != m_editors.end(); ++it)
+        v.insert(it.key(), EditorValue(it.value()));
+    // A blank mnemonic is made from the name when the row is saved.
+    if (v.value(u"ZJM"_s).toString().trimmed().isEmpty())
+        v.remove(u"ZJM"_s);
+    return v;
+}
+
+void TfrmMasterZJ::fill(const QVariantMap &values)
+{
+    m_hidden.clear();
+    for (QWidget *w : std::as_const(m_editors))
+        SetEditorValue(w, QVariant());
+    for (auto it = values.begin(); it != values.end(); ++it)
+        setFieldValue(it.key(), it.value());
+}
+
+void TfrmMasterZJ::BeginInsert(const QVariantMap &defaults)
+{
+    m_id = 0;
+    b_Insert = true;
+    fill(defaults);
+    startRow(0);
+}
+
+void TfrmMasterZJ::BeginInsert()
+{
+    BeginInsert(m_table.newDefaults ? m_table.newDefaults() : QVariantMap());
+}
+
+void TfrmMasterZJ::BeginEdit(qint64 id, const QVariantMap &row)
+{
+    m_id = id;
+    b_Insert = false;
+    fill({});
+    for (auto it = row.begin(); it != row.end(); ++it)
+        if (QWidget *w = editor(it.key()))
+            SetEditorValue(w, it.value());
+    startRow(id);
+}
+
+void TfrmMasterZJ::startRow(qint64) {}
+
+RecordResult TfrmMasterZJ::saveRow(qint64 id, const QVariantMap &values)
+{
+    return m_table.save ? m_table.save(id, values) : RecordResult::refused(kDuplicateOrInvalid);
+}
+
+void TfrmMasterZJ::nameLeft()
+{
+    if (!m_table.nameLeft)
+        return;
+    QVariantMap v = values();
+    const QVariantMap before = v;
+    m_table.nameLeft(v);
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if (before.value(it.key()) != it.value())
+            setFieldValue(it.key(), it.value());
+}
+
+void TfrmMasterZJ::btnQDClick()
+{
+    const RecordResult r = saveRow(m_id, values());
+    if (!r.ok) {
+        if (!r.message.isEmpty())
+            ShowMessage(r.message, this);
+        if (QWidget *w = editor(r.field))
+            w->setFocus();
+        return;
+    }
+    b_Ret = true;
+    m_lastSaved = r.id;
+    if (!b_Insert) {
+        accept();
+        return;
+    }
+    BeginInsert(m_table.nextDefaults ? m_table.nextDefaults() : QVariantMap());
+    if (QWidget *name = editor(m_table.nameField))
+        name->setFocus();
+}
+
+}  // namespace kalmor::ui
