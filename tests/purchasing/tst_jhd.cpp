@@ -7,6 +7,7 @@
 #include "core/Rights.h"
 #include "core/Settings.h"
 #include "core/Sql.h"
+#include "purchasing/RegisterPurchasing.h"
 #include "purchasing/uJHD.h"
 #include "ui/DataGrid.h"
 #include "ui/DocLineGrid.h"
@@ -17,6 +18,8 @@
 #include "ui/LookupEdit.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
+#include "ui/WindowRegistry.h"
+#include "ui/uFZSL.h"
 #include "ui/uXZDJ.h"
 
 #include <QLabel>
@@ -78,6 +81,32 @@ void typeBox(LookupEdit *box, const QString &text)
 }
 
 double num(const QString &sql, const Params &p = {}) { return SqlScalar(sql, p).toDouble(); }
+
+// A goods picker as the picker routines expect one: a search button, a grid of rows, and its
+// answer in properties.
+class GoodsPickerStandIn : public QDialog {
+public:
+    explicit GoodsPickerStandIn(QWidget *owner) : QDialog(owner)
+    {
+        (new QPushButton(this))->setObjectName(u"btnCX"_s);
+        (new QPushButton(this))->setObjectName(u"btnAdd"_s);
+        new DataGrid(u"cxGrid1DBTableView1"_s, this);
+    }
+};
+QString g_pickedGoods;  // "|"-joined IDs the stand-in answers with
+
+int answerPickers(QDialog *d)
+{
+    if (auto *f = qobject_cast<TfrmFZSL *>(d)) {
+        f->d_SL = 3;
+        f->b_Ret = true;
+        return QDialog::Accepted;
+    }
+    d->setProperty("b_Ret", true);
+    d->setProperty("s_HPID", g_pickedGoods);
+    d->setProperty("i_HPID", g_pickedGoods.section(u'|', 0, 0).toLongLong());
+    return QDialog::Accepted;
+}
 
 }  // namespace
 
@@ -306,6 +335,97 @@ private slots:
         QVERIFY(g->model()->value(0, u"DJ"_s).isNull());  // in 个 nothing was bought yet
         typeCell(g, 0, u"DWID"_s, u"箱"_s);
         QCOMPARE(g->model()->value(0, u"DJ"_s).toDouble(), 99.5);
+        w->close();
+    }
+
+    void pickedLinesTakeTheLineRules()
+    {
+        MessageRecorder rec;
+        RegisterWindow(u"TfrmHPXZ"_s, [](QWidget *owner) { return new GoodsPickerStandIn(owner); });
+        SetModalRunner(answerPickers);
+        g_pickedGoods = u"%1|%2"_s.arg(goodsA).arg(goodsB);
+        TfrmJHD *w = openWindow();
+        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        typeBox(w->cbbDWID, u"华东五金"_s);
+        typeBox(w->cbbCKID, u"总仓"_s);
+        DataGrid *g = w->lines->grid();
+        g->appendRow();
+        // On the fresh line the picker takes several goods: one line each, with the new-line
+        // defaults and the goods' base unit.
+        w->lines->pickForCell(0, u"HPID"_s);
+        QCOMPARE(g->model()->rows(), 2);
+        for (int r = 0; r < 2; ++r) {
+            QCOMPARE(g->model()->value(r, u"DWID"_s).toLongLong(), ge);
+            QCOMPARE(g->model()->value(r, u"SHL"_s).toDouble(), 13.0);
+            QCOMPARE(g->model()->value(r, u"CKID"_s).toLongLong(), 1);
+            QCOMPARE(g->model()->value(r, u"GUID"_s).toString().size(), 38);
+        }
+        QCOMPARE(g->model()->value(1, u"HPID"_s).toLongLong(), goodsB);
+        // The multi-unit dialog's quantity is typed into the line: its arithmetic runs.
+        typeCell(g, 0, u"DWID"_s, u"箱"_s);
+        typeCell(g, 0, u"DJ"_s, u"100"_s);
+        w->lines->pickForCell(0, u"SL"_s);
+        QCOMPARE(g->model()->value(0, u"SL"_s).toDouble(), 3.0);
+        QCOMPARE(g->model()->value(0, u"JE"_s).toDouble(), 300.0);
+        QCOMPARE(g->model()->value(0, u"JSHJ"_s).toDouble(), 339.0);
+        QCOMPARE(g->model()->value(0, u"FZSL"_s).toString(), u"3箱"_s);
+        // Another supplier: the line taken from an order goes, the typed one stays.
+        addRow(u"INSERT INTO WLDW (DWBH,DWMC,DWLB,FLID) VALUES ('00002','华南建材',2,2) RETURNING ID"_s, {});
+        w->FormActivate();
+        g->model()->setValue(1, u"YDID"_s, 99);
+        typeBox(w->cbbDWID, u"华南建材"_s);
+        QCOMPARE(g->model()->rows(), 1);
+        QCOMPARE(g->model()->value(0, u"HPID"_s).toLongLong(), goodsA);
+        w->close();
+    }
+
+    void registeredForTheNavigation()
+    {
+        RegisterPurchasingWindows();
+        QCOMPARE(RegisteredKind(u"TfrmJHD"_s), WindowKind::Document);
+        QWidget *w = CreateDocumentWindow(u"TfrmJHD"_s, nullptr, QString());
+        QVERIFY(qobject_cast<TfrmJHD *>(w));
+        QCOMPARE(frmJHD, w);
+        delete w;
+        QCOMPARE(frmJHD, nullptr);
+    }
+
+    void returnedLineIsGuarded()
+    {
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);
+        QVERIFY(w->btnSaveClick());
+        const qint64 lineId = w->document().lines.at(0).ID;
+        // A return took two boxes of the first line.
+        ExecSQLText(u"UPDATE DJL SET THSL=2 WHERE ID=?"_s, {lineId});
+        ExecSQLText(u"INSERT INTO DJL (ZDBH,DJLB,HPID,YDID,SL) VALUES ('JT_X',3,?,?,2)"_s, {goodsA, lineId});
+        auto *again = openWindow(w->document().header.DJBH);
+        QTest::mouseClick(again->btnEdit, Qt::LeftButton);
+        QCOMPARE(again->state(), DocState::Edit);
+        DataGrid *g = again->lines->grid();
+        QVERIFY(!(g->model()->flags(g->model()->index(0, g->columnIndex(u"cxGrid1DBTableView1HPBH"_s))) & Qt::ItemIsEditable));
+        QVERIFY(g->model()->flags(g->model()->index(1, g->columnIndex(u"cxGrid1DBTableView1HPBH"_s))) & Qt::ItemIsEditable);
+        QVERIFY(!again->lines->removeLine(0));
+        QCOMPARE(rec.last(), u"该行货品已经被退货单选用，不能删除。"_s);
+        typeCell(g, 0, u"SL"_s, u"1"_s);
+        QCOMPARE(rec.last(), u"该操作将造成货品['电钻']原单数量[1]小于退货数量[2],不能继续。"_s);
+        QCOMPARE(g->model()->value(0, u"SL"_s).toDouble(), 2.0);
+        QVERIFY(again->lines->removeLine(1));
+        QCOMPARE(g->model()->rows(), 1);
+        // The supplier box of a receipt a return was made from stays read-only.
+        again->cbbDWID->setFocus();
+        QApplication::processEvents();
+        QCOMPARE(rec.last(), u"当前单据已被进货退货单据选中，不能修改客户。"_s);
+        QVERIFY(again->cbbDWID->isReadOnly());
+        // Un-auditing and deleting are refused.
+        QTest::mouseClick(again->btnCancel, Qt::LeftButton);
+        QTest::mouseClick(again->btnSH, Qt::LeftButton);
+        QCOMPARE(rec.last(), u"当前单据已被其他单据选中，不能进行反审。"_s);
+        QTest::mouseClick(again->btnDelete, Qt::LeftButton);
+        QCOMPARE(rec.last(), u"当前单据已被其他单据选中，不能进行删除。"_s);
+        QVERIFY(again->document().header.SH);
+        again->close();
         w->close();
     }
 
