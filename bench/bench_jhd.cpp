@@ -23,10 +23,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kLines = 200;
+constexpr int kGoods = 5000;  // goods in the lookup list the window reads when it opens
 QString g_sourceDb;
 QString g_number;
 
-// 500 goods with a box unit, one supplier, and one audited receipt of 200 lines.
+// kGoods goods with a box unit, one supplier, and one audited receipt of 200 lines.
 bool prepare(QTemporaryDir &dir)
 {
     QDir(dir.path()).mkpath(u"Data"_s);
@@ -41,7 +42,7 @@ bool prepare(QTemporaryDir &dir)
     const qint64 xiang = InsertReturningId(u"INSERT INTO DW (DWBH,DWMC) VALUES ('02','箱') RETURNING ID"_s);
     const qint64 supplier = InsertReturningId(u"INSERT INTO WLDW (DWBH,DWMC,DWLB,FLID) VALUES ('00001','供应商',2,2) RETURNING ID"_s);
     QList<qint64> goods;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < kGoods; ++i) {
         const qint64 id = InsertReturningId(u"INSERT INTO HP (HPBH,HPMC,FLID) VALUES (?,?,1) RETURNING ID"_s,
                                             {u"%1"_s.arg(i, 5, 10, QLatin1Char('0')), u"货品%1"_s.arg(i)});
         kalmor::ExecSQLText(u"INSERT INTO DDW (HPID,XM,DWID,DWGX,TM) VALUES (?,0,?,1,?)"_s, {id, ge, u"69%1"_s.arg(i)});

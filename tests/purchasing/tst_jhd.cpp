@@ -202,6 +202,9 @@ private slots:
         QCOMPARE(num(u"SELECT YSYF FROM WLDWZ WHERE DWID=?"_s, {supplier}), 227.7);
         QCOMPARE(w->lblYSYF->text(), u"227.7"_s);
         QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE HPID=? AND ZDBH IS NOT NULL"_s, {goodsA}), 240.0);
+        // Paid at once, nothing settled by lines: the unallocated amount of a payable is -paid.
+        QCOMPARE(num(u"SELECT YYJE FROM DJ WHERE DJLB=2"_s), -100.0);
+        QCOMPARE(num(u"SELECT JE FROM DJ WHERE DJLB=1501"_s), 100.0);
 
         QTest::mouseClick(w->btnSH, Qt::LeftButton);  // 反审
         QVERIFY(!w->document().header.SH);
@@ -307,6 +310,12 @@ private slots:
         QCOMPARE(g->model()->value(0, u"DWID"_s).toLongLong(), xiang);
         QCOMPARE(g->model()->value(0, u"TM"_s).toString(), u"6900012"_s);
         QCOMPARE(g->model()->value(0, u"SHL"_s).toDouble(), 13.0);
+        // An amount over an empty quantity: the price has nothing to divide by and stays empty,
+        // and the next edit is handled as usual.
+        typeCell(g, 0, u"JE"_s, u"30"_s);
+        QVERIFY(g->model()->value(0, u"DJ"_s).isNull());
+        QVERIFY(w->lines->entry().handlersAttached());
+        typeCell(g, 0, u"JE"_s, QString());
         typeCell(g, 0, u"SL"_s, u"0"_s);
         QCOMPARE(rec.last(), u"货品数量为0,不能继续。"_s);
         QVERIFY(g->model()->value(0, u"SL"_s).isNull());
@@ -326,9 +335,19 @@ private slots:
         QCOMPARE(g->model()->value(0, u"DJ"_s).toDouble(), 99.5);
         QCOMPARE(g->model()->value(0, u"JE"_s).toDouble(), 298.5);
         QCOMPARE(g->model()->value(0, u"FZSL"_s).toString(), u"3箱"_s);
+        typeCell(g, 0, u"ZK"_s, u"0.9"_s);
         QVERIFY(w->btnSaveClick());
-        // The next receipt of the same supplier takes the last price when the unit is set.
+        // Stock takes the amount after the discount, before tax.
+        QCOMPARE(num(u"SELECT JE FROM KC WHERE HPID=?"_s, {goodsA}), 268.65);
+        QCOMPARE(num(u"SELECT SL FROM KC WHERE HPID=?"_s, {goodsA}), 36.0);
+        // Without a supplier no last price is looked up; the next receipt of the same supplier
+        // takes it when the unit is set.
         QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        g->appendRow();
+        typeCell(g, 0, u"cxGrid1DBTableView1HPBH"_s, u"A001"_s);
+        typeCell(g, 0, u"DWID"_s, u"箱"_s);
+        QVERIFY(g->model()->value(0, u"DJ"_s).isNull());
+        w->lines->removeLine(0);
         typeBox(w->cbbDWID, u"华东五金"_s);
         g->appendRow();
         typeCell(g, 0, u"cxGrid1DBTableView1HPBH"_s, u"A001"_s);
