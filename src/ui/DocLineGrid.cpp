@@ -14,9 +14,9 @@
 #include "ui/Messages.h"
 #include "ui/NumberFormat.h"
 #include "ui/PickerRoutines.h"
+#include "ui/DocGridParts.h"
 #include "ui/uXZDJ.h"
 
-#include <QAction>
 #include <QSqlQuery>
 
 #include <utility>
@@ -37,14 +37,15 @@ struct RowRecord {
 };
 
 const QString kQtyFormat = u"#,##0.00"_s;
+const QString kView = u"cxGrid1DBTableView1"_s;
 
 QList<GridColumn> lineColumns()
 {
     auto goods = LookupSource::shared(u"HP"_s);
     auto ro = [&](const QString &display, const QString &caption, int width = 80) {
-        GridColumn c = LookupColumn(u"HPID"_s, caption, goods, display, width);
+        GridColumn c = NamedLookupColumn(kView, u"HPID"_s, caption, goods, display, width);
         c.visible = false;
-        c.name = u"cxGrid1DBTableView1"_s + display;
+        c.editable = false;
         return c;
     };
     auto amount = [](const QString &field, const QString &caption, bool visible, FooterKind footer = FooterKind::None) {
@@ -53,13 +54,9 @@ QList<GridColumn> lineColumns()
         c.editable = true;
         return c;
     };
-    GridColumn hpbh = LookupColumn(u"HPID"_s, u"货品编号"_s, goods, u"HPBH"_s, 90);
-    hpbh.name = u"cxGrid1DBTableView1HPBH"_s;
-    hpbh.editable = true;
+    GridColumn hpbh = NamedLookupColumn(kView, u"HPID"_s, u"货品编号"_s, goods, u"HPBH"_s, 90);
     hpbh.footer = FooterKind::Count;
-    GridColumn hpmc = LookupColumn(u"HPID"_s, u"货品名称"_s, goods, u"HPMC"_s, 140);
-    hpmc.name = u"cxGrid1DBTableView1HPMC"_s;
-    hpmc.editable = true;
+    const GridColumn hpmc = NamedLookupColumn(kView, u"HPID"_s, u"货品名称"_s, goods, u"HPMC"_s, 140);
     GridColumn ck = LookupColumn(u"CKID"_s, u"仓库名称"_s, LookupSource::shared(u"CK"_s), u"CKMC"_s, 100);
     ck.editable = true;
     GridColumn tm = TextColumn(u"TM"_s, u"条码"_s, 100, false);
@@ -150,7 +147,7 @@ void overlay(DocLine &l, const LineValues &v)
 DocLineGrid::DocLineGrid(const DocKind &kind, QWidget *form, Header header)
     : QObject(form), m_kind(kind), m_form(form), m_header(std::move(header)), m_entry(kind.lines)
 {
-    m_grid = new DataGrid(u"cxGrid1DBTableView1"_s, form);
+    m_grid = new DataGrid(kView, form);
     m_grid->setObjectName(u"cxGrid1"_s);
     QList<GridColumn> cols = lineColumns();
     for (GridColumn &c : cols) {
@@ -174,21 +171,12 @@ DocLineGrid::DocLineGrid(const DocKind &kind, QWidget *form, Header header)
             pickForCell(row, model()->columns().at(column).field);
     });
 
-    auto *del = new QAction(u"删除"_s, m_grid->view());
-    del->setObjectName(u"actDeleteLine"_s);
-    m_grid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_grid->view()->addAction(del);
-    connect(del, &QAction::triggered, this, [this] { removeLine(m_grid->currentRow()); });
+    AddRowDeleteAction(m_grid, u"actDeleteLine"_s, [this](int row) { removeLine(row); });
 }
 
 GridModel *DocLineGrid::model() const { return m_grid->model(); }
 
-void DocLineGrid::setEditable(bool on)
-{
-    m_grid->setEditable(on);
-    for (QAction *a : m_grid->view()->actions())
-        a->setVisible(on);
-}
+void DocLineGrid::setEditable(bool on) { SetRowsEditable(m_grid, on); }
 
 void DocLineGrid::prefetchGoods(const QList<DocLine> &lines)
 {

@@ -9,8 +9,8 @@
 #include "ui/LookupSource.h"
 #include "ui/NumberFormat.h"
 #include "ui/PickerRoutines.h"
+#include "ui/DocGridParts.h"
 
-#include <QAction>
 
 using namespace Qt::StringLiterals;
 
@@ -41,16 +41,13 @@ bool DocMoneyGrid::reloadSubjects(const DocKind &kind)
 
 DocMoneyGrid::DocMoneyGrid(const DocKind &kind, QWidget *form) : QObject(form), m_kind(kind), m_form(form)
 {
-    m_grid = new DataGrid(u"cxGrid2DBTableView1"_s, form);
+    const QString view = u"cxGrid2DBTableView1"_s;
+    m_grid = new DataGrid(view, form);
     m_grid->setObjectName(u"cxGrid2"_s);
     auto subjects = LookupSource::shared(subjectSourceName(kind));
-    GridColumn kmbh = LookupColumn(u"KMID"_s, u"科目编号"_s, subjects, u"KMBH"_s, 90);
-    kmbh.name = u"cxGrid2DBTableView1KMBH"_s;
-    kmbh.editable = true;
+    GridColumn kmbh = NamedLookupColumn(view, u"KMID"_s, u"科目编号"_s, subjects, u"KMBH"_s, 90);
     kmbh.footer = FooterKind::Count;
-    GridColumn kmmc = LookupColumn(u"KMID"_s, u"科目名称"_s, subjects, u"KMMC"_s, 140);
-    kmmc.name = u"cxGrid2DBTableView1KMMC"_s;
-    kmmc.editable = true;
+    const GridColumn kmmc = NamedLookupColumn(view, u"KMID"_s, u"科目名称"_s, subjects, u"KMMC"_s, 140);
     GridColumn je = NumberColumn(u"JE"_s, u"金额"_s, kMoneyFormat, 100, FooterKind::Sum);
     je.editable = true;
     GridColumn bz = TextColumn(u"BZ"_s, u"备注"_s, 200);
@@ -78,21 +75,12 @@ DocMoneyGrid::DocMoneyGrid(const DocKind &kind, QWidget *form) : QObject(form), 
         if (PickSubjectForLine(m_grid, m_kind.djlb, m_form))
             emit rowsChanged();
     });
-    auto *del = new QAction(u"删除"_s, m_grid->view());
-    del->setObjectName(u"actDeleteMoneyRow"_s);
-    m_grid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_grid->view()->addAction(del);
-    connect(del, &QAction::triggered, this, [this] { removeRow(m_grid->currentRow()); });
+    AddRowDeleteAction(m_grid, u"actDeleteMoneyRow"_s, [this](int row) { removeRow(row); });
 }
 
 GridModel *DocMoneyGrid::model() const { return m_grid->model(); }
 
-void DocMoneyGrid::setEditable(bool on)
-{
-    m_grid->setEditable(on);
-    for (QAction *a : m_grid->view()->actions())
-        a->setVisible(on);
-}
+void DocMoneyGrid::setEditable(bool on) { SetRowsEditable(m_grid, on); }
 
 void DocMoneyGrid::load(const QList<MoneyRow> &rows)
 {

@@ -189,35 +189,25 @@ void DocumentWindow::buildHeader()
     lblYSYF = new QLabel(this);
     lblYSYF->setObjectName(u"lblYSYF"_s);
 
+    // Caption and editor pairs, two to a row; a caption the kind leaves empty hides its pair.
+    struct Pair {
+        QString caption;
+        QWidget *editor;
+    };
+    const Pair pairs[] = {{u"单据编号"_s, dbdtDJBH}, {u"单据日期"_s, dbdtDJRQ},
+                          {m_kind.labels.partner, cbbDWID}, {m_kind.labels.warehouse, cbbCKID},
+                          {u"经  办  人"_s, cbbJBRID}, {u"部        门"_s, cbbBMID},
+                          {m_kind.labels.dueDate, dbdtJZRQ}, {u"备        注"_s, dbdtBZ},
+                          {u"制单人"_s, lblZDR}, {m_kind.labels.balance, lblYSYF}};
     auto *g = new QGridLayout;
-    auto label = [this](const QString &t) { return new QLabel(t, this); };
-    g->addWidget(label(u"单据编号"_s), 0, 0);
-    g->addWidget(dbdtDJBH, 0, 1);
-    g->addWidget(label(u"单据日期"_s), 0, 2);
-    g->addWidget(dbdtDJRQ, 0, 3);
+    for (int i = 0; i < int(std::size(pairs)); ++i) {
+        auto *caption = new QLabel(pairs[i].caption, this);
+        g->addWidget(caption, i / 2, (i % 2) * 2);
+        g->addWidget(pairs[i].editor, i / 2, (i % 2) * 2 + 1);
+        caption->setVisible(!pairs[i].caption.isEmpty());
+        pairs[i].editor->setVisible(!pairs[i].caption.isEmpty());
+    }
     g->addWidget(lblSH, 0, 4);
-    g->addWidget(label(m_kind.labels.partner), 1, 0);
-    g->addWidget(cbbDWID, 1, 1);
-    g->addWidget(label(m_kind.labels.warehouse), 1, 2);
-    g->addWidget(cbbCKID, 1, 3);
-    g->addWidget(label(u"经  办  人"_s), 2, 0);
-    g->addWidget(cbbJBRID, 2, 1);
-    g->addWidget(label(u"部        门"_s), 2, 2);
-    g->addWidget(cbbBMID, 2, 3);
-    QLabel *due = label(m_kind.labels.dueDate);
-    g->addWidget(due, 3, 0);
-    g->addWidget(dbdtJZRQ, 3, 1);
-    due->setVisible(!m_kind.labels.dueDate.isEmpty());
-    dbdtJZRQ->setVisible(!m_kind.labels.dueDate.isEmpty());
-    g->addWidget(label(u"备        注"_s), 3, 2);
-    g->addWidget(dbdtBZ, 3, 3);
-    g->addWidget(label(u"制单人"_s), 4, 0);
-    g->addWidget(lblZDR, 4, 1);
-    QLabel *balance = label(m_kind.labels.balance);
-    g->addWidget(balance, 4, 2);
-    g->addWidget(lblYSYF, 4, 3);
-    balance->setVisible(!m_kind.labels.balance.isEmpty());
-    lblYSYF->setVisible(!m_kind.labels.balance.isEmpty());
     qobject_cast<QVBoxLayout *>(layout())->addLayout(g);
 
     connect(cbbDWID, &LookupEdit::valueChanged, this, &DocumentWindow::partnerChanged);

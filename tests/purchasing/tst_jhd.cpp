@@ -122,15 +122,21 @@ class TestJHD : public QObject {
         return w;
     }
 
+    // 新增 with the supplier and the warehouse chosen and a first line appended.
+    DataGrid *startReceipt(TfrmJHD *w)
+    {
+        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        typeBox(w->cbbDWID, u"华东五金"_s);
+        typeBox(w->cbbCKID, u"总仓"_s);
+        w->lines->grid()->appendRow();
+        return w->lines->grid();
+    }
+
     // A new receipt: 2 箱 of A at 120 a box and 5 个 of B at 10, tax 13 %, 100 paid in cash.
     void enterReceipt(TfrmJHD *w)
     {
-        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        DataGrid *g = startReceipt(w);
         QCOMPARE(w->state(), DocState::Insert);
-        typeBox(w->cbbDWID, u"华东五金"_s);
-        typeBox(w->cbbCKID, u"总仓"_s);
-        DataGrid *g = w->lines->grid();
-        g->appendRow();
         typeCell(g, 0, u"cxGrid1DBTableView1HPBH"_s, u"A001"_s);
         typeCell(g, 0, u"DWID"_s, u"箱"_s);
         typeCell(g, 0, u"SL"_s, u"2"_s);
@@ -299,11 +305,7 @@ private slots:
     {
         MessageRecorder rec;
         TfrmJHD *w = openWindow();
-        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
-        typeBox(w->cbbDWID, u"华东五金"_s);
-        typeBox(w->cbbCKID, u"总仓"_s);
-        DataGrid *g = w->lines->grid();
-        g->appendRow();
+        DataGrid *g = startReceipt(w);
         // The barcode of A's box, typed into the goods cell, gives the goods and the unit.
         typeCell(g, 0, u"cxGrid1DBTableView1HPBH"_s, u"6900012"_s);
         QCOMPARE(g->model()->value(0, u"HPID"_s).toLongLong(), goodsA);
@@ -364,11 +366,7 @@ private slots:
         SetModalRunner(answerPickers);
         g_pickedGoods = u"%1|%2"_s.arg(goodsA).arg(goodsB);
         TfrmJHD *w = openWindow();
-        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
-        typeBox(w->cbbDWID, u"华东五金"_s);
-        typeBox(w->cbbCKID, u"总仓"_s);
-        DataGrid *g = w->lines->grid();
-        g->appendRow();
+        DataGrid *g = startReceipt(w);
         // On the fresh line the picker takes several goods: one line each, with the new-line
         // defaults and the goods' base unit.
         w->lines->pickForCell(0, u"HPID"_s);
