@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include "core/Pickers.h"
 #include "core/Sql.h"
+#include "core/StockPosting.h"
 #include "ui/DataGrid.h"
 #include "ui/DocKind.h"
 #include "ui/GridModel.h"
@@ -254,6 +255,8 @@ QList<DocLine> DocLineGrid::lines()
         LineValues v = read(r);
         m_entry.BeforeStore(v);
         overlay(l, v);
+        if (m_kind.lines.cost == LineCost::FromStock)
+            l.CBJE = Round4(GetLineCost(l));  // goods going out leave at the warehouse's average cost
         out << l;
     }
     return out;
