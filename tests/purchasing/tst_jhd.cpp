@@ -228,6 +228,31 @@ private slots:
         w->close();
     }
 
+    void auditorModifiesAuditedReceipt()
+    {
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);
+        QVERIFY(w->btnSaveClick());
+        QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+        QCOMPARE(w->state(), DocState::Edit);
+        typeCell(w->lines->grid(), 1, u"SL"_s, u"8"_s);
+        QVERIFY(w->btnSaveClick());
+        // The old effects reversed, the new applied: stock and payable move by the difference.
+        QCOMPARE(num(u"SELECT SL FROM KC WHERE HPID=?"_s, {goodsB}), 8.0);
+        QCOMPARE(num(u"SELECT SL FROM KC WHERE HPID=?"_s, {goodsA}), 24.0);
+        QCOMPARE(num(u"SELECT YSYF FROM WLDWZ WHERE DWID=?"_s, {supplier}), 261.6);
+        QCOMPARE(rowCount(u"DJ"_s), 2);  // the header and its money row, no copies
+        QCOMPARE(w->addedDocuments().size(), 1);
+        // 取消 after a change brings the stored lines back.
+        QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+        typeCell(w->lines->grid(), 1, u"SL"_s, u"9"_s);
+        QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+        QCOMPARE(w->state(), DocState::Browse);
+        QCOMPARE(w->lines->model()->value(1, u"SL"_s).toDouble(), 8.0);
+        w->close();
+    }
+
     void nonAuditorSavePostsNothing()
     {
         MessageRecorder rec;
