@@ -6,10 +6,12 @@
 #include "app/uMain.h"
 #include "ui/MdiHost.h"
 #include "ui/Messages.h"
+#include "ui/Termination.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -46,12 +48,19 @@ int RunKalmor(QApplication &app)
 
     auto *main = new TfrmMain;
     main->setAttribute(Qt::WA_DeleteOnClose);
+    // Compaction and a restore ask from inside their modal dialog: closing the frame there would
+    // delete that dialog under its own exec(), so every event loop simply ends, and the frame
+    // goes without its exit question, exit backup or closing of child windows.
+    ui::SetTerminationHandler([] { QCoreApplication::exit(0); });
     if (!frmDH)
         ui::ShowAsMdiChild(new TfrmDH);
     else
         ui::BringToFront(frmDH);
     main->showMaximized();
-    return app.exec();
+    const QPointer<TfrmMain> frame(main);
+    const int rc = app.exec();
+    delete frame.data();
+    return rc;
 }
 
 }  // namespace kalmor

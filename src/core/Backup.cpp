@@ -2,6 +2,8 @@
 
 #include "core/AppPath.h"
 #include "core/Database.h"
+#include "core/FileInstall.h"
+#include "core/PgTools.h"
 #include "core/Settings.h"
 #include "core/Sql.h"
 
@@ -11,42 +13,49 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
-#include <cstdio>
+using namespace Qt::StringLiterals;
 
 namespace kalmor {
 
-bool BackupDatabaseTo(const QString &target)
+namespace {
+
+bool writeCopy(const QString &tmp)
 {
-    if (CurrentEngine() != Engine::SQLite || !DatabaseIsOpen())
-        return false;
-    const QFileInfo fi(target);
-    if (!fi.absoluteDir().exists())
-        return false;
-    const QString tmp = fi.absoluteFilePath() + QStringLiteral(".tmp");
-    QFile::remove(tmp);
+    if (CurrentEngine() == Engine::Postgres)
+        return PgDumpTo(CurrentConnection(), tmp);
     // VACUUM INTO reads one snapshot of the live database, so the copy is never torn by a
     // write from this or another workstation.
     QSqlQuery q(Db());
-    if (!ExecQuiet(q, QStringLiteral("VACUUM INTO ?"), {tmp})) {
-        QFile::remove(tmp);
-        return false;
-    }
-    // rename(2) replaces the old file atomically; QFile::rename would refuse an existing target.
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(fi.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(tmp);
-        return false;
-    }
-    return true;
+    return ExecQuiet(q, u"VACUUM INTO ?"_s, {tmp});
 }
+
+}  // namespace
+
+bool BackupDatabaseTo(const QString &target)
+{
+    if (!DatabaseIsOpen())
+        return false;
+    const QFileInfo fi(target);
+    if (!fi.absoluteDir().exists() || fi.isDir())
+        return false;
+    const QString tmp = fi.absoluteFilePath() + u".tmp"_s;
+    RemoveTemporaryDatabase(tmp);
+    const bool ok = writeCopy(tmp) && ReplaceFileAtomically(tmp, fi.absoluteFilePath());
+    RemoveTemporaryDatabase(tmp);
+    return ok;
+}
+
+QString DefaultBackupName() { return u"DataBack"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s); }
+
+QString ManualBackupFile(const QString &chosen) { return chosen + u".bak"_s; }
 
 void RunExitBackup()
 {
-    const QString dir = GetAppPath() + QStringLiteral("BackUp");
+    const QString dir = GetAppPath() + u"BackUp"_s;
     QDir().mkpath(dir);
-    if (!DatabaseIsOpen() || !LoadBoolSetting(QStringLiteral("TCSBF")))
+    if (!DatabaseIsOpen() || CurrentEngine() != Engine::SQLite || !LoadBoolSetting(u"TCSBF"_s))
         return;
-    BackupDatabaseTo(dir + QStringLiteral("/DataBack") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
-                     QStringLiteral(".bak"));
+    BackupDatabaseTo(dir + u"/"_s + DefaultBackupName() + u".bak"_s);
 }
 
 }  // namespace kalmor

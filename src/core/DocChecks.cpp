@@ -1,11 +1,14 @@
 #include "core/DocChecks.h"
 
-#include "core/LineChecks.h"
-#include "core/OrderExecution.h"
+#include "core/Money.h"
 #include "core/Settings.h"
-#include "core/Settlement.h"
+#include "core/Sql.h"
+#include "core/StockPosting.h"
 
-#include <QSet>
+#include <QHash>
+#include <QSqlQuery>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -13,121 +16,254 @@ namespace kalmor {
 
 namespace {
 
-bool isOrder(int djlb) { return djlb == DJLB::PurchaseOrder || djlb == DJLB::SalesOrder; }
-bool isSource(int djlb) { return djlb == DJLB::PurchaseReceipt || djlb == DJLB::Sale; }
-bool isReturn(int djlb) { return djlb == DJLB::PurchaseReturn || djlb == DJLB::SalesReturn; }
-
-// A lookup that fails counts as a refusal: nothing may be changed on a guess.
-Refusal refuseIf(bool found, bool ok, const QString &text)
+// Row numbers as the grid shows them: the position among the lines of the same own category.
+QList<int> rowNumbers(const QList<DocLine> &lines)
 {
-    if (!ok)
+    QHash<int, int> seen;
+    QList<int> rows;
+    for (const DocLine &l : lines)
+        rows << ++seen[l.DJLB];
+    return rows;
+}
+
+QString rowText(int n) { return u"第"_s + QString::number(n) + u"行"_s; }
+
+struct FieldRule {
+    const char *field;
+    const char *message;
+};
+
+QList<FieldRule> rulesFor(int category)
+{
+    static const FieldRule goods{"HPID", "货品不能为空值!"}, wh{"CKID", "仓库不能为空值!"}, qty{"SL", "数量不能为空值!"};
+    if ((category >= 1 && category <= 8) || category == 12 || category == 13 || category == 14 || category == 19)
+        return {goods, wh, qty};
+    switch (category) {
+    case 9: return {goods, {"CKID", "调出仓库不能为空值!"}, {"CKID2", "调入仓库不能为空值!"}, qty};
+    case 10: return {goods, wh};
+    case DJLB::AssemblyOut: return {goods, {"CKID", "出库仓库不能为空值!"}, qty};
+    case DJLB::AssemblyIn: return {goods, {"CKID", "入库仓库不能为空值!"}, qty};
+    case 17: return {{"KMID", "会计科目不能为空值!"}, {"JE", "金额不能为空值!"}};
+    default: return {};
+    }
+}
+
+bool missing(const DocLine &l, const char *field)
+{
+    const QLatin1StringView f(field);
+    if (f == "HPID"_L1) return l.HPID == 0;
+    if (f == "CKID"_L1) return l.CKID == 0;
+    if (f == "CKID2"_L1) return l.CKID2 == 0;
+    if (f == "SL"_L1) return !l.SL.has_value();
+    if (f == "KMID"_L1) return l.KMID == 0;
+    if (f == "JE"_L1) return !l.JE.has_value();
+    return false;
+}
+
+// Whether the document is stored as audited now (false for a new one).
+bool storedAudited(const Document &doc, bool *ok)
+{
+    *ok = true;
+    if (doc.header.ID == 0)
+        return false;
+    const QVariant v = SqlScalar(u"SELECT SH FROM DJ WHERE ID=?"_s, {doc.header.ID}, ok);
+    return *ok && v.toInt() != 0;
+}
+
+// The stored quantities of the document's lines per source line, while it is stored audited:
+// what its posting already added to the source's counter.
+bool ownStoredPerSource(const Document &doc, QHash<qint64, double> &out)
+{
+    out.clear();
+    bool ok = false;
+    if (!storedAudited(doc, &ok))
+        return ok;
+    QSqlQuery q;
+    if (!OpenSQL(q, u"SELECT L.YDID, SUM(L.SL) FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH WHERE H.ID=? AND L.YDID<>0 GROUP BY L.YDID"_s,
+                 {doc.header.ID}))
+        return false;
+    while (q.next())
+        out[q.value(0).toLongLong()] = Num(q.value(1));
+    return true;
+}
+
+bool exceeds(double a, double b) { return Round4(a) > Round4(b); }
+
+// Lines against what their source lines leave open: counter is SHSL or THSL. Reports every
+// offender (collect) or the first one.
+Refusal checkAgainstSource(const Document &doc, const QString &counter, const QString &caption, bool collect)
+{
+    QHash<qint64, double> addBack;
+    if (!ownStoredPerSource(doc, addBack))
         return Refusal::failure();
-    return found ? Refusal::message(text) : Refusal();
+    const QList<int> rows = rowNumbers(doc.lines);
+    QHash<qint64, double> used;
+    QStringList found;
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        const DocLine &l = doc.lines[i];
+        if (l.YDID == 0)
+            continue;
+        QSqlQuery q;
+        if (!OpenSQL(q, u"SELECT SL, %1 FROM DJL WHERE ID=?"_s.arg(counter), {l.YDID}))
+            return Refusal::failure();
+        double open = 0;
+        if (q.next())
+            open = Num(q.value(0)) - Num(q.value(1));
+        open += addBack.value(l.YDID) - used.value(l.YDID);
+        used[l.YDID] += l.sl();
+        if (!exceeds(l.sl(), open))
+            continue;
+        const QString text = rowText(rows[i]) + u"本次数量["_s + NumText(l.sl()) + u"]大于"_s + caption + u"["_s
+            + NumText(open) + u"]，不能继续。"_s;
+        if (!collect)
+            return Refusal::message(text, i);
+        found << text;
+    }
+    return found.isEmpty() ? Refusal() : Refusal::list(found);
 }
 
-Refusal settled(qint64 id, const QString &text)
+// Stored lines against the counter their sources' documents have built on them.
+Refusal checkNotBelowCounter(const Document &doc, const QString &counter, const QString &caption, bool collect)
 {
-    bool ok = true;
-    const bool found = DocHasSettlement(id, &ok);
-    return refuseIf(found, ok, text);
+    const QList<int> rows = rowNumbers(doc.lines);
+    QStringList found;
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        const DocLine &l = doc.lines[i];
+        if (l.ID == 0)
+            continue;
+        bool ok = false;
+        const double done = Num(SqlScalar(u"SELECT %1 FROM DJL WHERE ID=?"_s.arg(counter), {l.ID}, &ok));
+        if (!ok)
+            return Refusal::failure();
+        if (!exceeds(done, l.sl()))
+            continue;
+        const QString text = rowText(rows[i]) + u"本次数量["_s + NumText(l.sl()) + u"]小于"_s + caption + u"["_s
+            + NumText(done) + u"]，不能继续。"_s;
+        if (!collect)
+            return Refusal::message(text, i);
+        found << text;
+    }
+    return found.isEmpty() ? Refusal() : Refusal::list(found);
 }
-
-// Lines of another document were taken from this one: returns from receipts and sales,
-// receipts and sales from orders.
-Refusal taken(int djlb, qint64 id, const QString &text)
-{
-    bool ok = true;
-    const bool found = DocLinesTaken(djlb, id, &ok);
-    return refuseIf(found, ok, text);
-}
-
-bool tradeSettles(int djlb) { return isSource(djlb) || isReturn(djlb); }
 
 }  // namespace
 
-bool DocLinesTaken(int djlb, qint64 id, bool *ok)
+Refusal ValidateDocLines(const QList<DocLine> &lines, int category)
 {
-    bool good = true;
-    bool found = false;
-    if (isSource(djlb))
-        found = DocHasReturns(id, &good);
-    else if (isOrder(djlb))
-        found = OrderHasReceipts(id, &good);
-    if (ok)
-        *ok = good;
-    return found;
-}
-
-Refusal RefuseModify(int djlb, qint64 id)
-{
-    if (!tradeSettles(djlb) || id == 0)
-        return Refusal();
-    return settled(id, u"此单已付过款，不能进行修改。"_s);
-}
-
-Refusal RefuseRemove(int djlb, qint64 id)
-{
-    if (tradeSettles(djlb)) {
-        const Refusal r = settled(id, u"此单已付过款，不能进行删除。"_s);
-        if (r.refused())
-            return r;
+    if (lines.isEmpty())
+        return Refusal::message(u"表身必须录入数据,请检查!"_s);
+    const QList<FieldRule> rules = rulesFor(category);
+    for (int i = 0; i < lines.size(); ++i) {
+        for (const FieldRule &r : rules) {
+            if (missing(lines[i], r.field))
+                return Refusal::message(QString::fromUtf8(r.message), i, QString::fromLatin1(r.field));
+        }
     }
-    return taken(djlb, id, isOrder(djlb) ? u"当前单据已被其他单据选中，不能删除。"_s
-                                         : u"当前单据已被其他单据选中，不能进行删除。"_s);
-}
-
-Refusal RefuseAuditToggle(int djlb, qint64 id)
-{
-    if (tradeSettles(djlb)) {
-        const Refusal r = settled(id, u"此单已付过款，不能进行反审。"_s);
-        if (r.refused())
-            return r;
-    }
-    return taken(djlb, id, u"当前单据已被其他单据选中，不能进行反审。"_s);
-}
-
-Refusal AuditQuantityChecks(const Document &doc)
-{
-    const int djlb = doc.header.DJLB;
-    const bool purchase = djlb <= DJLB::PurchaseReturn;
-    const bool orderRule = LoadBoolSetting(purchase ? u"CLJDD"_s : u"CLXDD"_s);
-    if (isSource(djlb)) {
-        const Refusal r = CheckQtyNotBelowReturned(doc);
-        if (r.refused() || !orderRule)
-            return r;
-        return CheckQtyAgainstOrder(doc);
-    }
-    if (isReturn(djlb))
-        return CheckReturnQtyAgainstSource(doc);
-    if (isOrder(djlb) && orderRule)
-        return CheckOrderQtyNotBelowReceived(doc);
     return Refusal();
 }
 
-void InstallDocumentChecks(int djlb, const QString &missingPartner)
+Refusal CheckOrderQtyNotBelowReceived(const Document &doc) { return checkNotBelowCounter(doc, u"SHSL"_s, u"收货数量"_s, true); }
+
+Refusal CheckQtyAgainstOrder(const Document &doc) { return checkAgainstSource(doc, u"SHSL"_s, u"可收货数量"_s, true); }
+
+Refusal CheckQtyNotBelowReturned(const Document &doc) { return checkNotBelowCounter(doc, u"THSL"_s, u"退货数量"_s, false); }
+
+Refusal CheckReturnQtyAgainstSource(const Document &doc) { return checkAgainstSource(doc, u"THSL"_s, u"可退数量"_s, false); }
+
+Refusal CheckStockEnough(const Document &doc)
 {
-    static QSet<int> installed;
-    if (installed.contains(djlb))
-        return;
-    installed.insert(djlb);
-    DocumentStore::addCheck(djlb, StoreAction::Save, [djlb, missingPartner](const StoreContext &c) {
-        if (!missingPartner.isEmpty() && c.doc.header.DWID == 0)
-            return Refusal::message(missingPartner, -1, u"DWID"_s);
-        Refusal r = ValidateDocLines(c.doc.lines, djlb);
-        if (!r.refused() && c.doc.header.ID != 0)
-            r = RefuseModify(djlb, c.doc.header.ID);
-        if (!r.refused() && c.asAuditor)
-            r = AuditQuantityChecks(c.doc);
-        return r;
-    });
-    DocumentStore::addCheck(djlb, StoreAction::Audit, [djlb](const StoreContext &c) {
-        const Refusal r = RefuseAuditToggle(djlb, c.doc.header.ID);
-        return r.refused() ? r : AuditQuantityChecks(c.doc);
-    });
-    DocumentStore::addCheck(djlb, StoreAction::Unaudit,
-                            [djlb](const StoreContext &c) { return RefuseAuditToggle(djlb, c.doc.header.ID); });
-    DocumentStore::addCheck(djlb, StoreAction::Remove,
-                            [djlb](const StoreContext &c) { return RefuseRemove(djlb, c.doc.header.ID); });
+    if (LoadBoolSetting(u"FKC"_s))
+        return Refusal();
+    using Pair = QPair<qint64, qint64>;  // goods, warehouse
+    QHash<Pair, double> addBack;
+    bool ok = false;
+    if (storedAudited(doc, &ok)) {
+        QSqlQuery q;
+        if (!OpenSQL(q, u"SELECT L.DJLB, L.HPID, L.CKID, L.SL, L.DWID FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH WHERE H.ID=?"_s,
+                     {doc.header.ID}))
+            return Refusal::failure();
+        while (q.next()) {
+            if (StockSign(q.value(0).toInt()) >= 0)
+                continue;
+            const qint64 hpid = q.value(1).toLongLong();
+            const double ratio = GetUnitRatio(hpid, q.value(4).toLongLong());
+            addBack[Pair(hpid, q.value(2).toLongLong())] += Num(q.value(3)) * ratio;
+        }
+    } else if (!ok) {
+        return Refusal::failure();
+    }
+    // Needed per pair, and the row where the need first passes the stock.
+    QHash<Pair, double> need;
+    QList<Pair> order;
+    QHash<Pair, int> firstShort;
+    const QList<int> rows = rowNumbers(doc.lines);
+    QHash<Pair, double> stock;
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        const DocLine &l = doc.lines[i];
+        if (StockSign(l.DJLB) >= 0 || l.HPID == 0)
+            continue;
+        const Pair p(l.HPID, l.CKID);
+        if (!need.contains(p)) {
+            order << p;
+            stock[p] = Num(SqlScalar(u"SELECT SL FROM KC WHERE HPID=? AND CKID=?"_s, {l.HPID, l.CKID}, &ok)) + addBack.value(p);
+            if (!ok)
+                return Refusal::failure();
+        }
+        need[p] += BaseQty(l);
+        if (!firstShort.contains(p) && exceeds(need[p], stock[p]))
+            firstShort[p] = rows[i];
+    }
+    QStringList found;
+    for (const Pair &p : order) {
+        if (!firstShort.contains(p))
+            continue;
+        const QString hpmc = SqlScalar(u"SELECT HPMC FROM HP WHERE ID=?"_s, {p.first}).toString();
+        const QString ckmc = SqlScalar(u"SELECT CKMC FROM CK WHERE ID=?"_s, {p.second}).toString();
+        found << rowText(firstShort[p]) + u",货品("_s + hpmc + u"),仓库("_s + ckmc + u"),库存数量为("_s
+                + NumText(stock[p]) + u")小于单据数量("_s + NumText(need[p]) + u")"_s;
+    }
+    return found.isEmpty() ? Refusal() : Refusal::list(found);
+}
+
+Refusal CheckSettlementAmounts(const Document &doc)
+{
+    bool ok = false;
+    const bool audited = storedAudited(doc, &ok);
+    if (!ok)
+        return Refusal::failure();
+    QHash<qint64, double> used;
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        const DocLine &l = doc.lines[i];
+        const QString row = rowText(i + 1);
+        if (l.YDID == 0)
+            return Refusal::message(row + u"没有选择结算的单据，不能继续。"_s, i);
+        QSqlQuery q;
+        if (!OpenSQL(q, u"SELECT DJLB, WJSJE FROM DJ WHERE ID=?"_s, {l.YDID}))
+            return Refusal::failure();
+        double open = 0;
+        if (q.next()) {
+            const int djlb = q.value(0).toInt();
+            const double s = (djlb == 2 || djlb == 5) ? 1 : (djlb == 3 || djlb == 6) ? -1 : 0;
+            open = s * Num(q.value(1));
+        }
+        if (audited && l.ID != 0) {
+            open += Num(SqlScalar(u"SELECT BCJSJE FROM DJL WHERE ID=? AND ZDBH=?"_s, {l.ID, doc.header.ZDBH}, &ok));
+            if (!ok)
+                return Refusal::failure();
+        }
+        open = Round4(open - used.value(l.YDID));
+        const double b = Round4(l.BCJSJE);
+        used[l.YDID] += b;
+        if (std::abs(open) < std::abs(b))
+            return Refusal::message(row + u"本次结算金额["_s + NumText(b) + u"]大于未结算金额["_s + NumText(open)
+                                        + u"]，不能继续。"_s,
+                                    i);
+        if ((b > 0 && open < 0) || (b < 0 && open > 0))
+            return Refusal::message(row + u"本次结算金额["_s + NumText(b) + u"]与未结算金额["_s + NumText(open)
+                                        + u"]的方向不一致，不能继续。"_s,
+                                    i);
+    }
+    return Refusal();
 }
 
 }  // namespace kalmor

@@ -1,31 +1,39 @@
 #pragma once
-// The refusals of the document windows, in one place so that a window can ask them before it
-// puts a question to the user, and the document store asks them again inside its transaction,
-// where they decide. What a kind refuses follows from its category.
+// Save-time checks of a document's lines. Each returns a Refusal: empty when the document
+// passes; otherwise one message (a plain box) or error-list lines "第n行…" (the error list
+// window), for the window to show before it stops. Rows count from 1 in the order of the lines
+// of the same own category (the order of the grid that shows them). The checks read the stored
+// state, so the window may run them before saving and the store runs them again inside its
+// transaction after it has reversed the stored postings: a stored quantity or amount is only
+// counted back while its document is stored as audited.
 #include "core/DocTypes.h"
-#include "core/DocumentStore.h"
 
 namespace kalmor {
 
-// Lines of another document were taken from this one: returns from a receipt or sale, receipts
-// or sales from an order. Other categories: never. ok is false when the lookup failed.
-bool DocLinesTaken(int djlb, qint64 id, bool *ok = nullptr);
+// Every line carries what its category needs (goods, warehouses, quantity; account and amount
+// for other income); an empty line set is refused with "表身必须录入数据,请检查!". Stops at the
+// first gap; row and field tell which cell to open.
+Refusal ValidateDocLines(const QList<DocLine> &lines, int category);
 
-// Modifying a stored document: a payment or receipt settled it ("此单已付过款，不能进行修改。").
-Refusal RefuseModify(int djlb, qint64 id);
-// Deleting: settled, or lines of another document were taken from it.
-Refusal RefuseRemove(int djlb, qint64 id);
-// Auditing or un-auditing (one button, the same refusals both ways).
-Refusal RefuseAuditToggle(int djlb, qint64 id);
-// The quantity checks of an auditor's save and of an audit, by category: receipts and sales not
-// below their returned quantity and, with CLJDD (purchases) or CLXDD (sales) on, within their
-// order lines; returns within their source lines; orders not below their received quantity.
-Refusal AuditQuantityChecks(const Document &doc);
+// Order lines may not fall below what was received or delivered (list).
+Refusal CheckOrderQtyNotBelowReceived(const Document &doc);
+// Receipt and sale lines may not exceed what their order lines leave open; lines of the
+// document pointing at the same order line are added up (list).
+Refusal CheckQtyAgainstOrder(const Document &doc);
+// Receipt and sale lines may not fall below what was returned (first offender).
+Refusal CheckQtyNotBelowReturned(const Document &doc);
+// Return lines may not exceed what their source lines leave returnable, summed per source line
+// (first offender).
+Refusal CheckReturnQtyAgainstSource(const Document &doc);
 
-// Installs the window's checks of a category in the store (once per category and process):
-// save needs the partner (missingPartner names it; empty when the kind has no partner) and
-// complete lines, refuses a settled stored document, and runs the audit checks for an auditor;
-// audit, un-audit and delete run the refusals above.
-void InstallDocumentChecks(int djlb, const QString &missingPartner);
+// The negative-stock check, unless setting FKC allows negative stock: the base quantities the
+// document takes out, summed per goods and warehouse, against the stock there (plus what the
+// stored document took out while it is stored as audited) (list).
+Refusal CheckStockEnough(const Document &doc);
+
+// Settlement lines of a payment or receipt: each needs a source document, and may settle no
+// more than is open on it (plus its own stored amount while the payment is stored as audited),
+// with the same sign (first offender).
+Refusal CheckSettlementAmounts(const Document &doc);
 
 }  // namespace kalmor

@@ -20,7 +20,8 @@ bool knownColumn(const QString &field, const QString &table)
 int numberTaken(const QString &field, const QString &value)
 {
     bool ok = false;
-    QVariant v = SqlScalar(u"SELECT COUNT(*) FROM DJ WHERE %1=?"_s.arg(field), {value}, &ok);
+    // Document numbers live on headers (categories 1-19), where the unique indexes are.
+    QVariant v = SqlScalar(u"SELECT COUNT(*) FROM DJ WHERE %1=? AND DJLB BETWEEN 1 AND 19"_s.arg(field), {value}, &ok);
     if (!ok)
         return -1;
     if (v.toLongLong() > 0)
@@ -51,11 +52,9 @@ bool renew(QString &number, const QString &field, const QString &prefix, const Q
             return false;
         if (next == number) {
             // Taken by a row the numbering does not see (lines left under the key): step past it.
-            bool numeric = false;
-            const qint64 serial = number.right(12).toLongLong(&numeric);
-            if (!numeric || number.size() != 15)
+            next = OffsetDocNumber(number, 1);
+            if (next == number)
                 return false;
-            next = prefix + u'_' + QString::number(serial + 1);
         }
         number = next;
         *changed = true;
@@ -76,10 +75,11 @@ QString CreateOrderNum(const QString &field, const QString &table, const QString
     const QString first = stem + "0001"_L1;
     if (stem.size() != 11)
         return first;
-    // The range lets the index on the column answer; the exact stem and length keep out
+    // The range lets the (header) index on the column answer; the exact stem and length keep out
     // anything that only sorts between the bounds.
     bool ok = false;
-    const QVariant top = SqlScalar(u"SELECT MAX(%1) FROM %2 WHERE %1>=? AND %1<=? AND SUBSTR(%1,1,11)=? AND LENGTH(%1)=15"_s
+    const QVariant top = SqlScalar(u"SELECT MAX(%1) FROM %2 WHERE %1>=? AND %1<=? AND SUBSTR(%1,1,11)=? AND LENGTH(%1)=15 "
+                                     "AND DJLB BETWEEN 1 AND 19"_s
                                        .arg(field, table),
                                    {stem + "0000"_L1, stem + "9999"_L1, stem}, &ok);
     if (!ok)
@@ -91,6 +91,15 @@ QString CreateOrderNum(const QString &field, const QString &table, const QString
     if (!numeric)
         return first;
     return prefix + u'_' + QString::number(serial + 1);
+}
+
+QString OffsetDocNumber(const QString &number, int k)
+{
+    bool numeric = false;
+    const qint64 serial = number.right(12).toLongLong(&numeric);
+    if (k == 0 || !numeric || number.size() != 15)
+        return number;
+    return number.left(3) + QString::number(serial + k);
 }
 
 QString NewGUIDString() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }

@@ -27,6 +27,9 @@ QString NewGUIDString();
 // lookup failed.
 bool EnsureUniqueDocNumbers(Document &doc, QStringList *notices = nullptr, const QDate &day = QDate::currentDate());
 
+// The number k serials further on (a number of another form comes back unchanged).
+QString OffsetDocNumber(const QString &number, int k);
+
 // The notice shown when the shown number had to be renewed.
 QString RenumberedNotice(const QString &oldNumber, const QString &newNumber);
 

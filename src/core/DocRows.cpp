@@ -89,15 +89,26 @@ bool runOnDb(const QString &sql)
     return q.exec(sql);
 }
 
-// Stored IDs of the rows a query selects.
-bool storedIds(const QString &sql, const Params &params, QSet<qint64> &out)
+// Deletes the stored rows (selected by sql) the document no longer has. A row ID given that is
+// not among them belongs to another document or is gone: *stale, nothing deleted.
+bool dropMissing(const QString &sql, const Params &params, const QList<qint64> &given, const QString &table, bool *stale)
 {
-    out.clear();
+    QSet<qint64> stored;
     QSqlQuery q;
     if (!OpenSQL(q, sql, params))
         return false;
     while (q.next())
-        out.insert(q.value(0).toLongLong());
+        stored.insert(q.value(0).toLongLong());
+    for (qint64 id : given) {
+        if (id != 0 && !stored.remove(id)) {
+            *stale = true;
+            return false;
+        }
+    }
+    for (qint64 id : std::as_const(stored)) {
+        if (!ExecSQLText(u"DELETE FROM %1 WHERE ID=?"_s.arg(table), {id}))
+            return false;
+    }
     return true;
 }
 
@@ -123,7 +134,7 @@ std::optional<Document> ReadDocument(qint64 id, bool *ok)
         doc.lines << ReadLineRow(q);
     const int money = MoneyCategory(h->DJLB);
     if (money != 0) {
-        if (!OpenSQL(q, u"SELECT * FROM DJ WHERE ZDBH=? AND DJLB=? ORDER BY ID"_s, {h->ZDBH, money})) {
+        if (!OpenSQL(q, u"SELECT * FROM DJ WHERE ZDBH=? AND +DJLB=? ORDER BY ID"_s, {h->ZDBH, money})) {
             if (ok)
                 *ok = false;
             return std::nullopt;
@@ -173,23 +184,12 @@ bool UpdateHeader(const DocHeader &h)
 bool WriteLines(Document &doc, bool *stale)
 {
     *stale = false;
-    QSet<qint64> stored;
-    if (doc.header.ID != 0 && !storedIds(u"SELECT ID FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}, stored))
+    QList<qint64> given;
+    for (const DocLine &l : std::as_const(doc.lines))
+        given << l.ID;
+    if (doc.header.ID != 0
+        && !dropMissing(u"SELECT ID FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}, given, u"DJL"_s, stale))
         return false;
-    QSet<qint64> kept;
-    for (const DocLine &l : std::as_const(doc.lines)) {
-        if (l.ID == 0)
-            continue;
-        if (!stored.contains(l.ID)) {
-            *stale = true;
-            return false;
-        }
-        kept.insert(l.ID);
-    }
-    for (qint64 id : std::as_const(stored)) {
-        if (!kept.contains(id) && !ExecSQLText(u"DELETE FROM DJL WHERE ID=?"_s, {id}))
-            return false;
-    }
     const QString ins = insertSql(u"DJL"_s, kLineCols);
     const QString upd = updateSql(u"DJL"_s, kLineCols, kPostedLineCols);
     for (DocLine &l : doc.lines) {
@@ -220,24 +220,12 @@ bool WriteMoneyRows(Document &doc, bool *stale)
     const int money = MoneyCategory(doc.header.DJLB);
     if (money == 0)
         return true;
-    QSet<qint64> stored;
+    QList<qint64> given;
+    for (const MoneyRow &m : std::as_const(doc.moneyRows))
+        given << m.ID;
     if (doc.header.ID != 0
-        && !storedIds(u"SELECT ID FROM DJ WHERE ZDBH=? AND DJLB=?"_s, {doc.header.ZDBH, money}, stored))
+        && !dropMissing(u"SELECT ID FROM DJ WHERE ZDBH=? AND +DJLB=?"_s, {doc.header.ZDBH, money}, given, u"DJ"_s, stale))
         return false;
-    QSet<qint64> kept;
-    for (const MoneyRow &m : std::as_const(doc.moneyRows)) {
-        if (m.ID == 0)
-            continue;
-        if (!stored.contains(m.ID)) {
-            *stale = true;
-            return false;
-        }
-        kept.insert(m.ID);
-    }
-    for (qint64 id : std::as_const(stored)) {
-        if (!kept.contains(id) && !ExecSQLText(u"DELETE FROM DJ WHERE ID=?"_s, {id}))
-            return false;
-    }
     for (MoneyRow &m : doc.moneyRows) {
         if (m.GUID.isEmpty())
             m.GUID = NewGUIDString();

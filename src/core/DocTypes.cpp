@@ -1,10 +1,13 @@
 #include "core/DocTypes.h"
 
+#include "core/LineChecks.h"
 #include "core/Money.h"
 #include "core/Sql.h"
 
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace kalmor {
 
@@ -37,11 +40,7 @@ int StockSign(int lineDjlb)
     }
 }
 
-QString NumText(double v)
-{
-    v = Round4(v);
-    return QString::number(v, 'g', 15);
-}
+QString NumText(double v) { return QtyText(v); }
 
 Refusal Refusal::message(const QString &text, int row, const QString &field)
 {
@@ -176,6 +175,14 @@ std::optional<DocHeader> LoadHeader(qint64 id, bool *ok)
     if (!opened || !q.next())
         return std::nullopt;
     return ReadHeaderRow(q);
+}
+
+std::optional<DocHeader> LoadHeaderOf(qint64 id, std::initializer_list<int> categories, bool *ok)
+{
+    std::optional<DocHeader> h = LoadHeader(id, ok);
+    if (h && std::find(categories.begin(), categories.end(), h->DJLB) == categories.end())
+        return std::nullopt;
+    return h;
 }
 
 }  // namespace kalmor

@@ -117,5 +117,8 @@ MoneyRow ReadMoneyRow(const QSqlQuery &q);
 // The stored header of a document by ID; nullopt when there is none or the read failed (ok
 // tells which).
 std::optional<DocHeader> LoadHeader(qint64 id, bool *ok = nullptr);
+// For the posting routines: the stored header when the document exists and is of one of the
+// categories; *ok is false only when the read failed.
+std::optional<DocHeader> LoadHeaderOf(qint64 id, std::initializer_list<int> categories, bool *ok);
 
 }  // namespace kalmor

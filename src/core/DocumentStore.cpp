@@ -12,6 +12,7 @@
 #include "core/StockPosting.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
 
@@ -90,10 +91,11 @@ void fillNewHeader(DocHeader &h)
 }
 
 // Inserts a new header; a number taken meanwhile by another workstation is renewed and the
-// insert tried again.
+// insert tried again. Workstations that lost the same number draw the same next one, so from
+// the second clash on each steps a random distance further to get out of each other's way.
 bool insertNewHeader(Document &doc, QStringList &notices)
 {
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
         bool taken = false;
         if (InsertHeader(doc.header, &taken))
             return true;
@@ -102,11 +104,17 @@ bool insertNewHeader(Document &doc, QStringList &notices)
         const QString oldZdbh = doc.header.ZDBH, oldDjbh = doc.header.DJBH;
         if (!EnsureUniqueDocNumbers(doc, &notices))
             return false;
-        if (doc.header.ZDBH == oldZdbh && doc.header.DJBH == oldDjbh) {
-            ShowCoreMessage(u"ExecSQL出错"_s + u"INSERT INTO DJ"_s);
-            return false;  // nothing left to renew: the clash is not ours to mend
+        if (attempt > 0) {
+            const int step = QRandomGenerator::global()->bounded(attempt + 1);
+            doc.header.ZDBH = OffsetDocNumber(doc.header.ZDBH, step);
+            doc.header.DJBH = OffsetDocNumber(doc.header.DJBH, step);
+            for (DocLine &l : doc.lines)
+                l.ZDBH = doc.header.ZDBH;
         }
+        if (doc.header.ZDBH == oldZdbh && doc.header.DJBH == oldDjbh)
+            break;  // nothing left to renew: the clash is not ours to mend
     }
+    ShowCoreMessage(u"ExecSQL出错"_s + u"INSERT INTO DJ"_s);
     return false;
 }
 
@@ -123,6 +131,36 @@ struct Action {
     }
 };
 
+// Audit, un-audit and delete of a stored document: claim its audited flag (audit needs it off,
+// un-audit on, delete takes either), reverse what is posted, run the checks, then post or delete.
+StoreResult changeStored(qint64 id, StoreAction action)
+{
+    Action a;
+    if (!a.tr.ok())
+        return result(StoreResult::Failed);
+    bool ok = false;
+    const std::optional<Document> stored = ReadDocument(id, &ok);
+    if (!stored)
+        return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed));
+    const bool wasAudited = stored->header.SH;
+    const int djlb = stored->header.DJLB;
+    const bool expected = action == StoreAction::Audit ? false : action == StoreAction::Unaudit ? true : wasAudited;
+    const int n = claim(id, expected, false);  // locks the row for the rest of the action
+    if (n <= 0)
+        return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
+    if (wasAudited && !DocumentStore::post(id, djlb, 0))
+        return a.finish(result(StoreResult::Failed, id));
+    const Refusal why = runChecks({action, *stored, action == StoreAction::Audit, wasAudited});
+    if (why.refused())
+        return a.finish(refused(why));
+    bool done = true;
+    if (action == StoreAction::Audit)
+        done = DocumentStore::post(id, djlb, 1) && claim(id, false, true) == 1;
+    else if (action == StoreAction::Remove)
+        done = DeleteDocLinks(id) && ExecSQLText(u"DELETE FROM DJ WHERE ID=?"_s, {id});
+    return a.finish(result(done ? StoreResult::Done : StoreResult::Failed, id));
+}
+
 }  // namespace
 
 QString DocChangedMessage() { return u"单据已被其他用户修改或删除，请重新打开后再操作。"_s; }
@@ -132,7 +170,7 @@ std::optional<Document> DocumentStore::load(qint64 id) { return ReadDocument(id)
 std::optional<Document> DocumentStore::load(int djlb, const QString &djbh)
 {
     bool ok = false;
-    const QVariant id = SqlScalar(u"SELECT MAX(ID) FROM DJ WHERE DJLB=? AND DJBH=?"_s, {djlb, djbh}, &ok);
+    const QVariant id = SqlScalar(u"SELECT MAX(ID) FROM DJ WHERE DJBH=? AND +DJLB=? AND DJLB BETWEEN 1 AND 19"_s, {djbh, djlb}, &ok);
     if (!ok || id.isNull())
         return std::nullopt;
     return ReadDocument(id.toLongLong());
@@ -220,67 +258,10 @@ StoreResult DocumentStore::save(Document &doc, bool asAuditor)
     return r;
 }
 
-StoreResult DocumentStore::audit(qint64 id)
-{
-    Action a;
-    if (!a.tr.ok())
-        return result(StoreResult::Failed);
-    bool ok = false;
-    const std::optional<Document> stored = ReadDocument(id, &ok);
-    if (!stored)
-        return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed));
-    const int n = claim(id, false, false);  // locks the row; none when it is audited already
-    if (n <= 0)
-        return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
-    const Refusal why = runChecks({StoreAction::Audit, *stored, true, false});
-    if (why.refused())
-        return a.finish(refused(why));
-    if (!post(id, stored->header.DJLB, 1) || claim(id, false, true) != 1)
-        return a.finish(result(StoreResult::Failed, id));
-    return a.finish(result(StoreResult::Done, id));
-}
+StoreResult DocumentStore::audit(qint64 id) { return changeStored(id, StoreAction::Audit); }
 
-StoreResult DocumentStore::unaudit(qint64 id)
-{
-    Action a;
-    if (!a.tr.ok())
-        return result(StoreResult::Failed);
-    bool ok = false;
-    const std::optional<Document> stored = ReadDocument(id, &ok);
-    if (!stored)
-        return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed));
-    const int n = claim(id, true, false);
-    if (n <= 0)
-        return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
-    if (!post(id, stored->header.DJLB, 0))
-        return a.finish(result(StoreResult::Failed, id));
-    const Refusal why = runChecks({StoreAction::Unaudit, *stored, false, true});
-    if (why.refused())
-        return a.finish(refused(why));
-    return a.finish(result(StoreResult::Done, id));
-}
+StoreResult DocumentStore::unaudit(qint64 id) { return changeStored(id, StoreAction::Unaudit); }
 
-StoreResult DocumentStore::remove(qint64 id)
-{
-    Action a;
-    if (!a.tr.ok())
-        return result(StoreResult::Failed);
-    bool ok = false;
-    const std::optional<Document> stored = ReadDocument(id, &ok);
-    if (!stored)
-        return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed));
-    const bool wasAudited = stored->header.SH;
-    const int n = claim(id, wasAudited, false);
-    if (n <= 0)
-        return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
-    if (wasAudited && !post(id, stored->header.DJLB, 0))
-        return a.finish(result(StoreResult::Failed, id));
-    const Refusal why = runChecks({StoreAction::Remove, *stored, false, wasAudited});
-    if (why.refused())
-        return a.finish(refused(why));
-    if (!DeleteDocLinks(id) || !ExecSQLText(u"DELETE FROM DJ WHERE ID=?"_s, {id}))
-        return a.finish(result(StoreResult::Failed, id));
-    return a.finish(result(StoreResult::Done, id));
-}
+StoreResult DocumentStore::remove(qint64 id) { return changeStored(id, StoreAction::Remove); }
 
 }  // namespace kalmor

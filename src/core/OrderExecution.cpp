@@ -16,11 +16,9 @@ namespace {
 bool updateSourceCounter(qint64 docId, int direction, int catA, int catB, const QString &counter)
 {
     bool ok = false;
-    const std::optional<DocHeader> h = LoadHeader(docId, &ok);
+    const std::optional<DocHeader> h = LoadHeaderOf(docId, {catA, catB}, &ok);
     if (!h)
         return ok;
-    if (h->DJLB != catA && h->DJLB != catB)
-        return true;
     QSqlQuery q;
     if (!OpenSQL(q, u"SELECT YDID, SL FROM DJL WHERE ZDBH=? ORDER BY ID"_s, {h->ZDBH}))
         return false;
@@ -65,7 +63,7 @@ bool DeleteDocLinks(qint64 docId)
         return ok;
     const int money = MoneyCategory(h->DJLB);
     if (!h->ZDBH.isEmpty()) {
-        if (money != 0 && !ExecSQLText(u"DELETE FROM DJ WHERE ZDBH=? AND DJLB=?"_s, {h->ZDBH, money}))
+        if (money != 0 && !ExecSQLText(u"DELETE FROM DJ WHERE ZDBH=? AND +DJLB=?"_s, {h->ZDBH, money}))
             return false;
         if (!ExecSQLText(u"DELETE FROM DJL WHERE ZDBH=?"_s, {h->ZDBH}))
             return false;

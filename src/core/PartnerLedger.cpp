@@ -39,8 +39,10 @@ bool ReadDocAmounts(const QString &zdbh, int djlb, const QString &lineColumn, Do
     const int money = MoneyCategory(djlb);
     if (money == 0)
         return true;
+    // "+DJLB" keeps SQLite from walking every money row of the category through the DJLB index:
+    // the link key finds the few rows of one document (so in every statement on money rows).
     QSqlQuery q;
-    if (!OpenSQL(q, u"SELECT SUM(JE), SUM(CASE WHEN KMID IN (2,3) THEN JE ELSE 0 END) FROM DJ WHERE ZDBH=? AND DJLB=?"_s,
+    if (!OpenSQL(q, u"SELECT SUM(JE), SUM(CASE WHEN KMID IN (2,3) THEN JE ELSE 0 END) FROM DJ WHERE ZDBH=? AND +DJLB=?"_s,
                  {zdbh, money}))
         return false;
     if (q.next()) {
@@ -93,11 +95,9 @@ bool PostPartnerLedger(qint64 docId, int direction)
 bool PostOrderDeposit(qint64 docId, int direction)
 {
     bool ok = false;
-    const std::optional<DocHeader> h = LoadHeader(docId, &ok);
+    const std::optional<DocHeader> h = LoadHeaderOf(docId, {DJLB::PurchaseOrder, DJLB::SalesOrder}, &ok);
     if (!h)
         return ok;
-    if (h->DJLB != DJLB::PurchaseOrder && h->DJLB != DJLB::SalesOrder)
-        return true;
     DocAmounts m;
     if (!ReadDocAmounts(h->ZDBH, h->DJLB, u"JE"_s, m))
         return false;

@@ -36,8 +36,6 @@ double settleSign(int djlb)
     return (djlb == 2 || djlb == 5) ? 1 : (djlb == 3 || djlb == 6) ? -1 : 0;
 }
 
-bool isMoneyDoc(int djlb) { return djlb == DJLB::Payment || djlb == DJLB::Receipt; }
-
 const QString kTrackRow = u"(ZDBH IS NULL OR ZDBH='')"_s;
 
 }  // namespace
@@ -70,11 +68,9 @@ void SumLinesToHeaderJE(Document &doc) { doc.header.JE = sumMoney(doc); }
 bool PostSettlementTrack(qint64 docId, int direction)
 {
     bool ok = false;
-    const std::optional<DocHeader> h = LoadHeader(docId, &ok);
+    const std::optional<DocHeader> h = LoadHeaderOf(docId, {2, 3, 5, 6}, &ok);
     if (!h)
         return ok;
-    if (!IsTradeDoc(h->DJLB))
-        return true;
     DocAmounts m;
     if (!ReadDocAmounts(h->ZDBH, h->DJLB, u"JSHJ"_s, m))
         return false;
@@ -95,11 +91,9 @@ bool PostSettlementTrack(qint64 docId, int direction)
 bool PostSettlementToDocs(qint64 docId, int direction)
 {
     bool ok = false;
-    const std::optional<DocHeader> h = LoadHeader(docId, &ok);
+    const std::optional<DocHeader> h = LoadHeaderOf(docId, {DJLB::Payment, DJLB::Receipt}, &ok);
     if (!h)
         return ok;
-    if (!isMoneyDoc(h->DJLB))
-        return true;
     QSqlQuery q;
     if (!OpenSQL(q, u"SELECT L.YDID, L.BCJSJE, D.DJLB FROM DJL L LEFT JOIN DJ D ON D.ID=L.YDID WHERE L.ZDBH=? ORDER BY L.ID"_s,
                  {h->ZDBH}))
@@ -120,11 +114,9 @@ bool PostSettlementToDocs(qint64 docId, int direction)
 bool PostSettlementToTracks(qint64 docId, int direction)
 {
     bool ok = false;
-    const std::optional<DocHeader> h = LoadHeader(docId, &ok);
+    const std::optional<DocHeader> h = LoadHeaderOf(docId, {DJLB::Payment, DJLB::Receipt}, &ok);
     if (!h)
         return ok;
-    if (!isMoneyDoc(h->DJLB))
-        return true;
     QSqlQuery q;
     if (!OpenSQL(q, u"SELECT ID, YDID, BCJSJE FROM DJL WHERE ZDBH=? ORDER BY ID"_s, {h->ZDBH}))
         return false;
@@ -146,11 +138,9 @@ bool PostSettlementToTracks(qint64 docId, int direction)
 bool PostSettlementToLedger(qint64 docId, int direction)
 {
     bool ok = false;
-    const std::optional<DocHeader> h = LoadHeader(docId, &ok);
+    const std::optional<DocHeader> h = LoadHeaderOf(docId, {DJLB::Payment, DJLB::Receipt}, &ok);
     if (!h)
         return ok;
-    if (!isMoneyDoc(h->DJLB))
-        return true;
     DocAmounts m;
     if (!ReadDocAmounts(h->ZDBH, h->DJLB, u"BCJSJE"_s, m))
         return false;

@@ -23,10 +23,16 @@ double ratioOrBase(const QVariant &v)
     return v.isNull() ? 1.0 : r;
 }
 
-QString zdbhOf(qint64 docId, bool *ok)
+// The stored lines of a document as the statement selects them (one ? for the link key, more
+// values after it). True with an inactive query when there is no such document; false when
+// reading failed.
+bool openLines(qint64 docId, QSqlQuery &q, const QString &sql, const Params &more = {})
 {
-    const std::optional<DocHeader> h = LoadHeader(docId, ok);
-    return h ? h->ZDBH : QString();
+    bool ok = false;
+    const std::optional<DocHeader> h = LoadHeader(docId, &ok);
+    if (!ok || !h)
+        return ok;
+    return OpenSQL(q, sql, Params{h->ZDBH} + more);
 }
 
 }  // namespace
@@ -47,16 +53,9 @@ bool UpdateKC(qint64 hpid, qint64 ckid, int direction, double qty, double value,
 
 bool PostStock(qint64 docId, int direction)
 {
-    bool ok = false;
-    const QString zdbh = zdbhOf(docId, &ok);
-    if (!ok)
-        return false;
-    if (zdbh.isEmpty())
-        return true;
     QSqlQuery q;
-    if (!OpenSQL(q, u"SELECT L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.FSL, %1 AS DWGX FROM DJL L "
-                    "WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(kRatioSql),
-                 {zdbh}))
+    if (!openLines(docId, q, u"SELECT L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.FSL, %1 AS DWGX FROM DJL L "
+                              "WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(kRatioSql)))
         return false;
     while (q.next()) {
         const int djlb = q.value(0).toInt();
@@ -76,15 +75,9 @@ bool PostStock(qint64 docId, int direction)
 
 bool PostPriceAdjust(qint64 docId, int direction)
 {
-    bool ok = false;
-    const QString zdbh = zdbhOf(docId, &ok);
-    if (!ok)
-        return false;
-    if (zdbh.isEmpty())
-        return true;
     QSqlQuery q;
-    if (!OpenSQL(q, u"SELECT HPID, CKID, ZHJE, JE FROM DJL WHERE ZDBH=? AND DJLB=? ORDER BY ID"_s,
-                 {zdbh, DJLB::PriceAdjust}))
+    if (!openLines(docId, q, u"SELECT HPID, CKID, ZHJE, JE FROM DJL WHERE ZDBH=? AND DJLB=? ORDER BY ID"_s,
+                   {DJLB::PriceAdjust}))
         return false;
     while (q.next()) {
         const qint64 hpid = q.value(0).toLongLong(), ckid = q.value(1).toLongLong();

@@ -1,6 +1,6 @@
 #include "ui/DocumentWindow.h"
 
-#include "core/DocChecks.h"
+#include "core/DocRefusals.h"
 #include "core/DocNumbers.h"
 #include "core/DocumentStore.h"
 #include "core/PartnerLedger.h"

@@ -41,6 +41,23 @@ inline qint64 addPartner(const QString &name, int dwlb)
     return addRow(QStringLiteral("INSERT INTO WLDW (DWBH,DWMC,DWLB) VALUES (?,?,?) RETURNING ID"), {name, name, dwlb});
 }
 
+// The master rows most tests need: a unit, one goods item in it, a warehouse, a supplier and a
+// customer.
+struct Basics {
+    qint64 unit = 0, goods = 0, wh = 0, supplier = 0, customer = 0;
+};
+
+inline Basics addBasics()
+{
+    Basics b;
+    b.unit = addUnit(QStringLiteral("个"));
+    b.goods = addGoods(QStringLiteral("G"), b.unit);
+    b.wh = addWarehouse(QStringLiteral("W"));
+    b.supplier = addPartner(QStringLiteral("S"), 2);
+    b.customer = addPartner(QStringLiteral("C"), 1);
+    return b;
+}
+
 // A goods line with the line arithmetic of the document windows; incoming lines cost JE.
 inline DocLine goodsLine(int djlb, qint64 hpid, qint64 ckid, double sl, double dj, qint64 dwid, double shl = 0,
                          double zk = 1)

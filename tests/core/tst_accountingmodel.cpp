@@ -5,7 +5,7 @@
 #include "AcctFixture.h"
 #include "TestDb.h"
 
-#include "core/LineChecks.h"
+#include "core/DocChecks.h"
 #include "core/MessageHook.h"
 #include "core/OrderExecution.h"
 #include "core/Settlement.h"

@@ -4,7 +4,7 @@
 #include "TestDb.h"
 
 #include "core/Database.h"
-#include "core/LineChecks.h"
+#include "core/DocChecks.h"
 #include "core/MessageHook.h"
 #include "core/Settlement.h"
 #include "core/StockPosting.h"

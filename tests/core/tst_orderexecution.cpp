@@ -3,7 +3,7 @@
 #include "AcctFixture.h"
 #include "TestDb.h"
 
-#include "core/LineChecks.h"
+#include "core/DocChecks.h"
 #include "core/OrderExecution.h"
 
 #include <QtTest>
@@ -37,10 +37,8 @@ private slots:
     void init()
     {
         QVERIFY(db.create());
-        unit = addUnit(u"个"_s);
-        goods = addGoods(u"G"_s, unit);
-        wh = addWarehouse(u"W"_s);
-        supplier = addPartner(u"S"_s, 2);
+        const Basics b = addBasics();
+        unit = b.unit, goods = b.goods, wh = b.wh, supplier = b.supplier;
         order = makeDoc(1, supplier, {goodsLine(1, goods, wh, 10, 1, unit)});
         QVERIFY(saveNew(order) > 0);
     }

@@ -29,11 +29,8 @@ private slots:
     void init()
     {
         QVERIFY(db.create());
-        unit = addUnit(u"个"_s);
-        goods = addGoods(u"G"_s, unit);
-        wh = addWarehouse(u"W"_s);
-        customer = addPartner(u"客户"_s, 1);
-        supplier = addPartner(u"供应商"_s, 2);
+        const Basics b = addBasics();
+        unit = b.unit, goods = b.goods, wh = b.wh, supplier = b.supplier, customer = b.customer;
         CurCZYID = 1;
     }
     void cleanup() { db.drop(); }

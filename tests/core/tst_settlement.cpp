@@ -3,7 +3,7 @@
 #include "AcctFixture.h"
 #include "TestDb.h"
 
-#include "core/LineChecks.h"
+#include "core/DocChecks.h"
 #include "core/Settlement.h"
 
 #include <QtTest>
@@ -55,11 +55,8 @@ private slots:
     void init()
     {
         QVERIFY(db.create());
-        unit = addUnit(u"个"_s);
-        goods = addGoods(u"G"_s, unit);
-        wh = addWarehouse(u"W"_s);
-        supplier = addPartner(u"S"_s, 2);
-        customer = addPartner(u"C"_s, 1);
+        const Basics b = addBasics();
+        unit = b.unit, goods = b.goods, wh = b.wh, supplier = b.supplier, customer = b.customer;
     }
     void cleanup() { db.drop(); }
 

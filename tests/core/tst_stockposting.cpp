@@ -3,7 +3,7 @@
 #include "AcctFixture.h"
 #include "TestDb.h"
 
-#include "core/LineChecks.h"
+#include "core/DocChecks.h"
 #include "core/Settings.h"
 #include "core/StockPosting.h"
 

@@ -1,0 +1,244 @@
+#pragma once
+// Fills a database with a realistic history through the document store: goods in several units,
+// warehouses, suppliers and customers, and years of documents of every kind, most audited, some
+// left unaudited, edited or deleted again. Used by the bookkeeping benchmark, which leaves the
+// database behind for inspection.
+#include "core/Database.h"
+#include "core/DocNumbers.h"
+#include "core/DocumentStore.h"
+#include "core/Money.h"
+#include "core/OrderExecution.h"
+#include "core/Settlement.h"
+#include "core/Sql.h"
+#include "core/StockPosting.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <cstdio>
+#include <random>
+
+namespace kalmor::bench {
+
+struct GenOptions {
+    int goods = 3000;
+    int partners = 300;
+    int documents = 20000;
+    int years = 3;
+    unsigned seed = 7;
+};
+
+class BookGenerator {
+public:
+    explicit BookGenerator(const GenOptions &o) : m_opt(o), m_rng(o.seed) {}
+
+    QList<qint64> goods, warehouses, suppliers, customers;
+    QHash<qint64, QList<QPair<qint64, double>>> units;  // goods -> (unit, ratio)
+
+    bool masterData()
+    {
+        Transaction tr;
+        QList<qint64> dw;
+        for (const char16_t *name : {u"个", u"盒", u"箱", u"件", u"包", u"瓶", u"袋", u"千克"})
+            dw << InsertReturningId(QStringLiteral("INSERT INTO DW (DWBH,DWMC) VALUES (?,?) RETURNING ID"),
+                                    {QString::fromUtf16(name), QString::fromUtf16(name)});
+        for (int i = 0; i < 6; ++i)
+            warehouses << InsertReturningId(QStringLiteral("INSERT INTO CK (CKBH,CKMC) VALUES (?,?) RETURNING ID"),
+                                            {QStringLiteral("%1").arg(i + 2, 5, 10, QLatin1Char('0')), QStringLiteral("仓库%1").arg(i + 1)});
+        for (int i = 0; i < m_opt.goods; ++i) {
+            const QString code = QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+            const qint64 g = InsertReturningId(QStringLiteral("INSERT INTO HP (HPBH,HPMC,FLID) VALUES (?,?,1) RETURNING ID"),
+                                               {code, QStringLiteral("货品%1").arg(code)});
+            const qint64 base = dw[rnd(0, 3)], aux1 = dw[rnd(4, 5)], aux2 = dw[rnd(6, 7)];
+            const double r1 = pickOf(QList<double>{6, 10, 12, 20, 24}), r2 = r1 * pickOf(QList<double>{4, 5, 10});
+            ExecSQLText(QStringLiteral("INSERT INTO DDW (HPID,XM,DWID,DWGX,LSJ) VALUES (?,0,?,1,?),(?,1,?,?,?),(?,2,?,?,?)"),
+                        {g, base, rnd(100, 5000) / 100.0, g, aux1, r1, 0, g, aux2, r2, 0});
+            goods << g;
+            units[g] = {{base, 1}, {aux1, r1}, {aux2, r2}};
+        }
+        for (int i = 0; i < m_opt.partners; ++i) {
+            const int kind = i % 3 == 0 ? 2 : 1;
+            const QString code = QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+            const qint64 p = InsertReturningId(QStringLiteral("INSERT INTO WLDW (DWBH,DWMC,DWLB,FLID) VALUES (?,?,?,?) RETURNING ID"),
+                                               {code, QStringLiteral("往来单位%1").arg(code), kind, kind});
+            (kind == 2 ? suppliers : customers) << p;
+        }
+        return tr.commit();
+    }
+
+    // A goods line of the document windows' arithmetic; outgoing lines cost the average.
+    DocLine line(int djlb, qint64 g, qint64 wh, double qty, int slot = -1)
+    {
+        const auto &u = units[g][slot < 0 ? rnd(0, 1) : slot];
+        DocLine l;
+        l.DJLB = djlb;
+        l.HPID = g;
+        l.CKID = wh;
+        l.DWID = u.first;
+        l.SL = qty;
+        l.DJ = Round4(rnd(100, 9000) / 100.0 * u.second);
+        l.ZK = chance(0.2) ? 0.95 : 1;
+        l.SHL = chance(0.6) ? 13 : 0;
+        l.JE = Round4(qty * l.DJ);
+        l.ZHDJ = Round4(l.DJ * l.ZK);
+        l.ZHJE = Round4(*l.JE * l.ZK);
+        l.HSDJ = Round4(l.ZHDJ * (1 + l.SHL / 100));
+        l.SHE = Round4(l.ZHJE * l.SHL / 100);
+        l.JSHJ = Round4(l.ZHJE * (1 + l.SHL / 100));
+        const bool incoming = StockSign(djlb) > 0 && djlb != 6;
+        l.CBJE = incoming ? *l.JE : Round4(cachedAvg(g, wh) * qty * u.second);
+        return l;
+    }
+
+    Document document(int djlb, const QDate &day, qint64 partner, int lines)
+    {
+        Document d;
+        d.header.DJLB = djlb;
+        d.header.DJRQ = day;
+        d.header.DWID = partner;
+        d.header.ZDRID = 1;
+        d.header.ZDSJ = QDateTime(day, QTime(9, 0).addSecs(rnd(0, 30000)));
+        const QString prefix = DocPrefix(djlb);
+        d.header.DJBH = CreateOrderNum(QStringLiteral("DJBH"), QStringLiteral("DJ"), QStringLiteral("DJRQ"), prefix, day);
+        d.header.ZDBH = CreateOrderNum(QStringLiteral("ZDBH"), QStringLiteral("DJ"), QStringLiteral("DJRQ"), prefix, day);
+        const qint64 wh = pickOf(warehouses);
+        for (int i = 0; i < lines; ++i) {
+            DocLine l = line(djlb, pickOf(goods), wh, rnd(1, 40));
+            if (djlb == 9)
+                l.CKID2 = pickOf(warehouses);
+            d.lines << l;
+        }
+        return d;
+    }
+
+    // The history: documents spread over the years up to yesterday.
+    bool history(bool verbose)
+    {
+        const QDate last = QDate::currentDate().addDays(-1), first = last.addYears(-m_opt.years);
+        const qint64 span = first.daysTo(last);
+        QList<qint64> saved;
+        QList<qint64> receipts, sales;
+        for (int n = 0; n < m_opt.documents; ++n) {
+            const QDate day = first.addDays(span * n / std::max(1, m_opt.documents));
+            const int roll = rnd(0, 99);
+            Document d;
+            if (roll < 6) {
+                d = document(1, day, pickOf(suppliers), rnd(3, 12));
+                d.moneyRows << money(chance(0.3) ? 500 : 0);
+            } else if (roll < 10) {
+                d = document(4, day, pickOf(customers), rnd(3, 12));
+            } else if (roll < 34) {
+                d = document(2, day, pickOf(suppliers), rnd(3, 20));
+                d.header.YY = QStringLiteral("应付");
+                if (chance(0.4))
+                    d.moneyRows << money(Round4(total(d) * rnd(20, 100) / 100.0), 4);
+            } else if (roll < 66) {
+                d = document(5, day, pickOf(customers), rnd(1, 15));
+                d.header.YY = QStringLiteral("应收");
+                if (chance(0.5))
+                    d.moneyRows << money(Round4(total(d) * rnd(50, 100) / 100.0), 1);
+            } else if (roll < 70 && (!receipts.isEmpty() || !sales.isEmpty())) {
+                const bool purchase = sales.isEmpty() || (!receipts.isEmpty() && chance(0.4));
+                const std::optional<Document> src = DocumentStore::load(pickOf(purchase ? receipts : sales));
+                if (!src)
+                    continue;
+                d = document(purchase ? 3 : 6, day, src->header.DWID, 0);
+                d.header.YY = purchase ? QStringLiteral("应付") : QStringLiteral("应收");
+                DocLine l = src->lines.first();
+                l.ID = 0;
+                l.GUID.clear();
+                l.YDID = src->lines.first().ID;
+                l.DJLB = d.header.DJLB;
+                l.SL = std::max(1.0, std::floor(l.sl() / 3));
+                l.JE = Round4(l.sl() * l.DJ);
+                l.ZHJE = Round4(*l.JE * l.ZK);
+                l.JSHJ = Round4(l.ZHJE * (1 + l.SHL / 100));
+                l.SHSL = l.THSL = 0;
+                d.lines << l;
+            } else if (roll < 80) {
+                d = document(pickOf(QList<int>{7, 8, 13, 14, 19, 9, 9}), day, 0, rnd(1, 8));
+            } else if (roll < 90 && !receipts.isEmpty() && !sales.isEmpty()) {
+                const bool payment = chance(0.4);
+                const std::optional<Document> src = DocumentStore::load(pickOf(payment ? receipts : sales));
+                if (!src || src->header.WJSJE == 0)
+                    continue;
+                d = document(payment ? 15 : 16, day, src->header.DWID, 0);
+                d.header.SKLB = 2;
+                d.header.YY = payment ? QStringLiteral("应付") : QStringLiteral("应收");
+                AddSettlementSourceDocs(d, true, QString::number(src->header.ID));
+                d.lines[0].BCJSJE = Round4(src->header.WJSJE * rnd(30, 100) / 100.0);
+                d.moneyRows << money(d.lines[0].BCJSJE, 4);
+            } else {
+                const bool income = chance(0.3);
+                d = document(income ? 17 : 18, day, pickOf(income ? customers : suppliers), 0);
+                DocLine l;
+                l.KMID = income ? 5 : 7;
+                l.JE = rnd(1000, 200000) / 100.0;
+                d.lines << l;
+            }
+            const bool audited = chance(0.92);
+            const StoreResult r = DocumentStore::save(d, audited);
+            if (!r.ok())
+                continue;
+            saved << r.id;
+            if (audited && d.header.DJLB == 2)
+                receipts << r.id;
+            if (audited && d.header.DJLB == 5)
+                sales << r.id;
+            for (const DocLine &l : d.lines)
+                if (StockSign(l.DJLB) > 0 && audited)
+                    m_avg[key(l.HPID, l.CKID)] = l.DJ / ratioOf(l.HPID, l.DWID);
+            if (chance(0.04)) {
+                // Edited again, or deleted: what a shop does to a few documents.
+                std::optional<Document> again = DocumentStore::load(saved[rnd(0, int(saved.size()) - 1)]);
+                const int kind = again ? again->header.DJLB : 0;
+                if (IsTradeDoc(kind) && !DocHasSettlement(again->header.ID) && !DocHasReturns(again->header.ID))
+                    DocumentStore::remove(again->header.ID);
+                else if (kind >= 7 && kind <= 19 && kind != 10 && kind != 15 && kind != 16 && !again->lines.isEmpty()) {
+                    again->lines.removeLast();
+                    if (!again->lines.isEmpty())
+                        DocumentStore::save(*again, true);
+                }
+            }
+            if (verbose && n % 2000 == 0)
+                std::fprintf(stderr, "  %d documents\n", n);
+        }
+        return true;
+    }
+
+    int rnd(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_rng) < p; }
+    template <typename T>
+    T pickOf(const QList<T> &l) { return l[rnd(0, int(l.size()) - 1)]; }
+
+    static MoneyRow money(double je, qint64 kmid = 1)
+    {
+        MoneyRow m;
+        m.KMID = kmid;
+        m.JE = je;
+        return m;
+    }
+    static double total(const Document &d)
+    {
+        double t = 0;
+        for (const DocLine &l : d.lines)
+            t += l.JSHJ;
+        return t;
+    }
+    double ratioOf(qint64 g, qint64 dwid) const
+    {
+        for (const auto &u : units.value(g))
+            if (u.first == dwid)
+                return u.second;
+        return 1;
+    }
+    double cachedAvg(qint64 g, qint64 wh) const { return m_avg.value(key(g, wh), 10); }
+
+private:
+    static quint64 key(qint64 g, qint64 wh) { return quint64(g) << 20 | quint64(wh); }
+    GenOptions m_opt;
+    std::mt19937 m_rng;
+    QHash<quint64, double> m_avg;  // what the windows would read as average cost when a line is entered
+};
+
+}  // namespace kalmor::bench

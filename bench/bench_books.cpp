@@ -1,0 +1,235 @@
+// Bookkeeping throughput: generates a database with years of history through the document
+// store (left behind for inspection), then measures save-and-audit of a 20-line purchase
+// receipt and of a 20-line sale through the store, beside the same rows written with the
+// fewest plain statements (the floor), and prints the ratio.
+//
+//   bench_books [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
+//               [--goods N] [--partners N] [--docs N] [--years N] [google benchmark options]
+//
+// SQLite writes PATH (default bench-books.db); PostgreSQL (re)creates database NAME (default
+// kalmor_bench) on the server.
+#include "BookGenerator.h"
+
+#include "core/AppPath.h"
+#include "core/MessageHook.h"
+#include "core/SqlScript.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+#include <map>
+
+using namespace kalmor;
+using namespace kalmor::bench;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+BookGenerator *g_gen = nullptr;
+int g_floorSerial = 0;
+
+struct Options {
+    bool pg = false;
+    QString file = u"bench-books.db"_s, server = u"127.0.0.1:5432:postgres"_s, dbName = u"kalmor_bench"_s;
+    GenOptions gen;
+};
+
+bool createDatabase(const Options &o, ConnectionSettings &cs)
+{
+    const QString scripts = ScriptFolderFor(GetAppPath(), o.pg);
+    bool ok = false;
+    if (o.pg) {
+        const QStringList p = o.server.split(u':');
+        cs.engine = Engine::Postgres;
+        cs.host = p.value(0);
+        cs.port = p.value(1).toInt();
+        cs.user = p.value(2);
+        cs.password.clear();
+        cs.database = o.dbName;
+        {
+            QSqlDatabase admin = OpenExtraConnection(u"bench_admin"_s, [&] {
+                ConnectionSettings a = cs;
+                a.database = u"postgres"_s;
+                return a;
+            }());
+            QSqlQuery q(admin);
+            q.exec(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(o.dbName));
+            ok = q.exec(u"CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0"_s.arg(o.dbName));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(u"bench_admin"_s);
+    } else {
+        QFile::remove(o.file);
+        QFile::remove(o.file + u"-wal"_s);
+        QFile::remove(o.file + u"-shm"_s);
+        cs.engine = Engine::SQLite;
+        cs.sqlitePath = o.file;
+        QFile f(o.file);
+        ok = f.open(QIODevice::WriteOnly);  // the scripts run on an existing file
+        f.close();
+        QFile::remove(o.file);
+    }
+    if (!ok && o.pg)
+        return false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(o.pg ? u"QPSQL"_s : u"QSQLITE"_s, u"bench_init"_s);
+        if (o.pg) {
+            db.setHostName(cs.host);
+            db.setPort(cs.port);
+            db.setUserName(cs.user);
+            db.setDatabaseName(cs.database);
+        } else {
+            db.setDatabaseName(o.file);
+        }
+        ok = db.open() && RunScriptFolder(db, scripts).failed == 0;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"bench_init"_s);
+    return ok && OpenDatabase(cs);
+}
+
+// The document a window hands over: 20 lines of different goods, one money row, numbers drawn.
+Document twentyLines(int djlb)
+{
+    BookGenerator &g = *g_gen;
+    const QDate today = QDate::currentDate();
+    Document d = g.document(djlb, today, g.pickOf(djlb == 2 ? g.suppliers : g.customers), 0);
+    const qint64 wh = g.warehouses.first();
+    for (int i = 0; i < 20; ++i)
+        d.lines << g.line(djlb, g.goods[g.rnd(0, int(g.goods.size()) - 1)], wh, g.rnd(1, 30));
+    d.header.YY = djlb == 2 ? u"应付"_s : u"应收"_s;
+    d.moneyRows << BookGenerator::money(Round4(BookGenerator::total(d) / 2));
+    return d;
+}
+
+void storeSave(benchmark::State &state, int djlb)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document d = twentyLines(djlb);
+        state.ResumeTiming();
+        // The window draws its numbers when it starts the document; the store does the rest.
+        d.header.DJBH = CreateOrderNum(u"DJBH"_s, u"DJ"_s, u"DJRQ"_s, DocPrefix(djlb));
+        d.header.ZDBH = CreateOrderNum(u"ZDBH"_s, u"DJ"_s, u"DJRQ"_s, DocPrefix(djlb));
+        if (!DocumentStore::save(d, true).ok())
+            state.SkipWithError("save failed");
+    }
+    state.counters["docs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The same rows with the fewest plain statements: header, lines, money row, one stock upsert per
+// line, the tracking row and the balance upsert, in one transaction; nothing read back.
+void floorSave(benchmark::State &state, int djlb)
+{
+    const QString lineSql = u"INSERT INTO DJL (GUID,ZDBH,DJLB,HPID,CKID,CKID2,DWID,SL,DJ,JE,ZK,ZHDJ,ZHJE,SHL,HSDJ,SHE,JSHJ,CBJE,"
+                            "FSL,ZMSL,FZMSL,SHSL,THSL,YDID,KMID,YJSJE,WJSJE,BCJSJE,YE,SKLB,JHRQ,JZRQ,BZ) VALUES "
+                            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s;
+    const double s = djlb == 2 ? 1 : -1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document d = twentyLines(djlb);
+        state.ResumeTiming();
+        Transaction tr;
+        const QString no = u"FL_%1"_s.arg(++g_floorSerial, 12, 10, QLatin1Char('0'));
+        double T = 0;
+        for (const DocLine &l : d.lines)
+            T += l.JSHJ;
+        const double P = d.moneyRows.first().JE;
+        const qint64 id = InsertReturningId(u"INSERT INTO DJ (GUID,DJBH,ZDBH,DJRQ,DJLB,DWID,JE,YJSJE,WJSJE,BCJSJE,ZDRID,ZDSJ,YY,SH) "
+                                            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,1) RETURNING ID"_s,
+                                            {NewGUIDString(), no, no, d.header.DJRQ, djlb, d.header.DWID, Round4(T), P,
+                                             Round4(T - P), P, 1, d.header.ZDSJ, d.header.YY});
+        for (const DocLine &l : d.lines)
+            ExecSQLText(lineSql, {NewGUIDString(), no, djlb, l.HPID, l.CKID, 0, l.DWID, *l.SL, l.DJ, *l.JE, l.ZK, l.ZHDJ,
+                                  l.ZHJE, l.SHL, l.HSDJ, l.SHE, l.JSHJ, l.CBJE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  QVariant(QMetaType(QMetaType::QDate)), QVariant(QMetaType(QMetaType::QDate)), QVariant()});
+        ExecSQLText(u"INSERT INTO DJ (ZDBH,DJLB,GUID,KMID,JE) VALUES (?,?,?,1,?)"_s, {no, MoneyCategory(djlb), NewGUIDString(), P});
+        for (const DocLine &l : d.lines)
+            ExecSQLText(u"INSERT INTO KC (CKID,HPID,SL,JE,FSL) VALUES (?,?,?,?,0) ON CONFLICT (CKID,HPID) DO UPDATE SET "
+                        "SL=ROUND(COALESCE(KC.SL,0)+excluded.SL,4), JE=ROUND(COALESCE(KC.JE,0)+excluded.JE,4)"_s,
+                        {l.CKID, l.HPID, Round4(s * l.sl() * g_gen->ratioOf(l.HPID, l.DWID)), Round4(s * l.CBJE)});
+        ExecSQLText(u"INSERT INTO DJL (JE,YJSJE,WJSJE,BCJSJE,YE,YDID) VALUES (?,0,?,?,?,?)"_s,
+                    {Round4(T), Round4(T), P, Round4(T - P), id});
+        ExecSQLText(u"INSERT INTO WLDWZ (DWID,YSYF,YUSYF) VALUES (?,?,0) ON CONFLICT (DWID) DO UPDATE SET "
+                    "YSYF=ROUND(COALESCE(WLDWZ.YSYF,0)+excluded.YSYF,4)"_s,
+                    {d.header.DWID, Round4(T - P)});
+        if (!tr.commit())
+            state.SkipWithError("commit failed");
+    }
+    state.counters["docs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Keeps the mean time of each benchmark to print the ratio against the floor.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.iterations > 0)
+                seconds[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+int intArg(const QString &v, int fallback) { return v.isEmpty() ? fallback : v.toInt(); }
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    SetCoreMessageHandler([](const QString &t) { std::fprintf(stderr, "%s\n", qPrintable(t)); });
+    Options o;
+    std::vector<char *> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        const QString v = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+        if (a == "--engine"_L1) o.pg = v == "pg"_L1, ++i;
+        else if (a == "--file"_L1) o.file = v, ++i;
+        else if (a == "--pg"_L1) o.server = v, o.pg = true, ++i;
+        else if (a == "--db"_L1) o.dbName = v, ++i;
+        else if (a == "--goods"_L1) o.gen.goods = intArg(v, o.gen.goods), ++i;
+        else if (a == "--partners"_L1) o.gen.partners = intArg(v, o.gen.partners), ++i;
+        else if (a == "--docs"_L1) o.gen.documents = intArg(v, o.gen.documents), ++i;
+        else if (a == "--years"_L1) o.gen.years = intArg(v, o.gen.years), ++i;
+        else rest.push_back(argv[i]);
+    }
+    ConnectionSettings cs;
+    if (!createDatabase(o, cs)) {
+        std::fprintf(stderr, "cannot create the database\n");
+        return 1;
+    }
+    BookGenerator gen(o.gen);
+    g_gen = &gen;
+    QElapsedTimer t;
+    t.start();
+    if (!gen.masterData() || !gen.history(true)) {
+        std::fprintf(stderr, "generating failed\n");
+        return 1;
+    }
+    std::fprintf(stderr, "generated %d goods, %d partners, %d documents over %d years in %.1f s on %s (%s)\n",
+                 o.gen.goods, o.gen.partners, o.gen.documents, o.gen.years, t.elapsed() / 1000.0,
+                 o.pg ? "PostgreSQL" : "SQLite", qPrintable(o.pg ? o.dbName : o.file));
+
+    benchmark::RegisterBenchmark("StoreSaveAudit_Receipt20", storeSave, 2)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+    benchmark::RegisterBenchmark("FloorSQL_Receipt20", floorSave, 2)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+    benchmark::RegisterBenchmark("StoreSaveAudit_Sale20", storeSave, 5)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+    benchmark::RegisterBenchmark("FloorSQL_Sale20", floorSave, 5)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+    int n = int(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char *kind : {"Receipt20", "Sale20"}) {
+        const double store = reporter.seconds[std::string("StoreSaveAudit_") + kind];
+        const double floor = reporter.seconds[std::string("FloorSQL_") + kind];
+        if (store > 0 && floor > 0)
+            std::printf("%s: store %.2f ms, floor %.2f ms, ratio %.2f\n", kind, store * 1000, floor * 1000, store / floor);
+    }
+    CloseDatabase();
+    benchmark::Shutdown();
+    return 0;
+}

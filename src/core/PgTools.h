@@ -1,0 +1,34 @@
+#pragma once
+#include "core/Database.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace kalmor {
+
+struct ToolRun {
+    bool ok = false;        // started and exited with 0
+    QByteArray output;      // standard output, unless it went to a file
+    QString errors;         // standard error, for the log
+};
+
+// Runs one PostgreSQL client program (pg_dump, pg_restore) with its arguments as a list, never
+// through a shell. The password travels in the child's PGPASSWORD, never on a command line,
+// and the tools never stop to ask for one.
+ToolRun RunPgTool(const QString &program, const QStringList &args, const ConnectionSettings &cs);
+
+// Connection arguments for the server of cs (host, port, user, no password prompt).
+QStringList PgConnectionArgs(const ConnectionSettings &cs);
+
+// A custom-format dump of the database of cs into file.
+bool PgDumpTo(const ConnectionSettings &cs, const QString &file);
+// Reads the whole archive (every data block) without a server: false for a file that is not a
+// dump or is cut short.
+bool PgDumpReadable(const QString &file);
+// The schema part of a dump as SQL text; empty when the file cannot be read.
+QString PgDumpSchema(const QString &file);
+// Replaces the database of cs by the dump in one transaction: any error leaves it as it was.
+bool PgRestoreFrom(const ConnectionSettings &cs, const QString &file);
+
+}  // namespace kalmor

@@ -1,0 +1,27 @@
+#include "DbSnapshot.h"
+
+#include "core/Schema.h"
+#include "core/Sql.h"
+
+#include <QSqlRecord>
+
+namespace kalmor::test {
+
+QStringList DatabaseSnapshot()
+{
+    QStringList out;
+    for (const TableDef &t : SchemaTables()) {
+        QSqlQuery q;
+        if (!OpenSQL(q, QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(t.name)))
+            return {QStringLiteral("unreadable ") + t.name};
+        while (q.next()) {
+            QStringList row{t.name};
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i).toString();
+            out << row.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+}  // namespace kalmor::test
