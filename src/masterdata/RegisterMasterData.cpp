@@ -10,6 +10,14 @@
 #include "masterdata/uKJKM.h"
 #include "masterdata/uPP.h"
 #include "masterdata/uZY.h"
+#include "masterdata/uFYLX.h"
+#include "masterdata/uGYS.h"
+#include "masterdata/uHP.h"
+#include "masterdata/uKH.h"
+#include "masterdata/uKJKMXZ.h"
+#include "masterdata/uSRLX.h"
+#include "masterdata/uWLDWXZ.h"
+#include "masterdata/uYHZH.h"
 #include "ui/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -38,6 +46,28 @@ void RegisterMasterDataWindows()
     registerList<TfrmKHFL>(u"TfrmKHFL"_s);
     registerList<TfrmHPFL>(u"TfrmHPFL"_s);
     registerList<TfrmKJKM>(u"TfrmKJKM"_s);
+
+    // Goods, partners and subjects, then every picker the picker routines open by class name.
+    registerList<TfrmGYS>(u"TfrmGYS"_s);
+    registerList<TfrmKH>(u"TfrmKH"_s);
+    registerList<TfrmHP>(u"TfrmHP"_s);
+    registerList<TfrmYHZH>(u"TfrmYHZH"_s);
+    registerList<TfrmSRLX>(u"TfrmSRLX"_s);
+    registerList<TfrmFYLX>(u"TfrmFYLX"_s);
+    registerList<TfrmHPXZ>(u"TfrmHPXZ"_s);
+    registerList<TfrmGYSXZ>(u"TfrmGYSXZ"_s);
+    registerList<TfrmKHXZ>(u"TfrmKHXZ"_s);
+    registerList<TfrmWLDWXZ>(u"TfrmWLDWXZ"_s);
+    registerList<TfrmKJKMXZ>(u"TfrmKJKMXZ"_s);
+    registerList<TfrmCKXZ>(u"TfrmCKXZ"_s);
+    registerList<TfrmBMXZ>(u"TfrmBMXZ"_s);
+    registerList<TfrmZYXZ>(u"TfrmZYXZ"_s);
+    registerList<TfrmDWXZ>(u"TfrmDWXZ"_s);
+    registerList<TfrmPPXZ>(u"TfrmPPXZ"_s);
+    registerList<TfrmHPFLXZ>(u"TfrmHPFLXZ"_s);
+    registerList<TfrmGYSFLXZ>(u"TfrmGYSFLXZ"_s);
+    registerList<TfrmKHFLXZ>(u"TfrmKHFLXZ"_s);
+    registerList<TfrmDQXZ>(u"TfrmDQXZ"_s);
 }
 
 }  // namespace kalmor

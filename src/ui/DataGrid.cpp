@@ -27,9 +27,10 @@ public:
             QPainter p(m_corner);
             QStyleOptionHeader opt;
             opt.initFrom(m_corner);
-            opt.rect = m_corner->rect().adjusted(1, 1, -1, -1);
+            opt.rect = m_corner->rect();
             opt.state |= QStyle::State_Raised;
-            m_corner->style()->drawControl(QStyle::CE_Header, &opt, &p, m_corner);
+            opt.textAlignment = Qt::AlignCenter;
+            m_corner->style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, m_corner);
             QRect textRect = m_corner->rect();
             if (m_grid->isCheckSelect()) {
                 QStyleOptionButton box;
@@ -38,8 +39,9 @@ public:
                 m_corner->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, m_corner);
                 textRect.setLeft(box.rect.right() + 2);
             }
-            p.setPen(m_corner->palette().color(QPalette::WindowText));
-            p.drawText(textRect, Qt::AlignCenter, IndicatorHeader::caption());
+            opt.rect = textRect;
+            opt.text = IndicatorHeader::caption();
+            m_corner->style()->drawControl(QStyle::CE_HeaderLabel, &opt, &p, m_corner);
             return true;
         }
         if (ev->type() == QEvent::MouseButtonPress && m_grid->isCheckSelect()) {

@@ -66,8 +66,7 @@ void IndicatorHeader::paintSection(QPainter *painter, const QRect &rect, int log
     opt.rect = rect;
     opt.section = logicalIndex;
     opt.textAlignment = Qt::AlignCenter;
-    opt.text = QString();
-    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
     QRect textRect = rect;
     if (m_checks) {
         QStyleOptionButton box;
@@ -76,10 +75,12 @@ void IndicatorHeader::paintSection(QPainter *painter, const QRect &rect, int log
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
         textRect.setLeft(box.rect.right() + 2);
     }
-    painter->save();
-    painter->setPen(rowTextColor(logicalIndex));
-    painter->drawText(textRect, Qt::AlignCenter, rowText(logicalIndex));
-    painter->restore();
+    // The label goes through the style, with the row's colour as the header's text colour.
+    opt.rect = textRect;
+    opt.text = rowText(logicalIndex);
+    opt.palette.setColor(QPalette::ButtonText, rowTextColor(logicalIndex));
+    opt.palette.setColor(QPalette::WindowText, rowTextColor(logicalIndex));
+    style()->drawControl(QStyle::CE_HeaderLabel, &opt, painter, this);
 }
 
 void IndicatorHeader::mousePressEvent(QMouseEvent *event)

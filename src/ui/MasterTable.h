@@ -58,6 +58,9 @@ struct MasterTable {
     QString codeField;  // "CKBH"
     QString nameField;  // "CKMC"
     int tag = 0;        // permission number: rights of 新增/修改/删除 (XZ/XG/SC) in lists and pickers
+    // The windows' names ("frm" + name, "frm" + name + "XZ"), which key their saved column
+    // layouts: the table name when empty (one table with two window families sets its own).
+    QString formName;
 
     // --- captions
     QString caption;        // list window

@@ -47,7 +47,7 @@ TfrmMasterList::TfrmMasterList(const MasterTable &table, QWidget *parent)
       dtZJM(searchBox(this, u"dtZJM"_s)), btnCX(new QPushButton(table.listSearchCaption, this)), m_table(table),
       m_toolBar(new QHBoxLayout), m_searchBar(new QHBoxLayout)
 {
-    setObjectName(u"frm"_s + table.table);
+    setObjectName(u"frm"_s + (table.formName.isEmpty() ? table.table : table.formName));
     setWindowTitle(table.caption);
     setAttribute(Qt::WA_DeleteOnClose);
     btnCX->setObjectName(u"btnCX"_s);

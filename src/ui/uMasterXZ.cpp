@@ -42,7 +42,7 @@ TfrmMasterXZ::TfrmMasterXZ(const MasterTable &table, QWidget *parent)
       btnXZ(button(this, u"btnXZ"_s, u"选中"_s)), btnTC(button(this, u"btnTC"_s, u"退出"_s)),
       btnAdd(button(this, u"btnAdd"_s, u"新增"_s)), m_table(table), m_searchBar(new QHBoxLayout)
 {
-    setObjectName(u"frm"_s + table.table + u"XZ"_s);
+    setObjectName(u"frm"_s + (table.formName.isEmpty() ? table.table : table.formName) + u"XZ"_s);
     setWindowTitle(table.pickerTitle());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
