@@ -1,6 +1,7 @@
 #include "ui/MasterTable.h"
 
 #include "ui/LookupSource.h"
+#include "ui/Messages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +70,25 @@ MasterTable MasterTableOf(MasterKind kind)
     t.checkDelete = [kind](qint64 id) { return CheckMasterDelete(kind, id); };
     t.deleteRecord = [kind](qint64 id) { return DeleteMasterRecord(kind, id); };
     return t;
+}
+
+bool ShowRefusal(const RecordResult &r, QWidget *parent)
+{
+    if (r.ok)
+        return false;
+    if (!r.message.isEmpty())
+        ShowMessage(r.message, parent);
+    return true;
+}
+
+bool ConfirmAndDelete(QWidget *parent, const std::function<RecordResult()> &check,
+                      const std::function<RecordResult()> &remove)
+{
+    if (ShowRefusal(check(), parent))
+        return false;
+    if (!AskOkCancel(u"确实删除该数据？"_s, u"删除"_s, parent))
+        return false;
+    return !ShowRefusal(remove(), parent);
 }
 
 bool ReopenSharedList(const QString &table)

@@ -119,6 +119,14 @@ struct MasterTable {
 // are left to the window family.
 MasterTable MasterTableOf(MasterKind kind);
 
+// Shows the message of a refusal (none when a failed statement already showed its own); true
+// when `r` is a refusal.
+bool ShowRefusal(const RecordResult &r, QWidget *parent);
+// "删除" of the lists and trees: the in-use test `check`, then "确实删除该数据？" (caption "删除",
+// OK and Cancel), then `remove`. True when the row went.
+bool ConfirmAndDelete(QWidget *parent, const std::function<RecordResult()> &check,
+                      const std::function<RecordResult()> &remove);
+
 // Reopens the process-wide lookup list of a table ("SELECT * FROM <table> ORDER BY ID"), which
 // lookup boxes and lookup columns of every window share (LookupSource::shared(table)).
 // `table` is one of our own table names. False after the message when the statement failed.

@@ -1,5 +1,6 @@
 #include "ui/MdiHost.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -61,6 +62,44 @@ void BringToFront(QWidget *window)
     }
     window->raise();
     window->activateWindow();
+}
+
+namespace {
+// Tabs of the frame do not receive WindowActivate when the frame switches between them, so the
+// sub-window's activation is watched once the window sits in one.
+class ActivationWatch : public QObject {
+public:
+    ActivationWatch(QWidget *window, std::function<void()> activated)
+        : QObject(window), m_window(window), m_activated(std::move(activated))
+    {
+    }
+
+    bool eventFilter(QObject *, QEvent *ev) override
+    {
+        if (ev->type() == QEvent::WindowActivate && !m_sub)
+            m_activated();
+        if (ev->type() == QEvent::Show && !m_sub) {
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(m_window->parentWidget()); sub && sub->mdiArea()) {
+                m_sub = sub;
+                connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
+                    if (w && w == m_sub)
+                        m_activated();
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QPointer<QMdiSubWindow> m_sub;
+    std::function<void()> m_activated;
+};
+}  // namespace
+
+void WhenActivated(QWidget *window, std::function<void()> activated)
+{
+    window->installEventFilter(new ActivationWatch(window, std::move(activated)));
 }
 
 }  // namespace kalmor::ui

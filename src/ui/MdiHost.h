@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -13,6 +14,11 @@ QMdiArea *MdiArea();
 // Shows a window as a tab of the frame (or as a window of its own when there is no frame, as in
 // tests). The window is deleted when its tab closes.
 QMdiSubWindow *ShowAsMdiChild(QWidget *window);
+
+// Calls `activated` every time the window becomes the active one: as a tab of the frame (the
+// frame's active tab changes to it) or as a window of its own. Lists reopen their shared
+// lookups there.
+void WhenActivated(QWidget *window, std::function<void()> activated);
 
 // Brings an open window (or its tab) to the front.
 void BringToFront(QWidget *window);

@@ -2,6 +2,8 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -10,11 +12,30 @@ namespace kalmor::ui {
 
 QPushButton *ToolButton(QWidget *parent, const QString &name, const QString &text)
 {
+    QPushButton *b = DialogButton(parent, name, text);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QPushButton *DialogButton(QWidget *parent, const QString &name, const QString &text)
+{
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+QLineEdit *SearchBox(QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+void AddLabelled(QBoxLayout *bar, const QString &label, QWidget *box)
+{
+    bar->addWidget(new QLabel(label, box->parentWidget()));
+    bar->addWidget(box);
 }
 
 void AddToolGap(QBoxLayout *bar)

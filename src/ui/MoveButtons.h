@@ -3,6 +3,7 @@
 #include <functional>
 
 class QBoxLayout;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -27,6 +28,12 @@ struct MoveButtons {
 
 // A toolbar button with its object name.
 QPushButton *ToolButton(QWidget *parent, const QString &name, const QString &text);
+// A dialog button with its object name that Enter does not press by default.
+QPushButton *DialogButton(QWidget *parent, const QString &name, const QString &text);
+// A named search box of a search strip ("dt" + column).
+QLineEdit *SearchBox(QWidget *parent, const QString &name);
+// Adds a label and its box to a strip.
+void AddLabelled(QBoxLayout *bar, const QString &label, QWidget *box);
 // The gap between two groups of toolbar buttons.
 void AddToolGap(QBoxLayout *bar);
 

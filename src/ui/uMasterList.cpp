@@ -5,6 +5,7 @@
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"
 #include "ui/KeyNavigation.h"
+#include "ui/MdiHost.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 #include "ui/TreeView.h"
@@ -23,28 +24,13 @@ using namespace Qt::StringLiterals;
 
 namespace kalmor::ui {
 
-namespace {
-QLineEdit *searchBox(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
-void addLabelled(QHBoxLayout *bar, QWidget *parent, const QString &label, QWidget *w)
-{
-    bar->addWidget(new QLabel(label, parent));
-    bar->addWidget(w);
-}
-}  // namespace
-
 TfrmMasterList::TfrmMasterList(const MasterTable &table, QWidget *parent)
     : QWidget(parent), i_Tag(table.tag), cxGrid1DBTableView1(new DataGrid(u"cxGrid1DBTableView1"_s, this)),
       btnAdd(ToolButton(this, u"btnAdd"_s, u"新增"_s)), btnEdit(ToolButton(this, u"btnEdit"_s, u"修改"_s)),
       btnDel(ToolButton(this, u"btnDel"_s, u"删除"_s)), btnPrint(ToolButton(this, u"btnPrint"_s, u"打印"_s)),
       btnPZ(ToolButton(this, u"btnPZ"_s, u"配置"_s)), btnExit(ToolButton(this, u"btnExit"_s, u"退出"_s)),
-      dtCode(searchBox(this, u"dt"_s + table.codeField)), dtName(searchBox(this, u"dt"_s + table.nameField)),
-      dtZJM(searchBox(this, u"dtZJM"_s)), btnCX(new QPushButton(table.listSearchCaption, this)), m_table(table),
+      dtCode(SearchBox(this, u"dt"_s + table.codeField)), dtName(SearchBox(this, u"dt"_s + table.nameField)),
+      dtZJM(SearchBox(this, u"dtZJM"_s)), btnCX(new QPushButton(table.listSearchCaption, this)), m_table(table),
       m_toolBar(new QHBoxLayout), m_searchBar(new QHBoxLayout)
 {
     setObjectName(u"frm"_s + (table.formName.isEmpty() ? table.table : table.formName));
@@ -80,9 +66,9 @@ TfrmMasterList::TfrmMasterList(const MasterTable &table, QWidget *parent)
     m_toolBar->addStretch();
 
     // search strip
-    addLabelled(m_searchBar, this, table.codeLabel, dtCode);
-    addLabelled(m_searchBar, this, table.nameLabel, dtName);
-    addLabelled(m_searchBar, this, table.zjmLabel, dtZJM);
+    AddLabelled(m_searchBar, table.codeLabel, dtCode);
+    AddLabelled(m_searchBar, table.nameLabel, dtName);
+    AddLabelled(m_searchBar, table.zjmLabel, dtZJM);
     m_searchBar->addWidget(btnCX);
     m_searchBar->addStretch();
 
@@ -125,6 +111,7 @@ TfrmMasterList::TfrmMasterList(const MasterTable &table, QWidget *parent)
 
     LoadGridLayout(this, grid);
     activated();
+    WhenActivated(this, [this] { activated(); });
     load(m_table.searchSql ? m_table.searchSql(SearchTexts{}) : BoundSql{}, 0);
     InstallEntryKeys(this);
 }
@@ -251,26 +238,14 @@ void TfrmMasterList::btnDelClick()
     const qint64 id = currentId();
     if (!btnDel->isEnabled() || id == 0)
         return;
-    RecordResult r = m_table.checkDelete(id);
-    if (!r.ok) {
-        if (!r.message.isEmpty())
-            ShowMessage(r.message, this);
-        return;
-    }
-    if (!AskOkCancel(u"确实删除该数据？"_s, u"删除"_s, this))
-        return;
     // The grid goes on at the row that followed the deleted one.
     const int row = cxGrid1DBTableView1->currentRow();
     const GridModel *m = cxGrid1DBTableView1->model();
     const int next = row + 1 < m->rows() ? row + 1 : row - 1;
     const qint64 nextId = next >= 0 ? m->value(next, u"ID"_s).toLongLong() : 0;
-    r = m_table.deleteRecord(id);
-    if (!r.ok) {
-        if (!r.message.isEmpty())
-            ShowMessage(r.message, this);
-        return;
-    }
-    Refresh(nextId);
+    if (ConfirmAndDelete(
+            this, [&] { return m_table.checkDelete(id); }, [&] { return m_table.deleteRecord(id); }))
+        Refresh(nextId);
 }
 
 void TfrmMasterList::activated()
@@ -278,13 +253,6 @@ void TfrmMasterList::activated()
     ReopenSharedList(u"CZY"_s);
     if (m_table.activate)
         m_table.activate();
-}
-
-bool TfrmMasterList::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        activated();
-    return QWidget::event(e);
 }
 
 void TfrmMasterList::closeEvent(QCloseEvent *e)

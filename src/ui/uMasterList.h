@@ -70,13 +70,13 @@ protected:
     virtual TfrmMasterZJ *createDialog();
     // Runs the dialog over a new row (insert) or the current row; true when a row was saved.
     bool runDialog(bool insert);
-    // The window became active: the table's activate hook.
+    // The window became active (also once at creation): the operator list and the table's
+    // activate hook are reopened.
     virtual void activated();
 
     QHBoxLayout *searchLayout() const { return m_searchBar; }
     QHBoxLayout *toolLayout() const { return m_toolBar; }
 
-    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -5,6 +5,7 @@
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"
 #include "ui/KeyNavigation.h"
+#include "ui/MoveButtons.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 #include "ui/uMasterZJ.h"
@@ -19,28 +20,12 @@ using namespace Qt::StringLiterals;
 
 namespace kalmor::ui {
 
-namespace {
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-QLineEdit *box(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-}  // namespace
-
 TfrmMasterXZ::TfrmMasterXZ(const MasterTable &table, QWidget *parent)
     : QDialog(parent), cxGrid1DBTableView1(new DataGrid(u"cxGrid1DBTableView1"_s, this)),
-      dtCode(box(this, u"dt"_s + table.codeField)), dtName(box(this, u"dt"_s + table.nameField)),
-      dtZJM(box(this, u"dtZJM"_s)), btnCX(button(this, u"btnCX"_s, table.pickerSearchCaption)),
-      btnXZ(button(this, u"btnXZ"_s, u"选中"_s)), btnTC(button(this, u"btnTC"_s, u"退出"_s)),
-      btnAdd(button(this, u"btnAdd"_s, u"新增"_s)), m_table(table), m_searchBar(new QHBoxLayout)
+      dtCode(SearchBox(this, u"dt"_s + table.codeField)), dtName(SearchBox(this, u"dt"_s + table.nameField)),
+      dtZJM(SearchBox(this, u"dtZJM"_s)), btnCX(DialogButton(this, u"btnCX"_s, table.pickerSearchCaption)),
+      btnXZ(DialogButton(this, u"btnXZ"_s, u"选中"_s)), btnTC(DialogButton(this, u"btnTC"_s, u"退出"_s)),
+      btnAdd(DialogButton(this, u"btnAdd"_s, u"新增"_s)), m_table(table), m_searchBar(new QHBoxLayout)
 {
     setObjectName(u"frm"_s + (table.formName.isEmpty() ? table.table : table.formName) + u"XZ"_s);
     setWindowTitle(table.pickerTitle());
@@ -56,11 +41,9 @@ TfrmMasterXZ::TfrmMasterXZ(const MasterTable &table, QWidget *parent)
     cxGrid1DBTableView1->setFooterVisible(true);
     cxGrid1DBTableView1->setRowNumbers(false);
 
-    for (auto [label, w] : {std::pair<QString, QWidget *>{table.codeLabel, dtCode}, {table.nameLabel, dtName},
-                            {table.zjmLabel, dtZJM}}) {
-        m_searchBar->addWidget(new QLabel(label, this));
-        m_searchBar->addWidget(w);
-    }
+    AddLabelled(m_searchBar, table.codeLabel, dtCode);
+    AddLabelled(m_searchBar, table.nameLabel, dtName);
+    AddLabelled(m_searchBar, table.zjmLabel, dtZJM);
     m_searchBar->addWidget(btnCX);
     m_searchBar->addStretch();
 

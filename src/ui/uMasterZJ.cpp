@@ -171,9 +171,7 @@ void TfrmMasterZJ::nameLeft()
 void TfrmMasterZJ::btnQDClick()
 {
     const RecordResult r = saveRow(m_id, values());
-    if (!r.ok) {
-        if (!r.message.isEmpty())
-            ShowMessage(r.message, this);
+    if (ShowRefusal(r, this)) {
         if (QWidget *w = editor(r.field))
             w->setFocus();
         return;

@@ -3,6 +3,7 @@
 #include "core/Pickers.h"
 #include "core/Rights.h"
 #include "ui/KeyNavigation.h"
+#include "ui/MdiHost.h"
 #include "ui/MasterTable.h"
 #include "ui/Messages.h"
 #include "ui/TreeDrag.h"
@@ -53,10 +54,8 @@ TfrmTreeList::TfrmTreeList(const TreeTable &table, QWidget *parent)
     if (table.searchStrip) {
         auto *search = new QHBoxLayout;
         auto boxOf = [this, search](const QString &name, const QString &label) {
-            auto *e = new QLineEdit(this);
-            e->setObjectName(name);
-            search->addWidget(new QLabel(label, this));
-            search->addWidget(e);
+            QLineEdit *e = SearchBox(this, name);
+            AddLabelled(search, label, e);
             return e;
         };
         dtFLBH = boxOf(u"dtFLBH"_s, u"分类编号"_s);
@@ -84,6 +83,7 @@ TfrmTreeList::TfrmTreeList(const TreeTable &table, QWidget *parent)
     EnableTreeDrag(cxDBTreeList1, [this](qint64 id, qint64 parentId) { return moveNode(id, parentId); });
 
     ReopenSharedList(u"CZY"_s);
+    WhenActivated(this, [] { ReopenSharedList(u"CZY"_s); });
     load({}, {}, {}, 0);
     InstallEntryKeys(this);
 }
@@ -180,43 +180,21 @@ void TfrmTreeList::btnDelClick()
     const qint64 id = currentId();
     if (!btnDel->isEnabled() || id == 0)
         return;
-    RecordResult r = CheckTreeNodeDelete(m_table.kind, id);
-    if (!r.ok) {
-        if (!r.message.isEmpty())
-            ShowMessage(r.message, this);
-        return;
-    }
-    if (!AskOkCancel(u"确实删除该数据？"_s, u"删除"_s, this))
-        return;
     const qint64 parentId = cxDBTreeList1->currentValue(u"PID"_s).toLongLong();
-    r = DeleteTreeNode(m_table.kind, id);
-    if (!r.ok) {
-        if (!r.message.isEmpty())
-            ShowMessage(r.message, this);
-        return;
-    }
-    Refresh(parentId);
+    const TreeKind kind = m_table.kind;
+    if (ConfirmAndDelete(
+            this, [&] { return CheckTreeNodeDelete(kind, id); }, [&] { return DeleteTreeNode(kind, id); }))
+        Refresh(parentId);
 }
 
 bool TfrmTreeList::moveNode(qint64 id, qint64 newParentId)
 {
     if (!HasRight(u"XG"_s, i_Tag))
         return false;
-    const RecordResult r = MoveTreeNode(m_table.kind, id, newParentId);
-    if (!r.ok) {
-        if (!r.message.isEmpty())
-            ShowMessage(r.message, this);
+    if (ShowRefusal(MoveTreeNode(m_table.kind, id, newParentId), this))
         return false;
-    }
     Refresh(id);
     return true;
-}
-
-bool TfrmTreeList::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        ReopenSharedList(u"CZY"_s);
-    return QWidget::event(e);
 }
 
 }  // namespace kalmor::ui

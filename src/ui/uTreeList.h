@@ -54,9 +54,6 @@ public:
 
     virtual void updateButtons();
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void load(const QString &code, const QString &name, const QString &zjm, qint64 locateId);
     void addNode(bool child);

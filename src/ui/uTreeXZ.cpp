@@ -3,6 +3,7 @@
 #include "core/Pickers.h"
 #include "core/Rights.h"
 #include "ui/KeyNavigation.h"
+#include "ui/MoveButtons.h"
 #include "ui/Messages.h"
 #include "ui/TreeView.h"
 
@@ -17,21 +18,11 @@ using namespace Qt::StringLiterals;
 
 namespace kalmor::ui {
 
-namespace {
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-}  // namespace
-
 TfrmTreeXZ::TfrmTreeXZ(const TreeTable &table, QWidget *parent)
     : QDialog(parent), i_DWLB(table.info().dwlb), dtFLMC(new QLineEdit(this)), cxDBTreeList1(new TreeView(this)),
-      btnCX(button(this, u"btnCX"_s, table.pickerSearchCaption)), btnXZ(button(this, u"btnXZ"_s, u"选中"_s)),
-      btnTC(button(this, u"btnTC"_s, u"退出"_s)), btnADD(button(this, u"btnADD"_s, u"新增同级"_s)),
-      btnSUB(button(this, u"btnSUB"_s, u"新增下级"_s)), m_table(table)
+      btnCX(DialogButton(this, u"btnCX"_s, table.pickerSearchCaption)), btnXZ(DialogButton(this, u"btnXZ"_s, u"选中"_s)),
+      btnTC(DialogButton(this, u"btnTC"_s, u"退出"_s)), btnADD(DialogButton(this, u"btnADD"_s, u"新增同级"_s)),
+      btnSUB(DialogButton(this, u"btnSUB"_s, u"新增下级"_s)), m_table(table)
 {
     setObjectName(u"frm"_s + table.info().table + u"XZ"_s);
     setWindowTitle(table.pickerTitle());
