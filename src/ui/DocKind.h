@@ -11,7 +11,7 @@
 //   k.lineTakenMessage = "该行货品已经被退货单选用，不能删除。";
 //
 // The save, audit, un-audit and delete checks and the postings follow from the category (core
-// DocChecks and DocumentStore::post); a kind adds its own through `installChecks`.
+// DocRefusals and DocumentStore::post); a kind adds its own through `installChecks`.
 #include "core/LineRules.h"
 
 #include <QList>
