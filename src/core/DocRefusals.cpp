@@ -104,11 +104,11 @@ Refusal AuditQuantityChecks(const Document &doc)
     return Refusal();
 }
 
-void InstallDocumentChecks(int djlb, const QString &missingPartner)
+bool InstallDocumentChecks(int djlb, const QString &missingPartner)
 {
     static QSet<int> installed;
     if (installed.contains(djlb))
-        return;
+        return false;
     installed.insert(djlb);
     DocumentStore::addCheck(djlb, StoreAction::Save, [djlb, missingPartner](const StoreContext &c) {
         if (!missingPartner.isEmpty() && c.doc.header.DWID == 0)
@@ -128,6 +128,7 @@ void InstallDocumentChecks(int djlb, const QString &missingPartner)
                             [djlb](const StoreContext &c) { return RefuseAuditToggle(djlb, c.doc.header.ID); });
     DocumentStore::addCheck(djlb, StoreAction::Remove,
                             [djlb](const StoreContext &c) { return RefuseRemove(djlb, c.doc.header.ID); });
+    return true;
 }
 
 }  // namespace kalmor

@@ -55,7 +55,7 @@ struct DocKind {
     std::function<void(DocumentWindow *)> chooseSource;
     std::function<void(DocumentWindow *)> makeFollowUp;
     std::function<void(DocumentWindow *, int mode)> print;
-    // Store checks of the kind beyond those of its category.
+    // Store checks of the kind beyond those of its category (run once, with the first window).
     std::function<void()> installChecks;
 };
 

@@ -70,8 +70,7 @@ DocumentWindow::DocumentWindow(DocKind kind, QWidget *owner, const QString &sDJB
     i_DJLBL = m_kind.djlbl;
     s_DJBH = sDJBH;
     m_entryWindow = sDJBH.isEmpty();
-    InstallDocumentChecks(m_kind.djlb, m_kind.missingPartner);
-    if (m_kind.installChecks)
+    if (InstallDocumentChecks(m_kind.djlb, m_kind.missingPartner) && m_kind.installChecks)
         m_kind.installChecks();
 
     buildToolbar();
