@@ -48,13 +48,6 @@ LookupEdit *lookupBox(QWidget *parent, const QString &name, const QString &sourc
     return box;
 }
 
-QPushButton *toolButton(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 const QString kPostFailed = u"录入的资料有重复或无效,请检查!"_s;
 
 }  // namespace
@@ -108,17 +101,25 @@ DocumentWindow::~DocumentWindow() = default;
 
 void DocumentWindow::buildToolbar()
 {
-    btnAdd = toolButton(this, u"btnAdd"_s, u"新增"_s);
-    btnEdit = toolButton(this, u"btnEdit"_s, u"修改"_s);
-    btnSave = toolButton(this, u"btnSave"_s, u"保存"_s);
-    btnCancel = toolButton(this, u"btnCancel"_s, u"取消"_s);
-    btnDelete = toolButton(this, u"btnDelete"_s, u"删除"_s);
-    btnSH = toolButton(this, u"btnSH"_s, u"审核"_s);
-    btnXD = toolButton(this, u"btnXD"_s, u"选单"_s);
-    btnSD = toolButton(this, u"btnSD"_s, u"生单"_s);
-    btnPrint = toolButton(this, u"btnPrint"_s, u"打印"_s);
-    btnConfig = toolButton(this, u"btnConfig"_s, u"配置"_s);
-    btnExit = toolButton(this, u"btnExit"_s, u"退出"_s);
+    struct Button {
+        QPushButton **button;
+        const char *name;
+        const char16_t *text;
+    };
+    const Button buttons[] = {{&btnAdd, "btnAdd", u"新增"},       {&btnEdit, "btnEdit", u"修改"},
+                              {&btnSave, "btnSave", u"保存"},     {&btnCancel, "btnCancel", u"取消"},
+                              {&btnDelete, "btnDelete", u"删除"}, {&btnSH, "btnSH", u"审核"},
+                              {&btnXD, "btnXD", u"选单"},         {&btnSD, "btnSD", u"生单"},
+                              {&btnPrint, "btnPrint", u"打印"},   {&btnConfig, "btnConfig", u"配置"},
+                              {&btnExit, "btnExit", u"退出"}};
+    auto *bar = new QHBoxLayout;
+    for (const Button &d : buttons) {
+        QPushButton *b = *d.button = new QPushButton(QString::fromUtf16(d.text), this);
+        b->setObjectName(QLatin1StringView(d.name));
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+    }
+    bar->addStretch();
     auto *menu = new QMenu(btnPrint);
     const QStringList modes = {u"打印"_s, u"预览"_s, u"设计"_s};
     for (int i = 0; i < modes.size(); ++i)
@@ -128,12 +129,6 @@ void DocumentWindow::buildToolbar()
         });
     btnPrint->setMenu(menu);
 
-    auto *bar = new QHBoxLayout;
-    for (QPushButton *b : {btnAdd, btnEdit, btnSave, btnCancel, btnDelete, btnSH, btnXD, btnSD, btnPrint, btnConfig, btnExit}) {
-        b->setAutoDefault(false);
-        bar->addWidget(b);
-    }
-    bar->addStretch();
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(bar);
 
