@@ -92,10 +92,12 @@ Refusal AuditQuantityChecks(const Document &doc)
     const bool purchase = djlb <= DJLB::PurchaseReturn;
     const bool orderRule = LoadBoolSetting(purchase ? u"CLJDD"_s : u"CLXDD"_s);
     if (isSource(djlb)) {
-        const Refusal r = CheckQtyNotBelowReturned(doc);
-        if (r.refused() || !orderRule)
-            return r;
-        return CheckQtyAgainstOrder(doc);
+        Refusal r = CheckQtyNotBelowReturned(doc);
+        if (!r.refused() && orderRule)
+            r = CheckQtyAgainstOrder(doc);
+        if (!r.refused() && djlb == DJLB::Sale)
+            r = CheckStockEnough(doc);  // nothing while negative stock is allowed (FKC)
+        return r;
     }
     if (isReturn(djlb))
         return CheckReturnQtyAgainstSource(doc);

@@ -19,7 +19,8 @@ Refusal RefuseRemove(int djlb, qint64 id);
 Refusal RefuseAuditToggle(int djlb, qint64 id);
 // The quantity checks of an auditor's save and of an audit, by category: receipts and sales not
 // below their returned quantity and, with CLJDD (purchases) or CLXDD (sales) on, within their
-// order lines; returns within their source lines; orders not below their received quantity.
+// order lines, sales then within the stock (CheckStockEnough); returns within their source
+// lines; orders, with the order setting on, not below their received quantity.
 Refusal AuditQuantityChecks(const Document &doc);
 
 // Installs the window's checks of a category in the store (once per category and process):
