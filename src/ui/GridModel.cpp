@@ -239,6 +239,8 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
         return setValue(index.row(), c.field, value.toInt() == Qt::Checked ? 1 : 0);
     if (role != Qt::EditRole)
         return false;
+    if (m_editHook)
+        return m_editHook(index.row(), c.field, value);
     return setValue(index.row(), c.field, value);
 }
 

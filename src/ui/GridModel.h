@@ -41,6 +41,11 @@ public:
     int columnOfField(const QString &field) const;
     void setEditable(bool on) { m_editable = on; }
     bool isEditable() const { return m_editable; }
+    // What the user types into a cell goes through the hook when one is set: it stores what it
+    // takes (and what follows from it) itself, and returns false to refuse the value, which
+    // leaves the row as it was. Values set in code (setValue) never pass through it.
+    using EditHook = std::function<bool(int row, const QString &field, const QVariant &value)>;
+    void setEditHook(EditHook hook) { m_editHook = std::move(hook); }
     // Cells a window locks row by row (a unit that documents use, a quantity without a ratio):
     // they are not editable and are painted in the button-face colour with black text.
     using CellLock = std::function<bool(int row, const QString &field)>;
@@ -102,6 +107,7 @@ private:
     QVector<RowState> m_state;
     QVector<QVector<QVariant>> m_removed;
     bool m_editable = false;
+    EditHook m_editHook;
     CellLock m_cellLock;
 };
 

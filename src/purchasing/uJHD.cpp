@@ -1,0 +1,38 @@
+#include "purchasing/uJHD.h"
+
+#include "core/DocTypes.h"
+#include "core/LineRules.h"
+#include "ui/WindowRegistry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+TfrmJHD *frmJHD = nullptr;
+
+ui::DocKind JHDKind()
+{
+    ui::DocKind k;
+    k.formName = u"frmJHD"_s;
+    k.caption = u"进货单"_s;
+    k.tag = 1102;
+    k.djlb = DJLB::PurchaseReceipt;
+    k.djlbl = DJLB::PurchaseMoney;
+    k.partnerKind = 2;
+    k.missingPartner = u"供应商不能为空值"_s;
+    k.newYY = u"应付"_s;
+    k.newKMID = 1;
+    k.labels = {u"供  应  商"_s, u"收货仓库"_s, u"付款日期"_s, u"应付款余额："_s};
+    k.extraSubjects = {2};  // the advance subject beside the money accounts
+    k.lines = LineRulesFor(DJLB::PurchaseReceipt);
+    k.lineTakenMessage = u"该行货品已经被退货单选用，不能删除。"_s;
+    k.partnerLockedMessage = u"当前单据已被进货退货单据选中，不能修改客户。"_s;
+    return k;
+}
+
+TfrmJHD::TfrmJHD(QWidget *owner, const QString &sDJBH) : DocumentWindow(JHDKind(), owner, sDJBH)
+{
+    ui::TrackReference(this, frmJHD);
+}
+
+}  // namespace kalmor

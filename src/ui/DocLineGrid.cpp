@@ -1,0 +1,479 @@
+#include "ui/DocLineGrid.h"
+
+#include "core/DocNumbers.h"
+#include "core/Money.h"
+#include "core/Pickers.h"
+#include "core/Sql.h"
+#include "core/StockPosting.h"
+#include "ui/DataGrid.h"
+#include "ui/DocKind.h"
+#include "ui/GridModel.h"
+#include "ui/GridView.h"
+#include "ui/LineUnits.h"
+#include "ui/LookupEdit.h"
+#include "ui/LookupSource.h"
+#include "ui/Messages.h"
+#include "ui/NumberFormat.h"
+#include "ui/PickerRoutines.h"
+#include "ui/DocGridParts.h"
+#include "ui/uXZDJ.h"
+
+#include <QSqlQuery>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor::ui {
+
+namespace {
+
+// The row of the grid's model as a record, for ReadLineValues / WriteLineValues.
+struct RowRecord {
+    GridModel *m;
+    int row;
+    int indexOf(const QString &f) const { return m->fieldIndex(f); }
+    QVariant value(const QString &f) const { return m->value(row, f); }
+    void setValue(const QString &f, const QVariant &v) { m->setValue(row, f, v); }
+};
+
+const QString kQtyFormat = u"#,##0.00"_s;
+const QString kView = u"cxGrid1DBTableView1"_s;
+
+QList<GridColumn> lineColumns()
+{
+    auto goods = LookupSource::shared(u"HP"_s);
+    auto ro = [&](const QString &display, const QString &caption, int width = 80) {
+        GridColumn c = NamedLookupColumn(kView, u"HPID"_s, caption, goods, display, width);
+        c.visible = false;
+        c.editable = false;
+        return c;
+    };
+    auto amount = [](const QString &field, const QString &caption, bool visible, FooterKind footer = FooterKind::None) {
+        GridColumn c = NumberColumn(field, caption, kMoneyFormat, 90, footer);
+        c.visible = visible;
+        c.editable = true;
+        return c;
+    };
+    GridColumn hpbh = NamedLookupColumn(kView, u"HPID"_s, u"货品编号"_s, goods, u"HPBH"_s, 90);
+    hpbh.footer = FooterKind::Count;
+    const GridColumn hpmc = NamedLookupColumn(kView, u"HPID"_s, u"货品名称"_s, goods, u"HPMC"_s, 140);
+    GridColumn ck = LookupColumn(u"CKID"_s, u"仓库名称"_s, LookupSource::shared(u"CK"_s), u"CKMC"_s, 100);
+    ck.editable = true;
+    GridColumn tm = TextColumn(u"TM"_s, u"条码"_s, 100, false);
+    GridColumn dw = LookupColumn(u"DWID"_s, u"单位"_s, LookupSource::shared(u"DW"_s), u"DWMC"_s, 60);
+    dw.editable = true;
+    GridColumn fzsl = TextColumn(u"FZSL"_s, u"辅助数量"_s, 100, false);
+    GridColumn sl = NumberColumn(u"SL"_s, u"数量"_s, kQtyFormat, 80, FooterKind::Sum);
+    sl.editable = true;
+    GridColumn thsl = NumberColumn(u"THSL"_s, u"退货数量"_s, kQtyFormat, 80, FooterKind::Sum);
+    thsl.visible = false;
+    GridColumn fsl = NumberColumn(u"FSL"_s, u"副单位数量"_s, kQtyFormat, 80, FooterKind::Sum);
+    fsl.visible = false;
+    fsl.editable = true;
+    GridColumn bz = TextColumn(u"BZ"_s, u"备注"_s, 160);
+    bz.editable = true;
+    return {hpbh, hpmc, ck, ro(u"GG"_s, u"规格"_s), ro(u"XH"_s, u"型号"_s), tm, dw,
+            ro(u"DWMC_JB"_s, u"基本单位"_s), ro(u"DWMC_FZ1"_s, u"辅助单位1"_s),
+            ro(u"DWGX_FZ1"_s, u"辅助单位1单位关系"_s), ro(u"DWMC_FZ2"_s, u"辅助单位2"_s),
+            ro(u"DWGX_FZ2"_s, u"辅助单位2单位关系"_s), fzsl, sl,
+            amount(u"DJ"_s, u"单价"_s, true), amount(u"JE"_s, u"金额"_s, true, FooterKind::Sum),
+            amount(u"ZK"_s, u"折扣"_s, false), amount(u"ZHDJ"_s, u"折后单价"_s, false),
+            amount(u"ZHJE"_s, u"折后金额"_s, false, FooterKind::Sum), amount(u"SHL"_s, u"税率"_s, false),
+            amount(u"HSDJ"_s, u"含税单价"_s, false), amount(u"SHE"_s, u"税额"_s, false, FooterKind::Sum),
+            amount(u"JSHJ"_s, u"价税合计"_s, false, FooterKind::Sum), thsl, ro(u"FDWMC"_s, u"副单位"_s), fsl, bz};
+}
+
+QStringList lineFields()
+{
+    QStringList f = {u"ID"_s};
+    f << LineValueColumns() << u"TM"_s << u"FZSL"_s;
+    return f;
+}
+
+LineValues toValues(const DocLine &l)
+{
+    LineValues v;
+    v.HPID = l.HPID;
+    v.CKID = l.CKID;
+    v.DWID = l.DWID;
+    v.YDID = l.YDID;
+    v.DJLB = l.DJLB;
+    v.ZDBH = l.ZDBH;
+    v.GUID = l.GUID;
+    v.BZ = l.BZ;
+    v.SL = l.SL;
+    v.JE = l.JE;
+    v.DJ = l.DJ;
+    v.ZK = l.ZK;
+    v.ZHDJ = l.ZHDJ;
+    v.ZHJE = l.ZHJE;
+    v.SHL = l.SHL;
+    v.HSDJ = l.HSDJ;
+    v.SHE = l.SHE;
+    v.JSHJ = l.JSHJ;
+    v.CBJE = l.CBJE;
+    v.FSL = l.FSL;
+    v.THSL = l.THSL;
+    v.SHSL = l.SHSL;
+    return v;
+}
+
+void overlay(DocLine &l, const LineValues &v)
+{
+    l.HPID = v.HPID;
+    l.CKID = v.CKID;
+    l.DWID = v.DWID;
+    l.YDID = v.YDID;
+    l.DJLB = v.DJLB;
+    l.ZDBH = v.ZDBH;
+    l.GUID = v.GUID;
+    l.BZ = v.BZ;
+    l.SL = v.SL;
+    l.JE = v.JE;
+    l.DJ = Val(v.DJ);
+    l.ZK = v.ZK.value_or(1);
+    l.ZHDJ = Val(v.ZHDJ);
+    l.ZHJE = Val(v.ZHJE);
+    l.SHL = Val(v.SHL);
+    l.HSDJ = Val(v.HSDJ);
+    l.SHE = Val(v.SHE);
+    l.JSHJ = Val(v.JSHJ);
+    l.CBJE = Val(v.CBJE);
+    l.FSL = Val(v.FSL);
+}
+
+}  // namespace
+
+DocLineGrid::DocLineGrid(const DocKind &kind, QWidget *form, Header header)
+    : QObject(form), m_kind(kind), m_form(form), m_header(std::move(header)), m_entry(kind.lines)
+{
+    m_grid = new DataGrid(kView, form);
+    m_grid->setObjectName(u"cxGrid1"_s);
+    QList<GridColumn> cols = lineColumns();
+    for (GridColumn &c : cols) {
+        if (c.name == u"cxGrid1DBTableView1HPBH"_s || c.name == u"cxGrid1DBTableView1HPMC"_s)
+            c.editor = [this, display = c.lookupDisplay](QWidget *parent, int) { return goodsEditor(parent, display); };
+        else if (c.field == u"DWID"_s)
+            c.editor = [this](QWidget *parent, int row) { return unitEditor(parent, row); };
+    }
+    m_grid->setColumns(cols);
+    m_grid->setFooterVisible(true);
+    m_grid->setAppendAllowed(true);
+    model()->setFields(lineFields());
+    model()->setEditHook([this](int row, const QString &field, const QVariant &v) { return typeValue(row, field, v); });
+    // The goods of a line that a return was made from stay as they are.
+    model()->setCellLock([this](int row, const QString &field) {
+        return field.compare(u"HPID"_s, Qt::CaseInsensitive) == 0 && goodsLocked(row);
+    });
+    connect(m_grid, &DataGrid::rowAppended, this, &DocLineGrid::newLine);
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, [this](int row, int column) {
+        if (column >= 0 && column < model()->columns().size())
+            pickForCell(row, model()->columns().at(column).field);
+    });
+
+    AddRowDeleteAction(m_grid, u"actDeleteLine"_s, [this](int row) { removeLine(row); });
+}
+
+GridModel *DocLineGrid::model() const { return m_grid->model(); }
+
+void DocLineGrid::setEditable(bool on) { SetRowsEditable(m_grid, on); }
+
+void DocLineGrid::prefetchGoods(const QList<DocLine> &lines)
+{
+    // The unit slots and barcodes of every goods on the document in a few statements, rather
+    // than two per line.
+    QList<qint64> ids;
+    for (const DocLine &l : lines)
+        if (l.HPID && !m_slots.contains(l.HPID) && !ids.contains(l.HPID))
+            ids << l.HPID;
+    constexpr int kChunk = 500;
+    for (int from = 0; from < ids.size(); from += kChunk) {
+        const QList<qint64> part = ids.mid(from, kChunk);
+        BoundSql s{u"SELECT D.HPID, D.XM, D.DWID, (SELECT DWMC FROM DW WHERE ID=D.DWID) AS DWMC, D.DWGX, D.TM "
+                   "FROM DDW D WHERE D.XM BETWEEN 0 AND 2"_s, {}};
+        AppendInCondition(s, u"D.HPID"_s, part);
+        s.sql += u" ORDER BY D.HPID, D.XM, D.ID"_s;
+        QSqlQuery q;
+        if (!OpenSQL(q, s.sql, s.params))
+            return;  // the lines fall back to reading their goods one by one
+        for (qint64 id : part)
+            m_slots.insert(id, GoodsSlots{});
+        while (q.next()) {
+            const qint64 hp = q.value(0).toLongLong();
+            GoodsSlot &slot = m_slots[hp][q.value(1).toInt()];
+            slot.DWID = q.value(2).toLongLong();
+            slot.DWMC = q.value(3).toString();
+            slot.DWGX = Num(q.value(4));
+            const auto key = std::pair(hp, slot.DWID);
+            if (!m_barcodes.contains(key))
+                m_barcodes.insert(key, q.value(5).toString());  // the lowest slot of the unit
+        }
+    }
+}
+
+QString DocLineGrid::barcodeOf(qint64 hpid, qint64 dwid)
+{
+    const auto key = std::pair(hpid, dwid);
+    auto it = m_barcodes.constFind(key);
+    if (it != m_barcodes.constEnd())
+        return it.value();
+    return *m_barcodes.insert(key, GetUnitBarcode(hpid, dwid));
+}
+
+void DocLineGrid::load(const QList<DocLine> &lines)
+{
+    m_stored.clear();
+    m_barcodes.clear();  // goods may have changed since the last document was shown
+    m_slots.clear();
+    prefetchGoods(lines);
+    readTakenLines(lines);
+    QVector<QVector<QVariant>> rows;
+    rows.reserve(lines.size());
+    const QStringList fields = lineFields();
+    for (const DocLine &l : lines) {
+        m_stored.insert(l.ID, l);
+        const LineValues v = toValues(l);
+        QVector<QVariant> r;
+        r.reserve(fields.size());
+        r << l.ID;
+        for (const QString &c : LineValueColumns())
+            r << LineColumnValue(v, c);
+        r << barcodeOf(l.HPID, l.DWID) << GetFZSLText(slotsOf(l.HPID), l.DWID, l.sl());
+        rows << r;
+    }
+    model()->setRows(fields, std::move(rows));
+}
+
+QList<DocLine> DocLineGrid::lines()
+{
+    QList<DocLine> out;
+    for (int r = 0; r < model()->rows(); ++r) {
+        const qint64 id = model()->value(r, u"ID"_s).toLongLong();
+        DocLine l = m_stored.value(id);
+        l.ID = id;
+        LineValues v = read(r);
+        m_entry.BeforeStore(v);
+        overlay(l, v);
+        if (m_kind.lines.cost == LineCost::FromStock)
+            l.CBJE = Round4(GetLineCost(l));  // goods going out leave at the warehouse's average cost
+        out << l;
+    }
+    return out;
+}
+
+LineValues DocLineGrid::read(int row) const { return ReadLineValues(RowRecord{model(), row}); }
+
+void DocLineGrid::write(int row, const LineValues &line)
+{
+    RowRecord rec{model(), row};
+    WriteLineValues(line, rec);
+}
+
+void DocLineGrid::newLine(int row)
+{
+    LineValues line;
+    m_entry.NewLine(line, m_header.ZDBH(), m_header.CKID(), NewGUIDString());
+    write(row, line);
+    emit linesChanged();
+}
+
+const GoodsSlots &DocLineGrid::slotsOf(qint64 hpid)
+{
+    auto it = m_slots.find(hpid);
+    if (it == m_slots.end())
+        it = m_slots.insert(hpid, hpid ? LoadGoodsSlots(hpid) : GoodsSlots{});
+    return it.value();
+}
+
+void DocLineGrid::refreshCalculated(int row)
+{
+    const LineValues l = read(row);
+    model()->setValue(row, u"TM"_s, barcodeOf(l.HPID, l.DWID));
+    model()->setValue(row, u"FZSL"_s, GetFZSLText(slotsOf(l.HPID), l.DWID, Val(l.SL)));
+}
+
+bool DocLineGrid::goodsLocked(int row) const
+{
+    return m_taken.contains(model()->value(row, u"ID"_s).toLongLong());
+}
+
+void DocLineGrid::readTakenLines(const QList<DocLine> &lines)
+{
+    // Lines of other documents (returns, receipts) pointing at ours. Tracking rows and
+    // settlement lines keep a header ID in YDID, which may equal a line ID: they are no lines.
+    m_taken.clear();
+    QList<qint64> ids;
+    for (const DocLine &l : lines)
+        ids << l.ID;
+    BoundSql s{u"SELECT DISTINCT YDID FROM DJL WHERE ZDBH IS NOT NULL AND DJLB NOT IN (15,16)"_s, {}};
+    AppendInCondition(s, u"YDID"_s, ids);
+    QSqlQuery q;
+    if (ids.isEmpty() || !OpenSQL(q, s.sql, s.params))
+        return;
+    while (q.next())
+        m_taken.insert(q.value(0).toLongLong());
+}
+
+void DocLineGrid::setGoods(int row, qint64 hpid, qint64 unit)
+{
+    LineValues line = read(row);
+    line.HPID = hpid;
+    m_entry.GoodsChanged(line, GetBaseUnit(hpid), m_header.DWID());
+    if (unit != 0 && unit != line.DWID) {
+        line.DWID = unit;
+        m_entry.UnitChanged(line, m_header.DWID());
+    }
+    write(row, line);
+    refreshCalculated(row);
+}
+
+bool DocLineGrid::typeValue(int row, const QString &field, const QVariant &value)
+{
+    if (!model()->isEditable() || row < 0 || row >= model()->rows())
+        return false;
+    const QString f = field.toUpper();
+    // An editor closed on an unchanged value changes nothing (a barcode typed over an empty
+    // goods cell is a change).
+    const QVariant old = model()->value(row, f);
+    const bool barcode = f == u"HPID"_s && !s_TM.trimmed().isEmpty() && value.toLongLong() == 0;
+    if (!barcode && old.isNull() == value.isNull() && (old.isNull() || old.toString() == value.toString()))
+        return true;
+    if (const std::optional<LineField> lf = LineFieldByName(f)) {
+        LineValues line = read(row);
+        const Amount typed = value.isNull() ? Amount() : Amount(value.toDouble());
+        const LineEntry::Typed r = m_entry.Type(line, *lf, typed);
+        if (!r.accepted) {
+            ShowMessage(r.message, m_form);
+            return false;
+        }
+        write(row, line);
+        if (*lf == LineField::SL)
+            refreshCalculated(row);
+    } else if (f == u"HPID"_s) {
+        if (goodsLocked(row))
+            return false;  // a return was made from this line: its goods stay
+        const qint64 hpid = value.toLongLong();
+        const QString typedText = std::exchange(s_TM, QString()).trimmed();
+        if (hpid == 0 && !typedText.isEmpty()) {
+            const BarcodeMatch m = kalmor::FindGoodsByBarcode(typedText);
+            if (!m.found)
+                return false;
+            setGoods(row, m.HPID, m.DWID);
+        } else {
+            setGoods(row, hpid, 0);
+        }
+    } else if (f == u"DWID"_s) {
+        LineValues line = read(row);
+        line.DWID = value.toLongLong();
+        m_entry.UnitChanged(line, m_header.DWID());
+        write(row, line);
+        refreshCalculated(row);
+    } else if (f == u"FSL"_s) {
+        model()->setValue(row, f, value.isNull() ? QVariant() : QVariant(RoundTo(value.toDouble(), 2)));
+    } else if (f == u"CKID"_s || f == u"BZ"_s) {
+        model()->setValue(row, f, value);
+    } else {
+        return false;
+    }
+    emit linesChanged();
+    return true;
+}
+
+bool DocLineGrid::removeLine(int row)
+{
+    if (!model()->isEditable() || row < 0 || row >= model()->rows())
+        return false;
+    if (!m_kind.lineTakenMessage.isEmpty() && model()->value(row, u"THSL"_s).toDouble() > 0) {
+        ShowMessage(m_kind.lineTakenMessage, m_form);
+        return false;
+    }
+    model()->removeRow(row);
+    emit linesChanged();
+    return true;
+}
+
+void DocLineGrid::dropSourceLines()
+{
+    for (int r = model()->rows() - 1; r >= 0; --r)
+        if (model()->value(r, u"YDID"_s).toLongLong() != 0)
+            removeLine(r);
+}
+
+void DocLineGrid::pickForCell(int row, const QString &field)
+{
+    if (!model()->isEditable() || row < 0 || row >= model()->rows())
+        return;
+    const QString f = field.toUpper();
+    m_grid->setCurrentRow(row);
+    if (f == u"HPID"_s && !goodsLocked(row)) {
+        viaPicker([this] { PickGoodsForLine(m_grid, m_form); });
+    } else if (f == u"CKID"_s) {
+        PickWarehouseForLine(m_grid, u"CKID"_s, m_form);
+        emit linesChanged();
+    } else if (f == u"SL"_s) {
+        viaPicker([this] { EditLineMultiUnitQty(m_grid, m_form); });
+    } else if (f == u"DJ"_s) {
+        if (const auto price = PickLinePrice(m_form, read(row)))
+            typeValue(row, f, *price);
+    }
+}
+
+void DocLineGrid::viaPicker(const std::function<void()> &pick)
+{
+    // The pickers write the grid's rows directly; what they wrote is taken again as if typed,
+    // so the goods change, the unit change and the quantity check and arithmetic all run.
+    QVector<LineValues> before;
+    for (int r = 0; r < model()->rows(); ++r)
+        before << read(r);
+    pick();
+    for (int r = 0; r < model()->rows(); ++r) {
+        const LineValues now = read(r);
+        const LineValues *old = r < before.size() ? &before[r] : nullptr;
+        if (now.HPID != 0 && (!old || now.HPID != old->HPID)) {
+            setGoods(r, now.HPID, 0);
+        } else if (old && now.SL != old->SL) {
+            model()->setValue(r, u"SL"_s, LineColumnValue(*old, u"SL"_s));
+            typeValue(r, u"SL"_s, LineColumnValue(now, u"SL"_s));
+        }
+    }
+    emit linesChanged();
+}
+
+double DocLineGrid::sumBCJSJE() const
+{
+    double b = 0;
+    for (const DocLine &l : m_stored)
+        b += l.BCJSJE;  // lines carry a settled-now amount only as stored
+    return b;
+}
+
+QWidget *DocLineGrid::goodsEditor(QWidget *parent, const QString &display)
+{
+    // The goods cell keeps what was typed, so that a barcode can find goods and unit.
+    auto *box = new LookupEdit(parent);
+    box->setSource(LookupSource::shared(u"HP"_s), display,
+                   {TextColumn(u"HPBH"_s, u"货品编号"_s), TextColumn(u"HPMC"_s, u"货品名称"_s, 140),
+                    TextColumn(u"ZJM"_s, u"助记码"_s), TextColumn(u"GG"_s, u"规格"_s)});
+    box->setFrame(false);
+    s_TM.clear();
+    connect(box, &QLineEdit::textEdited, this, [this](const QString &t) { s_TM = t; });
+    connect(box, &LookupEdit::chosen, this, [this] { s_TM.clear(); });
+    return box;
+}
+
+QWidget *DocLineGrid::unitEditor(QWidget *parent, int row)
+{
+    // The unit box of a line offers the units of its goods.
+    auto units = std::make_shared<LookupSource>();
+    QVector<QVector<QVariant>> rows;
+    for (const GoodsUnitEntry &u : LoadGoodsUnitList(read(row).HPID))
+        rows.append({u.DWID, u.DWMC, u.DWGX});
+    units->setRows({u"ID"_s, u"DWMC"_s, u"DWGX"_s}, std::move(rows));
+    auto *box = new LookupEdit(parent);
+    box->setSource(units, u"DWMC"_s, {TextColumn(u"DWMC"_s, u"单位"_s), TextColumn(u"DWGX"_s, u"单位关系"_s)});
+    box->setFrame(false);
+    return box;
+}
+
+}  // namespace kalmor::ui

@@ -1,0 +1,91 @@
+#pragma once
+// The lines grid of the document window: the goods line columns, and every change the user
+// makes routed through the line entry rules of core (typed checks, recalculation, goods and unit
+// changes, last price), the barcode typed into a goods cell, the pickers of a double click and
+// the delete guard. The rows live in the grid's model until the window hands them to the store.
+#include "core/DocTypes.h"
+#include "core/GoodsUnits.h"
+#include "core/LineEntry.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <functional>
+
+class QWidget;
+
+namespace kalmor::ui {
+
+class DataGrid;
+class GridModel;
+struct DocKind;
+
+class DocLineGrid : public QObject {
+    Q_OBJECT
+public:
+    // What the lines read from the header while they are entered.
+    struct Header {
+        std::function<QString()> ZDBH;
+        std::function<qint64()> CKID;
+        std::function<qint64()> DWID;  // the partner, for last prices
+    };
+
+    DocLineGrid(const DocKind &kind, QWidget *form, Header header);
+
+    DataGrid *grid() const { return m_grid; }
+    GridModel *model() const;
+    LineEntry &entry() { return m_entry; }
+
+    // Shows a stored document's lines (or none).
+    void load(const QList<DocLine> &lines);
+    // The lines as the store takes them: the cost amount of each set by the kind's rules (its
+    // own amount for goods coming in, the average cost of its warehouse for goods going out).
+    QList<DocLine> lines();
+    void setEditable(bool on);
+
+    // The user's actions on a line, as the grid's editors and menus call them.
+    // Typed into a cell (an amount, the goods, the unit, the warehouse, the note): false when
+    // refused (the message was shown) or not editable.
+    bool typeValue(int row, const QString &field, const QVariant &value);
+    // Deletes a line unless the kind's guard refuses it (message shown).
+    bool removeLine(int row);
+    // The partner changed: the lines taken from other documents go.
+    void dropSourceLines();
+    // The double click of a cell: the picker of its column.
+    void pickForCell(int row, const QString &field);
+
+    // Sum of the lines' settled-now amounts (UpdateYYJE).
+    double sumBCJSJE() const;
+
+signals:
+    // A line was added, changed or removed by the user.
+    void linesChanged();
+
+private:
+    void newLine(int row);
+    LineValues read(int row) const;
+    void write(int row, const LineValues &line);
+    void setGoods(int row, qint64 hpid, qint64 unit);
+    void refreshCalculated(int row);
+    bool goodsLocked(int row) const;
+    void readTakenLines(const QList<DocLine> &lines);
+    void viaPicker(const std::function<void()> &pick);
+    const GoodsSlots &slotsOf(qint64 hpid);
+    void prefetchGoods(const QList<DocLine> &lines);
+    QString barcodeOf(qint64 hpid, qint64 dwid);
+    QWidget *goodsEditor(QWidget *parent, const QString &display);
+    QWidget *unitEditor(QWidget *parent, int row);
+
+    const DocKind &m_kind;
+    QWidget *m_form;
+    Header m_header;
+    LineEntry m_entry;
+    DataGrid *m_grid;
+    QHash<qint64, DocLine> m_stored;    // the stored lines by ID, for the columns not edited here
+    QHash<qint64, GoodsSlots> m_slots;  // unit slots of the goods shown
+    QHash<std::pair<qint64, qint64>, QString> m_barcodes;  // by goods and unit
+    QSet<qint64> m_taken;               // stored lines other documents took lines from
+    QString s_TM;                       // the text typed into a goods cell
+};
+
+}  // namespace kalmor::ui

@@ -1,0 +1,512 @@
+#include "ui/DocumentWindow.h"
+
+#include "core/DocRefusals.h"
+#include "core/DocNumbers.h"
+#include "core/DocumentStore.h"
+#include "core/PartnerLedger.h"
+#include "core/Rights.h"
+#include "ui/DataGrid.h"
+#include "ui/DocLineGrid.h"
+#include "ui/DocMoneyGrid.h"
+#include "ui/GridLayout.h"
+#include "ui/GridModel.h"
+#include "ui/GridView.h"
+#include "ui/KeyNavigation.h"
+#include "ui/LookupEdit.h"
+#include "ui/LookupSource.h"
+#include "ui/Messages.h"
+#include "ui/PickerRoutines.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor::ui {
+
+namespace {
+
+const QDate kNoDate(1900, 1, 1);  // shown empty: the date field holds nothing
+
+
+LookupEdit *lookupBox(QWidget *parent, const QString &name, const QString &source, const QString &display,
+                      const QList<GridColumn> &drop)
+{
+    auto *box = new LookupEdit(parent);
+    box->setObjectName(name);
+    box->setSource(LookupSource::shared(source), display, drop);
+    return box;
+}
+
+const QString kPostFailed = u"录入的资料有重复或无效,请检查!"_s;
+
+}  // namespace
+
+DocumentWindow::DocumentWindow(DocKind kind, QWidget *owner, const QString &sDJBH)
+    : QWidget(owner), m_kind(std::move(kind))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(m_kind.formName);
+    setWindowTitle(m_kind.caption);
+    i_Tag = m_kind.tag;
+    i_DJLB = m_kind.djlb;
+    i_DJLBL = m_kind.djlbl;
+    s_DJBH = sDJBH;
+    m_entryWindow = sDJBH.isEmpty();
+    if (InstallDocumentChecks(m_kind.djlb, m_kind.missingPartner) && m_kind.installChecks)
+        m_kind.installChecks();
+
+    buildToolbar();
+    buildHeader();
+    DocLineGrid::Header h;
+    h.ZDBH = [this] { return m_doc.header.ZDBH; };
+    h.CKID = [this] { return cbbCKID->value().toLongLong(); };
+    h.DWID = [this] { return cbbDWID->value().toLongLong(); };
+    lines = new DocLineGrid(m_kind, this, h);
+    moneyRows = m_kind.djlbl ? new DocMoneyGrid(m_kind, this) : nullptr;
+
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(lines->grid());
+    if (moneyRows)
+        split->addWidget(moneyRows->grid());
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    auto *lay = qobject_cast<QVBoxLayout *>(layout());
+    lay->addWidget(split, 1);
+
+    connect(lines, &DocLineGrid::linesChanged, this, &DocumentWindow::UpdateYYJE);
+    if (moneyRows)
+        connect(moneyRows, &DocMoneyGrid::rowsChanged, this, &DocumentWindow::UpdateYYJE);
+    LoadGridLayout(this, lines->grid());
+    if (moneyRows)
+        LoadGridLayout(this, moneyRows->grid());
+    InstallEntryKeys(this);
+
+    FormActivate();
+    // A stored document by number, or an empty window that shows what is added in it.
+    showDocument(m_entryWindow ? std::nullopt : DocumentStore::load(i_DJLB, sDJBH));
+}
+
+DocumentWindow::~DocumentWindow() = default;
+
+void DocumentWindow::buildToolbar()
+{
+    struct Button {
+        QPushButton **button;
+        const char *name;
+        const char16_t *text;
+    };
+    const Button buttons[] = {{&btnAdd, "btnAdd", u"新增"},       {&btnEdit, "btnEdit", u"修改"},
+                              {&btnSave, "btnSave", u"保存"},     {&btnCancel, "btnCancel", u"取消"},
+                              {&btnDelete, "btnDelete", u"删除"}, {&btnSH, "btnSH", u"审核"},
+                              {&btnXD, "btnXD", u"选单"},         {&btnSD, "btnSD", u"生单"},
+                              {&btnPrint, "btnPrint", u"打印"},   {&btnConfig, "btnConfig", u"配置"},
+                              {&btnExit, "btnExit", u"退出"}};
+    auto *bar = new QHBoxLayout;
+    for (const Button &d : buttons) {
+        QPushButton *b = *d.button = new QPushButton(QString::fromUtf16(d.text), this);
+        b->setObjectName(QLatin1StringView(d.name));
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+    }
+    bar->addStretch();
+    auto *menu = new QMenu(btnPrint);
+    const QStringList modes = {u"打印"_s, u"预览"_s, u"设计"_s};
+    for (int i = 0; i < modes.size(); ++i)
+        connect(menu->addAction(modes.at(i)), &QAction::triggered, this, [this, i] {
+            if (m_kind.print)
+                m_kind.print(this, i + 1);
+        });
+    btnPrint->setMenu(menu);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(bar);
+
+    connect(btnAdd, &QPushButton::clicked, this, &DocumentWindow::btnAddClick);
+    connect(btnEdit, &QPushButton::clicked, this, &DocumentWindow::btnEditClick);
+    connect(btnSave, &QPushButton::clicked, this, &DocumentWindow::btnSaveClick);
+    connect(btnCancel, &QPushButton::clicked, this, &DocumentWindow::btnCancelClick);
+    connect(btnDelete, &QPushButton::clicked, this, &DocumentWindow::btnDeleteClick);
+    connect(btnSH, &QPushButton::clicked, this, &DocumentWindow::btnSHClick);
+    connect(btnXD, &QPushButton::clicked, this, [this] {
+        if (m_kind.chooseSource)
+            m_kind.chooseSource(this);
+    });
+    connect(btnSD, &QPushButton::clicked, this, [this] {
+        if (m_kind.makeFollowUp)
+            m_kind.makeFollowUp(this);
+    });
+    connect(btnConfig, &QPushButton::clicked, this, &DocumentWindow::btnConfigClick);
+    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void DocumentWindow::buildHeader()
+{
+    dbdtDJBH = new QLineEdit(this);
+    dbdtDJBH->setObjectName(u"dbdtDJBH"_s);
+    dbdtDJRQ = new QDateEdit(this);
+    dbdtDJRQ->setObjectName(u"dbdtDJRQ"_s);
+    dbdtDJRQ->setDisplayFormat(u"yyyy-MM-dd"_s);
+    dbdtDJRQ->setCalendarPopup(true);
+    cbbDWID = lookupBox(this, u"cbbDWID"_s, u"WLDW"_s, u"DWMC"_s,
+                        {TextColumn(u"DWBH"_s, u"单位编号"_s), TextColumn(u"DWMC"_s, u"单位名称"_s, 160),
+                         TextColumn(u"ZJM"_s, u"助记码"_s)});
+    cbbJBRID = lookupBox(this, u"cbbJBRID"_s, u"ZY"_s, u"ZYXM"_s,
+                         {TextColumn(u"ZYBH"_s, u"职员编号"_s), TextColumn(u"ZYXM"_s, u"职员姓名"_s)});
+    cbbBMID = lookupBox(this, u"cbbBMID"_s, u"BM"_s, u"BMMC"_s,
+                        {TextColumn(u"BMBH"_s, u"部门编号"_s), TextColumn(u"BMMC"_s, u"部门名称"_s)});
+    cbbCKID = lookupBox(this, u"cbbCKID"_s, u"CK"_s, u"CKMC"_s,
+                        {TextColumn(u"CKBH"_s, u"仓库编号"_s), TextColumn(u"CKMC"_s, u"仓库名称"_s)});
+    dbdtJZRQ = new QDateEdit(this);
+    dbdtJZRQ->setObjectName(u"dbdtJZRQ"_s);
+    dbdtJZRQ->setDisplayFormat(u"yyyy-MM-dd"_s);
+    dbdtJZRQ->setMinimumDate(kNoDate);
+    dbdtJZRQ->setSpecialValueText(u" "_s);
+    dbdtJZRQ->setCalendarPopup(true);
+    dbdtBZ = new QLineEdit(this);
+    dbdtBZ->setObjectName(u"dbdtBZ"_s);
+    lblZDR = new QLabel(this);
+    lblZDR->setObjectName(u"lblZDR"_s);
+    lblSH = new QLabel(u"已审"_s, this);
+    lblSH->setObjectName(u"lblSH"_s);
+    lblSH->setStyleSheet(u"color: red; font-weight: bold;"_s);
+    lblYSYF = new QLabel(this);
+    lblYSYF->setObjectName(u"lblYSYF"_s);
+
+    // Caption and editor pairs, two to a row; a caption the kind leaves empty hides its pair.
+    struct Pair {
+        QString caption;
+        QWidget *editor;
+    };
+    const Pair pairs[] = {{u"单据编号"_s, dbdtDJBH}, {u"单据日期"_s, dbdtDJRQ},
+                          {m_kind.labels.partner, cbbDWID}, {m_kind.labels.warehouse, cbbCKID},
+                          {u"经  办  人"_s, cbbJBRID}, {u"部        门"_s, cbbBMID},
+                          {m_kind.labels.dueDate, dbdtJZRQ}, {u"备        注"_s, dbdtBZ},
+                          {u"制单人"_s, lblZDR}, {m_kind.labels.balance, lblYSYF}};
+    auto *g = new QGridLayout;
+    for (int i = 0; i < int(std::size(pairs)); ++i) {
+        auto *caption = new QLabel(pairs[i].caption, this);
+        g->addWidget(caption, i / 2, (i % 2) * 2);
+        g->addWidget(pairs[i].editor, i / 2, (i % 2) * 2 + 1);
+        caption->setVisible(!pairs[i].caption.isEmpty());
+        pairs[i].editor->setVisible(!pairs[i].caption.isEmpty());
+    }
+    g->addWidget(lblSH, 0, 4);
+    qobject_cast<QVBoxLayout *>(layout())->addLayout(g);
+
+    connect(cbbDWID, &LookupEdit::valueChanged, this, &DocumentWindow::partnerChanged);
+    cbbDWID->installEventFilter(this);
+    auto pickInto = [this](LookupEdit *box, bool (*pick)(LookupEdit *, QWidget *)) {
+        connect(box, &LookupEdit::doubleClicked, this, [this, box, pick] { pick(box, this); });
+    };
+    pickInto(cbbDWID, m_kind.partnerKind == 2   ? &PickSupplierForDoc
+                      : m_kind.partnerKind == 1 ? &PickCustomerForDoc
+                                                : &PickPartnerForDoc);
+    pickInto(cbbJBRID, &PickEmployeeForDoc);
+    pickInto(cbbBMID, &PickDepartmentForDoc);
+    pickInto(cbbCKID, &PickWarehouseForDoc);
+}
+
+void DocumentWindow::FormActivate()
+{
+    // Each reload keeps the old rows when its statement fails (the message has been shown).
+    OpenGoodsList();
+    if (m_kind.partnerKind)
+        OpenPartnerList(m_kind.partnerKind);
+    else
+        OpenAllPartnerList();
+    OpenWarehouseList();
+    LookupSource::shared(u"DW"_s)->load(u"SELECT * FROM DW ORDER BY ID"_s);
+    LookupSource::shared(u"ZY"_s)->load(u"SELECT * FROM ZY ORDER BY ID"_s);
+    LookupSource::shared(u"BM"_s)->load(u"SELECT * FROM BM ORDER BY ID"_s);
+    LookupSource::shared(u"CZY"_s)->load(u"SELECT ID, CZYBH, CZYXM FROM CZY ORDER BY ID"_s);
+    if (moneyRows || m_kind.djlbl)
+        DocMoneyGrid::reloadSubjects(m_kind);
+    for (LookupEdit *box : {cbbDWID, cbbJBRID, cbbBMID, cbbCKID})
+        box->refreshText();
+}
+
+bool DocumentWindow::event(QEvent *e)
+{
+    // The lists were read when the window was made; later activations read them again, since
+    // other windows may have added goods or partners meanwhile.
+    if (e->type() == QEvent::WindowActivate && !std::exchange(m_freshLookups, false))
+        FormActivate();
+    return QWidget::event(e);
+}
+
+void DocumentWindow::closeEvent(QCloseEvent *e)
+{
+    // Unsaved edits go without a question, as a closed window always dropped them.
+    SaveGridLayout(this, lines->grid());
+    if (moneyRows)
+        SaveGridLayout(this, moneyRows->grid());
+    e->accept();
+}
+
+bool DocumentWindow::eventFilter(QObject *obj, QEvent *e)
+{
+    // Entering the partner box of a stored document whose lines others took: the box stays
+    // read-only, since another partner would cut those documents from their source.
+    if (obj == cbbDWID && e->type() == QEvent::FocusIn && m_state == DocState::Edit &&
+        !m_kind.partnerLockedMessage.isEmpty() && m_doc.header.ID != 0) {
+        bool ok = true;
+        if (DocLinesTaken(i_DJLB, m_doc.header.ID, &ok) || !ok) {
+            cbbDWID->setReadOnly(true);
+            if (ok)
+                ShowMessage(m_kind.partnerLockedMessage, this);
+        }
+    }
+    return QWidget::eventFilter(obj, e);
+}
+
+void DocumentWindow::showDocument(const std::optional<Document> &doc)
+{
+    m_loading = true;
+    m_doc = doc.value_or(Document());
+    lines->load(m_doc.lines);
+    if (moneyRows)
+        moneyRows->load(m_doc.moneyRows);
+    showHeader();
+    m_loading = false;
+    setState(doc ? DocState::Browse : DocState::Empty);
+    refreshBalance();
+}
+
+void DocumentWindow::showHeader()
+{
+    const DocHeader &h = m_doc.header;
+    dbdtDJBH->setText(h.DJBH);
+    dbdtDJRQ->setDate(h.DJRQ.isValid() ? h.DJRQ : QDate::currentDate());
+    cbbDWID->setValue(h.DWID ? QVariant(h.DWID) : QVariant());
+    cbbJBRID->setValue(h.JBRID ? QVariant(h.JBRID) : QVariant());
+    cbbBMID->setValue(h.BMID ? QVariant(h.BMID) : QVariant());
+    cbbCKID->setValue(h.CKID ? QVariant(h.CKID) : QVariant());
+    dbdtJZRQ->setDate(h.JZRQ.isValid() ? h.JZRQ : kNoDate);
+    dbdtBZ->setText(h.BZ);
+    lblZDR->setText(LookupSource::shared(u"CZY"_s)->text(h.ZDRID, u"CZYXM"_s));
+    b_SH = h.SH;
+}
+
+void DocumentWindow::gatherHeader()
+{
+    DocHeader &h = m_doc.header;
+    h.DJBH = dbdtDJBH->text().trimmed();
+    h.DJRQ = dbdtDJRQ->date();
+    h.DWID = cbbDWID->value().toLongLong();
+    h.JBRID = cbbJBRID->value().toLongLong();
+    h.BMID = cbbBMID->value().toLongLong();
+    h.CKID = cbbCKID->value().toLongLong();
+    h.JZRQ = dbdtJZRQ->date() == kNoDate ? QDate() : dbdtJZRQ->date();
+    h.BZ = dbdtBZ->text();
+}
+
+void DocumentWindow::setState(DocState s)
+{
+    m_state = s;
+    const DocButtons b = DocButtonStates(s, b_SH, [this](const QString &flag) { return HasRight(flag, i_Tag); },
+                                         {bool(m_kind.chooseSource), bool(m_kind.makeFollowUp), bool(m_kind.print)});
+    btnAdd->setEnabled(b.add);
+    btnEdit->setEnabled(b.edit);
+    btnDelete->setEnabled(b.del);
+    btnSave->setEnabled(b.save);
+    btnCancel->setEnabled(b.cancel);
+    btnSH->setEnabled(b.audit);
+    btnXD->setEnabled(b.source);
+    btnSD->setEnabled(b.followUp);
+    btnPrint->setEnabled(b.print);
+    btnConfig->setEnabled(b.config);
+    btnExit->setEnabled(b.exit);
+    btnSH->setText(b_SH ? u"反审"_s : u"审核"_s);
+    lblSH->setVisible(b_SH && s != DocState::Empty);
+    for (QLineEdit *e : {static_cast<QLineEdit *>(dbdtDJBH), dbdtBZ, static_cast<QLineEdit *>(cbbDWID),
+                         static_cast<QLineEdit *>(cbbJBRID), static_cast<QLineEdit *>(cbbBMID),
+                         static_cast<QLineEdit *>(cbbCKID)})
+        e->setReadOnly(!b.editors);
+    dbdtDJRQ->setReadOnly(!b.editors);
+    dbdtJZRQ->setReadOnly(!b.editors);
+    lines->setEditable(b.editors);
+    if (moneyRows)
+        moneyRows->setEditable(b.editors);
+}
+
+void DocumentWindow::refreshBalance()
+{
+    if (!m_kind.labels.balance.isEmpty())
+        lblYSYF->setText(m_doc.header.DWID ? ShowPartnerBalance(m_doc.header.DWID) : QString());
+}
+
+void DocumentWindow::partnerChanged(const QVariant &id)
+{
+    if (m_loading || (m_state != DocState::Edit && m_state != DocState::Insert))
+        return;
+    const qint64 partner = id.toLongLong();
+    if (partner == m_doc.header.DWID)
+        return;
+    if (m_kind.partnerChangeDropsSourceLines)
+        lines->dropSourceLines();
+    m_doc.header.DWID = partner;
+    refreshBalance();
+}
+
+void DocumentWindow::UpdateYYJE()
+{
+    if (m_loading || !moneyRows)
+        return;
+    const double paid = moneyRows->sum();
+    const double settled = lines->sumBCJSJE();
+    const QString &yy = m_doc.header.YY;
+    if (yy.startsWith(u"应"_s))
+        m_doc.header.YYJE = settled - paid;
+    else if (yy.startsWith(u"预"_s))
+        m_doc.header.YYJE = paid - settled;
+}
+
+void DocumentWindow::showRefusal(const Refusal &r)
+{
+    if (r.failed || r.messages.isEmpty())
+        return;  // the failing statement's message has been shown
+    if (r.asList)
+        ShowErrorList(r.messages, this);
+    else
+        ShowMessage(r.messages.join(u'\n'), this);
+    if (r.field == u"DWID"_s) {
+        cbbDWID->setFocus();
+    } else if (r.row >= 0 && r.row < lines->model()->rows()) {
+        const int c = lines->model()->columnOfField(r.field);
+        lines->grid()->setCurrentRow(r.row);
+        if (c >= 0)
+            lines->grid()->view()->setCurrentIndex(lines->model()->index(r.row, c));
+        lines->grid()->view()->setFocus();
+    }
+}
+
+void DocumentWindow::btnAddClick()
+{
+    if (!btnAdd->isEnabled())
+        return;
+    Document doc;
+    DocHeader &h = doc.header;
+    const QString prefix = DocPrefix(i_DJLB);
+    h.DJBH = CreateOrderNum(u"DJBH"_s, u"DJ"_s, u"DJRQ"_s, prefix);
+    h.ZDBH = CreateOrderNum(u"ZDBH"_s, u"DJ"_s, u"DJRQ"_s, prefix);
+    if (h.DJBH.isEmpty() || h.ZDBH.isEmpty())
+        return;  // the numbering lookup failed and said so
+    h.DJRQ = QDate::currentDate();
+    h.ZDSJ = QDateTime::currentDateTime();
+    h.ZDRID = CurCZYID;
+    h.YY = m_kind.newYY;
+    h.KMID = m_kind.newKMID;
+    h.DJLB = i_DJLB;
+    m_loading = true;
+    m_doc = doc;
+    b_SH = false;
+    lines->load({});
+    if (moneyRows)
+        moneyRows->load({});
+    showHeader();
+    m_loading = false;
+    setState(DocState::Insert);
+    refreshBalance();
+    cbbDWID->setFocus();
+}
+
+void DocumentWindow::btnEditClick()
+{
+    if (!btnEdit->isEnabled())
+        return;
+    const Refusal r = RefuseModify(i_DJLB, m_doc.header.ID);
+    if (r.refused())
+        return showRefusal(r);
+    setState(DocState::Edit);
+}
+
+bool DocumentWindow::btnSaveClick()
+{
+    if (m_state != DocState::Edit && m_state != DocState::Insert)
+        return false;
+    lines->grid()->postEdit();
+    if (moneyRows)
+        moneyRows->grid()->postEdit();
+    gatherHeader();
+    UpdateYYJE();
+    Document doc = m_doc;
+    doc.lines = lines->lines();
+    if (moneyRows)
+        doc.moneyRows = moneyRows->rows();
+    const bool isNew = doc.header.ID == 0;
+    const StoreResult r = DocumentStore::save(doc, HasRight(u"SH"_s, i_Tag));
+    if (!r.ok()) {
+        // The database is as it was; the window stays in its edit state with the user's lines.
+        if (r.status == StoreResult::Failed && !r.refusal.refused())
+            ShowMessage(kPostFailed, this);
+        else
+            showRefusal(r.refusal);
+        return false;
+    }
+    if (isNew && m_entryWindow)
+        m_added << r.id;
+    for (const QString &n : r.notices)
+        ShowMessage(n, this);
+    showDocument(DocumentStore::load(r.id));
+    return true;
+}
+
+void DocumentWindow::btnCancelClick()
+{
+    if (m_state != DocState::Edit && m_state != DocState::Insert)
+        return;
+    // The stored document comes back as it is stored; a new one is dropped and the last one
+    // added in this window (or the one opened) comes back into view.
+    qint64 id = m_doc.header.ID;
+    if (id == 0)
+        id = m_entryWindow ? (m_added.isEmpty() ? 0 : m_added.last()) : 0;
+    if (id == 0 && !m_entryWindow)
+        return showDocument(DocumentStore::load(i_DJLB, s_DJBH));
+    showDocument(id ? DocumentStore::load(id) : std::nullopt);
+}
+
+void DocumentWindow::btnDeleteClick()
+{
+    if (!btnDelete->isEnabled())
+        return;
+    const qint64 id = m_doc.header.ID;
+    const Refusal why = RefuseRemove(i_DJLB, id);
+    if (why.refused())
+        return showRefusal(why);
+    if (!AskOkCancel(u"确实删除该数据？"_s, u"删除"_s, this))
+        return;
+    const StoreResult r = DocumentStore::remove(id);
+    if (!r.ok())
+        return showRefusal(r.refusal);
+    m_added.removeAll(id);
+    showDocument(m_entryWindow && !m_added.isEmpty() ? DocumentStore::load(m_added.last()) : std::nullopt);
+}
+
+void DocumentWindow::btnSHClick()
+{
+    if (!btnSH->isEnabled())
+        return;
+    const qint64 id = m_doc.header.ID;
+    const Refusal why = RefuseAuditToggle(i_DJLB, id);
+    if (why.refused())
+        return showRefusal(why);
+    const StoreResult r = b_SH ? DocumentStore::unaudit(id) : DocumentStore::audit(id);
+    if (!r.ok())
+        return showRefusal(r.refusal);
+    showDocument(DocumentStore::load(id));
+}
+
+void DocumentWindow::btnConfigClick() { ShowColumnSetup(this, lines->grid()); }
+
+}  // namespace kalmor::ui

@@ -1,0 +1,98 @@
+#pragma once
+// The document window frame: every document of the program (purchase and sales documents, stock
+// documents, payments and receipts, income and expenses) is this window given the description
+// of its kind (DocKind). It shows one stored document (opened by number) or, opened without a
+// number, the documents added in it since, the last one in view; it adds, modifies, saves,
+// cancels, deletes, audits and un-audits through the document store, one transaction each.
+//
+//   class TfrmJHD : public ui::DocumentWindow {
+//   public:
+//       TfrmJHD(QWidget *owner, const QString &sDJBH) : DocumentWindow(JHDKind(), owner, sDJBH) {}
+//   };
+#include "core/DocTypes.h"
+#include "ui/DocKind.h"
+#include "ui/DocStates.h"
+
+#include <QWidget>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kalmor::ui {
+
+class DocLineGrid;
+class DocMoneyGrid;
+class LookupEdit;
+
+class DocumentWindow : public QWidget {
+    Q_OBJECT
+public:
+    DocumentWindow(DocKind kind, QWidget *owner, const QString &sDJBH);
+    ~DocumentWindow() override;
+
+    const DocKind &kind() const { return m_kind; }
+    DocState state() const { return m_state; }
+    // The document in view as the window holds it (header editors not yet gathered).
+    const Document &document() const { return m_doc; }
+    // Header IDs of the documents added in this window, in order.
+    const QList<qint64> &addedDocuments() const { return m_added; }
+
+    int i_Tag = 0;
+    int i_DJLB = 0;
+    int i_DJLBL = 0;
+    QString s_DJBH;
+    bool b_SH = false;
+
+    // Toolbar.
+    QPushButton *btnAdd, *btnEdit, *btnSave, *btnCancel, *btnDelete, *btnSH;
+    QPushButton *btnXD, *btnSD, *btnPrint, *btnConfig, *btnExit;
+    // Header editors and labels.
+    QLineEdit *dbdtDJBH;
+    QDateEdit *dbdtDJRQ;
+    LookupEdit *cbbDWID, *cbbJBRID, *cbbBMID, *cbbCKID;
+    QDateEdit *dbdtJZRQ;
+    QLineEdit *dbdtBZ;
+    QLabel *lblZDR, *lblSH, *lblYSYF;
+    DocLineGrid *lines;
+    DocMoneyGrid *moneyRows;  // nullptr when the kind has no money rows
+
+    void btnAddClick();
+    void btnEditClick();
+    bool btnSaveClick();
+    void btnCancelClick();
+    void btnDeleteClick();
+    void btnSHClick();
+    void btnConfigClick();
+    // The unallocated amount YYJE from the money rows and the lines' settled-now amounts.
+    void UpdateYYJE();
+    // Re-reads the lookup lists the editors use (goods, partners, warehouses, ...).
+    void FormActivate();
+
+protected:
+    bool event(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *obj, QEvent *e) override;
+
+private:
+    void buildHeader();
+    void buildToolbar();
+    void showDocument(const std::optional<Document> &doc);
+    void showHeader();
+    void gatherHeader();
+    void setState(DocState s);
+    void refreshBalance();
+    void showRefusal(const Refusal &r);
+    void partnerChanged(const QVariant &id);
+
+    DocKind m_kind;
+    DocState m_state = DocState::Empty;
+    Document m_doc;
+    QList<qint64> m_added;
+    bool m_entryWindow = true;
+    bool m_loading = false;
+    bool m_freshLookups = true;
+};
+
+}  // namespace kalmor::ui

@@ -1,0 +1,535 @@
+// The purchase receipt window driven as the operator drives it: header boxes and grid cells typed
+// into, buttons clicked, questions answered; then the stored rows, stock and payable checked.
+#include "TestDb.h"
+
+#include "core/Database.h"
+#include "core/DocumentStore.h"
+#include "core/Rights.h"
+#include "core/Settings.h"
+#include "core/Sql.h"
+#include "purchasing/RegisterPurchasing.h"
+#include "purchasing/uJHD.h"
+#include "ui/DataGrid.h"
+#include "ui/DocLineGrid.h"
+#include "ui/DocMoneyGrid.h"
+#include "ui/DocStates.h"
+#include "ui/GridModel.h"
+#include "ui/GridView.h"
+#include "ui/LookupEdit.h"
+#include "ui/Messages.h"
+#include "ui/Modal.h"
+#include "ui/WindowRegistry.h"
+#include "ui/uFZSL.h"
+#include "ui/uXZDJ.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <tuple>
+
+using namespace kalmor;
+using namespace kalmor::ui;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qint64 addRow(const QString &sql, const Params &p) { return InsertReturningId(sql, p); }
+
+// Key presses carrying any text (QTest::keyClicks takes Latin-1 only).
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, ch.isLetterOrNumber() && ch.unicode() < 128 ? ch.toUpper().unicode() : 0,
+                        Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// Types a text into a cell the way the operator does: open the editor, type, Enter; the editor
+// Enter opens on the next cell is left with Escape.
+void typeCell(DataGrid *grid, int row, const QString &column, const QString &text)
+{
+    GridView *v = grid->view();
+    const QModelIndex idx = grid->model()->index(row, grid->columnIndex(column));
+    QVERIFY(idx.isValid());
+    if (v->isEditing())  // the editor a new row opened on its first cell
+        QTest::keyClick(v->activeEditor(), Qt::Key_Escape);
+    v->setCurrentIndex(idx);
+    v->edit(idx);
+    QWidget *ed = v->activeEditor();
+    QVERIFY(ed);
+    if (auto *le = qobject_cast<QLineEdit *>(ed))
+        le->clear();
+    typeText(ed, text);
+    if (auto *box = qobject_cast<LookupEdit *>(ed); box && box->isPopupVisible())
+        box->hidePopup();
+    QTest::keyClick(ed, Qt::Key_Return);
+    if (v->isEditing())
+        QTest::keyClick(v->activeEditor(), Qt::Key_Escape);
+}
+
+void typeBox(LookupEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->clear();
+    typeText(box, text);
+    box->hidePopup();
+    box->commitTypedText();
+}
+
+double num(const QString &sql, const Params &p = {}) { return SqlScalar(sql, p).toDouble(); }
+
+// A goods picker as the picker routines expect one: a search button, a grid of rows, and its
+// answer in properties.
+class GoodsPickerStandIn : public QDialog {
+public:
+    explicit GoodsPickerStandIn(QWidget *owner) : QDialog(owner)
+    {
+        (new QPushButton(this))->setObjectName(u"btnCX"_s);
+        (new QPushButton(this))->setObjectName(u"btnAdd"_s);
+        new DataGrid(u"cxGrid1DBTableView1"_s, this);
+    }
+};
+QString g_pickedGoods;  // "|"-joined IDs the stand-in answers with
+
+int answerPickers(QDialog *d)
+{
+    if (auto *f = qobject_cast<TfrmFZSL *>(d)) {
+        f->d_SL = 3;
+        f->b_Ret = true;
+        return QDialog::Accepted;
+    }
+    d->setProperty("b_Ret", true);
+    d->setProperty("s_HPID", g_pickedGoods);
+    d->setProperty("i_HPID", g_pickedGoods.section(u'|', 0, 0).toLongLong());
+    return QDialog::Accepted;
+}
+
+}  // namespace
+
+class TestJHD : public QObject {
+    Q_OBJECT
+    test::TestDatabase db;
+    qint64 ge = 0, xiang = 0, supplier = 0, goodsA = 0, goodsB = 0, clerk = 0;
+
+    TfrmJHD *openWindow(const QString &number = QString())
+    {
+        auto *w = new TfrmJHD(nullptr, number);
+        w->show();
+        return w;
+    }
+
+    // 新增 with the supplier and the warehouse chosen and a first line appended.
+    DataGrid *startReceipt(TfrmJHD *w)
+    {
+        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        typeBox(w->cbbDWID, u"华东五金"_s);
+        typeBox(w->cbbCKID, u"总仓"_s);
+        w->lines->grid()->appendRow();
+        return w->lines->grid();
+    }
+
+    // A new receipt: 2 箱 of A at 120 a box and 5 个 of B at 10, tax 13 %, 100 paid in cash.
+    void enterReceipt(TfrmJHD *w)
+    {
+        DataGrid *g = startReceipt(w);
+        QCOMPARE(w->state(), DocState::Insert);
+        typeCell(g, 0, u"cxGrid1DBTableView1HPBH"_s, u"A001"_s);
+        typeCell(g, 0, u"DWID"_s, u"箱"_s);
+        typeCell(g, 0, u"SL"_s, u"2"_s);
+        typeCell(g, 0, u"DJ"_s, u"120"_s);
+        g->appendRow();
+        typeCell(g, 1, u"cxGrid1DBTableView1HPMC"_s, u"螺丝"_s);
+        typeCell(g, 1, u"SL"_s, u"5"_s);
+        typeCell(g, 1, u"DJ"_s, u"10"_s);
+        DataGrid *m = w->moneyRows->grid();
+        m->appendRow();
+        typeCell(m, 0, u"cxGrid2DBTableView1KMMC"_s, u"现金"_s);
+        typeCell(m, 0, u"JE"_s, u"100"_s);
+    }
+
+    qint64 nonAuditor()
+    {
+        const qint64 op = addRow(u"INSERT INTO CZY (CZYBH,CZYXM,MM) VALUES ('002','录入员','') RETURNING ID"_s, {});
+        const qint64 qx = SqlScalar(u"SELECT ID FROM QX WHERE TAG=1102"_s).toLongLong();
+        ExecSQLText(u"INSERT INTO CZYQX (CZYID,QXID,SY,XZ,XG,SC,DY,SH) VALUES (?,?,1,1,1,1,1,0)"_s, {op, qx});
+        return op;
+    }
+
+    int rowCount(const QString &table) { return SqlScalar(u"SELECT COUNT(*) FROM "_s + table).toInt(); }
+
+private slots:
+    void initTestCase() { KALMOR_REQUIRE_ENGINE(); }
+
+    void init()
+    {
+        QVERIFY(db.create());
+        CurCZYID = 1;
+        SaveSetting(u"SHL"_s, u"13"_s);
+        ge = addRow(u"INSERT INTO DW (DWBH,DWMC) VALUES ('01','个') RETURNING ID"_s, {});
+        xiang = addRow(u"INSERT INTO DW (DWBH,DWMC) VALUES ('02','箱') RETURNING ID"_s, {});
+        supplier = addRow(u"INSERT INTO WLDW (DWBH,DWMC,DWLB,FLID) VALUES ('00001','华东五金',2,2) RETURNING ID"_s, {});
+        goodsA = addRow(u"INSERT INTO HP (HPBH,HPMC,FLID) VALUES ('A001','电钻',1) RETURNING ID"_s, {});
+        goodsB = addRow(u"INSERT INTO HP (HPBH,HPMC,FLID) VALUES ('B001','螺丝',1) RETURNING ID"_s, {});
+        for (auto [hp, xm, dw, gx, tm] : {std::tuple{goodsA, 0, ge, 1.0, u"6900001"_s}, {goodsA, 1, xiang, 12.0, u"6900012"_s},
+                                          {goodsB, 0, ge, 1.0, QString()}})
+            ExecSQLText(u"INSERT INTO DDW (HPID,XM,DWID,DWGX,TM,YSSJ1,LSJ) VALUES (?,?,?,?,?,?,?)"_s,
+                        {hp, xm, dw, gx, tm.isEmpty() ? QVariant() : QVariant(tm), 99.5, 0});
+    }
+
+    void cleanup()
+    {
+        SetFailureInjector(nullptr);
+        SetModalRunner(nullptr);
+        db.drop();
+    }
+
+    void auditorSaveUnauditDelete()
+    {
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);
+        QCOMPARE(w->lines->model()->value(0, u"JSHJ"_s).toDouble(), 271.2);
+        QCOMPARE(w->lines->model()->value(1, u"DWID"_s).toLongLong(), ge);  // the goods' base unit
+        QVERIFY2(w->btnSaveClick(), qPrintable(rec.texts().join(u'|')));
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(w->state(), DocState::Browse);
+        QVERIFY(w->lblSH->isVisible());
+        QCOMPARE(w->btnSH->text(), u"反审"_s);
+        QCOMPARE(w->addedDocuments().size(), 1);
+
+        // Stock in base units at the cost before tax; the payable net of what was paid.
+        QCOMPARE(num(u"SELECT SL FROM KC WHERE HPID=? AND CKID=1"_s, {goodsA}), 24.0);
+        QCOMPARE(num(u"SELECT JE FROM KC WHERE HPID=? AND CKID=1"_s, {goodsA}), 240.0);
+        QCOMPARE(num(u"SELECT SL FROM KC WHERE HPID=? AND CKID=1"_s, {goodsB}), 5.0);
+        QCOMPARE(num(u"SELECT YSYF FROM WLDWZ WHERE DWID=?"_s, {supplier}), 227.7);
+        QCOMPARE(w->lblYSYF->text(), u"227.7"_s);
+        QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE HPID=? AND ZDBH IS NOT NULL"_s, {goodsA}), 240.0);
+        // Paid at once, nothing settled by lines: the unallocated amount of a payable is -paid.
+        QCOMPARE(num(u"SELECT YYJE FROM DJ WHERE DJLB=2"_s), -100.0);
+        QCOMPARE(num(u"SELECT JE FROM DJ WHERE DJLB=1501"_s), 100.0);
+
+        QTest::mouseClick(w->btnSH, Qt::LeftButton);  // 反审
+        QVERIFY(!w->document().header.SH);
+        QCOMPARE(num(u"SELECT COALESCE(SUM(SL),0) FROM KC"_s), 0.0);
+        QCOMPARE(num(u"SELECT COALESCE(SUM(JE),0) FROM KC"_s), 0.0);
+        QCOMPARE(num(u"SELECT YSYF FROM WLDWZ WHERE DWID=?"_s, {supplier}), 0.0);
+
+        rec.answers = {MsgResult::Ok};
+        QTest::mouseClick(w->btnDelete, Qt::LeftButton);
+        QCOMPARE(rec.records.last().text, u"确实删除该数据？"_s);
+        QCOMPARE(rec.records.last().caption, u"删除"_s);
+        QCOMPARE(w->state(), DocState::Empty);
+        QCOMPARE(rowCount(u"DJ"_s), 0);
+        QCOMPARE(rowCount(u"DJL"_s), 0);
+        w->close();
+    }
+
+    void auditorModifiesAuditedReceipt()
+    {
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);
+        QVERIFY(w->btnSaveClick());
+        QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+        QCOMPARE(w->state(), DocState::Edit);
+        typeCell(w->lines->grid(), 1, u"SL"_s, u"8"_s);
+        QVERIFY(w->btnSaveClick());
+        // The old effects reversed, the new applied: stock and payable move by the difference.
+        QCOMPARE(num(u"SELECT SL FROM KC WHERE HPID=?"_s, {goodsB}), 8.0);
+        QCOMPARE(num(u"SELECT SL FROM KC WHERE HPID=?"_s, {goodsA}), 24.0);
+        QCOMPARE(num(u"SELECT YSYF FROM WLDWZ WHERE DWID=?"_s, {supplier}), 261.6);
+        QCOMPARE(rowCount(u"DJ"_s), 2);  // the header and its money row, no copies
+        QCOMPARE(w->addedDocuments().size(), 1);
+        // 取消 after a change brings the stored lines back.
+        QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+        typeCell(w->lines->grid(), 1, u"SL"_s, u"9"_s);
+        QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+        QCOMPARE(w->state(), DocState::Browse);
+        QCOMPARE(w->lines->model()->value(1, u"SL"_s).toDouble(), 8.0);
+        w->close();
+    }
+
+    void nonAuditorSavePostsNothing()
+    {
+        MessageRecorder rec;
+        CurCZYID = int(nonAuditor());
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);
+        QVERIFY(w->btnSaveClick());
+        QVERIFY(!w->document().header.SH);
+        QVERIFY(!w->btnSH->isEnabled());
+        QCOMPARE(rowCount(u"KC"_s), 0);
+        QCOMPARE(num(u"SELECT COALESCE(SUM(YSYF),0) FROM WLDWZ"_s), 0.0);
+        QCOMPARE(rowCount(u"DJL"_s), 2);
+        // An auditor audits it later: posted once.
+        CurCZYID = 1;
+        auto *again = openWindow(w->document().header.DJBH);
+        QTest::mouseClick(again->btnSH, Qt::LeftButton);
+        QCOMPARE(num(u"SELECT SL FROM KC WHERE HPID=?"_s, {goodsA}), 24.0);
+        QCOMPARE(num(u"SELECT YSYF FROM WLDWZ WHERE DWID=?"_s, {supplier}), 227.7);
+        again->close();
+        w->close();
+    }
+
+    void failedSaveLeavesNothing()
+    {
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);
+        SetFailureInjector([](const QString &sql) { return sql.contains(u"INSERT INTO KC"_s) || sql.contains(u"UPDATE KC"_s); });
+        QVERIFY(!w->btnSaveClick());
+        SetFailureInjector(nullptr);
+        QCOMPARE(rowCount(u"DJ"_s), 0);
+        QCOMPARE(rowCount(u"DJL"_s), 0);
+        QCOMPARE(rowCount(u"KC"_s), 0);
+        QCOMPARE(w->state(), DocState::Insert);
+        QCOMPARE(w->lines->model()->rows(), 2);
+        QCOMPARE(w->lines->model()->value(0, u"SL"_s).toDouble(), 2.0);
+        QVERIFY(rec.texts().contains(u"录入的资料有重复或无效,请检查!"_s));
+        // The same lines save once the database takes them.
+        QVERIFY(w->btnSaveClick());
+        QCOMPARE(num(u"SELECT SL FROM KC WHERE HPID=?"_s, {goodsA}), 24.0);
+        w->close();
+    }
+
+    void saveRefusals_data()
+    {
+        QTest::addColumn<bool>("partner");
+        QTest::addColumn<bool>("quantity");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no supplier") << false << true << u"供应商不能为空值"_s;
+        QTest::newRow("no quantity") << true << false << u"数量不能为空值!"_s;
+    }
+    void saveRefusals()
+    {
+        QFETCH(bool, partner);
+        QFETCH(bool, quantity);
+        QFETCH(QString, message);
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        if (partner)
+            typeBox(w->cbbDWID, u"华东五金"_s);
+        typeBox(w->cbbCKID, u"总仓"_s);
+        w->lines->grid()->appendRow();
+        typeCell(w->lines->grid(), 0, u"cxGrid1DBTableView1HPBH"_s, u"B001"_s);
+        if (quantity)
+            typeCell(w->lines->grid(), 0, u"SL"_s, u"1"_s);
+        QVERIFY(!w->btnSaveClick());
+        QVERIFY2(rec.texts().join(u'|').contains(message), qPrintable(rec.texts().join(u'|')));
+        QCOMPARE(w->state(), DocState::Insert);
+        QCOMPARE(rowCount(u"DJ"_s), 0);
+        w->close();
+    }
+
+    void typedChecksAndPrices()
+    {
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        DataGrid *g = startReceipt(w);
+        // The barcode of A's box, typed into the goods cell, gives the goods and the unit.
+        typeCell(g, 0, u"cxGrid1DBTableView1HPBH"_s, u"6900012"_s);
+        QCOMPARE(g->model()->value(0, u"HPID"_s).toLongLong(), goodsA);
+        QCOMPARE(g->model()->value(0, u"DWID"_s).toLongLong(), xiang);
+        QCOMPARE(g->model()->value(0, u"TM"_s).toString(), u"6900012"_s);
+        QCOMPARE(g->model()->value(0, u"SHL"_s).toDouble(), 13.0);
+        // An amount over an empty quantity: the price has nothing to divide by and stays empty,
+        // and the next edit is handled as usual.
+        typeCell(g, 0, u"JE"_s, u"30"_s);
+        QVERIFY(g->model()->value(0, u"DJ"_s).isNull());
+        QVERIFY(w->lines->entry().handlersAttached());
+        typeCell(g, 0, u"JE"_s, QString());
+        typeCell(g, 0, u"SL"_s, u"0"_s);
+        QCOMPARE(rec.last(), u"货品数量为0,不能继续。"_s);
+        QVERIFY(g->model()->value(0, u"SL"_s).isNull());
+        typeCell(g, 0, u"ZK"_s, u"11"_s);
+        QCOMPARE(rec.last(), u"范围:0<折扣<=10,不能继续。"_s);
+        typeCell(g, 0, u"SHL"_s, QString());  // emptied: the setting, not 1
+        QCOMPARE(g->model()->value(0, u"SHL"_s).toDouble(), 13.0);
+        typeCell(g, 0, u"SL"_s, u"3"_s);
+        // Price picker: the preset price of the box.
+        SetModalRunner([](QDialog *d) {
+            auto *p = qobject_cast<TfrmXZDJ *>(d);
+            p->cxGrid1DBTableView1->setCurrentRow(0);
+            p->btnOKClick();
+            return int(p->result());
+        });
+        w->lines->pickForCell(0, u"DJ"_s);
+        QCOMPARE(g->model()->value(0, u"DJ"_s).toDouble(), 99.5);
+        QCOMPARE(g->model()->value(0, u"JE"_s).toDouble(), 298.5);
+        QCOMPARE(g->model()->value(0, u"FZSL"_s).toString(), u"3箱"_s);
+        typeCell(g, 0, u"ZK"_s, u"0.9"_s);
+        QVERIFY(w->btnSaveClick());
+        // Stock takes the amount after the discount, before tax.
+        QCOMPARE(num(u"SELECT JE FROM KC WHERE HPID=?"_s, {goodsA}), 268.65);
+        QCOMPARE(num(u"SELECT SL FROM KC WHERE HPID=?"_s, {goodsA}), 36.0);
+        // Without a supplier no last price is looked up; the next receipt of the same supplier
+        // takes it when the unit is set.
+        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        g->appendRow();
+        typeCell(g, 0, u"cxGrid1DBTableView1HPBH"_s, u"A001"_s);
+        typeCell(g, 0, u"DWID"_s, u"箱"_s);
+        QVERIFY(g->model()->value(0, u"DJ"_s).isNull());
+        w->lines->removeLine(0);
+        typeBox(w->cbbDWID, u"华东五金"_s);
+        g->appendRow();
+        typeCell(g, 0, u"cxGrid1DBTableView1HPBH"_s, u"A001"_s);
+        QVERIFY(g->model()->value(0, u"DJ"_s).isNull());  // in 个 nothing was bought yet
+        typeCell(g, 0, u"DWID"_s, u"箱"_s);
+        QCOMPARE(g->model()->value(0, u"DJ"_s).toDouble(), 99.5);
+        w->close();
+    }
+
+    void pickedLinesTakeTheLineRules()
+    {
+        MessageRecorder rec;
+        RegisterWindow(u"TfrmHPXZ"_s, [](QWidget *owner) { return new GoodsPickerStandIn(owner); });
+        SetModalRunner(answerPickers);
+        g_pickedGoods = u"%1|%2"_s.arg(goodsA).arg(goodsB);
+        TfrmJHD *w = openWindow();
+        DataGrid *g = startReceipt(w);
+        // On the fresh line the picker takes several goods: one line each, with the new-line
+        // defaults and the goods' base unit.
+        w->lines->pickForCell(0, u"HPID"_s);
+        QCOMPARE(g->model()->rows(), 2);
+        for (int r = 0; r < 2; ++r) {
+            QCOMPARE(g->model()->value(r, u"DWID"_s).toLongLong(), ge);
+            QCOMPARE(g->model()->value(r, u"SHL"_s).toDouble(), 13.0);
+            QCOMPARE(g->model()->value(r, u"CKID"_s).toLongLong(), 1);
+            QCOMPARE(g->model()->value(r, u"GUID"_s).toString().size(), 38);
+        }
+        QCOMPARE(g->model()->value(1, u"HPID"_s).toLongLong(), goodsB);
+        // The multi-unit dialog's quantity is typed into the line: its arithmetic runs.
+        typeCell(g, 0, u"DWID"_s, u"箱"_s);
+        typeCell(g, 0, u"DJ"_s, u"100"_s);
+        w->lines->pickForCell(0, u"SL"_s);
+        QCOMPARE(g->model()->value(0, u"SL"_s).toDouble(), 3.0);
+        QCOMPARE(g->model()->value(0, u"JE"_s).toDouble(), 300.0);
+        QCOMPARE(g->model()->value(0, u"JSHJ"_s).toDouble(), 339.0);
+        QCOMPARE(g->model()->value(0, u"FZSL"_s).toString(), u"3箱"_s);
+        // Another supplier: the line taken from an order goes, the typed one stays.
+        addRow(u"INSERT INTO WLDW (DWBH,DWMC,DWLB,FLID) VALUES ('00002','华南建材',2,2) RETURNING ID"_s, {});
+        w->FormActivate();
+        g->model()->setValue(1, u"YDID"_s, 99);
+        typeBox(w->cbbDWID, u"华南建材"_s);
+        QCOMPARE(g->model()->rows(), 1);
+        QCOMPARE(g->model()->value(0, u"HPID"_s).toLongLong(), goodsA);
+        w->close();
+    }
+
+    void registeredForTheNavigation()
+    {
+        RegisterPurchasingWindows();
+        QCOMPARE(RegisteredKind(u"TfrmJHD"_s), WindowKind::Document);
+        QWidget *w = CreateDocumentWindow(u"TfrmJHD"_s, nullptr, QString());
+        QVERIFY(qobject_cast<TfrmJHD *>(w));
+        QCOMPARE(frmJHD, w);
+        delete w;
+        QCOMPARE(frmJHD, nullptr);
+    }
+
+    void returnedLineIsGuarded()
+    {
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);
+        QVERIFY(w->btnSaveClick());
+        const qint64 lineId = w->document().lines.at(0).ID;
+        // A return took two boxes of the first line.
+        ExecSQLText(u"UPDATE DJL SET THSL=2 WHERE ID=?"_s, {lineId});
+        ExecSQLText(u"INSERT INTO DJL (ZDBH,DJLB,HPID,YDID,SL) VALUES ('JT_X',3,?,?,2)"_s, {goodsA, lineId});
+        auto *again = openWindow(w->document().header.DJBH);
+        QTest::mouseClick(again->btnEdit, Qt::LeftButton);
+        QCOMPARE(again->state(), DocState::Edit);
+        DataGrid *g = again->lines->grid();
+        QVERIFY(!(g->model()->flags(g->model()->index(0, g->columnIndex(u"cxGrid1DBTableView1HPBH"_s))) & Qt::ItemIsEditable));
+        QVERIFY(g->model()->flags(g->model()->index(1, g->columnIndex(u"cxGrid1DBTableView1HPBH"_s))) & Qt::ItemIsEditable);
+        QVERIFY(!again->lines->removeLine(0));
+        QCOMPARE(rec.last(), u"该行货品已经被退货单选用，不能删除。"_s);
+        typeCell(g, 0, u"SL"_s, u"1"_s);
+        QCOMPARE(rec.last(), u"该操作将造成货品['电钻']原单数量[1]小于退货数量[2],不能继续。"_s);
+        QCOMPARE(g->model()->value(0, u"SL"_s).toDouble(), 2.0);
+        QVERIFY(again->lines->removeLine(1));
+        QCOMPARE(g->model()->rows(), 1);
+        // The supplier box of a receipt a return was made from stays read-only.
+        again->cbbDWID->setFocus();
+        QApplication::processEvents();
+        QCOMPARE(rec.last(), u"当前单据已被进货退货单据选中，不能修改客户。"_s);
+        QVERIFY(again->cbbDWID->isReadOnly());
+        // Un-auditing and deleting are refused.
+        QTest::mouseClick(again->btnCancel, Qt::LeftButton);
+        QTest::mouseClick(again->btnSH, Qt::LeftButton);
+        QCOMPARE(rec.last(), u"当前单据已被其他单据选中，不能进行反审。"_s);
+        QTest::mouseClick(again->btnDelete, Qt::LeftButton);
+        QCOMPARE(rec.last(), u"当前单据已被其他单据选中，不能进行删除。"_s);
+        QVERIFY(again->document().header.SH);
+        again->close();
+        w->close();
+    }
+
+    void entryWindowShowsWhatWasAdded()
+    {
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);
+        QVERIFY(w->btnSaveClick());
+        const QString first = w->document().header.DJBH;
+        enterReceipt(w);
+        QVERIFY(w->btnSaveClick());
+        QVERIFY(w->document().header.DJBH != first);
+        QTest::mouseClick(w->btnSH, Qt::LeftButton);  // 反审 before deleting
+        rec.answers = {MsgResult::Ok};
+        QTest::mouseClick(w->btnDelete, Qt::LeftButton);
+        QCOMPARE(w->document().header.DJBH, first);
+        QCOMPARE(w->state(), DocState::Browse);
+        w->close();
+        // A number no receipt has: an empty window, only 新增, 配置 and 退出.
+        TfrmJHD *none = openWindow(u"JH_209901010001"_s);
+        QCOMPARE(none->state(), DocState::Empty);
+        QVERIFY(none->btnAdd->isEnabled() && none->btnConfig->isEnabled() && none->btnExit->isEnabled());
+        QVERIFY(!none->btnEdit->isEnabled() && !none->btnDelete->isEnabled() && !none->btnSH->isEnabled());
+        none->close();
+    }
+
+    void buttonStates_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("audited");
+        QTest::addColumn<QString>("rights");  // flags held
+        QTest::addColumn<QString>("enabled"); // buttons on
+        const int E = int(DocState::Empty), B = int(DocState::Browse), D = int(DocState::Edit), I = int(DocState::Insert);
+        QTest::newRow("empty, all rights") << E << false << u"XZ XG SC DY SH"_s << u"add config exit"_s;
+        QTest::newRow("empty, no add right") << E << false << u"XG"_s << u"config exit"_s;
+        QTest::newRow("browse, all rights") << B << false << u"XZ XG SC DY SH"_s << u"add edit del audit config exit"_s;
+        QTest::newRow("browse audited, all") << B << true << u"XZ XG SC DY SH"_s << u"add edit del audit config exit"_s;
+        QTest::newRow("browse audited, no SH") << B << true << u"XZ XG SC DY"_s << u"add config exit"_s;
+        QTest::newRow("browse unaudited, no SH") << B << false << u"XZ XG SC"_s << u"add edit del config exit"_s;
+        QTest::newRow("browse, nothing") << B << false << QString() << u"config exit"_s;
+        QTest::newRow("edit") << D << false << u"XZ XG SC DY SH"_s << u"save cancel editors"_s;
+        QTest::newRow("insert") << I << false << u"XZ"_s << u"save cancel editors"_s;
+    }
+    void buttonStates()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, audited);
+        QFETCH(QString, rights);
+        QFETCH(QString, enabled);
+        const QStringList held = rights.split(u' ', Qt::SkipEmptyParts);
+        const DocButtons b = DocButtonStates(DocState(state), audited, [&](const QString &f) { return held.contains(f); }, {});
+        QStringList on;
+        const std::pair<bool, const char *> all[] = {{b.add, "add"}, {b.edit, "edit"}, {b.del, "del"}, {b.save, "save"},
+            {b.cancel, "cancel"}, {b.audit, "audit"}, {b.source, "source"}, {b.followUp, "followUp"},
+            {b.print, "print"}, {b.config, "config"}, {b.exit, "exit"}, {b.editors, "editors"}};
+        for (const auto &[flag, name] : all)
+            if (flag)
+                on << QString::fromLatin1(name);
+        QCOMPARE(on.join(u' '), enabled);
+    }
+};
+
+QTEST_MAIN(TestJHD)
+#include "tst_jhd.moc"
