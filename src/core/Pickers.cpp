@@ -50,15 +50,20 @@ void AppendInCondition(BoundSql &s, const QString &column, const QList<qint64> &
 
 QString GetGoodsListSQL()
 {
+    // Joins rather than one sub-select per unit column: the list is read whenever a document
+    // or report window is activated, and grows with the shop's goods.
     return u"SELECT H.ID AS ID, H.HPBH AS HPBH, H.HPMC AS HPMC, H.JC AS JC, H.ZJM AS ZJM, "
-           "(SELECT FLMC FROM HPFL WHERE ID=H.FLID) AS FLMC, H.GG AS GG, H.XH AS XH, H.CD AS CD, "
-           "(SELECT DWMC FROM DW WHERE ID=(SELECT DWID FROM DDW WHERE HPID=H.ID AND XM=0)) AS DWMC_JB, "
-           "(SELECT DWMC FROM DW WHERE ID=(SELECT DWID FROM DDW WHERE HPID=H.ID AND XM=1)) AS DWMC_FZ1, "
-           "(SELECT DWGX FROM DDW WHERE HPID=H.ID AND XM=1) AS DWGX_FZ1, "
-           "(SELECT DWMC FROM DW WHERE ID=(SELECT DWID FROM DDW WHERE HPID=H.ID AND XM=2)) AS DWMC_FZ2, "
-           "(SELECT DWGX FROM DDW WHERE HPID=H.ID AND XM=2) AS DWGX_FZ2, "
-           "H.FDWID AS FDWID, (SELECT DWMC FROM DW WHERE ID=H.FDWID) AS FDWMC, H.BZ AS BZ "
-           "FROM HP H ORDER BY H.ID"_s;
+           "F.FLMC AS FLMC, H.GG AS GG, H.XH AS XH, H.CD AS CD, "
+           "W0.DWMC AS DWMC_JB, W1.DWMC AS DWMC_FZ1, D1.DWGX AS DWGX_FZ1, "
+           "W2.DWMC AS DWMC_FZ2, D2.DWGX AS DWGX_FZ2, "
+           "H.FDWID AS FDWID, FW.DWMC AS FDWMC, H.BZ AS BZ "
+           "FROM HP H "
+           "LEFT JOIN HPFL F ON F.ID=H.FLID "
+           "LEFT JOIN DDW D0 ON D0.HPID=H.ID AND D0.XM=0 LEFT JOIN DW W0 ON W0.ID=D0.DWID "
+           "LEFT JOIN DDW D1 ON D1.HPID=H.ID AND D1.XM=1 LEFT JOIN DW W1 ON W1.ID=D1.DWID "
+           "LEFT JOIN DDW D2 ON D2.HPID=H.ID AND D2.XM=2 LEFT JOIN DW W2 ON W2.ID=D2.DWID "
+           "LEFT JOIN DW FW ON FW.ID=H.FDWID "
+           "ORDER BY H.ID"_s;
 }
 
 bool IsInIDList(const QString &list, const QString &item)
