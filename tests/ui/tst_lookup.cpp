@@ -12,7 +12,7 @@ namespace {
 std::shared_ptr<LookupSource> goods()
 {
     auto s = std::make_shared<LookupSource>();
-    // GG (specification) is a hidden drop-down column.
+    // GG (规格) is a hidden drop-down column.
     s->setRows({u"ID"_s, u"HPBH"_s, u"HPMC"_s, u"ZJM"_s, u"GG"_s},
                {{1, u"00001"_s, u"正品钻机"_s, u"ZPZJ"_s, u"大号"_s},
                 {2, u"00002"_s, u"zj螺丝"_s, u"ZJLS"_s, u"M6"_s},
