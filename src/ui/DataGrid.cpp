@@ -74,7 +74,9 @@ DataGrid::DataGrid(const QString &viewName, QWidget *parent)
     lay->addWidget(m_footer);
     setFocusProxy(m_view);
 
-    auto refreshFooter = [this] { m_footer->update(); };
+    // Captures the footer, not the grid: an editor committing while the grid is torn down must
+    // not reach into a half-destroyed DataGrid.
+    auto refreshFooter = [footer = m_footer] { footer->update(); };
     connect(m_model, &QAbstractItemModel::modelReset, m_footer, refreshFooter);
     connect(m_model, &QAbstractItemModel::dataChanged, m_footer, refreshFooter);
     connect(m_model, &QAbstractItemModel::rowsInserted, m_footer, refreshFooter);
