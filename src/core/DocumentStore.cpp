@@ -139,7 +139,7 @@ StoreResult changeStored(qint64 id, StoreAction action)
     if (!a.tr.ok())
         return result(StoreResult::Failed);
     bool ok = false;
-    const std::optional<Document> stored = ReadDocument(id, &ok);
+    std::optional<Document> stored = ReadDocument(id, &ok);
     if (!stored)
         return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed));
     const bool wasAudited = stored->header.SH;
@@ -148,6 +148,10 @@ StoreResult changeStored(qint64 id, StoreAction action)
     const int n = claim(id, expected, false);  // locks the row for the rest of the action
     if (n <= 0)
         return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
+    // Lines saved by another window before the claim are the ones posted: judge those.
+    stored = ReadDocument(id, &ok);
+    if (!stored)
+        return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed, id));
     if (wasAudited && !DocumentStore::post(id, djlb, 0))
         return a.finish(result(StoreResult::Failed, id));
     const Refusal why = runChecks({action, *stored, action == StoreAction::Audit, wasAudited});

@@ -6,9 +6,11 @@
 #include "core/Database.h"
 #include "core/DocChecks.h"
 #include "core/MessageHook.h"
+#include "core/Settings.h"
 #include "core/Settlement.h"
 #include "core/StockPosting.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 #include <functional>
 
@@ -191,6 +193,34 @@ private slots:
         QCOMPARE(un.status, StoreResult::Refused);
         QCOMPARE(un.refusal.messages, QStringList{u"此单已付过款，不能进行反审。"_s});
         QCOMPARE(kc(wh, goods).sl, 9.0);
+    }
+
+    // Another workstation re-saves the unaudited document between this audit's read and its
+    // claim of the audited flag: the checks must judge the lines that are then posted.
+    void auditChecksTheLinesItPosts()
+    {
+        QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
+        QVERIFY(UpdateKC(goods, wh, 1, 2, 20, 0));
+        Document sale = makeDoc(5, customer, {goodsLine(5, goods, wh, 1, 30, unit)}, {}, u"应收"_s);
+        QVERIFY(saveNew(sale, false) > 0);
+        DocumentStore::addCheck(5, StoreAction::Audit, [](const StoreContext &c) { return CheckStockEnough(c.doc); });
+        const qint64 line = sale.lines[0].ID;
+        bool changed = false;
+        SetFailureInjector([&](const QString &sql) {
+            if (!changed && sql.startsWith(u"UPDATE DJ SET SH="_s)) {
+                changed = true;
+                QSqlQuery q(Db());
+                q.prepare(u"UPDATE DJL SET SL=100 WHERE ID=?"_s);
+                q.addBindValue(line);
+                q.exec();
+            }
+            return false;
+        });
+        const StoreResult r = DocumentStore::audit(sale.header.ID);
+        SetFailureInjector({});
+        QVERIFY(changed);
+        QCOMPARE(r.status, StoreResult::Refused);
+        QCOMPARE(kc(wh, goods).sl, 2.0);
     }
 
     void failureInANewAuditedSave()
