@@ -246,8 +246,11 @@ StoreResult DocumentStore::save(Document &doc, bool asAuditor)
         if (!EnsureUniqueDocNumbers(work, &r.notices))
             return a.finish(result(StoreResult::Failed));
     }
-    for (DocLine &l : work.lines)
+    for (DocLine &l : work.lines) {
         l.ZDBH = work.header.ZDBH;
+        if (l.DJLB == 0)
+            l.DJLB = work.header.DJLB;  // as stored, so the checks see the line's direction
+    }
     applyTotals(work);
     work.header.SH = asAuditor;
     const Refusal why = runChecks({StoreAction::Save, work, asAuditor, wasAudited});

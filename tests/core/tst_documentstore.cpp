@@ -223,6 +223,20 @@ private slots:
         QCOMPARE(kc(wh, goods).sl, 2.0);
     }
 
+    // A line handed over without its own category takes the document's when stored; the
+    // checks see it as such, so a sale line so given is held against the stock like any other.
+    void checksSeeLinesWithTheirCategory()
+    {
+        QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
+        QVERIFY(UpdateKC(goods, wh, 1, 2, 20, 0));
+        DocLine l = goodsLine(5, goods, wh, 3, 30, unit);
+        l.DJLB = 0;
+        Document sale = makeDoc(5, customer, {l}, {}, u"应收"_s);
+        DocumentStore::addCheck(5, StoreAction::Save, [](const StoreContext &c) { return CheckStockEnough(c.doc); });
+        QCOMPARE(saveNew(sale), qint64(-1));
+        QCOMPARE(kc(wh, goods).sl, 2.0);
+    }
+
     void failureInANewAuditedSave()
     {
         Document order = makeDoc(1, supplier, {goodsLine(1, goods, wh, 10, 1, unit)}, {money(5)});
