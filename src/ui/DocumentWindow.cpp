@@ -257,8 +257,9 @@ void DocumentWindow::closeEvent(QCloseEvent *e)
 bool DocumentWindow::eventFilter(QObject *obj, QEvent *e)
 {
     // Entering the partner box of a stored document whose lines others took: the box stays
-    // read-only, since another partner would cut those documents from their source.
-    if (obj == cbbDWID && e->type() == QEvent::FocusIn && m_state == DocState::Edit &&
+    // read-only, since another partner would cut those documents from their source. Once locked
+    // it says nothing more: the closing message box hands the focus straight back to the box.
+    if (obj == cbbDWID && e->type() == QEvent::FocusIn && m_state == DocState::Edit && !cbbDWID->isReadOnly() &&
         !m_kind.partnerLockedMessage.isEmpty() && m_doc.header.ID != 0) {
         bool ok = true;
         if (DocLinesTaken(i_DJLB, m_doc.header.ID, &ok) || !ok) {

@@ -471,6 +471,37 @@ private slots:
         w->close();
     }
 
+    void lockedPartnerBoxTellsOnce()
+    {
+        // The message box closing gives the focus back to the supplier box: that is no new
+        // attempt to change the supplier and must not ask again (and again).
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);
+        QVERIFY(w->btnSaveClick());
+        const qint64 lineId = w->document().lines.at(0).ID;
+        ExecSQLText(u"UPDATE DJL SET THSL=1 WHERE ID=?"_s, {lineId});
+        ExecSQLText(u"INSERT INTO DJL (ZDBH,DJLB,HPID,YDID,SL) VALUES ('JT_X',3,?,?,1)"_s, {goodsA, lineId});
+        QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+        QCOMPARE(w->state(), DocState::Edit);
+        w->cbbDWID->setFocus();
+        QApplication::processEvents();
+        QCOMPARE(rec.texts().count(u"当前单据已被进货退货单据选中，不能修改客户。"_s), 1);
+        for (int i = 0; i < 2; ++i) {
+            QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(w->cbbDWID, &back);
+        }
+        QCOMPARE(rec.texts().count(u"当前单据已被进货退货单据选中，不能修改客户。"_s), 1);
+        QVERIFY(w->cbbDWID->isReadOnly());
+        // After 取消 and 修改 again the operator is told again.
+        QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+        QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+        QFocusEvent again(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(w->cbbDWID, &again);
+        QCOMPARE(rec.texts().count(u"当前单据已被进货退货单据选中，不能修改客户。"_s), 2);
+        w->close();
+    }
+
     void entryWindowShowsWhatWasAdded()
     {
         MessageRecorder rec;
