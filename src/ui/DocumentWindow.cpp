@@ -351,8 +351,10 @@ void DocumentWindow::partnerChanged(const QVariant &id)
 {
     if (m_loading || (m_state != DocState::Edit && m_state != DocState::Insert))
         return;
+    // A box emptied while the operator types is no other partner yet (the save refuses it
+    // if it stays empty).
     const qint64 partner = id.toLongLong();
-    if (partner == m_doc.header.DWID)
+    if (partner == 0 || partner == m_doc.header.DWID)
         return;
     if (m_kind.partnerChangeDropsSourceLines)
         lines->dropSourceLines();

@@ -502,6 +502,32 @@ private slots:
         w->close();
     }
 
+    void supplierRetypedKeepsSourceLines()
+    {
+        // Typing in the supplier box passes through an empty box; only a different supplier
+        // chosen in the end cuts the lines taken from an order.
+        MessageRecorder rec;
+        addRow(u"INSERT INTO WLDW (DWBH,DWMC,DWLB,FLID) VALUES ('00002','华南贸易',2,2) RETURNING ID"_s, {});
+        const qint64 orderLine =
+            addRow(u"INSERT INTO DJL (ZDBH,DJLB,HPID,SL) VALUES ('JD_X',1,?,2) RETURNING ID"_s, {goodsA});
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);
+        QVERIFY(w->btnSaveClick());
+        ExecSQLText(u"UPDATE DJL SET YDID=? WHERE ID=?"_s, {orderLine, w->document().lines.at(0).ID});
+        auto *again = openWindow(w->document().header.DJBH);
+        QTest::mouseClick(again->btnEdit, Qt::LeftButton);
+        QCOMPARE(again->state(), DocState::Edit);
+        typeBox(again->cbbDWID, u"华东五金"_s);
+        QCOMPARE(again->cbbDWID->value().toLongLong(), supplier);
+        QCOMPARE(again->lines->model()->rows(), 2);
+        typeBox(again->cbbDWID, u"华南贸易"_s);
+        QCOMPARE(again->lines->model()->rows(), 1);
+        QCOMPARE(again->lines->model()->value(0, u"HPID"_s).toLongLong(), goodsB);
+        QCOMPARE(rec.texts(), QStringList());
+        again->close();
+        w->close();
+    }
+
     void entryWindowShowsWhatWasAdded()
     {
         MessageRecorder rec;
