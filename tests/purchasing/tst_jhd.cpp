@@ -159,6 +159,13 @@ class TestJHD : public QObject {
         return op;
     }
 
+    // A return line of goods A taken from the receipt line, and its returned quantity.
+    void markReturned(qint64 lineId, double qty)
+    {
+        ExecSQLText(u"UPDATE DJL SET THSL=? WHERE ID=?"_s, {qty, lineId});
+        ExecSQLText(u"INSERT INTO DJL (ZDBH,DJLB,HPID,YDID,SL) VALUES ('JT_X',3,?,?,?)"_s, {goodsA, lineId, qty});
+    }
+
     int rowCount(const QString &table) { return SqlScalar(u"SELECT COUNT(*) FROM "_s + table).toInt(); }
 
 private slots:
@@ -439,9 +446,7 @@ private slots:
         enterReceipt(w);
         QVERIFY(w->btnSaveClick());
         const qint64 lineId = w->document().lines.at(0).ID;
-        // A return took two boxes of the first line.
-        ExecSQLText(u"UPDATE DJL SET THSL=2 WHERE ID=?"_s, {lineId});
-        ExecSQLText(u"INSERT INTO DJL (ZDBH,DJLB,HPID,YDID,SL) VALUES ('JT_X',3,?,?,2)"_s, {goodsA, lineId});
+        markReturned(lineId, 2);  // a return took two boxes of the first line
         auto *again = openWindow(w->document().header.DJBH);
         QTest::mouseClick(again->btnEdit, Qt::LeftButton);
         QCOMPARE(again->state(), DocState::Edit);
@@ -480,8 +485,7 @@ private slots:
         enterReceipt(w);
         QVERIFY(w->btnSaveClick());
         const qint64 lineId = w->document().lines.at(0).ID;
-        ExecSQLText(u"UPDATE DJL SET THSL=1 WHERE ID=?"_s, {lineId});
-        ExecSQLText(u"INSERT INTO DJL (ZDBH,DJLB,HPID,YDID,SL) VALUES ('JT_X',3,?,?,1)"_s, {goodsA, lineId});
+        markReturned(lineId, 1);
         QTest::mouseClick(w->btnEdit, Qt::LeftButton);
         QCOMPARE(w->state(), DocState::Edit);
         w->cbbDWID->setFocus();
