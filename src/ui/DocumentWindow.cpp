@@ -257,8 +257,9 @@ void DocumentWindow::closeEvent(QCloseEvent *e)
 bool DocumentWindow::eventFilter(QObject *obj, QEvent *e)
 {
     // Entering the partner box of a stored document whose lines others took: the box stays
-    // read-only, since another partner would cut those documents from their source.
-    if (obj == cbbDWID && e->type() == QEvent::FocusIn && m_state == DocState::Edit &&
+    // read-only, since another partner would cut those documents from their source. Once locked
+    // it says nothing more: the closing message box hands the focus straight back to the box.
+    if (obj == cbbDWID && e->type() == QEvent::FocusIn && m_state == DocState::Edit && !cbbDWID->isReadOnly() &&
         !m_kind.partnerLockedMessage.isEmpty() && m_doc.header.ID != 0) {
         bool ok = true;
         if (DocLinesTaken(i_DJLB, m_doc.header.ID, &ok) || !ok) {
@@ -350,8 +351,10 @@ void DocumentWindow::partnerChanged(const QVariant &id)
 {
     if (m_loading || (m_state != DocState::Edit && m_state != DocState::Insert))
         return;
+    // A box emptied while the operator types is no other partner yet (the save refuses it
+    // if it stays empty).
     const qint64 partner = id.toLongLong();
-    if (partner == m_doc.header.DWID)
+    if (partner == 0 || partner == m_doc.header.DWID)
         return;
     if (m_kind.partnerChangeDropsSourceLines)
         lines->dropSourceLines();

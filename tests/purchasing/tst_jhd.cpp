@@ -159,6 +159,13 @@ class TestJHD : public QObject {
         return op;
     }
 
+    // A return line of goods A taken from the receipt line, and its returned quantity.
+    void markReturned(qint64 lineId, double qty)
+    {
+        ExecSQLText(u"UPDATE DJL SET THSL=? WHERE ID=?"_s, {qty, lineId});
+        ExecSQLText(u"INSERT INTO DJL (ZDBH,DJLB,HPID,YDID,SL) VALUES ('JT_X',3,?,?,?)"_s, {goodsA, lineId, qty});
+    }
+
     int rowCount(const QString &table) { return SqlScalar(u"SELECT COUNT(*) FROM "_s + table).toInt(); }
 
 private slots:
@@ -439,9 +446,7 @@ private slots:
         enterReceipt(w);
         QVERIFY(w->btnSaveClick());
         const qint64 lineId = w->document().lines.at(0).ID;
-        // A return took two boxes of the first line.
-        ExecSQLText(u"UPDATE DJL SET THSL=2 WHERE ID=?"_s, {lineId});
-        ExecSQLText(u"INSERT INTO DJL (ZDBH,DJLB,HPID,YDID,SL) VALUES ('JT_X',3,?,?,2)"_s, {goodsA, lineId});
+        markReturned(lineId, 2);  // a return took two boxes of the first line
         auto *again = openWindow(w->document().header.DJBH);
         QTest::mouseClick(again->btnEdit, Qt::LeftButton);
         QCOMPARE(again->state(), DocState::Edit);
@@ -467,6 +472,62 @@ private slots:
         QTest::mouseClick(again->btnDelete, Qt::LeftButton);
         QCOMPARE(rec.last(), u"当前单据已被其他单据选中，不能进行删除。"_s);
         QVERIFY(again->document().header.SH);
+        again->close();
+        w->close();
+    }
+
+    void lockedPartnerBoxTellsOnce()
+    {
+        // The message box closing gives the focus back to the supplier box: that is no new
+        // attempt to change the supplier and must not ask again (and again).
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);
+        QVERIFY(w->btnSaveClick());
+        const qint64 lineId = w->document().lines.at(0).ID;
+        markReturned(lineId, 1);
+        QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+        QCOMPARE(w->state(), DocState::Edit);
+        w->cbbDWID->setFocus();
+        QApplication::processEvents();
+        QCOMPARE(rec.texts().count(u"当前单据已被进货退货单据选中，不能修改客户。"_s), 1);
+        for (int i = 0; i < 2; ++i) {
+            QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(w->cbbDWID, &back);
+        }
+        QCOMPARE(rec.texts().count(u"当前单据已被进货退货单据选中，不能修改客户。"_s), 1);
+        QVERIFY(w->cbbDWID->isReadOnly());
+        // After 取消 and 修改 again the operator is told again.
+        QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+        QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+        QFocusEvent again(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(w->cbbDWID, &again);
+        QCOMPARE(rec.texts().count(u"当前单据已被进货退货单据选中，不能修改客户。"_s), 2);
+        w->close();
+    }
+
+    void supplierRetypedKeepsSourceLines()
+    {
+        // Typing in the supplier box passes through an empty box; only a different supplier
+        // chosen in the end cuts the lines taken from an order.
+        MessageRecorder rec;
+        addRow(u"INSERT INTO WLDW (DWBH,DWMC,DWLB,FLID) VALUES ('00002','华南贸易',2,2) RETURNING ID"_s, {});
+        const qint64 orderLine =
+            addRow(u"INSERT INTO DJL (ZDBH,DJLB,HPID,SL) VALUES ('JD_X',1,?,2) RETURNING ID"_s, {goodsA});
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);
+        QVERIFY(w->btnSaveClick());
+        ExecSQLText(u"UPDATE DJL SET YDID=? WHERE ID=?"_s, {orderLine, w->document().lines.at(0).ID});
+        auto *again = openWindow(w->document().header.DJBH);
+        QTest::mouseClick(again->btnEdit, Qt::LeftButton);
+        QCOMPARE(again->state(), DocState::Edit);
+        typeBox(again->cbbDWID, u"华东五金"_s);
+        QCOMPARE(again->cbbDWID->value().toLongLong(), supplier);
+        QCOMPARE(again->lines->model()->rows(), 2);
+        typeBox(again->cbbDWID, u"华南贸易"_s);
+        QCOMPARE(again->lines->model()->rows(), 1);
+        QCOMPARE(again->lines->model()->value(0, u"HPID"_s).toLongLong(), goodsB);
+        QCOMPARE(rec.texts(), QStringList());
         again->close();
         w->close();
     }
