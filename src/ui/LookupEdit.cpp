@@ -190,7 +190,9 @@ bool LookupEdit::isPopupVisible() const { return m_popup && m_popup->isVisible()
 
 void LookupEdit::showPopup()
 {
-    if (!m_source)
+    // A read-only box is a locked value (the supplier of a receipt a return was made from):
+    // its list never opens, so no row can be chosen around the lock.
+    if (!m_source || isReadOnly())
         return;
     ensurePopup();
     int w = 2;
@@ -226,6 +228,10 @@ void LookupEdit::hidePopup()
 
 void LookupEdit::chooseFiltered(int filteredRow)
 {
+    if (isReadOnly()) {
+        hidePopup();
+        return;
+    }
     if (filteredRow < 0 || filteredRow >= m_rows.size())
         return;
     const int row = m_rows.at(filteredRow);

@@ -120,6 +120,29 @@ private slots:
         QCOMPARE(box.filteredRows().size(), 4);  // closing the list cleared its filter
     }
 
+    void readOnlyBoxKeepsItsValue_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("alt");
+        QTest::newRow("Down") << int(Qt::Key_Down) << false;
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << true;
+        QTest::newRow("F4") << int(Qt::Key_F4) << false;
+    }
+    void readOnlyBoxKeepsItsValue()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, alt);
+        LookupEdit box;
+        box.setSource(goods(), u"HPMC"_s, dropColumns());
+        box.setValue(2);
+        box.setReadOnly(true);  // a locked header box: the supplier of a returned receipt
+        box.show();
+        box.setFocus();
+        QTest::keyClick(&box, Qt::Key(key), alt ? Qt::AltModifier : Qt::NoModifier);
+        QVERIFY(!box.isPopupVisible());
+        QCOMPARE(box.value().toInt(), 2);
+    }
+
     void keysMatchAcrossIntegerTypes()
     {
         auto s = goods();
