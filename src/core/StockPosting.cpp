@@ -1,5 +1,6 @@
 #include "core/StockPosting.h"
 
+#include "core/LineRules.h"
 #include "core/Money.h"
 #include "core/Sql.h"
 
@@ -51,23 +52,114 @@ bool UpdateKC(qint64 hpid, qint64 ckid, int direction, double qty, double value,
                        {q, v, f, ckid, hpid});
 }
 
-bool PostStock(qint64 docId, int direction)
+namespace {
+
+struct StockLine {
+    qint64 id = 0, hpid = 0, ckid = 0, ckid2 = 0;
+    int djlb = 0;
+    double base = 0, cost = 0, fsl = 0;
+};
+
+// The base quantity and value of a warehouse's stock row for a goods item; 0 and 0 without a row.
+bool stockOf(qint64 hpid, qint64 ckid, double &qty, double &value)
 {
     QSqlQuery q;
-    if (!openLines(docId, q, u"SELECT L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.FSL, %1 AS DWGX FROM DJL L "
-                              "WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(kRatioSql)))
+    if (!OpenSQL(q, u"SELECT SL, JE FROM KC WHERE HPID=? AND CKID=?"_s, {hpid, ckid}))
         return false;
-    while (q.next()) {
-        const int djlb = q.value(0).toInt();
-        const qint64 hpid = q.value(1).toLongLong(), ckid = q.value(2).toLongLong(), ckid2 = q.value(3).toLongLong();
-        const int sign = StockSign(djlb);
-        if (sign == 0 || hpid == 0)
-            continue;
-        const double base = Num(q.value(4)) * ratioOrBase(q.value(7));
-        const double cost = Num(q.value(5)), fsl = Num(q.value(6));
-        if (djlb == DJLB::Transfer && ckid2 != 0 && !UpdateKC(hpid, ckid2, direction, base, cost, fsl))
+    qty = value = 0;
+    if (q.next()) {
+        qty = Num(q.value(0));
+        value = Num(q.value(1));
+    }
+    return true;
+}
+
+// The cost amount of `base` units of a goods item leaving (or coming back into) a warehouse now:
+// the stock value times the share of the stock quantity, while the warehouse holds a quantity
+// above 0; else the latest incoming unit cost. Held with two decimals, as CBJE is.
+double costNow(qint64 hpid, qint64 ckid, double base, bool *ok = nullptr)
+{
+    double qty = 0, value = 0;
+    const bool read = stockOf(hpid, ckid, qty, value);
+    if (ok)
+        *ok = read;
+    // value * base / qty rather than (value / qty) * base: all 3 of 100 over 3 cost exactly 100.
+    if (qty > 0)
+        return Round2(value * base / qty);
+    return Round2(GetLatestInCost(hpid, ckid) * base);
+}
+
+bool isCostedFromStock(int lineDjlb) { return LineRulesFor(lineDjlb).cost == LineCost::FromStock; }
+
+}  // namespace
+
+bool PostStock(qint64 docId, int direction)
+{
+    QList<StockLine> lines;
+    {
+        QSqlQuery q;
+        if (!openLines(docId, q, u"SELECT L.ID, L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.FSL, %1 AS DWGX FROM DJL L "
+                                  "WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(kRatioSql)))
             return false;
-        if (ckid != 0 && !UpdateKC(hpid, ckid, direction, sign * base, sign * cost, sign * fsl))
+        while (q.next()) {
+            StockLine l;
+            l.id = q.value(0).toLongLong();
+            l.djlb = q.value(1).toInt();
+            l.hpid = q.value(2).toLongLong();
+            l.ckid = q.value(3).toLongLong();
+            l.ckid2 = q.value(4).toLongLong();
+            l.base = Num(q.value(5)) * ratioOrBase(q.value(8));
+            l.cost = Num(q.value(6));
+            l.fsl = Num(q.value(7));
+            if (StockSign(l.djlb) != 0 && l.hpid != 0)
+                lines << l;
+        }
+    }
+    for (StockLine &l : lines) {
+        // Applying fixes the cost of a line costed from stock from the stock as it stands now,
+        // after the lines before it moved it; the reversal takes out exactly what was fixed.
+        if (direction == 1 && l.ckid != 0 && isCostedFromStock(l.djlb)) {
+            bool ok = false;
+            const double cost = costNow(l.hpid, l.ckid, l.base, &ok);
+            if (!ok)
+                return false;
+            if (cost != Round2(l.cost) && !ExecSQLText(u"UPDATE DJL SET CBJE=? WHERE ID=?"_s, {cost, l.id}))
+                return false;
+            l.cost = cost;
+        }
+        const int sign = StockSign(l.djlb);
+        if (l.djlb == DJLB::Transfer && l.ckid2 != 0 && !UpdateKC(l.hpid, l.ckid2, direction, l.base, l.cost, l.fsl))
+            return false;
+        if (l.ckid != 0 && !UpdateKC(l.hpid, l.ckid, direction, sign * l.base, sign * l.cost, sign * l.fsl))
+            return false;
+    }
+    return true;
+}
+
+bool EstimateLineCosts(qint64 docId)
+{
+    QList<StockLine> lines;
+    {
+        QSqlQuery q;
+        if (!openLines(docId, q, u"SELECT L.ID, L.DJLB, L.HPID, L.CKID, L.SL, L.CBJE, %1 AS DWGX FROM DJL L "
+                                  "WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(kRatioSql)))
+            return false;
+        while (q.next()) {
+            StockLine l;
+            l.id = q.value(0).toLongLong();
+            l.djlb = q.value(1).toInt();
+            l.hpid = q.value(2).toLongLong();
+            l.ckid = q.value(3).toLongLong();
+            l.base = Num(q.value(4)) * ratioOrBase(q.value(6));
+            l.cost = Num(q.value(5));
+            if (l.hpid != 0 && l.ckid != 0 && isCostedFromStock(l.djlb))
+                lines << l;
+        }
+    }
+    for (const StockLine &l : std::as_const(lines)) {
+        bool ok = false;
+        const double cost = costNow(l.hpid, l.ckid, l.base, &ok);
+        if (!ok || (cost != Round2(l.cost) && !ExecSQLText(u"UPDATE DJL SET CBJE=? WHERE ID=?"_s, {cost, l.id})))
             return false;
     }
     return true;
@@ -117,7 +209,28 @@ double GetAvgCost(qint64 hpid, qint64 ckid)
     return sl == 0 ? 0 : Num(q.value(0)) / sl;
 }
 
-double GetLineCost(const DocLine &line) { return GetAvgCost(line.HPID, line.CKID) * BaseQty(line); }
+double GetLatestInCost(qint64 hpid, qint64 ckid)
+{
+    // Lines of audited documents that brought the goods in (a transfer into its CKID2), those of
+    // this warehouse first, then the latest by document date and entry.
+    QSqlQuery q;
+    const QString sql =
+        u"SELECT L.CBJE, L.SL * %1 AS Q FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.DJLB BETWEEN 1 AND 19 "
+        "WHERE L.HPID=? AND H.SH<>0 AND L.SL>0 AND L.DJLB IN (2,6,7,9,14,19,1102) "
+        "ORDER BY CASE WHEN (L.DJLB=9 AND L.CKID2=?) OR (L.DJLB<>9 AND L.CKID=?) THEN 0 ELSE 1 END, "
+        "H.DJRQ DESC, L.ID DESC LIMIT 1"_s.arg(u"COALESCE(%1,1)"_s.arg(kRatioSql));
+    if (!OpenSQL(q, sql, {hpid, ckid, ckid}) || !q.next())
+        return 0;
+    const double base = Num(q.value(1));
+    return base > 0 ? Num(q.value(0)) / base : 0;
+}
+
+double GetLineCost(const DocLine &line)
+{
+    if (line.HPID == 0 || line.CKID == 0)
+        return 0;
+    return costNow(line.HPID, line.CKID, BaseQty(line));
+}
 
 bool SetLinePriceToAvgCost(DocLine &line)
 {
