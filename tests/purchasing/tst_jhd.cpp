@@ -517,22 +517,25 @@ private slots:
         MessageRecorder rec;
         TfrmJHD *w = openWindow();
         enterReceipt(w);
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
         DataGrid *g = w->lines->grid();
         GridView *v = g->view();
+        // Leaving a cell sends focus events only once the window is active and the grid has the
+        // focus.
+        w->activateWindow();  // the drop-downs of the boxes typed into took it
+        v->setFocus();
+        QVERIFY(QTest::qWaitFor([v] { return v->hasFocus(); }));
         const QModelIndex idx = g->model()->index(1, g->columnIndex(u"SL"_s));
         v->setCurrentIndex(idx);
         v->edit(idx);
         auto *ed = qobject_cast<QLineEdit *>(v->activeEditor());
         QVERIFY(ed);
+        QVERIFY(QTest::qWaitFor([ed] { return ed->hasFocus(); }));
         ed->clear();
         typeText(ed, u"0"_s);
         const QString zero = u"货品数量为0,不能继续。"_s;
         // Leaving the cell for another control says so at once; the editor keeps the value.
         w->dbdtBZ->setFocus();
-        QApplication::processEvents();
-        QCOMPARE(rec.texts().count(zero), 1);
+        QTRY_COMPARE(rec.texts().count(zero), 1);
         QVERIFY(v->isEditing());
         QCOMPARE(v->activeEditor(), ed);
         QVERIFY(!w->btnSaveClick());
