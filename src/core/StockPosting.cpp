@@ -91,43 +91,55 @@ double costNow(qint64 hpid, qint64 ckid, double base, bool *ok = nullptr)
 
 bool isCostedFromStock(int lineDjlb) { return LineRulesFor(lineDjlb).cost == LineCost::FromStock; }
 
+// The stored goods lines of a document in storage order; false when reading failed.
+bool readStockLines(qint64 docId, QList<StockLine> &lines)
+{
+    QSqlQuery q;
+    if (!openLines(docId, q, u"SELECT L.ID, L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.FSL, %1 AS DWGX FROM DJL L "
+                              "WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(kRatioSql)))
+        return false;
+    while (q.next()) {
+        StockLine l;
+        l.id = q.value(0).toLongLong();
+        l.djlb = q.value(1).toInt();
+        l.hpid = q.value(2).toLongLong();
+        l.ckid = q.value(3).toLongLong();
+        l.ckid2 = q.value(4).toLongLong();
+        l.base = Num(q.value(5)) * ratioOrBase(q.value(8));
+        l.cost = Num(q.value(6));
+        l.fsl = Num(q.value(7));
+        if (l.hpid != 0)
+            lines << l;
+    }
+    return true;
+}
+
+// Sets the line's cost amount to what it costs from stock now; false when a statement failed.
+bool costFromStock(StockLine &l)
+{
+    bool ok = false;
+    const double cost = costNow(l.hpid, l.ckid, l.base, &ok);
+    if (!ok || (cost != Round2(l.cost) && !ExecSQLText(u"UPDATE DJL SET CBJE=? WHERE ID=?"_s, {cost, l.id})))
+        return false;
+    l.cost = cost;
+    return true;
+}
+
 }  // namespace
 
 bool PostStock(qint64 docId, int direction)
 {
     QList<StockLine> lines;
-    {
-        QSqlQuery q;
-        if (!openLines(docId, q, u"SELECT L.ID, L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.FSL, %1 AS DWGX FROM DJL L "
-                                  "WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(kRatioSql)))
-            return false;
-        while (q.next()) {
-            StockLine l;
-            l.id = q.value(0).toLongLong();
-            l.djlb = q.value(1).toInt();
-            l.hpid = q.value(2).toLongLong();
-            l.ckid = q.value(3).toLongLong();
-            l.ckid2 = q.value(4).toLongLong();
-            l.base = Num(q.value(5)) * ratioOrBase(q.value(8));
-            l.cost = Num(q.value(6));
-            l.fsl = Num(q.value(7));
-            if (StockSign(l.djlb) != 0 && l.hpid != 0)
-                lines << l;
-        }
-    }
+    if (!readStockLines(docId, lines))
+        return false;
     for (StockLine &l : lines) {
+        const int sign = StockSign(l.djlb);
+        if (sign == 0)
+            continue;
         // Applying fixes the cost of a line costed from stock from the stock as it stands now,
         // after the lines before it moved it; the reversal takes out exactly what was fixed.
-        if (direction == 1 && l.ckid != 0 && isCostedFromStock(l.djlb)) {
-            bool ok = false;
-            const double cost = costNow(l.hpid, l.ckid, l.base, &ok);
-            if (!ok)
-                return false;
-            if (cost != Round2(l.cost) && !ExecSQLText(u"UPDATE DJL SET CBJE=? WHERE ID=?"_s, {cost, l.id}))
-                return false;
-            l.cost = cost;
-        }
-        const int sign = StockSign(l.djlb);
+        if (direction == 1 && l.ckid != 0 && isCostedFromStock(l.djlb) && !costFromStock(l))
+            return false;
         if (l.djlb == DJLB::Transfer && l.ckid2 != 0 && !UpdateKC(l.hpid, l.ckid2, direction, l.base, l.cost, l.fsl))
             return false;
         if (l.ckid != 0 && !UpdateKC(l.hpid, l.ckid, direction, sign * l.base, sign * l.cost, sign * l.fsl))
@@ -139,29 +151,11 @@ bool PostStock(qint64 docId, int direction)
 bool EstimateLineCosts(qint64 docId)
 {
     QList<StockLine> lines;
-    {
-        QSqlQuery q;
-        if (!openLines(docId, q, u"SELECT L.ID, L.DJLB, L.HPID, L.CKID, L.SL, L.CBJE, %1 AS DWGX FROM DJL L "
-                                  "WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(kRatioSql)))
+    if (!readStockLines(docId, lines))
+        return false;
+    for (StockLine &l : lines)
+        if (l.ckid != 0 && isCostedFromStock(l.djlb) && !costFromStock(l))
             return false;
-        while (q.next()) {
-            StockLine l;
-            l.id = q.value(0).toLongLong();
-            l.djlb = q.value(1).toInt();
-            l.hpid = q.value(2).toLongLong();
-            l.ckid = q.value(3).toLongLong();
-            l.base = Num(q.value(4)) * ratioOrBase(q.value(6));
-            l.cost = Num(q.value(5));
-            if (l.hpid != 0 && l.ckid != 0 && isCostedFromStock(l.djlb))
-                lines << l;
-        }
-    }
-    for (const StockLine &l : std::as_const(lines)) {
-        bool ok = false;
-        const double cost = costNow(l.hpid, l.ckid, l.base, &ok);
-        if (!ok || (cost != Round2(l.cost) && !ExecSQLText(u"UPDATE DJL SET CBJE=? WHERE ID=?"_s, {cost, l.id})))
-            return false;
-    }
     return true;
 }
 
