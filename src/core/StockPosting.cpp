@@ -2,8 +2,11 @@
 
 #include "core/LineRules.h"
 #include "core/Money.h"
+#include "core/Pickers.h"
 #include "core/Sql.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -114,16 +117,85 @@ bool readStockLines(qint64 docId, QList<StockLine> &lines)
     return true;
 }
 
-// Sets the line's cost amount to what it costs from stock now; false when a statement failed.
-bool costFromStock(StockLine &l)
-{
-    bool ok = false;
-    const double cost = costNow(l.hpid, l.ckid, l.base, &ok);
-    if (!ok || (cost != Round2(l.cost) && !ExecSQLText(u"UPDATE DJL SET CBJE=? WHERE ID=?"_s, {cost, l.id})))
-        return false;
-    l.cost = cost;
-    return true;
-}
+using Pair = std::pair<qint64, qint64>;  // warehouse, goods
+
+// Costs the lines of one document from stock: the stock rows of its goods read in one statement
+// beforehand, a pair that a line of the document has moved since read again, the latest
+// incoming cost looked up once per pair where it is needed, and the costs that changed written
+// in one statement at the end. A document of many lines so costs a few statements, not a few
+// per line.
+class LineCoster {
+public:
+    bool prepare(const QList<StockLine> &lines)
+    {
+        QList<qint64> goods;
+        for (const StockLine &l : lines)
+            if (l.ckid != 0 && isCostedFromStock(l.djlb) && !goods.contains(l.hpid))
+                goods << l.hpid;
+        if (goods.isEmpty())
+            return true;
+        BoundSql s{u"SELECT CKID, HPID, SL, JE FROM KC WHERE 1=1"_s, {}};
+        AppendInCondition(s, u"HPID"_s, goods);
+        QSqlQuery q;
+        if (!OpenSQL(q, s.sql, s.params))
+            return false;
+        while (q.next())
+            m_stock.insert(Pair(q.value(0).toLongLong(), q.value(1).toLongLong()), {Num(q.value(2)), Num(q.value(3))});
+        return true;
+    }
+
+    // Sets the line's cost amount to what it costs from stock now.
+    bool cost(StockLine &l)
+    {
+        const Pair p(l.ckid, l.hpid);
+        std::pair<double, double> stock = m_stock.value(p);
+        if (m_moved.contains(p) && !stockOf(l.hpid, l.ckid, stock.first, stock.second))
+            return false;
+        double cost = 0;
+        if (stock.first > 0) {
+            // value x base / qty rather than (value / qty) x base: all 3 of 100 over 3 cost 100.
+            cost = Round2(stock.second * l.base / stock.first);
+        } else {
+            auto it = m_latest.constFind(p);
+            if (it == m_latest.constEnd())
+                it = m_latest.insert(p, GetLatestInCost(l.hpid, l.ckid));
+            cost = Round2(it.value() * l.base);
+        }
+        if (cost != Round2(l.cost))
+            m_changed << std::pair(l.id, cost);
+        l.cost = cost;
+        return true;
+    }
+
+    // A posting changed the stock of the pair: the next line of it reads it again.
+    void moved(qint64 ckid, qint64 hpid) { m_moved.insert(Pair(ckid, hpid)); }
+
+    bool write()
+    {
+        constexpr int kChunk = 200;
+        for (qsizetype from = 0; from < m_changed.size(); from += kChunk) {
+            const auto part = m_changed.mid(from, kChunk);
+            QString cases, ids;
+            Params whenThen, in;
+            for (const auto &[id, cost] : part) {
+                cases += u" WHEN ? THEN ?"_s;
+                whenThen << id << cost;
+                ids += ids.isEmpty() ? u"?"_s : u",?"_s;
+                in << id;
+            }
+            if (!ExecSQLText(u"UPDATE DJL SET CBJE=CASE ID%1 END WHERE ID IN (%2)"_s.arg(cases, ids), whenThen + in))
+                return false;
+        }
+        m_changed.clear();
+        return true;
+    }
+
+private:
+    QHash<Pair, std::pair<double, double>> m_stock;  // quantity and value before the document
+    QSet<Pair> m_moved;
+    QHash<Pair, double> m_latest;
+    QList<std::pair<qint64, double>> m_changed;  // line ID, new cost
+};
 
 }  // namespace
 
@@ -132,31 +204,41 @@ bool PostStock(qint64 docId, int direction)
     QList<StockLine> lines;
     if (!readStockLines(docId, lines))
         return false;
+    LineCoster coster;
+    if (direction == 1 && !coster.prepare(lines))
+        return false;
     for (StockLine &l : lines) {
         const int sign = StockSign(l.djlb);
         if (sign == 0)
             continue;
         // Applying fixes the cost of a line costed from stock from the stock as it stands now,
         // after the lines before it moved it; the reversal takes out exactly what was fixed.
-        if (direction == 1 && l.ckid != 0 && isCostedFromStock(l.djlb) && !costFromStock(l))
+        if (direction == 1 && l.ckid != 0 && isCostedFromStock(l.djlb) && !coster.cost(l))
             return false;
-        if (l.djlb == DJLB::Transfer && l.ckid2 != 0 && !UpdateKC(l.hpid, l.ckid2, direction, l.base, l.cost, l.fsl))
-            return false;
-        if (l.ckid != 0 && !UpdateKC(l.hpid, l.ckid, direction, sign * l.base, sign * l.cost, sign * l.fsl))
-            return false;
+        if (l.djlb == DJLB::Transfer && l.ckid2 != 0) {
+            if (!UpdateKC(l.hpid, l.ckid2, direction, l.base, l.cost, l.fsl))
+                return false;
+            coster.moved(l.ckid2, l.hpid);
+        }
+        if (l.ckid != 0) {
+            if (!UpdateKC(l.hpid, l.ckid, direction, sign * l.base, sign * l.cost, sign * l.fsl))
+                return false;
+            coster.moved(l.ckid, l.hpid);
+        }
     }
-    return true;
+    return coster.write();
 }
 
 bool EstimateLineCosts(qint64 docId)
 {
     QList<StockLine> lines;
-    if (!readStockLines(docId, lines))
+    LineCoster coster;
+    if (!readStockLines(docId, lines) || !coster.prepare(lines))
         return false;
     for (StockLine &l : lines)
-        if (l.ckid != 0 && isCostedFromStock(l.djlb) && !costFromStock(l))
+        if (l.ckid != 0 && isCostedFromStock(l.djlb) && !coster.cost(l))
             return false;
-    return true;
+    return coster.write();
 }
 
 bool PostPriceAdjust(qint64 docId, int direction)
