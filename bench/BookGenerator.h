@@ -89,7 +89,8 @@ public:
         return !goods.isEmpty() && !warehouses.isEmpty() && !suppliers.isEmpty() && !customers.isEmpty();
     }
 
-    // A goods line of the document windows' arithmetic; outgoing lines cost the average.
+    // A goods line of the document windows' arithmetic; lines coming in at their price cost their
+    // amount, the store costs the others from stock when it applies them.
     DocLine line(int djlb, qint64 g, qint64 wh, double qty, int slot = -1)
     {
         const auto &u = units[g][slot < 0 ? rnd(0, 1) : slot];
@@ -103,13 +104,13 @@ public:
         l.ZK = chance(0.2) ? 0.95 : 1;
         l.SHL = chance(0.6) ? 13 : 0;
         l.JE = Round4(qty * l.DJ);
-        l.ZHDJ = Round4(l.DJ * l.ZK);
-        l.ZHJE = Round4(*l.JE * l.ZK);
+        l.ZHDJ = Round4(l.DJ * l.zk());
+        l.ZHJE = Round4(*l.JE * l.zk());
         l.HSDJ = Round4(l.ZHDJ * (1 + l.SHL / 100));
         l.SHE = Round4(l.ZHJE * l.SHL / 100);
         l.JSHJ = Round4(l.ZHJE * (1 + l.SHL / 100));
         const bool incoming = StockSign(djlb) > 0 && djlb != 6;
-        l.CBJE = incoming ? *l.JE : Round4(cachedAvg(g, wh) * qty * u.second);
+        l.CBJE = incoming ? Round2(*l.JE) : 0;
         return l;
     }
 
@@ -174,7 +175,7 @@ public:
                 l.DJLB = d.header.DJLB;
                 l.SL = std::max(1.0, std::floor(l.sl() / 3));
                 l.JE = Round4(l.sl() * l.DJ);
-                l.ZHJE = Round4(*l.JE * l.ZK);
+                l.ZHJE = Round4(*l.JE * l.zk());
                 l.JSHJ = Round4(l.ZHJE * (1 + l.SHL / 100));
                 l.SHSL = l.THSL = 0;
                 d.lines << l;
@@ -208,9 +209,6 @@ public:
                 receipts << r.id;
             if (audited && d.header.DJLB == 5)
                 sales << r.id;
-            for (const DocLine &l : d.lines)
-                if (StockSign(l.DJLB) > 0 && audited)
-                    m_avg[key(l.HPID, l.CKID)] = l.DJ / ratioOf(l.HPID, l.DWID);
             if (chance(0.04)) {
                 // Edited again, or deleted: what a shop does to a few documents.
                 std::optional<Document> again = DocumentStore::load(saved[rnd(0, int(saved.size()) - 1)]);
@@ -255,13 +253,10 @@ public:
                 return u.second;
         return 1;
     }
-    double cachedAvg(qint64 g, qint64 wh) const { return m_avg.value(key(g, wh), 10); }
 
 private:
-    static quint64 key(qint64 g, qint64 wh) { return quint64(g) << 20 | quint64(wh); }
     GenOptions m_opt;
     std::mt19937 m_rng;
-    QHash<quint64, double> m_avg;  // what the windows would read as average cost when a line is entered
 };
 
 }  // namespace kalmor::bench
