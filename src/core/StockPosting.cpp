@@ -178,7 +178,7 @@ public:
             QString cases, ids;
             Params whenThen, in;
             for (const auto &[id, cost] : part) {
-                cases += u" WHEN ? THEN ?"_s;
+                cases += u" WHEN ? THEN CAST(? AS NUMERIC(19,4))"_s;  // PostgreSQL types it so
                 whenThen << id << cost;
                 ids += ids.isEmpty() ? u"?"_s : u",?"_s;
                 in << id;
