@@ -206,7 +206,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const GridColumn &c = m_columns.at(index.column());
     const int f = m_columnField.at(index.column());
-    const QVariant v = f < 0 ? QVariant() : m_rows.at(index.row()).at(f);
+    const QVariant v = c.compute ? c.compute(index.row()) : f < 0 ? QVariant() : m_rows.at(index.row()).at(f);
     switch (role) {
     case Qt::DisplayRole:
         if (c.checkBox)
