@@ -49,7 +49,7 @@ qint64 idOf(const LookupEdit *box) { return box->value().isNull() ? 0 : box->val
 }  // namespace
 
 ReportFilterPanel::ReportFilterPanel(const QList<ReportFilter> &filters, bool datesFollowCheck, QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), m_datesFollowCheck(datesFollowCheck)
 {
     setObjectName(u"pnlFilters"_s);
     auto *g = new QGridLayout(this);
@@ -271,8 +271,10 @@ void ReportFilterPanel::setArgs(const ReportArgs &a)
         cxCheckBox1->setChecked(a.bCh);
         dtBegin->setDate(a.tBegin.isValid() ? a.tBegin : QDate::currentDate());
         dtEnd->setDate(a.tEnd.isValid() ? a.tEnd : QDate::currentDate());
-        if (!cxCheckBox1->isChecked())
-            emit cxCheckBox1->toggled(false);  // the dates follow the box from the start
+        if (m_datesFollowCheck) {
+            dtBegin->setEnabled(a.bCh);
+            dtEnd->setEnabled(a.bCh);
+        }
     }
     setId(cbbDWID, a.iDWID);
     setId(cbbJBRID, a.iJBRID);

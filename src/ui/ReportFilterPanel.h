@@ -60,6 +60,7 @@ private:
     int choiceItem(const Box &b) const;  // the chosen item, -1 for none
 
     QList<Box> m_boxes;
+    bool m_datesFollowCheck = false;
 };
 
 }  // namespace kalmor::ui

@@ -34,8 +34,31 @@
 //   k.sql.orderBy = "D.ID, DL.ID";
 //   k.keys = {"D.ID AS DJID", "DL.HPID AS HPID", "DL.DWID AS DWID"};
 //   k.columns = {Col("DJRQ", "D.DJRQ", "单据日期").count(), ...,
-//                QtyCol("SL", SignedBy("DL.SL", 3), "数量"), Calc("FZSL", "辅助数量").hidden()};
+//                QtyCol("SL", SignedBy("DL.SL", 3), "数量"), CalcCol("FZSL", "辅助数量").hidden()};
 //   k.drill.idField = "DJID"; k.drill.categories = {2, 3}; k.drill.cells = {"DJBH"};
+//
+// (TradeLineKind in ReportPieces.h makes that one.) A summary totals first and names afterwards,
+// with ratios of sums, and opens the line detail of a row with the filters of its last query:
+//
+//   k.type = ReportType::Summary;
+//   k.sql.text = "SELECT {columns} FROM (SELECT DL.HPID AS HPID, DL.DWID AS DWID, "
+//                "SUM(...) AS SL, SUM(...) AS JE FROM DJ D JOIN DJL DL ON DL.ZDBH=D.ZDBH "
+//                "WHERE D.SH<>0 AND D.DJLB IN (2,3){filters} GROUP BY DL.HPID, DL.DWID) S "
+//                "LEFT JOIN HP H ON H.ID=S.HPID ORDER BY S.HPID, S.DWID";
+//   k.keys = {"S.HPID AS HPID", "S.DWID AS DWID"};
+//   k.columns = {Col("HPBH", "H.HPBH", "货品编号").count(), ...,
+//                PriceCol("DJ", RatioOf("S.JE", "S.SL"), "单价"), MoneyCol("JE", "S.JE", "金额")};
+//   k.drill.detailClass = "TfrmJHDMX"; k.drill.keyField = "HPID";
+//   k.drill.keyArg = &ReportArgs::iHPID; k.drill.cells = {"HPBH", "HPMC"};
+//
+// Other needs, in the frame's words: partners of both kinds PartnerFilter(0); a receiving
+// warehouse Warehouse2Filter("DL.CKID2"); the line kind of assembly documents
+// ChoiceFilter("cbbDJLB", "单据类别", {{"出库", "DL.DJLB=?", 1101}, {"入库", "DL.DJLB=?", 1102}},
+// &ReportArgs::iDJLBL, 0); a settlement state ChoiceFilter without argument; an overdue date
+// EndDateFilter("D.JZRQ"); alarm limits CompareFilter("XX", "报警下限", "KB.XX"); opening by a
+// single click drill.singleClick; opening rows answered with a message drill.refusals; a
+// statement of several selects sql.text; the date order of stock and money reports
+// DateOrder::WarnAndRun.
 //
 // ReportPieces.h holds the pieces the reports share (the filters of lists and line details, the
 // columns of a line, the list of document headers).

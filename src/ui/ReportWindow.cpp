@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -46,8 +45,8 @@ int windowTag(const QString &className)
     return 0;
 }
 
-// Reads every row forward only (one copy of the result, not two), sharing equal texts within a
-// column: a partner's or goods item's name repeated on thousands of lines is held once.
+// Reads every row forward only (one copy of the result, not two) into the grid's packed rows:
+// years of lines stay a few tens of bytes a row.
 bool loadRows(GridModel *model, const BoundSql &s)
 {
     QSqlQuery q(Db());
@@ -58,29 +57,7 @@ bool loadRows(GridModel *model, const BoundSql &s)
         model->clear();
         return false;
     }
-    const QSqlRecord rec = q.record();
-    QStringList fields;
-    for (int i = 0; i < rec.count(); ++i)
-        fields << rec.fieldName(i).toUpper();
-    const int n = int(fields.size());
-    QVector<QSet<QString>> texts(n);
-    QVector<QVector<QVariant>> rows;
-    while (q.next()) {
-        QVector<QVariant> r(n);
-        for (int i = 0; i < n; ++i) {
-            QVariant v = q.value(i);
-            if (v.typeId() == QMetaType::QString && !v.isNull()) {
-                const QString t = v.toString();
-                auto it = texts[i].constFind(t);
-                if (it == texts[i].cend())
-                    it = texts[i].insert(t);
-                v = *it;
-            }
-            r[i] = std::move(v);
-        }
-        rows.append(std::move(r));
-    }
-    model->setRows(fields, std::move(rows));
+    model->setRows(PackedRows::read(q));
     return true;
 }
 

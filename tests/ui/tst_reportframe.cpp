@@ -10,6 +10,8 @@
 #include "core/Rights.h"
 #include "ui/GridView.h"
 #include "ui/LookupEdit.h"
+#include "ui/Modal.h"
+#include "ui/uLPZ.h"
 #include "ui/Messages.h"
 #include "ui/ReportFilterPanel.h"
 #include "ui/ReportPieces.h"
@@ -127,6 +129,7 @@ private slots:
         g_details.clear();
         g_documents.clear();
         SetFailureInjector(nullptr);
+        SetModalRunner(nullptr);
     }
 
     void summaryRatiosAndDetails()
@@ -246,6 +249,40 @@ private slots:
         QVERIFY(w.btnCXClick());
         QCOMPARE(rec.texts(), QStringList{u"开始时间不能晚于结束时间，请重新选择开始时间！"_s});
         QCOMPARE(w.cxGrid1DBTableView1->model()->rows(), 0);
+    }
+
+    void columnShownInSetupIsRead()
+    {
+        ReportWindow w(goodsSummary(), nullptr);
+        GridModel *m = w.cxGrid1DBTableView1->model();
+        QVERIFY(m->fieldIndex(u"DWMC"_s) >= 0);
+        // "配置" hides the unit and shows nothing new: the rows stay as they were read.
+        SetModalRunner([](QDialog *d) {
+            auto *dlg = qobject_cast<TfrmLPZ *>(d);
+            GridModel *rows = dlg->cxGrid1DBTableView1->model();
+            for (int r = 0; r < rows->rows(); ++r)
+                if (rows->value(r, u"LMC"_s).toString().endsWith(u"DWMC"_s))
+                    rows->setValue(r, u"XS"_s, 0);
+            dlg->btnQD->click();
+            return d->result();
+        });
+        w.btnPZClick();
+        QVERIFY(!w.cxGrid1DBTableView1->isColumnVisible(w.cxGrid1DBTableView1->columnIndex(u"DWMC"_s)));
+        QVERIFY(m->fieldIndex(u"DWMC"_s) >= 0);
+        QVERIFY(!w.selectList().join(u',').contains(u"U.DWMC"_s));
+        // Shown again: read at once, with the filters of the last query.
+        w.cbbHPID->setValue(book.goodsB);  // not queried
+        SetModalRunner([](QDialog *d) {
+            auto *dlg = qobject_cast<TfrmLPZ *>(d);
+            GridModel *rows = dlg->cxGrid1DBTableView1->model();
+            for (int r = 0; r < rows->rows(); ++r)
+                rows->setValue(r, u"XS"_s, 1);
+            dlg->btnQD->click();
+            return d->result();
+        });
+        w.btnPZClick();
+        SetModalRunner(nullptr);
+        QCOMPARE(test::gridValues(&w, u"DWMC"_s), (QStringList{u"个"_s, u"箱"_s, u"个"_s, u"个"_s}));
     }
 
     void failingStatement()
