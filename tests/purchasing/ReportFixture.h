@@ -3,6 +3,9 @@
 // documents in this month and the last, made through the document store, with numbers that
 // carry "%" and "_" for the number filter.
 #include "../core/AcctFixture.h"
+#include "TestDb.h"
+
+#include "core/Rights.h"
 
 #include "ui/DataGrid.h"
 #include "ui/GridFooter.h"
@@ -25,6 +28,14 @@ struct ReportBook {
     // (return of 5 of XS1).
     QHash<QString, qint64> id;
     QHash<QString, QString> number;
+
+    QStringList numbers(const QStringList &names) const
+    {
+        QStringList out;
+        for (const QString &n : names)
+            out << number.value(n);
+        return out;
+    }
 };
 
 inline Document reportDoc(int djlb, qint64 dwid, qint64 ckid, const QDate &day, const QList<DocLine> &lines)
@@ -110,6 +121,16 @@ inline ReportBook makeReportBook()
     if (!ok)
         b.id.clear();
     return b;
+}
+
+// The suite's database, made once, with the book written into it as operator 1.
+inline bool openReportBook(TestDatabase &db, ReportBook &book)
+{
+    if (!db.create())
+        return false;
+    CurCZYID = 1;
+    book = makeReportBook();
+    return !book.id.isEmpty();
 }
 
 // What a report grid shows: a field of every row, and the footer under a column.

@@ -78,22 +78,12 @@ class TestPurchaseReports : public QObject {
         return key.isEmpty() ? 0 : book.*ids.value(key);
     }
 
-    QStringList numbers(const QStringList &names) const
-    {
-        QStringList out;
-        for (const QString &n : names)
-            out << book.number.value(n);
-        return out;
-    }
 
 private slots:
     void initTestCase()
     {
         KALMOR_REQUIRE_ENGINE();
-        QVERIFY(db.create());
-        CurCZYID = 1;
-        book = test::makeReportBook();
-        QVERIFY(!book.id.isEmpty());
+        QVERIFY(test::openReportBook(db, book));
         RegisterPurchasingWindows();
         for (const QString &cls : {u"TfrmJDD"_s, u"TfrmJHD"_s, u"TfrmJTD"_s})
             registerDocumentStandIn(cls);
@@ -165,7 +155,7 @@ private slots:
         QTest::mouseClick(w->btnCX, Qt::LeftButton);
 
         QCOMPARE(rec.texts(), QStringList());
-        QCOMPARE(test::gridValues(w.get(), u"DJBH"_s), numbers(rows));
+        QCOMPARE(test::gridValues(w.get(), u"DJBH"_s), book.numbers(rows));
         QCOMPARE(test::footer(w.get(), u"DJRQ"_s), QString::number(rows.size()));
         QCOMPARE(test::footer(w.get(), u"JE"_s), total.isEmpty() ? u"0.00"_s : total);
         QCOMPARE(w->btnDJ->isEnabled(), !rows.isEmpty());
@@ -234,7 +224,7 @@ private slots:
         QVERIFY(w->dtBegin->isEnabled());  // a line detail keeps its dates enabled
         QCOMPARE(w->cbbHPID->value().toLongLong(), idOf(goods));
         QCOMPARE(rec.texts(), QStringList());
-        QCOMPARE(test::gridValues(w, u"DJBH"_s), numbers(rows));
+        QCOMPARE(test::gridValues(w, u"DJBH"_s), book.numbers(rows));
         QCOMPARE(test::gridValues(w, u"SL"_s), quantities);
         QCOMPARE(test::gridValues(w, u"JE"_s), amounts);
         QCOMPARE(test::footer(w, u"DJRQ"_s), QString::number(rows.size()));
@@ -268,7 +258,7 @@ private slots:
     {
         MessageRecorder rec;
         std::unique_ptr<TfrmJHDCX> list(new TfrmJHDCX(nullptr));
-        QCOMPARE(test::gridValues(list.get(), u"DJBH"_s), numbers({u"JH1"_s, u"JH2"_s}));
+        QCOMPARE(test::gridValues(list.get(), u"DJBH"_s), book.numbers({u"JH1"_s, u"JH2"_s}));
         // Only the number cell opens the document; 查看单据 opens the current row's.
         clickCell(list.get(), 0, u"DWMC"_s);
         QVERIFY(g_opened.isEmpty());
@@ -304,7 +294,7 @@ private slots:
     {
         MessageRecorder rec;
         std::unique_ptr<TfrmJDDCX> list(new TfrmJDDCX(nullptr));
-        QCOMPARE(test::gridValues(list.get(), u"DJBH"_s), numbers({u"JD1"_s, u"JD2"_s}));
+        QCOMPARE(test::gridValues(list.get(), u"DJBH"_s), book.numbers({u"JD1"_s, u"JD2"_s}));
 
         // An operator without the use right of the order window is refused.
         const qint64 op = InsertReturningId(u"INSERT INTO CZY (CZYBH,CZYXM,MM) VALUES ('002','录入员','') RETURNING ID"_s);
@@ -324,7 +314,7 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{u"此单不存在，请重新搜索"_s});
         QVERIFY(g_opened.isEmpty());
         QTest::mouseClick(list->btnCX, Qt::LeftButton);
-        QCOMPARE(test::gridValues(list.get(), u"DJBH"_s), numbers({u"JD1"_s}));
+        QCOMPARE(test::gridValues(list.get(), u"DJBH"_s), book.numbers({u"JD1"_s}));
     }
 
     void beginAfterEndStops()

@@ -29,22 +29,12 @@ class TestSalesReports : public QObject {
     test::TestDatabase db;
     test::ReportBook book;
 
-    QStringList numbers(const QStringList &names) const
-    {
-        QStringList out;
-        for (const QString &n : names)
-            out << book.number.value(n);
-        return out;
-    }
 
 private slots:
     void initTestCase()
     {
         KALMOR_REQUIRE_ENGINE();
-        QVERIFY(db.create());
-        CurCZYID = 1;
-        book = test::makeReportBook();
-        QVERIFY(!book.id.isEmpty());
+        QVERIFY(test::openReportBook(db, book));
         RegisterSalesWindows();
     }
 
@@ -78,7 +68,7 @@ private slots:
         QVERIFY(w);
         w->cbbSH->setCurrentIndex(audit + 1);
         QVERIFY(w->btnCXClick());
-        QCOMPARE(test::gridValues(w, u"DJBH"_s), numbers(rows));
+        QCOMPARE(test::gridValues(w, u"DJBH"_s), book.numbers(rows));
         QCOMPARE(test::footer(w, u"JE"_s), total);
         QCOMPARE(rec.texts(), QStringList());
     }
@@ -91,7 +81,7 @@ private slots:
         QVERIFY(w->btnCXClick());
         // The sale, a free line, and half the sale returned: the return's amounts and cost
         // negative, its margin rate the sale's; the free line has no rate.
-        QCOMPARE(test::gridValues(w.get(), u"DJBH"_s), numbers({u"XS1"_s, u"XS2"_s, u"XT1"_s}));
+        QCOMPARE(test::gridValues(w.get(), u"DJBH"_s), book.numbers({u"XS1"_s, u"XS2"_s, u"XT1"_s}));
         QCOMPARE(test::gridValues(w.get(), u"SL"_s), (QStringList{u"10"_s, u"1"_s, u"-5"_s}));
         QCOMPARE(test::gridValues(w.get(), u"DJ"_s), (QStringList{u"10"_s, u"0"_s, u"10"_s}));
         QCOMPARE(test::gridValues(w.get(), u"JSHJ"_s), (QStringList{u"100.00"_s, u"0.00"_s, u"-50.00"_s}));
@@ -129,7 +119,7 @@ private slots:
         std::unique_ptr<QWidget> owner(CreateReportWindow(u"TfrmXDDMX"_s, nullptr, a));
         auto *w = qobject_cast<ReportWindow *>(owner.get());
         QVERIFY(w);
-        QCOMPARE(test::gridValues(w, u"DJBH"_s), numbers({u"XD1"_s}));
+        QCOMPARE(test::gridValues(w, u"DJBH"_s), book.numbers({u"XD1"_s}));
         QCOMPARE(test::footer(w, u"JE"_s), u"72.00"_s);
         emit w->cbbDWID->doubleClicked();
         QCOMPARE(asked.value(u"i_DWLB"_s).toInt(), 1);

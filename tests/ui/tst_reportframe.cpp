@@ -99,10 +99,7 @@ private slots:
     void initTestCase()
     {
         KALMOR_REQUIRE_ENGINE();
-        QVERIFY(db.create());
-        CurCZYID = 1;
-        book = test::makeReportBook();
-        QVERIFY(!book.id.isEmpty());
+        QVERIFY(test::openReportBook(db, book));
         // Goods received and returned in full: its totals are 0 and its price has no divisor.
         goodsC = test::addGoods(u"扳手"_s, book.ge);
         Document in = test::reportDoc(2, book.s2, book.main, QDate::currentDate(),
