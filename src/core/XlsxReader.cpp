@@ -1,13 +1,17 @@
 // The first worksheet of an .xlsx file (Office Open XML, a zip of XML parts): the package's
 // relationships lead from the workbook to its first sheet, its shared strings and its styles;
-// cell styles tell which numbers are dates.
+// cell styles tell which numbers are dates. The small parts go through QXmlStreamReader, the
+// sheet and its shared strings, which grow with the rows, through the faster XmlScanner.
 #include "core/Workbook.h"
+#include "core/XmlScanner.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QXmlStreamReader>
+#include <charconv>
+#include <cmath>
 #include <unzip.h>
 
 using namespace Qt::StringLiterals;
@@ -95,7 +99,7 @@ Rels readRels(Package &pkg, const QString &relsPart, const QString &ownerPart)
     QXmlStreamReader x(pkg.part(relsPart));
     while (!x.atEnd()) {
         x.readNext();
-        if (x.isStartElement() && x.name() == u"Relationship"_s) {
+        if (x.isStartElement() && x.name() == "Relationship"_L1) {
             const QString target = resolve(ownerPart, x.attributes().value(u"Target"_s).toString());
             const QString type = x.attributes().value(u"Type"_s).toString().section(u'/', -1);
             rels.byId.insert(x.attributes().value(u"Id"_s).toString(), target);
@@ -112,27 +116,51 @@ QString relsOf(const QString &part)
     return part.left(slash + 1) + u"_rels/"_s + part.mid(slash + 1) + u".rels"_s;
 }
 
-// The text of a string item (<si> or <is>): its <t> runs, without phonetic guides (<rPh>).
-QString stringItem(QXmlStreamReader &x)
+// Excel writes characters XML cannot hold as _xHHHH_ (a carriage return as _x000D_).
+QString unescapeXstring(QString s)
 {
-    const QStringView end = x.name();
+    if (!s.contains(u"_x"_s))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        bool ok = false;
+        if (s.at(i) == u'_' && i + 6 < s.size() && s.at(i + 1) == u'x' && s.at(i + 6) == u'_') {
+            const ushort code = QStringView(s).sliced(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += s.at(i);
+    }
+    return out;
+}
+
+// The text of a string item (<si> or <is>): its <t> runs, without phonetic guides (<rPh>).
+QString stringItem(XmlScanner &x)
+{
     QString text;
-    int phonetic = 0;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            if (x.name() == u"rPh"_s)
+    int depth = 1, phonetic = 0;
+    while (depth > 0 && x.next() != XmlScanner::End) {
+        if (x.isStart()) {
+            if (x.name() == "rPh")
                 ++phonetic;
-            else if (x.name() == u"t"_s && phonetic == 0)
-                text += x.readElementText();
+            if (x.name() == "t") {
+                const QString run = x.readElementText();
+                if (phonetic == 0)
+                    text += run;
+            } else {
+                ++depth;
+            }
         } else if (x.isEndElement()) {
-            if (x.name() == u"rPh"_s)
+            --depth;
+            if (x.name() == "rPh")
                 --phonetic;
-            else if (x.name() == end)
-                break;
         }
     }
-    return text;
+    return unescapeXstring(text);
 }
 
 QStringList readSharedStrings(Package &pkg, const QString &part)
@@ -140,12 +168,11 @@ QStringList readSharedStrings(Package &pkg, const QString &part)
     QStringList strings;
     if (part.isEmpty())
         return strings;
-    QXmlStreamReader x(pkg.part(part));
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == u"si"_s)
+    const QByteArray xml = pkg.part(part);
+    XmlScanner x(xml);
+    while (x.next() != XmlScanner::End)
+        if (x.isStart() && x.name() == "si")
             strings << stringItem(x);
-    }
     return strings;
 }
 
@@ -161,15 +188,15 @@ QVector<DateKind> readStyles(Package &pkg, const QString &part)
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
-            if (x.name() == u"numFmt"_s)
+            if (x.name() == "numFmt"_L1)
                 formats.insert(x.attributes().value(u"numFmtId"_s).toInt(), x.attributes().value(u"formatCode"_s).toString());
-            else if (x.name() == u"cellXfs"_s)
+            else if (x.name() == "cellXfs"_L1)
                 inCellXfs = true;
-            else if (inCellXfs && x.name() == u"xf"_s) {
+            else if (inCellXfs && x.name() == "xf"_L1) {
                 const int id = x.attributes().value(u"numFmtId"_s).toInt();
                 kinds << NumberFormatDateKind(id, formats.value(id));
             }
-        } else if (x.isEndElement() && x.name() == u"cellXfs"_s) {
+        } else if (x.isEndElement() && x.name() == "cellXfs"_L1) {
             inCellXfs = false;
         }
     }
@@ -177,20 +204,23 @@ QVector<DateKind> readStyles(Package &pkg, const QString &part)
 }
 
 // "BC12" -> column 54 (0-based) and row 11 (0-based); false when it is no cell reference.
-bool parseRef(QStringView ref, int &row, int &column)
+bool parseRef(QByteArrayView ref, int &row, int &column)
 {
-    int i = 0, col = 0;
-    while (i < ref.size() && ref.at(i).isLetter()) {
-        col = col * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
+    qsizetype i = 0;
+    int col = 0;
+    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+        col = col * 26 + ((ref[i] & ~0x20) - 'A' + 1);
         if (col > kMaxColumns)
             return false;
         ++i;
     }
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
-    if (i == 0 || !ok || r < 1 || r > kMaxRows)
+    qint64 r = 0;
+    const qsizetype digits = i;
+    while (i < ref.size() && ref[i] >= '0' && ref[i] <= '9' && r <= kMaxRows)
+        r = r * 10 + (ref[i++] - '0');
+    if (digits == 0 || i == digits || i != ref.size() || r < 1 || r > kMaxRows)
         return false;
-    row = r - 1;
+    row = int(r - 1);
     column = col - 1;
     return true;
 }
@@ -205,88 +235,119 @@ QVariant isoDate(const QString &text)
     return dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
 }
 
+// A number of the XML (always in the C locale, as "12.5" or "1.5E-3"), read without the
+// locale machinery: a sheet holds hundreds of thousands of them.
+bool parseNumber(QStringView text, double &d)
+{
+    text = text.trimmed();
+    char buf[64];
+    if (text.isEmpty() || text.size() >= qsizetype(sizeof buf))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c > 0x7F)
+            return false;
+        buf[i] = char(c);
+    }
+    const char *end = buf + text.size();
+    const char *from = buf[0] == '+' ? buf + 1 : buf;
+    const auto [ptr, ec] = std::from_chars(from, end, d);
+    return ec == std::errc() && ptr == end && std::isfinite(d);
+}
+
 struct SheetContext {
     QStringList shared;
     QVector<DateKind> styles;
     bool date1904 = false;
 };
 
-// One <c> element, positioned on its start; leaves the reader on its end.
-QVariant readCell(QXmlStreamReader &x, const SheetContext &ctx)
+// One <c> element, positioned on its start; leaves the scanner on its end.
+QVariant readCell(XmlScanner &x, QByteArrayView type, int style, const SheetContext &ctx)
 {
-    const QString type = x.attributes().value(u"t"_s).toString();
-    const int style = x.attributes().value(u"s"_s).toInt();
     QString v;
     bool hasV = false;
     QString inlineText;
     bool hasInline = false;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            if (x.name() == u"v"_s) {
+    int depth = 1;
+    while (depth > 0 && x.next() != XmlScanner::End) {
+        if (x.isStart()) {
+            if (x.name() == "v") {
                 v = x.readElementText();
                 hasV = true;
-            } else if (x.name() == u"is"_s) {
+            } else if (x.name() == "is") {
                 inlineText = stringItem(x);
                 hasInline = true;
             } else {
-                x.skipCurrentElement();  // <f> formulas, <extLst>
+                x.skipElement();  // <f> formulas, <extLst>
             }
-        } else if (x.isEndElement() && x.name() == u"c"_s) {
-            break;
+        } else if (x.isEndElement()) {
+            --depth;
         }
     }
-    if (type == u"inlineStr"_s)
+    if (type == "inlineStr")
         return hasInline ? QVariant(inlineText) : QVariant();
     if (!hasV)
         return QVariant();
-    if (type == u"s"_s) {
-        bool ok = false;
-        const int i = v.trimmed().toInt(&ok);
-        return ok && i >= 0 && i < ctx.shared.size() ? QVariant(ctx.shared.at(i)) : QVariant();
+    double d = 0;
+    const bool number = parseNumber(v, d);
+    if (type == "s") {
+        const qsizetype i = number ? qsizetype(d) : -1;
+        return i >= 0 && i == d && i < ctx.shared.size() ? QVariant(ctx.shared.at(i)) : QVariant();
     }
-    if (type == u"str"_s || type == u"e"_s)
-        return v;
-    if (type == u"b"_s)
-        return v.trimmed() == u"1"_s || v.trimmed().compare(u"true"_s, Qt::CaseInsensitive) == 0;
-    if (type == u"d"_s)
-        return isoDate(v.trimmed());
-    bool ok = false;
-    const double d = QLocale::c().toDouble(v.trimmed(), &ok);
-    if (!ok)
-        return v.trimmed().isEmpty() ? QVariant() : QVariant(v);
+    if (type == "str" || type == "e")
+        return unescapeXstring(v);
+    const QStringView t = QStringView(v).trimmed();
+    if (type == "b")
+        return t == "1"_L1 || t.compare("true"_L1, Qt::CaseInsensitive) == 0;
+    if (type == "d")
+        return isoDate(t.toString());
+    if (!number)
+        return t.isEmpty() ? QVariant() : QVariant(v);
     const DateKind kind = style >= 0 && style < ctx.styles.size() ? ctx.styles.at(style) : DateKind::None;
     return kind == DateKind::None ? QVariant(d) : SerialToDate(d, ctx.date1904, kind);
 }
 
 void readSheet(const QByteArray &xml, const SheetContext &ctx, QVector<SheetRow> &rows)
 {
-    QXmlStreamReader x(xml);
+    XmlScanner x(xml);
     int row = -1, column = -1;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement())
+    SheetRow *cells = nullptr;
+    while (x.next() != XmlScanner::End) {
+        if (!x.isStart())
             continue;
-        if (x.name() == u"row"_s) {
+        if (x.name() == "row") {
             bool ok = false;
-            const int r = x.attributes().value(u"r"_s).toInt(&ok);
+            const int r = x.attribute("r").toByteArray().toInt(&ok);
             row = ok && r >= 1 && r <= kMaxRows ? r - 1 : row + 1;
             column = -1;
-        } else if (x.name() == u"c"_s) {
+            cells = nullptr;
+        } else if (x.name() == "c") {
             // Cells name their place; one without a reference follows the one before.
             int r = qMax(row, 0), c = column + 1;
-            parseRef(x.attributes().value(u"r"_s), r, c);
+            parseRef(x.attribute("r"), r, c);
+            if (r != row)
+                cells = nullptr;
             row = r;
             column = c;
-            const QVariant value = readCell(x, ctx);
+            const QByteArrayView type = x.attribute("t");
+            const int style = x.attribute("s").toByteArray().toInt();
+            const QVariant value = readCell(x, type, style, ctx);
             if (!value.isValid() || column >= kMaxColumns)
                 continue;
-            if (rows.size() <= row)
-                rows.resize(row + 1);
-            SheetRow &cells = rows[row];
-            if (cells.size() <= column)
-                cells.resize(column + 1);
-            cells[column] = value;
+            if (!cells) {
+                if (rows.size() <= row) {
+                    if (rows.capacity() <= row)
+                        rows.reserve(qMax(qsizetype(row) + 1, rows.capacity() * 2));
+                    rows.resize(row + 1);
+                }
+                cells = &rows[row];
+            }
+            if (cells->size() <= column) {
+                if (cells->capacity() <= column)
+                    cells->reserve(qMax(qsizetype(column) + 1, qsizetype(16)) * 2);
+                cells->resize(column + 1);
+            }
+            (*cells)[column] = value;
         }
     }
 }
@@ -317,10 +378,10 @@ bool ReadXlsx(const QString &path, QVector<SheetRow> &rows, QString *error)
         x.readNext();
         if (!x.isStartElement())
             continue;
-        if (x.name() == u"workbookPr"_s) {
+        if (x.name() == "workbookPr"_L1) {
             const QStringView d = x.attributes().value(u"date1904"_s);
             ctx.date1904 = d == u"1"_s || d.compare(u"true"_s, Qt::CaseInsensitive) == 0;
-        } else if (x.name() == u"sheet"_s && firstSheet.isEmpty()) {
+        } else if (x.name() == "sheet"_L1 && firstSheet.isEmpty()) {
             for (const QXmlStreamAttribute &a : x.attributes())
                 if (a.name() == u"id"_s && !a.namespaceUri().isEmpty())
                     firstSheet = wbRels.byId.value(a.value().toString());

@@ -115,7 +115,9 @@ private slots:
             "<c r=\"D4\" t=\"b\"><v>1</v></c><c r=\"E4\" t=\"e\"><v>#N/A</v></c><c r=\"F4\" t=\"str\"><f>A1</f><v>公式</v></c>"
             "<c r=\"G4\" t=\"inlineStr\"><is><t>内联</t></is></c><c r=\"H4\" s=\"3\"/></row>"
             // Cells without a reference follow the one before; a row without one follows its predecessor.
-            "<row><c t=\"inlineStr\"><is><t>甲</t></is></c><c><v>12.0</v></c><c r=\"E5\"><v>-3.25</v></c><c><v>7</v></c></row>";
+            "<!-- a comment --><row><c t=\"inlineStr\"><is><t>甲</t></is></c><c><v>12.0</v></c><c r=\"E5\"><v>-3.25</v></c><c><v>7</v></c>"
+            // CDATA, character references and Excel's _xHHHH_ escapes.
+            "<c r=\"H5\" t=\"inlineStr\"><is><t><![CDATA[a&b<]]>&#x4E2D;&#25991;_x000D_行</t></is></c></row>";
         QVERIFY(writeXlsx(file(u"cells.xlsx"_s), sheet(rows)));
         QVector<SheetRow> r;
         QString error;
@@ -130,7 +132,7 @@ private slots:
         QCOMPARE(SheetCell(r[3], 5), QVariant(u"公式"_s));
         QCOMPARE(SheetCell(r[3], 6), QVariant(u"内联"_s));
         QCOMPARE(r[3].size(), 7);  // the styled empty cell H4 holds nothing
-        QCOMPARE(r[4], (SheetRow{u"甲"_s, 12.0, QVariant(), QVariant(), -3.25, 7.0}));
+        QCOMPARE(r[4], (SheetRow{u"甲"_s, 12.0, QVariant(), QVariant(), -3.25, 7.0, QVariant(), u"a&b<中文\r行"_s}));
         QCOMPARE(CellText(SheetCell(r[4], 1)), u"12"_s);
     }
 
