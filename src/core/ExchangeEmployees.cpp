@@ -40,28 +40,16 @@ bool LoadEmployees(ExchangeRows &rows)
 
 QStringList CheckEmployees(const ExchangeRows &rows, bool *ok)
 {
-    QStringList codes;
-    for (const ExchangeRow &r : rows)
-        codes << Text(r, ZYBH).trimmed();
-    const QSet<QString> stored = ExistingValues(u"ZY"_s, u"ZYBH"_s, codes, QString(), {}, ok);
+    CodeCheck codes;
     CodeIndex departments;
-    if (!*ok || !(*ok = departments.load(u"BM"_s, u"BMBH"_s)))
+    if (!(*ok = codes.load(rows, ZYBH, u"ZY"_s, u"ZYBH"_s) && departments.load(u"BM"_s, u"BMBH"_s)))
         return {};
 
     QStringList lines;
-    QSet<QString> accepted;
     for (int i = 0; i < rows.size(); ++i) {
         const ExchangeRow &r = rows.at(i);
         const int n = i + 1;
-        const QString code = codes.at(i);
-        if (code.isEmpty())
-            lines << Line(n, u"职员编号"_s + Bracketed(Text(r, ZYBH)) + u"为空"_s);
-        if (accepted.contains(code) || stored.contains(code))
-            lines << Line(n, u"职员编号"_s + Bracketed(Text(r, ZYBH)) + u"重复"_s);
-        else
-            accepted.insert(code);
-        if (Text(r, ZYXM).trimmed().isEmpty())
-            lines << Line(n, u"职员姓名"_s + Bracketed(Text(r, ZYXM)) + u"为空"_s);
+        codes.check(lines, n, r, u"职员编号"_s, ZYXM, u"职员姓名"_s);
         const QString dept = Text(r, BMBH).trimmed();
         if (!dept.isEmpty() && !departments.contains(dept))
             lines << Line(n, u"部门编号"_s + Bracketed(Text(r, BMBH)) + u"不存在"_s);

@@ -64,15 +64,13 @@ bool LoadGoods(ExchangeRows &rows)
 
 QStringList CheckGoods(const ExchangeRows &rows, bool *ok)
 {
-    QStringList codes, barcodes;
-    for (const ExchangeRow &r : rows) {
-        codes << Text(r, HPBH).trimmed();
+    QStringList barcodes;
+    for (const ExchangeRow &r : rows)
         for (const SlotColumns &s : kSlots)
             if (!Text(r, s.barcode).trimmed().isEmpty())
                 barcodes << Text(r, s.barcode).trimmed();
-    }
-    const QSet<QString> storedCodes = ExistingValues(u"HP"_s, u"HPBH"_s, codes, QString(), {}, ok);
-    if (!*ok)
+    CodeCheck codes;
+    if (!(*ok = codes.load(rows, HPBH, u"HP"_s, u"HPBH"_s)))
         return {};
     const QSet<QString> storedBarcodes = ExistingValues(u"DDW"_s, u"TM"_s, barcodes, QString(), {}, ok);
     CodeIndex units, categories;
@@ -81,21 +79,12 @@ QStringList CheckGoods(const ExchangeRows &rows, bool *ok)
 
     const auto &columns = ExchangeSheetOf(ExchangeEntity::HP).columns;
     QStringList lines;
-    QSet<QString> acceptedCodes, acceptedBarcodes;
+    QSet<QString> acceptedBarcodes;
     for (int i = 0; i < rows.size(); ++i) {
         const ExchangeRow &r = rows.at(i);
         const int n = i + 1;
         const auto line = [&](const QString &what) { lines << Line(n, what); };
-
-        const QString code = codes.at(i);
-        if (code.isEmpty())
-            line(u"货品编号"_s + Bracketed(Text(r, HPBH)) + u"为空"_s);
-        if (acceptedCodes.contains(code) || storedCodes.contains(code))
-            line(u"货品编号"_s + Bracketed(Text(r, HPBH)) + u"重复"_s);
-        else
-            acceptedCodes.insert(code);
-        if (Text(r, HPMC).trimmed().isEmpty())
-            line(u"货品名称"_s + Bracketed(Text(r, HPMC)) + u"为空"_s);
+        codes.check(lines, n, r, u"货品编号"_s, HPMC, u"货品名称"_s);
 
         // Units: each found once per row; auxiliary 2 only behind auxiliary 1.
         std::array<qint64, 3> unit{0, 0, 0};

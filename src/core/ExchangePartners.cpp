@@ -37,28 +37,17 @@ bool LoadPartners(int dwlb, ExchangeRows &rows)
 
 QStringList CheckPartners(int dwlb, const ExchangeRows &rows, bool *ok)
 {
-    QStringList codes;
-    for (const ExchangeRow &r : rows)
-        codes << Text(r, DWBH).trimmed();
-    const QSet<QString> stored = ExistingValues(u"WLDW"_s, u"DWBH"_s, codes, u"DWLB=?"_s, {dwlb}, ok);
+    CodeCheck codes;  // a customer may carry a supplier's code: codes are unique per kind
     CodeIndex categories, regions;
-    if (!*ok || !(*ok = categories.load(u"WLDWFL"_s, u"FLBH"_s, u"DWLB"_s, dwlb) && regions.load(u"DQ"_s, u"FLBH"_s)))
+    if (!(*ok = codes.load(rows, DWBH, u"WLDW"_s, u"DWBH"_s, u"DWLB=?"_s, {dwlb}) &&
+                categories.load(u"WLDWFL"_s, u"FLBH"_s, u"DWLB"_s, dwlb) && regions.load(u"DQ"_s, u"FLBH"_s)))
         return {};
 
     QStringList lines;
-    QSet<QString> accepted;
     for (int i = 0; i < rows.size(); ++i) {
         const ExchangeRow &r = rows.at(i);
         const int n = i + 1;
-        const QString code = codes.at(i);
-        if (code.isEmpty())
-            lines << Line(n, u"单位编号"_s + Bracketed(Text(r, DWBH)) + u"为空"_s);
-        if (accepted.contains(code) || stored.contains(code))
-            lines << Line(n, u"单位编号"_s + Bracketed(Text(r, DWBH)) + u"重复"_s);
-        else
-            accepted.insert(code);
-        if (Text(r, DWMC).trimmed().isEmpty())
-            lines << Line(n, u"单位名称"_s + Bracketed(Text(r, DWMC)) + u"为空"_s);
+        codes.check(lines, n, r, u"单位编号"_s, DWMC, u"单位名称"_s);
         const QString category = Text(r, FLBH).trimmed();
         if (category.isEmpty())
             lines << Line(n, u"分类编号"_s + Bracketed(Text(r, FLBH)) + u"为空"_s);

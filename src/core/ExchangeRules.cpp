@@ -85,6 +85,33 @@ QSet<QString> ExistingValues(const QString &table, const QString &column, const 
     return found;
 }
 
+bool CodeCheck::load(const ExchangeRows &rows, int codeColumn, const QString &table, const QString &codeField,
+                     const QString &where, const Params &whereParams)
+{
+    m_codeColumn = codeColumn;
+    m_accepted.clear();
+    QStringList codes;
+    for (const ExchangeRow &r : rows)
+        codes << Text(r, codeColumn).trimmed();
+    bool ok = true;
+    m_stored = ExistingValues(table, codeField, codes, where, whereParams, &ok);
+    return ok;
+}
+
+void CodeCheck::check(QStringList &lines, int n, const ExchangeRow &row, const QString &codeLabel, int nameColumn,
+                      const QString &nameLabel)
+{
+    const QString raw = Text(row, m_codeColumn), code = raw.trimmed();
+    if (code.isEmpty())
+        lines << Line(n, codeLabel + Bracketed(raw) + u"为空"_s);
+    if (m_accepted.contains(code) || m_stored.contains(code))
+        lines << Line(n, codeLabel + Bracketed(raw) + u"重复"_s);
+    else
+        m_accepted.insert(code);
+    if (Text(row, nameColumn).trimmed().isEmpty())
+        lines << Line(n, nameLabel + Bracketed(Text(row, nameColumn)) + u"为空"_s);
+}
+
 QDate ParseSheetDate(const QString &text)
 {
     static const QRegularExpression re(u"^(\\d{4})([-/])(\\d{1,2})\\2(\\d{1,2})(\\s+\\d{1,2}:\\d{1,2}(:\\d{1,2}(\\.\\d+)?)?)?$"_s);

@@ -39,6 +39,22 @@ private:
 QSet<QString> ExistingValues(const QString &table, const QString &column, const QStringList &values,
                              const QString &where, const Params &whereParams, bool *ok);
 
+// The first checks of every row: the code empty, the code taken (by a stored record or an
+// earlier row of this import), the name empty. Codes are compared trimmed.
+class CodeCheck {
+public:
+    // Finds which of the rows' codes the table holds already; `where` narrows the records (the
+    // partner kind). ok false after the statement's message.
+    bool load(const ExchangeRows &rows, int codeColumn, const QString &table, const QString &codeField,
+              const QString &where = {}, const Params &whereParams = {});
+    void check(QStringList &lines, int n, const ExchangeRow &row, const QString &codeLabel, int nameColumn,
+               const QString &nameLabel);
+
+private:
+    int m_codeColumn = 0;
+    QSet<QString> m_stored, m_accepted;
+};
+
 // A date typed as yyyy-M-d or yyyy/M/d, optionally followed by a time; invalid otherwise.
 QDate ParseSheetDate(const QString &text);
 

@@ -17,27 +17,37 @@ using K = ExchangeCellKind;
 
 ExchangeColumn col(const QString &heading, const QString &field, K kind = K::Text, const QString &caption = {})
 {
-    return ExchangeColumn{heading, field, caption.isEmpty() ? heading : caption, kind};
+    return ExchangeColumn{heading, field, caption.isEmpty() ? heading : caption, kind, 0};
+}
+
+// A column whose values run long (names, telephone, identity card and account numbers).
+ExchangeColumn wide(const QString &heading, const QString &field, int width)
+{
+    ExchangeColumn c = col(heading, field);
+    c.width = width;
+    return c;
 }
 
 QList<ExchangeColumn> employeeColumns()
 {
     // "银行帐号" with 帐, as the employee sheets have always had it.
-    return {col(u"职员编号"_s, u"ZYBH"_s), col(u"职员姓名"_s, u"ZYXM"_s), col(u"助记码"_s, u"ZJM"_s),
-            col(u"性别"_s, u"XB"_s),       col(u"部门编号"_s, u"BMBH"_s), col(u"出生日期"_s, u"CSRQ"_s, K::Date),
-            col(u"手机号"_s, u"SJ"_s),     col(u"入职日期"_s, u"RZRQ"_s, K::Date), col(u"身份证号"_s, u"SFZ"_s),
-            col(u"学历"_s, u"XL"_s),       col(u"籍贯"_s, u"JG"_s),       col(u"住址"_s, u"ZZ"_s),
-            col(u"银行帐号"_s, u"YHZH"_s), col(u"备注"_s, u"BZ"_s)};
+    return {col(u"职员编号"_s, u"ZYBH"_s),       col(u"职员姓名"_s, u"ZYXM"_s),       col(u"助记码"_s, u"ZJM"_s),
+            col(u"性别"_s, u"XB"_s),             col(u"部门编号"_s, u"BMBH"_s),       col(u"出生日期"_s, u"CSRQ"_s, K::Date),
+            wide(u"手机号"_s, u"SJ"_s, 110),     col(u"入职日期"_s, u"RZRQ"_s, K::Date), wide(u"身份证号"_s, u"SFZ"_s, 160),
+            col(u"学历"_s, u"XL"_s),             col(u"籍贯"_s, u"JG"_s),             wide(u"住址"_s, u"ZZ"_s, 180),
+            wide(u"银行帐号"_s, u"YHZH"_s, 160), wide(u"备注"_s, u"BZ"_s, 140)};
 }
 
 QList<ExchangeColumn> partnerColumns()
 {
     // The grid calls the category column "单位分类"; the sheet's heading is "分类编号".
-    return {col(u"单位编号"_s, u"DWBH"_s), col(u"单位名称"_s, u"DWMC"_s), col(u"简称"_s, u"JC"_s),
-            col(u"助记码"_s, u"ZJM"_s),   col(u"分类编号"_s, u"FLBH"_s, K::Text, u"单位分类"_s),
-            col(u"联系人"_s, u"LXR"_s),   col(u"电话"_s, u"DH"_s),      col(u"地址"_s, u"DZ"_s),
-            col(u"税号"_s, u"SH"_s),      col(u"开户银行"_s, u"KHYH"_s), col(u"银行账号"_s, u"YHZH"_s),
-            col(u"地区编号"_s, u"DQBH"_s), col(u"备注"_s, u"BZ"_s)};
+    return {col(u"单位编号"_s, u"DWBH"_s),       wide(u"单位名称"_s, u"DWMC"_s, 180),
+            col(u"简称"_s, u"JC"_s),             col(u"助记码"_s, u"ZJM"_s),
+            col(u"分类编号"_s, u"FLBH"_s, K::Text, u"单位分类"_s),
+            col(u"联系人"_s, u"LXR"_s),          wide(u"电话"_s, u"DH"_s, 110),
+            wide(u"地址"_s, u"DZ"_s, 180),       wide(u"税号"_s, u"SH"_s, 150),
+            wide(u"开户银行"_s, u"KHYH"_s, 140), wide(u"银行账号"_s, u"YHZH"_s, 160),
+            col(u"地区编号"_s, u"DQBH"_s),       wide(u"备注"_s, u"BZ"_s, 140)};
 }
 
 QList<ExchangeColumn> goodsColumns()

@@ -24,6 +24,7 @@ struct ExchangeColumn {
     QString field;    // the grid field
     QString caption;  // the grid caption
     ExchangeCellKind kind = ExchangeCellKind::Text;
+    int width = 0;  // grid column width in pixels; 0 is the sheet's
 };
 
 struct ExchangeSheet {

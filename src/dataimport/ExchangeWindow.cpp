@@ -54,7 +54,9 @@ ExchangeWindow::ExchangeWindow(ExchangeEntity entity, QWidget *parent)
 
     QList<ui::GridColumn> columns;
     for (const ExchangeColumn &c : sheet.columns) {
-        ui::GridColumn g = ui::TextColumn(c.field, c.caption, sheet.columnWidth);
+        // Wide enough for its caption at least ("辅助单位1预设售价1").
+        const int width = qMax(c.width ? c.width : sheet.columnWidth, fontMetrics().horizontalAdvance(c.caption) + 24);
+        ui::GridColumn g = ui::TextColumn(c.field, c.caption, width);
         if (c.kind == ExchangeCellKind::Number)
             g.numeric = true;
         columns << g;

@@ -1,5 +1,7 @@
 #include "dataimport/uGYSDR.h"
 
+#include "ui/WindowRegistry.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kalmor {
@@ -9,13 +11,7 @@ TfrmGYSDR *frmGYSDR = nullptr;
 TfrmGYSDR::TfrmGYSDR(QWidget *parent) : ExchangeWindow(ExchangeEntity::GYS, parent)
 {
     setObjectName(u"frmGYSDR"_s);
-    frmGYSDR = this;
-}
-
-TfrmGYSDR::~TfrmGYSDR()
-{
-    if (frmGYSDR == this)
-        frmGYSDR = nullptr;
+    ui::TrackReference(this, frmGYSDR);
 }
 
 }  // namespace kalmor

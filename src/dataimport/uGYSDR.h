@@ -8,7 +8,6 @@ class TfrmGYSDR : public ExchangeWindow {
     Q_OBJECT
 public:
     explicit TfrmGYSDR(QWidget *parent = nullptr);
-    ~TfrmGYSDR() override;
 };
 
 // The open window while the launcher shows it.

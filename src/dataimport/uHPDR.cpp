@@ -1,5 +1,7 @@
 #include "dataimport/uHPDR.h"
 
+#include "ui/WindowRegistry.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kalmor {
@@ -9,13 +11,7 @@ TfrmHPDR *frmHPDR = nullptr;
 TfrmHPDR::TfrmHPDR(QWidget *parent) : ExchangeWindow(ExchangeEntity::HP, parent)
 {
     setObjectName(u"frmHPDR"_s);
-    frmHPDR = this;
-}
-
-TfrmHPDR::~TfrmHPDR()
-{
-    if (frmHPDR == this)
-        frmHPDR = nullptr;
+    ui::TrackReference(this, frmHPDR);
 }
 
 }  // namespace kalmor

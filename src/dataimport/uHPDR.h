@@ -9,7 +9,6 @@ class TfrmHPDR : public ExchangeWindow {
     Q_OBJECT
 public:
     explicit TfrmHPDR(QWidget *parent = nullptr);
-    ~TfrmHPDR() override;
 };
 
 // The open window while the launcher shows it.

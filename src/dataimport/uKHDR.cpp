@@ -1,5 +1,7 @@
 #include "dataimport/uKHDR.h"
 
+#include "ui/WindowRegistry.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kalmor {
@@ -9,13 +11,7 @@ TfrmKHDR *frmKHDR = nullptr;
 TfrmKHDR::TfrmKHDR(QWidget *parent) : ExchangeWindow(ExchangeEntity::KH, parent)
 {
     setObjectName(u"frmKHDR"_s);
-    frmKHDR = this;
-}
-
-TfrmKHDR::~TfrmKHDR()
-{
-    if (frmKHDR == this)
-        frmKHDR = nullptr;
+    ui::TrackReference(this, frmKHDR);
 }
 
 }  // namespace kalmor

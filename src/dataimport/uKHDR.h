@@ -8,7 +8,6 @@ class TfrmKHDR : public ExchangeWindow {
     Q_OBJECT
 public:
     explicit TfrmKHDR(QWidget *parent = nullptr);
-    ~TfrmKHDR() override;
 };
 
 // The open window while the launcher shows it.

@@ -7,6 +7,7 @@
 #include "ui/KeyNavigation.h"
 #include "ui/Modal.h"
 #include "ui/MoveButtons.h"
+#include "ui/WindowRegistry.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -23,7 +24,7 @@ TfrmZLDR::TfrmZLDR(QWidget *parent) : QDialog(parent)
     setObjectName(u"frmZLDR"_s);
     setWindowTitle(u"基本资料导入"_s);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    frmZLDR = this;
+    ui::TrackReference(this, frmZLDR);
     btnHP = ui::DialogButton(this, u"btnHP"_s, u"货品"_s);
     btnKH = ui::DialogButton(this, u"btnKH"_s, u"客户"_s);
     btnGYS = ui::DialogButton(this, u"btnGYS"_s, u"供应商"_s);
@@ -42,12 +43,6 @@ TfrmZLDR::TfrmZLDR(QWidget *parent) : QDialog(parent)
     connect(btnZY, &QPushButton::clicked, this, &TfrmZLDR::btnZYClick);
     connect(btnGB, &QPushButton::clicked, this, &QDialog::reject);
     ui::InstallEntryKeys(this);
-}
-
-TfrmZLDR::~TfrmZLDR()
-{
-    if (frmZLDR == this)
-        frmZLDR = nullptr;
 }
 
 template <class W>

@@ -11,7 +11,6 @@ class TfrmZLDR : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmZLDR(QWidget *parent = nullptr);
-    ~TfrmZLDR() override;
 
     int i_Tag = 8101;
     QPushButton *btnHP, *btnKH, *btnGYS, *btnZY, *btnGB;

@@ -1,5 +1,7 @@
 #include "dataimport/uZYDR.h"
 
+#include "ui/WindowRegistry.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kalmor {
@@ -9,13 +11,7 @@ TfrmZYDR *frmZYDR = nullptr;
 TfrmZYDR::TfrmZYDR(QWidget *parent) : ExchangeWindow(ExchangeEntity::ZY, parent)
 {
     setObjectName(u"frmZYDR"_s);
-    frmZYDR = this;
-}
-
-TfrmZYDR::~TfrmZYDR()
-{
-    if (frmZYDR == this)
-        frmZYDR = nullptr;
+    ui::TrackReference(this, frmZYDR);
 }
 
 }  // namespace kalmor

@@ -8,7 +8,6 @@ class TfrmZYDR : public ExchangeWindow {
     Q_OBJECT
 public:
     explicit TfrmZYDR(QWidget *parent = nullptr);
-    ~TfrmZYDR() override;
 };
 
 // The open window while the launcher shows it.
