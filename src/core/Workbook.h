@@ -10,7 +10,7 @@ namespace kalmor {
 // of rows written under a heading row. Every exchange of data with a spreadsheet goes through
 // here (the master-data import and export, the stock count's export).
 //
-// Reading (.xls through FreeXL, .xlsx through QuaZip and QXmlStreamReader; the format is told by
+// Reading (.xls through FreeXL, .xlsx through minizip and an XML scanner; the format is told by
 // the file's first bytes, never by its name):
 //
 //   QVector<SheetRow> rows;
