@@ -110,7 +110,9 @@ public:
         l.SHE = Round4(l.ZHJE * l.SHL / 100);
         l.JSHJ = Round4(l.ZHJE * (1 + l.SHL / 100));
         const bool incoming = StockSign(djlb) > 0 && djlb != 6;
-        l.CBJE = incoming ? Round2(*l.JE) : 0;
+        // The store costs the lines leaving stock itself when it applies them; rows written
+        // without it (the bulk book) take the last incoming price as their average.
+        l.CBJE = Round2(incoming ? *l.JE : cachedAvg(g, wh) * qty * u.second);
         return l;
     }
 
@@ -209,6 +211,9 @@ public:
                 receipts << r.id;
             if (audited && d.header.DJLB == 5)
                 sales << r.id;
+            for (const DocLine &l : d.lines)
+                if (StockSign(l.DJLB) > 0 && audited)
+                    noteIncoming(l);
             if (chance(0.04)) {
                 // Edited again, or deleted: what a shop does to a few documents.
                 std::optional<Document> again = DocumentStore::load(saved[rnd(0, int(saved.size()) - 1)]);
@@ -253,10 +258,15 @@ public:
                 return u.second;
         return 1;
     }
+    double cachedAvg(qint64 g, qint64 wh) const { return m_avg.value(key(g, wh), 10); }
+    // An audited incoming line: later outgoing lines of its goods and warehouse cost its price.
+    void noteIncoming(const DocLine &l) { m_avg[key(l.HPID, l.CKID)] = l.DJ / ratioOf(l.HPID, l.DWID); }
 
 private:
+    static quint64 key(qint64 g, qint64 wh) { return quint64(g) << 20 | quint64(wh); }
     GenOptions m_opt;
     std::mt19937 m_rng;
+    QHash<quint64, double> m_avg;  // the last incoming price per goods and warehouse
 };
 
 }  // namespace kalmor::bench
