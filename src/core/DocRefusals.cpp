@@ -4,6 +4,7 @@
 #include "core/OrderExecution.h"
 #include "core/Settings.h"
 #include "core/Settlement.h"
+#include "core/StockDocChecks.h"
 
 #include <QSet>
 
@@ -112,6 +113,10 @@ bool InstallDocumentChecks(int djlb, const QString &missingPartner)
     if (installed.contains(djlb))
         return false;
     installed.insert(djlb);
+    if (IsStockDoc(djlb)) {
+        InstallStockDocChecks(djlb);  // nothing is built on them: their own checks say it all
+        return true;
+    }
     DocumentStore::addCheck(djlb, StoreAction::Save, [djlb, missingPartner](const StoreContext &c) {
         if (!missingPartner.isEmpty() && c.doc.header.DWID == 0)
             return Refusal::message(missingPartner, -1, u"DWID"_s);
