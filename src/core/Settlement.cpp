@@ -63,7 +63,28 @@ void SetTotalsNoPayment(Document &doc)
     doc.header.BCJSJE = 0;
 }
 
-void SumLinesToHeaderJE(Document &doc) { doc.header.JE = sumMoney(doc); }
+void SumLinesToHeaderJE(Document &doc)
+{
+    const double P = sumMoney(doc);
+    double S = 0;
+    for (const DocLine &l : doc.lines)
+        S += Round4(l.BCJSJE);
+    S = Round4(S);
+    DocHeader &h = doc.header;
+    h.JE = P;
+    if (h.YY == u"应付"_s || h.YY == u"应收"_s)
+        h.YYJE = Round4(S - P);
+    else if (h.YY == u"预付"_s || h.YY == u"预收"_s)
+        h.YYJE = Round4(P - S);
+}
+
+void SumLineAmountsToHeaderJE(Document &doc)
+{
+    double t = 0;
+    for (const DocLine &l : doc.lines)
+        t += Round4(l.je());
+    doc.header.JE = Round4(t);
+}
 
 bool PostSettlementTrack(qint64 docId, int direction)
 {

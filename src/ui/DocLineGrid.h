@@ -6,9 +6,9 @@
 #include "core/DocTypes.h"
 #include "core/GoodsUnits.h"
 #include "core/LineEntry.h"
+#include "ui/DocLines.h"
 
 #include <QHash>
-#include <QObject>
 #include <QSet>
 #include <functional>
 
@@ -20,7 +20,7 @@ class DataGrid;
 class GridModel;
 struct DocKind;
 
-class DocLineGrid : public QObject {
+class DocLineGrid : public DocLines {
     Q_OBJECT
 public:
     // What the lines read from the header while they are entered.
@@ -32,34 +32,30 @@ public:
 
     DocLineGrid(const DocKind &kind, QWidget *form, Header header);
 
-    DataGrid *grid() const { return m_grid; }
+    DataGrid *grid() const override { return m_grid; }
     GridModel *model() const;
     LineEntry &entry() { return m_entry; }
 
     // Shows a stored document's lines (or none).
-    void load(const QList<DocLine> &lines);
+    void load(const QList<DocLine> &lines) override;
     // The lines as the store takes them: the cost amount of each set by the kind's rules (its
     // own amount for goods coming in, the average cost of its warehouse for goods going out).
-    QList<DocLine> lines();
-    void setEditable(bool on);
+    QList<DocLine> lines() override;
+    void setEditable(bool on) override;
 
     // The user's actions on a line, as the grid's editors and menus call them.
     // Typed into a cell (an amount, the goods, the unit, the warehouse, the note): false when
     // refused (the message was shown) or not editable.
     bool typeValue(int row, const QString &field, const QVariant &value);
     // Deletes a line unless the kind's guard refuses it (message shown).
-    bool removeLine(int row);
+    bool removeLine(int row) override;
     // The partner changed: the lines taken from other documents go.
-    void dropSourceLines();
+    void dropSourceLines() override;
     // The double click of a cell: the picker of its column.
-    void pickForCell(int row, const QString &field);
+    void pickForCell(int row, const QString &field) override;
 
     // Sum of the lines' settled-now amounts (UpdateYYJE).
-    double sumBCJSJE() const;
-
-signals:
-    // A line was added, changed or removed by the user.
-    void linesChanged();
+    double sumBCJSJE() const override;
 
 private:
     void newLine(int row);
