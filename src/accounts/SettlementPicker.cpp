@@ -118,7 +118,7 @@ TfrmDJXZ::TfrmDJXZ(QWidget *owner, int djlb) : QDialog(owner), m_djlb(djlb), m_d
     lay->addLayout(filters);
     lay->addWidget(cxGrid1DBTableView1, 1);
     lay->addLayout(bottom);
-    resize(960, 480);
+    resize(1060, 480);
 
     connect(btnCX, &QPushButton::clicked, this, &TfrmDJXZ::btnCXClick);
     connect(btnOK, &QPushButton::clicked, this, &TfrmDJXZ::btnOKClick);

@@ -240,7 +240,8 @@ void DocumentWindow::buildHeader()
     lblYSYF = new QLabel(this);
     lblYSYF->setObjectName(u"lblYSYF"_s);
 
-    // Caption and editor pairs, two to a row; a caption the kind leaves empty hides its pair.
+    // Caption and editor pairs, two to a row; a caption the kind leaves empty hides its pair,
+    // and the pairs after it close up.
     struct Pair {
         QString caption;
         QWidget *editor;
@@ -251,12 +252,15 @@ void DocumentWindow::buildHeader()
                           {m_kind.labels.dueDate, dbdtJZRQ}, {u"备        注"_s, dbdtBZ},
                           {u"制单人"_s, lblZDR}, {m_kind.labels.balance, lblYSYF}};
     auto *g = new QGridLayout;
-    for (int i = 0; i < int(std::size(pairs)); ++i) {
-        auto *caption = new QLabel(pairs[i].caption, this);
-        g->addWidget(caption, i / 2, (i % 2) * 2);
-        g->addWidget(pairs[i].editor, i / 2, (i % 2) * 2 + 1);
-        caption->setVisible(!pairs[i].caption.isEmpty());
-        pairs[i].editor->setVisible(!pairs[i].caption.isEmpty());
+    int shown = 0;
+    for (const Pair &p : pairs) {
+        if (p.caption.isEmpty()) {
+            p.editor->setVisible(false);
+            continue;
+        }
+        g->addWidget(new QLabel(p.caption, this), shown / 2, (shown % 2) * 2);
+        g->addWidget(p.editor, shown / 2, (shown % 2) * 2 + 1);
+        ++shown;
     }
     g->addWidget(lblSH, 0, 4);
     qobject_cast<QVBoxLayout *>(layout())->addLayout(g);
