@@ -2,6 +2,7 @@
 
 #include "core/DocTypes.h"
 #include "core/LineRules.h"
+#include "purchasing/uJHDDY.h"
 #include "ui/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -27,6 +28,7 @@ ui::DocKind JHDKind()
     k.lines = LineRulesFor(DJLB::PurchaseReceipt);
     k.lineTakenMessage = u"该行货品已经被退货单选用，不能删除。"_s;
     k.partnerLockedMessage = u"当前单据已被进货退货单据选中，不能修改客户。"_s;
+    k.print = ui::PrintMenu<TfrmJHDDY>();
     return k;
 }
 
