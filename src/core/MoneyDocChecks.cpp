@@ -2,7 +2,7 @@
 
 #include "core/DocChecks.h"
 #include "core/DocumentStore.h"
-#include "core/Money.h"
+#include "core/Settlement.h"
 #include "core/Sql.h"
 
 #include <QSqlQuery>
@@ -14,22 +14,6 @@ namespace kalmor {
 namespace {
 
 QString rowText(int n) { return u"第"_s + QString::number(n) + u"行"_s; }
-
-double settledNow(const Document &doc)
-{
-    double s = 0;
-    for (const DocLine &l : doc.lines)
-        s += Round4(l.BCJSJE);
-    return Round4(s);
-}
-
-double paidNow(const Document &doc)
-{
-    double p = 0;
-    for (const MoneyRow &m : doc.moneyRows)
-        p += Round4(m.JE);
-    return Round4(p);
-}
 
 bool partnerMissing(const Document &doc, const QString &missingPartner)
 {
@@ -87,7 +71,7 @@ Refusal CheckSettlementDocSave(const Document &doc, const QString &missingPartne
     const QString yy = doc.header.YY.trimmed();
     if (yy.isEmpty())
         return Refusal::message(u"未分配金额转入不能为空值"_s, -1, u"YY"_s);
-    if ((yy == u"应付"_s || yy == u"应收"_s) && settledNow(doc) > paidNow(doc))
+    if ((yy == u"应付"_s || yy == u"应收"_s) && DocSettledTotal(doc) > DocPaidTotal(doc))
         return Refusal::message(u"结算金额超过了可分配的总金额！"_s);
     if (doc.moneyRows.isEmpty()) {
         Refusal r = Refusal::message(u"表身必须录入数据,请检查!"_s);

@@ -11,6 +11,11 @@ namespace kalmor {
 void SetTotalsWithPayment(Document &doc);
 // Documents without settlement: JE = YJSJE = WJSJE = sum of the lines' JSHJ, BCJSJE = 0.
 void SetTotalsNoPayment(Document &doc);
+// A document as it stands: P, the sum of its money rows' JE, and S, the sum of its lines' BCJSJE
+// (what a payment or receipt settles now).
+double DocPaidTotal(const Document &doc);
+double DocSettledTotal(const Document &doc);
+
 // Payments and receipts: JE = P, the sum of the money rows' JE; and the unallocated amount
 // YYJE from P and S, the sum of the lines' BCJSJE: S - P under "应付"/"应收" (what reduces the
 // balance beyond the settled documents, 0 or below), P - S under "预付"/"预收" (what goes to

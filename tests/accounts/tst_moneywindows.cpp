@@ -2,7 +2,7 @@
 // operator drives them: header boxes and cells typed into, the settlement picker answered,
 // buttons clicked; then the settled documents, balances and stored rows checked.
 #include "../core/AcctFixture.h"
-#include "DocWindowDriver.h"
+#include "WindowDriving.h"
 #include "TestDb.h"
 
 #include "accounts/OpeningList.h"
@@ -17,10 +17,13 @@
 #include "core/Database.h"
 #include "core/DocRefusals.h"
 #include "core/Rights.h"
+#include "ui/DataGrid.h"
 #include "ui/DocMoneyGrid.h"
 #include "ui/DocSettlementGrid.h"
 #include "ui/DocStates.h"
 #include "ui/DocSubjectGrid.h"
+#include "ui/GridModel.h"
+#include "ui/LookupEdit.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 #include "ui/WindowRegistry.h"
