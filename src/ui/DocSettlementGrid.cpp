@@ -12,7 +12,7 @@
 #include "ui/Messages.h"
 #include "ui/NumberFormat.h"
 
-#include <QAction>
+#include <QKeyEvent>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -55,11 +55,18 @@ DocSettlementGrid::DocSettlementGrid(const DocKind &kind, QWidget *form, Header 
     m_grid->model()->setEditHook([this](int row, const QString &field, const QVariant &v) { return typeValue(row, field, v); });
 
     AddRowDeleteAction(m_grid, u"actDeleteSettlement"_s, [this](int row) { removeLine(row); });
-    // The grid's own delete key, while the lines can be edited (a hidden action takes no key).
-    for (QAction *a : m_grid->view()->actions()) {
-        a->setShortcut(QKeySequence::Delete);
-        a->setShortcutContext(Qt::WidgetShortcut);
+    m_grid->view()->installEventFilter(this);
+}
+
+bool DocSettlementGrid::eventFilter(QObject *obj, QEvent *e)
+{
+    // The grid's own delete key, on the current line while the lines can be edited.
+    if (obj == m_grid->view() && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Delete
+        && !m_grid->view()->isEditing() && m_grid->model()->isEditable()) {
+        removeLine(m_grid->currentRow());
+        return true;
     }
+    return DocLines::eventFilter(obj, e);
 }
 
 void DocSettlementGrid::setEditable(bool on) { SetRowsEditable(m_grid, on); }

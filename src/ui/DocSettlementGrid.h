@@ -42,6 +42,9 @@ public:
     // Typed into a cell ("本次结算金额", "备注"): false when refused (message shown).
     bool typeValue(int row, const QString &field, const QVariant &value);
 
+protected:
+    bool eventFilter(QObject *obj, QEvent *e) override;
+
 private:
     void appendLine(const DocLine &l);
     bool readSources(const QList<qint64> &ids);

@@ -23,6 +23,7 @@
 #include "ui/DocStates.h"
 #include "ui/DocSubjectGrid.h"
 #include "ui/GridModel.h"
+#include "ui/GridView.h"
 #include "ui/LookupEdit.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -233,6 +234,18 @@ private slots:
         typeCell(w->moneyRows->grid(), 0, u"JE"_s, u"400"_s);
         QVERIFY(!w->btnSaveClick());
         QCOMPARE(rec.last(), u"结算金额超过了可分配的总金额！"_s);
+        // The Delete key removes a line after the question, as the grid's own delete does.
+        DataGrid *g = w->settlementLines->grid();
+        g->view()->setFocus();
+        g->setCurrentRow(0);
+        rec.answers = {MsgResult::Cancel};
+        QTest::keyClick(g->view(), Qt::Key_Delete);
+        QCOMPARE(rec.last(), u"删除记录吗？"_s);
+        QCOMPARE(g->model()->rows(), 1);
+        rec.answers = {MsgResult::Ok};
+        QTest::keyClick(g->view(), Qt::Key_Delete);
+        QCOMPARE(g->model()->rows(), 0);
+        QCOMPARE(w->lblYYJE->text(), u"-400"_s);
         w->close();
     }
 
