@@ -1,6 +1,11 @@
 #include "purchasing/RegisterPurchasing.h"
 
+#include "purchasing/uJDDCX.h"
+#include "purchasing/uJDDMX.h"
 #include "purchasing/uJHD.h"
+#include "purchasing/uJHDCX.h"
+#include "purchasing/uJHDMX.h"
+#include "purchasing/uJTDCX.h"
 #include "ui/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -11,6 +16,15 @@ void RegisterPurchasingWindows()
 {
     ui::RegisterDocumentWindow(u"TfrmJHD"_s, [](QWidget *owner, const QString &sDJBH) {
         return new TfrmJHD(owner, sDJBH);
+    });
+    ui::RegisterWindow(u"TfrmJDDCX"_s, [](QWidget *owner) { return new TfrmJDDCX(owner); });
+    ui::RegisterWindow(u"TfrmJHDCX"_s, [](QWidget *owner) { return new TfrmJHDCX(owner); });
+    ui::RegisterWindow(u"TfrmJTDCX"_s, [](QWidget *owner) { return new TfrmJTDCX(owner); });
+    ui::RegisterReportWindow(u"TfrmJHDMX"_s, [](QWidget *owner, const ui::ReportArgs &a) {
+        return new TfrmJHDMX(owner, a);
+    });
+    ui::RegisterReportWindow(u"TfrmJDDMX"_s, [](QWidget *owner, const ui::ReportArgs &a) {
+        return new TfrmJDDMX(owner, a);
     });
 }
 
