@@ -38,8 +38,8 @@ public:
 
     // Shows a stored document's lines (or none).
     void load(const QList<DocLine> &lines) override;
-    // The lines as the store takes them: the cost amount of each set by the kind's rules (its
-    // own amount for goods coming in, the average cost of its warehouse for goods going out).
+    // The lines as the store takes them: lines bringing goods in at their price carry their own
+    // amount as cost; the cost of lines taken from stock is set by the store when it applies.
     QList<DocLine> lines() override;
     void setEditable(bool on) override;
 
