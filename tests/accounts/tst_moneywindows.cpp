@@ -374,8 +374,10 @@ private slots:
         typeBox(w->cbbDWID, toCustomer ? u"大同商贸"_s : u"华东五金"_s);
         DataGrid *g = w->subjectLines->grid();
         QCOMPARE(g->model()->rows(), 0);
-        int row = g->appendRow();
+        QVERIFY(g->model()->isAppendRow(0));
+        int row = 0;  // typed into the append row
         typeCell(g, row, u"cxGrid1DBTableView1KMMC"_s, djlb == 17 ? u"其他收入"_s : u"办公费用"_s);
+        QCOMPARE(g->model()->rows(), 1);
         QVERIFY(!w->btnSaveClick());  // a line without an amount
         QCOMPARE(rec.last(), u"金额不能为空值!"_s);
         typeCell(g, row, u"JE"_s, u"60"_s);
