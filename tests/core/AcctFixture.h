@@ -9,6 +9,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QtTest>
 
 namespace kalmor::test {
 
@@ -24,15 +25,17 @@ inline qint64 addUnit(const QString &name)
     return addRow(QStringLiteral("INSERT INTO DW (DWBH,DWMC) VALUES (?,?) RETURNING ID"), {name, name});
 }
 
-// A goods item with its base unit and up to two auxiliary units (unit, ratio in base units).
+// A goods item with its base unit and up to two auxiliary units (unit, ratio in base units); -1
+// when it could not be made.
 inline qint64 addGoods(const QString &name, qint64 baseUnit, qint64 aux1 = 0, double ratio1 = 0, qint64 aux2 = 0,
                        double ratio2 = 0)
 {
     const qint64 id = addRow(QStringLiteral("INSERT INTO HP (HPBH,HPMC) VALUES (?,?) RETURNING ID"), {name, name});
-    ExecSQLText(QStringLiteral("INSERT INTO DDW (HPID,XM,DWID,DWGX) VALUES (?,0,?,1)"), {id, baseUnit});
-    ExecSQLText(QStringLiteral("INSERT INTO DDW (HPID,XM,DWID,DWGX) VALUES (?,1,?,?)"), {id, aux1 ? QVariant(aux1) : QVariant(), ratio1});
-    ExecSQLText(QStringLiteral("INSERT INTO DDW (HPID,XM,DWID,DWGX) VALUES (?,2,?,?)"), {id, aux2 ? QVariant(aux2) : QVariant(), ratio2});
-    return id;
+    const bool ok =
+        id > 0 && ExecSQLText(QStringLiteral("INSERT INTO DDW (HPID,XM,DWID,DWGX) VALUES (?,0,?,1)"), {id, baseUnit})
+        && ExecSQLText(QStringLiteral("INSERT INTO DDW (HPID,XM,DWID,DWGX) VALUES (?,1,?,?)"), {id, aux1 ? QVariant(aux1) : QVariant(), ratio1})
+        && ExecSQLText(QStringLiteral("INSERT INTO DDW (HPID,XM,DWID,DWGX) VALUES (?,2,?,?)"), {id, aux2 ? QVariant(aux2) : QVariant(), ratio2});
+    return ok ? id : -1;
 }
 
 // dwlb 1 customer, 2 supplier.
@@ -55,6 +58,8 @@ inline Basics addBasics()
     b.wh = addWarehouse(QStringLiteral("W"));
     b.supplier = addPartner(QStringLiteral("S"), 2);
     b.customer = addPartner(QStringLiteral("C"), 1);
+    if (b.unit <= 0 || b.goods <= 0 || b.wh <= 0 || b.supplier <= 0 || b.customer <= 0)
+        QTest::qFail("the basic master rows could not be made", __FILE__, __LINE__);
     return b;
 }
 

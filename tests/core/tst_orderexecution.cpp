@@ -28,7 +28,8 @@ class TestOrderExecution : public QObject {
     Document receipt(const QList<DocLine> &lines, bool audited = true)
     {
         Document d = makeDoc(2, supplier, lines, {}, u"应付"_s);
-        saveNew(d, audited);
+        if (saveNew(d, audited) <= 0)
+            QTest::qFail("the receipt could not be saved", __FILE__, __LINE__);
         return d;
     }
 

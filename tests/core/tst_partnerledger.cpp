@@ -50,6 +50,8 @@ private slots:
         QTest::newRow("sale 400, 100 from advance, 50 cash") << 5 << 400.0 << QList<double>{-100, 50} << u"应收"_s << 250.0 << -100.0;
         QTest::newRow("sales return 80") << 6 << 80.0 << QList<double>{} << u"应收"_s << -80.0 << 0.0;
         QTest::newRow("purchase return 200 paid 50") << 3 << 200.0 << QList<double>{50} << u"应付"_s << -150.0 << 0.0;
+        QTest::newRow("purchase return 200, 50 back as advance") << 3 << 200.0 << QList<double>{-50} << u"应付"_s << -150.0 << 50.0;
+        QTest::newRow("sales return 80, 30 back as advance") << 6 << 80.0 << QList<double>{-30} << u"应收"_s << -50.0 << 30.0;
     }
     void tradeDocuments()
     {

@@ -152,20 +152,28 @@ private slots:
         QCOMPARE(num(u"SELECT YJSJE FROM DJL WHERE ZDBH=? AND YDID=?"_s, {p.header.ZDBH, sale}), 100.0);
     }
 
+    // Lines of one payment on the same receipt (830 open) share its open amount.
     void amountCheck_data()
     {
-        QTest::addColumn<double>("amount");
+        QTest::addColumn<QList<double>>("amounts");
         QTest::addColumn<QString>("message");
-        QTest::newRow("within") << 830.0 << QString();
-        QTest::newRow("above the open amount") << 900.0 << u"第1行本次结算金额[900]大于未结算金额[830]，不能继续。"_s;
-        QTest::newRow("wrong sign") << -100.0 << u"第1行本次结算金额[-100]与未结算金额[830]的方向不一致，不能继续。"_s;
+        QTest::newRow("within") << QList<double>{830} << QString();
+        QTest::newRow("above the open amount") << QList<double>{900} << u"第1行本次结算金额[900]大于未结算金额[830]，不能继续。"_s;
+        QTest::newRow("wrong sign") << QList<double>{-100} << u"第1行本次结算金额[-100]与未结算金额[830]的方向不一致，不能继续。"_s;
+        QTest::newRow("two lines within") << QList<double>{600, 230} << QString();
+        QTest::newRow("two lines above") << QList<double>{600, 600} << u"第2行本次结算金额[600]大于未结算金额[230]，不能继续。"_s;
     }
     void amountCheck()
     {
-        QFETCH(double, amount);
+        QFETCH(QList<double>, amounts);
         QFETCH(QString, message);
         const qint64 rec = trade(2, 100, 13, {money(300)});
-        Document p = payment(15, {{rec, amount}}, 1000, u"预付"_s);
+        Document p = payment(15, {{rec, amounts[0]}}, 1000, u"预付"_s);
+        for (double b : amounts.mid(1)) {
+            DocLine again = p.lines[0];
+            again.BCJSJE = b;
+            p.lines << again;
+        }
         const Refusal r = CheckSettlementAmounts(p);
         QCOMPARE(r.messages, message.isEmpty() ? QStringList() : QStringList{message});
         QVERIFY(!r.asList);

@@ -74,15 +74,18 @@ inline QStringList ColumnTexts(const ui::DataGrid *grid, const QString &field)
     return out;
 }
 
-// Operator 2 with the given flags for one permission number (the others absent).
+// Operator 2 with the given flags for one permission number (the others absent); 0 when it
+// could not be made.
 inline int OperatorWithRights(int tag, int xz, int xg, int sc)
 {
-    ExecSQLText(QStringLiteral("INSERT INTO CZY (CZYBH, CZYXM, TY) VALUES ('002', '王五', 0)"));
+    if (!ExecSQLText(QStringLiteral("INSERT INTO CZY (CZYBH, CZYXM, TY) VALUES ('002', '王五', 0)")))
+        return 0;
     const int czy = SqlScalar(QStringLiteral("SELECT ID FROM CZY WHERE CZYBH='002'")).toInt();
     const qint64 qx = SqlScalar(QStringLiteral("SELECT ID FROM QX WHERE TAG=? ORDER BY ID"), {tag}).toLongLong();
-    ExecSQLText(QStringLiteral("INSERT INTO CZYQX (CZYID,QXID,SY,XZ,XG,SC,DY,SH) VALUES (?,?,1,?,?,?,0,0)"),
-                {czy, qx, xz, xg, sc});
-    return czy;
+    const bool ok = czy > 0 && qx > 0
+                    && ExecSQLText(QStringLiteral("INSERT INTO CZYQX (CZYID,QXID,SY,XZ,XG,SC,DY,SH) VALUES (?,?,1,?,?,?,0,0)"),
+                                   {czy, qx, xz, xg, sc});
+    return ok ? czy : 0;
 }
 
 }  // namespace kalmor::test

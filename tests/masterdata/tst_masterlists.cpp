@@ -174,13 +174,14 @@ private slots:
         DialogSteps dialogs;
         TfrmCK w;
         QStringList seen;
-        bool active = false;
+        bool focused = false;
         dialogs.steps << [&](QDialog *d) {
             auto *dlg = static_cast<ui::TfrmMasterZJ *>(d);
-            active = QTest::qWaitForWindowActive(dlg);
             auto *name = Box(dlg, u"dbdtCKMC"_s);
             auto *zjm = Box(dlg, u"dbdtZJM"_s);
+            // Leaving a box sends focus events only once the dialog is active.
             name->setFocus();
+            focused = QTest::qWaitFor([name] { return name->hasFocus(); });
             Type(name, u"东门仓"_s);
             zjm->setFocus();  // leaving the name
             seen << zjm->text();
@@ -194,7 +195,7 @@ private slots:
             return 0;
         };
         Click(w.btnAdd);
-        QVERIFY(active);
+        QVERIFY(focused);
         QCOMPARE(seen, (QStringList{u"DMC"_s, u"DMK"_s, u"DMC"_s}));
     }
 
@@ -316,6 +317,7 @@ private slots:
         QFETCH(int, xg);
         QFETCH(int, sc);
         CurCZYID = OperatorWithRights(6113, xz, xg, sc);
+        QVERIFY(CurCZYID > 0);
         QVERIFY(ExecSQLText(u"DELETE FROM DW"_s));
         {
             TfrmDW empty;

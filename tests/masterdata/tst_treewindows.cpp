@@ -191,6 +191,7 @@ private slots:
     {
         QVERIFY(ExecSQLText(u"INSERT INTO DQ (PID, FLBH, FLMC) VALUES (1,'00001','华北')"_s));
         CurCZYID = OperatorWithRights(6110, 0, 0, 0);
+        QVERIFY(CurCZYID > 0);
         TfrmDQ w;
         QVERIFY(w.cxDBTreeList1->setCurrentId(idOf(u"DQ"_s, u"华北"_s)));
         QVERIFY(!w.btnTJ->isEnabled());

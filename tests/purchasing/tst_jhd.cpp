@@ -155,15 +155,16 @@ class TestJHD : public QObject {
     {
         const qint64 op = addRow(u"INSERT INTO CZY (CZYBH,CZYXM,MM) VALUES ('002','录入员','') RETURNING ID"_s, {});
         const qint64 qx = SqlScalar(u"SELECT ID FROM QX WHERE TAG=1102"_s).toLongLong();
-        ExecSQLText(u"INSERT INTO CZYQX (CZYID,QXID,SY,XZ,XG,SC,DY,SH) VALUES (?,?,1,1,1,1,1,0)"_s, {op, qx});
-        return op;
+        const bool ok = op > 0 && qx > 0
+                        && ExecSQLText(u"INSERT INTO CZYQX (CZYID,QXID,SY,XZ,XG,SC,DY,SH) VALUES (?,?,1,1,1,1,1,0)"_s, {op, qx});
+        return ok ? op : -1;
     }
 
     // A return line of goods A taken from the receipt line, and its returned quantity.
     void markReturned(qint64 lineId, double qty)
     {
-        ExecSQLText(u"UPDATE DJL SET THSL=? WHERE ID=?"_s, {qty, lineId});
-        ExecSQLText(u"INSERT INTO DJL (ZDBH,DJLB,HPID,YDID,SL) VALUES ('JT_X',3,?,?,?)"_s, {goodsA, lineId, qty});
+        QVERIFY(ExecSQLText(u"UPDATE DJL SET THSL=? WHERE ID=?"_s, {qty, lineId}));
+        QVERIFY(ExecSQLText(u"INSERT INTO DJL (ZDBH,DJLB,HPID,YDID,SL) VALUES ('JT_X',3,?,?,?)"_s, {goodsA, lineId, qty}));
     }
 
     int rowCount(const QString &table) { return SqlScalar(u"SELECT COUNT(*) FROM "_s + table).toInt(); }
@@ -175,16 +176,17 @@ private slots:
     {
         QVERIFY(db.create());
         CurCZYID = 1;
-        SaveSetting(u"SHL"_s, u"13"_s);
+        QVERIFY(SaveSetting(u"SHL"_s, u"13"_s));
         ge = addRow(u"INSERT INTO DW (DWBH,DWMC) VALUES ('01','个') RETURNING ID"_s, {});
         xiang = addRow(u"INSERT INTO DW (DWBH,DWMC) VALUES ('02','箱') RETURNING ID"_s, {});
         supplier = addRow(u"INSERT INTO WLDW (DWBH,DWMC,DWLB,FLID) VALUES ('00001','华东五金',2,2) RETURNING ID"_s, {});
         goodsA = addRow(u"INSERT INTO HP (HPBH,HPMC,FLID) VALUES ('A001','电钻',1) RETURNING ID"_s, {});
         goodsB = addRow(u"INSERT INTO HP (HPBH,HPMC,FLID) VALUES ('B001','螺丝',1) RETURNING ID"_s, {});
+        QVERIFY(ge > 0 && xiang > 0 && supplier > 0 && goodsA > 0 && goodsB > 0);
         for (auto [hp, xm, dw, gx, tm] : {std::tuple{goodsA, 0, ge, 1.0, u"6900001"_s}, {goodsA, 1, xiang, 12.0, u"6900012"_s},
                                           {goodsB, 0, ge, 1.0, QString()}})
-            ExecSQLText(u"INSERT INTO DDW (HPID,XM,DWID,DWGX,TM,YSSJ1,LSJ) VALUES (?,?,?,?,?,?,?)"_s,
-                        {hp, xm, dw, gx, tm.isEmpty() ? QVariant() : QVariant(tm), 99.5, 0});
+            QVERIFY(ExecSQLText(u"INSERT INTO DDW (HPID,XM,DWID,DWGX,TM,YSSJ1,LSJ) VALUES (?,?,?,?,?,?,?)"_s,
+                                {hp, xm, dw, gx, tm.isEmpty() ? QVariant() : QVariant(tm), 99.5, 0}));
     }
 
     void cleanup()
@@ -264,6 +266,7 @@ private slots:
     {
         MessageRecorder rec;
         CurCZYID = int(nonAuditor());
+        QVERIFY(CurCZYID > 0);
         TfrmJHD *w = openWindow();
         enterReceipt(w);
         QVERIFY(w->btnSaveClick());
@@ -461,9 +464,8 @@ private slots:
         QVERIFY(again->lines->removeLine(1));
         QCOMPARE(g->model()->rows(), 1);
         // The supplier box of a receipt a return was made from stays read-only.
-        again->cbbDWID->setFocus();
-        QApplication::processEvents();
-        QCOMPARE(rec.last(), u"当前单据已被进货退货单据选中，不能修改客户。"_s);
+        again->cbbDWID->setFocus();  // told once the window is active and the box has the focus
+        QTRY_COMPARE(rec.last(), u"当前单据已被进货退货单据选中，不能修改客户。"_s);
         QVERIFY(again->cbbDWID->isReadOnly());
         // Un-auditing and deleting are refused.
         QTest::mouseClick(again->btnCancel, Qt::LeftButton);
@@ -489,8 +491,7 @@ private slots:
         QTest::mouseClick(w->btnEdit, Qt::LeftButton);
         QCOMPARE(w->state(), DocState::Edit);
         w->cbbDWID->setFocus();
-        QApplication::processEvents();
-        QCOMPARE(rec.texts().count(u"当前单据已被进货退货单据选中，不能修改客户。"_s), 1);
+        QTRY_COMPARE(rec.texts().count(u"当前单据已被进货退货单据选中，不能修改客户。"_s), 1);
         for (int i = 0; i < 2; ++i) {
             QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
             QApplication::sendEvent(w->cbbDWID, &back);

@@ -146,6 +146,11 @@ bool TestDatabase::engineAvailable() { return !isPostgres() || pgServer().port >
 bool TestDatabase::create()
 {
     drop();
+    if (qEnvironmentVariable("KALMOR_TEST_ENGINE") == QLatin1String("none")) {
+        qWarning("this suite is registered to run without a database: "
+                 "call KALMOR_REQUIRE_ENGINE() in its initTestCase and re-run cmake");
+        return false;
+    }
     const bool pg = isPostgres();
     if (!ensureTemplate(pg))
         return false;

@@ -8,7 +8,8 @@ namespace kalmor::test {
 // A fresh database for one test case, on the engine the run names (KALMOR_TEST_ENGINE=sqlite|pg),
 // made from the shipped scripts and opened through the program's own connection code. The
 // program's folder (KALMOR_HOME) is a temporary folder holding Data/ (SQLite) or the connection
-// file (PostgreSQL), so a test runs the same code paths a shop does.
+// file (PostgreSQL), so a test runs the same code paths a shop does. On engine "none" (suites
+// without KALMOR_REQUIRE_ENGINE) create() refuses.
 class TestDatabase {
 public:
     TestDatabase();
@@ -27,6 +28,8 @@ private:
     QString m_pgName;
 };
 
+// Called in initTestCase by every suite that opens a database: tests/CMakeLists.txt registers such
+// a suite once per engine, and counts its PostgreSQL run as not run when it skips with this text.
 // Skips the whole suite when its engine has no server in this run.
 #define KALMOR_REQUIRE_ENGINE()                                                     \
     do {                                                                            \
