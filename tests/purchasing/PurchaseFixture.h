@@ -40,12 +40,14 @@ struct PurchaseFixture {
     {
         const qint64 op = insert(QStringLiteral("INSERT INTO CZY (CZYBH,CZYXM,MM) VALUES ('002','录入员','')"));
         QSqlQuery q;
-        OpenSQL(q, QStringLiteral("SELECT ID, TAG FROM QX"));
+        if (!OpenSQL(q, QStringLiteral("SELECT ID, TAG FROM QX")))
+            qFatal("fixture: no permission catalogue");
         while (q.next()) {
             const bool limited = tags.contains(q.value(1).toInt());
             auto flag = [&](const char *f) { return limited && off.contains(QLatin1String(f)) ? 0 : 1; };
-            ExecSQLText(QStringLiteral("INSERT INTO CZYQX (CZYID,QXID,SY,XZ,XG,SC,DY,SH) VALUES (?,?,1,?,1,1,1,?)"),
-                        {op, q.value(0), flag("XZ"), flag("SH")});
+            if (!ExecSQLText(QStringLiteral("INSERT INTO CZYQX (CZYID,QXID,SY,XZ,XG,SC,DY,SH) VALUES (?,?,1,?,1,1,1,?)"),
+                             {op, q.value(0), flag("XZ"), flag("SH")}))
+                qFatal("fixture: rights not stored");
         }
         return op;
     }

@@ -71,7 +71,7 @@ private slots:
     {
         QVERIFY(db.create());
         CurCZYID = 1;
-        SaveSetting(u"SHL"_s, u"13"_s);
+        QVERIFY(SaveSetting(u"SHL"_s, u"13"_s));
         fx.make();
     }
 
@@ -217,9 +217,8 @@ private slots:
         QVERIFY(w->lines->removeLine(1));
         QCOMPARE(g->model()->rows(), 1);
         // The supplier of an order a receipt took lines from stays.
-        w->cbbDWID->setFocus();
-        QApplication::processEvents();
-        QCOMPARE(rec.last(), u"当前单据已被进货单选中，不能修改供应商。"_s);
+        w->cbbDWID->setFocus();  // told once the window is active and the box has the focus
+        QTRY_COMPARE(rec.last(), u"当前单据已被进货单选中，不能修改供应商。"_s);
         QVERIFY(w->cbbDWID->isReadOnly());
         QVERIFY(w->btnSaveClick());
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE DJLB=1"_s), 1.0);

@@ -66,7 +66,7 @@ private slots:
     {
         QVERIFY(db.create());
         CurCZYID = 1;
-        SaveSetting(u"SHL"_s, u"13"_s);
+        QVERIFY(SaveSetting(u"SHL"_s, u"13"_s));
         fx.make();
         receipt = fx.save(DJLB::PurchaseReceipt, {fx.line(fx.goodsA, 10, 12, 0.9, 13), fx.line(fx.goodsB, 4, 5)}, true);
         fx.save(DJLB::PurchaseReturn, {fx.line(fx.goodsA, 3, 12, 0.9, 13, receipt.lines.at(0).ID)}, true);
