@@ -2,8 +2,11 @@
 // Master data and stored documents for the purchase window tests: goods A (电钻, sold in 个 and
 // in 箱 of 12) and B (螺丝, 个), the supplier 华东五金, the warehouse 总仓 (ID 1) the database
 // ships with, and documents saved through the store as a window would save them.
+#include "../core/AcctFixture.h"
+
 #include "core/DocumentStore.h"
-#include "core/LineCalc.h"
+#include "core/Rights.h"
+#include "core/Settings.h"
 #include "core/Sql.h"
 
 #include <QtTest>
@@ -23,8 +26,12 @@ struct PurchaseFixture {
         return id;
     }
 
+    // The master rows, the administrator logged in, and a tax rate of 13 % for new lines.
     void make()
     {
+        CurCZYID = 1;
+        if (!SaveSetting(QStringLiteral("SHL"), QStringLiteral("13")))
+            qFatal("fixture: setting not stored");
         ge = insert(QStringLiteral("INSERT INTO DW (DWBH,DWMC) VALUES ('01','个')"));
         xiang = insert(QStringLiteral("INSERT INTO DW (DWBH,DWMC) VALUES ('02','箱')"));
         supplier = insert(QStringLiteral("INSERT INTO WLDW (DWBH,DWMC,DWLB,FLID) VALUES ('00001','华东五金',2,2)"));
@@ -52,52 +59,23 @@ struct PurchaseFixture {
         return op;
     }
 
-    // A line of `goods` in its base unit, its amounts by the line arithmetic, the cost a line
-    // coming in at its price carries.
+    // A line of `goods` in its base unit in 总仓, with the cost a line coming in at its price
+    // carries; its category is the document's.
     DocLine line(qint64 goods, double sl, double dj, double zk = 1, double shl = 0, qint64 ydid = 0) const
     {
-        LineValues v;
-        v.SL = sl;
-        v.ZK = zk;
-        v.SHL = shl;
-        v.DJ = dj;
-        LineCalc::RecalcByDJ(v);
-        DocLine l;
-        l.HPID = goods;
-        l.CKID = 1;
-        l.DWID = ge;
-        l.YDID = ydid;
-        l.SL = sl;
-        l.DJ = dj;
-        l.ZK = zk;
-        l.SHL = shl;
-        l.JE = Val(v.JE);
-        l.ZHDJ = Val(v.ZHDJ);
-        l.ZHJE = Val(v.ZHJE);
-        l.HSDJ = Val(v.HSDJ);
-        l.SHE = Val(v.SHE);
-        l.JSHJ = Val(v.JSHJ);
+        DocLine l = goodsLine(0, goods, 1, sl, dj, ge, shl, zk);
         l.CBJE = l.ZHJE;
+        l.YDID = ydid;
         return l;
     }
 
     // A document of the supplier saved through the store; returns it as stored.
-    Document save(int djlb, const QList<DocLine> &lines, bool audited, const QList<MoneyRow> &money = {}) const
+    Document save(int djlb, const QList<DocLine> &lines, bool audited, const QList<MoneyRow> &moneyRows = {}) const
     {
-        Document d;
-        d.header.DJLB = djlb;
-        d.header.DWID = supplier;
+        Document d = makeDoc(djlb, supplier, lines, moneyRows, djlb == DJLB::PurchaseOrder ? QString() : QStringLiteral("应付"));
         d.header.CKID = 1;
-        d.header.DJBH = d.header.ZDBH = QStringLiteral("%1_20240115%2")
-                                            .arg(DocPrefix(djlb))
-                                            .arg(SqlScalar(QStringLiteral("SELECT COUNT(*)+1 FROM DJ")).toInt(), 4, 10,
-                                                 QLatin1Char('0'));
-        d.header.YY = djlb == DJLB::PurchaseOrder ? QString() : QStringLiteral("应付");
-        d.lines = lines;
-        d.moneyRows = money;
-        const StoreResult r = DocumentStore::save(d, audited);
-        if (!r.ok())
-            qFatal("fixture save failed: %s", qPrintable(r.refusal.messages.join(u'|')));
+        if (saveNew(d, audited) <= 0)
+            qFatal("fixture: document not saved");
         return d;
     }
 };

@@ -5,8 +5,6 @@
 #include "TestDb.h"
 #include "WindowDriving.h"
 
-#include "core/Rights.h"
-#include "core/Settings.h"
 #include "purchasing/RegisterPurchasing.h"
 #include "purchasing/uJDD.h"
 #include "purchasing/uJHD.h"
@@ -38,14 +36,6 @@ class TestJDD : public QObject {
     TestDatabase db;
     PurchaseFixture fx;
 
-    template <class W>
-    W *open(const QString &number = QString())
-    {
-        auto *w = new W(nullptr, number);
-        w->show();
-        return w;
-    }
-
     // An audited order of 10 A at 12 less 10 % with 13 % tax, and 5 B at 2.
     Document order(bool audited = true)
     {
@@ -70,8 +60,6 @@ private slots:
     void init()
     {
         QVERIFY(db.create());
-        CurCZYID = 1;
-        QVERIFY(SaveSetting(u"SHL"_s, u"13"_s));
         fx.make();
     }
 
@@ -80,7 +68,7 @@ private slots:
     void orderWithDepositAudited()
     {
         MessageRecorder rec;
-        TfrmJDD *w = open<TfrmJDD>();
+        TfrmJDD *w = showNew<TfrmJDD>();
         QTest::mouseClick(w->btnAdd, Qt::LeftButton);
         QCOMPARE(w->state(), DocState::Insert);
         // A delivery date in place of the payment date; no balance, no settlement defaults.
@@ -145,7 +133,7 @@ private slots:
         MessageRecorder rec;
         const Document o = order();
         const qint64 lineA = o.lines.at(0).ID, lineB = o.lines.at(1).ID;
-        TfrmJDD *w = open<TfrmJDD>(o.header.DJBH);
+        TfrmJDD *w = showNew<TfrmJDD>(o.header.DJBH);
         QVERIFY(w->btnSD->isEnabled());
         DocumentWindow *r1 = followUpOf(w);
         QVERIFY(r1);
@@ -202,7 +190,7 @@ private slots:
         const Document o = order();
         // A receipt not yet audited took the first line: that is enough.
         fx.save(DJLB::PurchaseReceipt, {fx.line(fx.goodsA, 2, 12, 1, 0, o.lines.at(0).ID)}, false);
-        TfrmJDD *w = open<TfrmJDD>(o.header.DJBH);
+        TfrmJDD *w = showNew<TfrmJDD>(o.header.DJBH);
         QTest::mouseClick(w->btnEdit, Qt::LeftButton);
         QCOMPARE(w->state(), DocState::Edit);
         DataGrid *g = w->lines->grid();
@@ -243,7 +231,7 @@ private slots:
         MessageRecorder rec;
         const Document o = order(action != u"follow-up unaudited"_s);
         ExecSQLText(u"UPDATE DJL SET SHSL=4 WHERE ID=?"_s, {o.lines.at(0).ID});
-        TfrmJDD *w = open<TfrmJDD>(o.header.DJBH);
+        TfrmJDD *w = showNew<TfrmJDD>(o.header.DJBH);
         if (action == u"follow-up unaudited"_s) {
             QTest::mouseClick(w->btnSD, Qt::LeftButton);
             QCOMPARE(frmJHD, nullptr);
@@ -272,12 +260,12 @@ private slots:
     {
         const Document o = order();
         CurCZYID = int(PurchaseFixture::operatorWithout(u"XZ"_s, {1102}));
-        TfrmJDD *w = open<TfrmJDD>(o.header.DJBH);
+        TfrmJDD *w = showNew<TfrmJDD>(o.header.DJBH);
         QVERIFY(w->btnAdd->isEnabled() && w->btnSH->isEnabled());
         QVERIFY(!w->btnSD->isEnabled());
         w->close();
         CurCZYID = 1;
-        w = open<TfrmJDD>(o.header.DJBH);
+        w = showNew<TfrmJDD>(o.header.DJBH);
         QVERIFY(w->btnSD->isEnabled());
         w->close();
     }

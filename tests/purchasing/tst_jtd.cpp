@@ -5,8 +5,6 @@
 #include "TestDb.h"
 #include "WindowDriving.h"
 
-#include "core/Rights.h"
-#include "core/Settings.h"
 #include "purchasing/RegisterPurchasing.h"
 #include "purchasing/uJHD.h"
 #include "purchasing/uJTD.h"
@@ -30,14 +28,6 @@ class TestJTD : public QObject {
     TestDatabase db;
     PurchaseFixture fx;
     Document receipt;
-
-    template <class W>
-    W *open(const QString &number = QString())
-    {
-        auto *w = new W(nullptr, number);
-        w->show();
-        return w;
-    }
 
     double thsl() { return num(u"SELECT THSL FROM DJL WHERE ID=?"_s, {receipt.lines.at(0).ID}); }
     double stock(const char *column)
@@ -65,8 +55,6 @@ private slots:
     void init()
     {
         QVERIFY(db.create());
-        CurCZYID = 1;
-        QVERIFY(SaveSetting(u"SHL"_s, u"13"_s));
         fx.make();
         receipt = fx.save(DJLB::PurchaseReceipt, {fx.line(fx.goodsA, 10, 12, 0.9, 13), fx.line(fx.goodsB, 4, 5)}, true);
         fx.save(DJLB::PurchaseReturn, {fx.line(fx.goodsA, 3, 12, 0.9, 13, receipt.lines.at(0).ID)}, true);
@@ -80,7 +68,7 @@ private slots:
         QCOMPARE(thsl(), 3.0);
         QCOMPARE(stock("JE"), 75.6);
         const double payableBefore = payable();
-        TfrmJHD *w = open<TfrmJHD>(receipt.header.DJBH);
+        TfrmJHD *w = showNew<TfrmJHD>(receipt.header.DJBH);
         TfrmJTD *r = returnFromReceipt(w);
         QVERIFY(r);
         QCOMPARE(r->state(), DocState::Insert);
@@ -151,7 +139,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, message);
         MessageRecorder rec;
-        TfrmJTD *r = open<TfrmJTD>();
+        TfrmJTD *r = showNew<TfrmJTD>();
         QTest::mouseClick(r->btnAdd, Qt::LeftButton);
         typeBox(r->cbbDWID, u"华东五金"_s);
         typeBox(r->cbbCKID, u"总仓"_s);
@@ -174,7 +162,7 @@ private slots:
             QVERIFY(!r->document().header.SH);
             CurCZYID = 1;
             r->close();
-            r = open<TfrmJTD>(SqlScalar(u"SELECT DJBH FROM DJ WHERE DJLB=3 AND SH=0"_s).toString());
+            r = showNew<TfrmJTD>(SqlScalar(u"SELECT DJBH FROM DJ WHERE DJLB=3 AND SH=0"_s).toString());
             QTest::mouseClick(r->btnSH, Qt::LeftButton);
             QCOMPARE(rec.last(), message);
             QVERIFY(!r->document().header.SH);

@@ -1,6 +1,5 @@
 #include "WindowDriving.h"
 
-#include "core/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
@@ -53,7 +52,5 @@ void typeBox(ui::LookupEdit *box, const QString &text)
     box->hidePopup();
     box->commitTypedText();
 }
-
-double num(const QString &sql, const QVariantList &params) { return SqlScalar(sql, params).toDouble(); }
 
 }  // namespace kalmor::test

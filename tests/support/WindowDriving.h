@@ -2,7 +2,6 @@
 // Driving windows the way the operator does, for the offscreen window tests: keys typed into
 // editors, grid cells edited through their editors, lookup boxes typed into and chosen from.
 #include <QString>
-#include <QVariant>
 
 class QWidget;
 
@@ -13,6 +12,16 @@ class LookupEdit;
 
 namespace kalmor::test {
 
+// A new window of the class shown on its own: W(nullptr, number), as the document windows and
+// lists are made.
+template <class W>
+W *showNew(const QString &number = QString())
+{
+    auto *w = new W(nullptr, number);
+    w->show();
+    return w;
+}
+
 // Key presses carrying any text (QTest::keyClicks takes Latin-1 only).
 void typeText(QWidget *w, const QString &text);
 
@@ -22,8 +31,5 @@ void typeCell(ui::DataGrid *grid, int row, const QString &column, const QString 
 
 // Types into a header lookup box and takes what it finds.
 void typeBox(ui::LookupEdit *box, const QString &text);
-
-// The first column of the first row as a number (0 when empty).
-double num(const QString &sql, const QVariantList &params = {});
 
 }  // namespace kalmor::test
