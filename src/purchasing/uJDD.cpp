@@ -2,6 +2,7 @@
 
 #include "core/DocTypes.h"
 #include "core/LineRules.h"
+#include "purchasing/uJDDDY.h"
 #include "ui/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -36,6 +37,7 @@ ui::DocKind JDDKind()
     k.gridKeepsKeys = true;
     k.followUp = {u"TfrmJHD"_s, 1102,
                   {DJLB::PurchaseReceipt, u"SHSL"_s, u"进货订单："_s, u"单据已经执行完毕，不能生成进货单。"_s}};
+    k.print = ui::PrintMenu<TfrmJDDDY>();
     return k;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/DocTypes.h"
 #include "core/LineRules.h"
+#include "purchasing/uJTDDY.h"
 #include "ui/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -30,6 +31,7 @@ ui::DocKind JTDKind()
     k.lineGuard = ui::LineDeleteGuard::None;
     k.returnedColumn.clear();
     k.gridKeepsKeys = true;
+    k.print = ui::PrintMenu<TfrmJTDDY>();
     return k;
 }
 

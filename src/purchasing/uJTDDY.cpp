@@ -1,0 +1,15 @@
+#include "purchasing/uJTDDY.h"
+
+#include "core/DocTypes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+ui::PrintKind JTDPrintKind()
+{
+    return ui::TradePrintKind(u"进退单打印"_s, DJLB::PurchaseReturn, u"JTD.html"_s, u"进货单主表"_s, u"进货单从表"_s, u"供应商资料"_s,
+                              /*lineIds=*/false, /*headerWarehouse=*/true);
+}
+
+}  // namespace kalmor

@@ -1,0 +1,15 @@
+#include "sales/uXSDDY.h"
+
+#include "core/DocTypes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+ui::PrintKind XSDPrintKind()
+{
+    return ui::TradePrintKind(u"销售单打印"_s, DJLB::Sale, u"XSD.html"_s, u"销售单主表"_s, u"销售单从表"_s, u"客户资料"_s,
+                              /*lineIds=*/true, /*headerWarehouse=*/false);
+}
+
+}  // namespace kalmor
