@@ -8,7 +8,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n qt6-qpa-plugins
-  libsodium-dev libkainjow-mustache-dev libfreexl-dev libquazip1-qt6-dev libxlsxwriter-dev
+  libsodium-dev libkainjow-mustache-dev libfreexl-dev libminizip-dev libxlsxwriter-dev
   libbenchmark-dev fonts-noto-cjk
   postgresql postgresql-client
 )

@@ -110,6 +110,24 @@ std::array<bool, 3> GoodsSlotsInUse(qint64 hpid)
     return locked;
 }
 
+UnitsCheck CheckSlotRelations(const std::array<qint64, 3> &unit, const std::array<double, 3> &rel)
+{
+    for (int r = 0; r < 3; ++r) {
+        const QString slot = QString::fromUtf8(kSlotNames[r]);
+        if (unit[r] != 0 && rel[r] == 0)
+            return refuse(slot + u"单位关系不能为0或空,不能继续。"_s, r, u"DWGX"_s);
+        if (unit[r] == 0 && rel[r] != 0)
+            return refuse(slot + u"单位不能为空,不能继续。"_s, r, u"DWID"_s);
+    }
+    if (unit[2] != 0 && unit[1] == 0)
+        return refuse(u"辅助1单位不能为空,不能继续。"_s, 1, u"DWID"_s);
+    if (rel[1] != 0 && rel[1] <= 1)
+        return refuse(u"辅助1单位关系不能小于等于基本单位关系"_s, 1, u"DWGX"_s);
+    if (rel[2] != 0 && rel[2] <= rel[1])
+        return refuse(u"辅助2单位关系不能小于等于辅助1单位关系"_s, 2, u"DWGX"_s);
+    return UnitsCheck{};
+}
+
 UnitsCheck CheckGoodsUnits(qint64 hpid, const UnitSlotInputs &grid)
 {
     double rel[3];
@@ -132,19 +150,9 @@ UnitsCheck CheckGoodsUnits(qint64 hpid, const UnitSlotInputs &grid)
     if (!lines.isEmpty())
         return refuse(lines.join(kCRLF));
 
-    for (int r = 0; r < 3; ++r) {
-        const QString slot = QString::fromUtf8(kSlotNames[r]);
-        if (unit[r] != 0 && rel[r] == 0)
-            return refuse(slot + u"单位关系不能为0或空,不能继续。"_s, r, u"DWGX"_s);
-        if (unit[r] == 0 && rel[r] != 0)
-            return refuse(slot + u"单位不能为空,不能继续。"_s, r, u"DWID"_s);
-    }
-    if (unit[2] != 0 && unit[1] == 0)
-        return refuse(u"辅助1单位不能为空,不能继续。"_s, 1, u"DWID"_s);
-    if (rel[1] != 0 && rel[1] <= 1)
-        return refuse(u"辅助1单位关系不能小于等于基本单位关系"_s, 1, u"DWGX"_s);
-    if (rel[2] != 0 && rel[2] <= rel[1])
-        return refuse(u"辅助2单位关系不能小于等于辅助1单位关系"_s, 2, u"DWGX"_s);
+    const UnitsCheck relations = CheckSlotRelations({unit[0], unit[1], unit[2]}, {rel[0], rel[1], rel[2]});
+    if (!relations.ok)
+        return relations;
 
     // Lines already counted in a unit keep that unit and its relation: stock and history
     // would otherwise change meaning behind the user's back.

@@ -52,6 +52,10 @@ struct UnitsCheck {
 };
 UnitsCheck CheckGoodsUnits(qint64 hpid, const UnitSlotInputs &grid);
 
+// Step 2 and 3 above on the units (IDs, 0 for none) and relations (0 for none) alone, without the
+// database: the rules every goods item keeps, whoever writes it (the dialog, the import).
+UnitsCheck CheckSlotRelations(const std::array<qint64, 3> &unit, const std::array<double, 3> &rel);
+
 // Which rows of the units grid are locked for a stored goods item: a row whose unit (the one
 // stored for the slot) is used by document lines of this goods item. Its unit (and, on an
 // auxiliary row, its relation) may not change; prices and barcodes stay editable.

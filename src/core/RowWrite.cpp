@@ -11,9 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace kalmor {
 
-namespace {
-
-QVariant bindable(ColKind kind, const QVariant &v)
+QVariant BindableValue(ColKind kind, const QVariant &v)
 {
     const bool blank = v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
     switch (kind) {
@@ -34,8 +32,6 @@ QVariant bindable(ColKind kind, const QVariant &v)
     return v;
 }
 
-}  // namespace
-
 qint64 WriteRow(const QString &table, qint64 id, const QVariantMap &values)
 {
     const TableDef *t = FindTable(table);
@@ -47,7 +43,7 @@ qint64 WriteRow(const QString &table, qint64 id, const QVariantMap &values)
         if (!t->hasColumn(it.key()) || it.key().compare(u"ID"_s, Qt::CaseInsensitive) == 0)
             continue;
         cols << ColumnSql(it.key().toUpper());
-        params << bindable(t->kindOf(it.key()), it.value());
+        params << BindableValue(t->kindOf(it.key()), it.value());
     }
     QSqlQuery q(Db());
     if (id == 0) {

@@ -1,9 +1,14 @@
 #pragma once
+#include "core/Schema.h"
 #include "core/Sql.h"
 
 #include <QVariantMap>
 
 namespace kalmor {
+
+// A value as it is bound for a column of that kind: amounts rounded to the stored scale, yes/no
+// as 1/0, empty texts of number and date columns as typed nulls (which both engines accept).
+QVariant BindableValue(ColKind kind, const QVariant &value);
 
 // Writes one row of a master table from column -> value pairs: an INSERT ... RETURNING ID when
 // id is 0, else an UPDATE of that row. Only columns of the table are written (ID never); amounts

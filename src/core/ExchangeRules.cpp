@@ -1,0 +1,148 @@
+#include "core/ExchangeRules.h"
+
+#include "core/Workbook.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor::exchange {
+
+namespace {
+constexpr int kValuesPerLookup = 500;
+}  // namespace
+
+QString Line(int n, const QString &what) { return u"第"_s + QString::number(n) + u"行，"_s + what; }
+
+QString Bracketed(const QString &value)
+{
+    QString v = value;
+    v.replace(u'\'', u"''"_s);
+    return u"['"_s + v + u"']"_s;
+}
+
+QString Text(const ExchangeRow &row, int column)
+{
+    const QString t = column >= 0 && column < row.size() ? CellText(row.at(column)) : QString();
+    return t.isNull() ? u""_s : t;  // an empty text, never a null: the text columns store ''
+}
+
+QVariant TextOrNull(const ExchangeRow &row, int column)
+{
+    const QString t = Text(row, column);
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+bool CodeIndex::load(const QString &table, const QString &codeColumn, const QString &keyColumn, const QVariant &keyValue)
+{
+    m_ids.clear();
+    QString sql = u"SELECT %1, ID FROM %2"_s.arg(codeColumn, table);
+    Params p;
+    if (!keyColumn.isEmpty()) {
+        sql += u" WHERE %1=?"_s.arg(keyColumn);
+        p << keyValue;
+    }
+    sql += u" ORDER BY ID"_s;
+    QSqlQuery q;
+    if (!OpenSQL(q, sql, p))
+        return false;
+    while (q.next()) {
+        const QString code = q.value(0).toString();
+        if (!q.value(0).isNull() && !m_ids.contains(code))
+            m_ids.insert(code, q.value(1).toLongLong());
+    }
+    return true;
+}
+
+QSet<QString> ExistingValues(const QString &table, const QString &column, const QStringList &values,
+                             const QString &where, const Params &whereParams, bool *ok)
+{
+    *ok = true;
+    QSet<QString> found;
+    const QStringList distinct = QSet<QString>(values.cbegin(), values.cend()).values();
+    for (int from = 0; from < distinct.size(); from += kValuesPerLookup) {
+        const QStringList part = distinct.mid(from, kValuesPerLookup);
+        QString sql = u"SELECT %1 FROM %2 WHERE %1 IN (%3)"_s.arg(column, table, QStringList(part.size(), u"?"_s).join(u','));
+        Params p;
+        for (const QString &v : part)
+            p << v;
+        if (!where.isEmpty()) {
+            sql += u" AND "_s + where;
+            p += whereParams;
+        }
+        QSqlQuery q;
+        if (!OpenSQL(q, sql, p)) {
+            *ok = false;
+            return {};
+        }
+        while (q.next())
+            found.insert(q.value(0).toString());
+    }
+    return found;
+}
+
+bool CodeCheck::load(const ExchangeRows &rows, int codeColumn, const QString &table, const QString &codeField,
+                     const QString &where, const Params &whereParams)
+{
+    m_codeColumn = codeColumn;
+    m_accepted.clear();
+    QStringList codes;
+    for (const ExchangeRow &r : rows)
+        codes << Text(r, codeColumn).trimmed();
+    bool ok = true;
+    m_stored = ExistingValues(table, codeField, codes, where, whereParams, &ok);
+    return ok;
+}
+
+void CodeCheck::check(QStringList &lines, int n, const ExchangeRow &row, const QString &codeLabel, int nameColumn,
+                      const QString &nameLabel)
+{
+    const QString raw = Text(row, m_codeColumn), code = raw.trimmed();
+    if (code.isEmpty())
+        lines << Line(n, codeLabel + Bracketed(raw) + u"为空"_s);
+    if (m_accepted.contains(code) || m_stored.contains(code))
+        lines << Line(n, codeLabel + Bracketed(raw) + u"重复"_s);
+    else
+        m_accepted.insert(code);
+    if (Text(row, nameColumn).trimmed().isEmpty())
+        lines << Line(n, nameLabel + Bracketed(Text(row, nameColumn)) + u"为空"_s);
+}
+
+QDate ParseSheetDate(const QString &text)
+{
+    static const QRegularExpression re(u"^(\\d{4})([-/])(\\d{1,2})\\2(\\d{1,2})(\\s+\\d{1,2}:\\d{1,2}(:\\d{1,2}(\\.\\d+)?)?)?$"_s);
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return QDate();
+    return QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+}
+
+QVariant NumberValue(const QVariant &cell)
+{
+    if (!cell.isValid() || cell.isNull())
+        return QVariant();
+    bool ok = false;
+    const double d = cell.typeId() == QMetaType::QString ? QLocale::c().toDouble(cell.toString().trimmed(), &ok)
+                                                          : cell.toDouble(&ok);
+    if (cell.typeId() == QMetaType::QString && cell.toString().trimmed().isEmpty())
+        return QVariant();
+    return ok && std::isfinite(d) ? QVariant(d) : QVariant();
+}
+
+bool BadNumber(const QVariant &cell)
+{
+    if (!cell.isValid() || cell.isNull())
+        return false;
+    if (cell.typeId() == QMetaType::QString && cell.toString().trimmed().isEmpty())
+        return false;
+    if (cell.typeId() != QMetaType::QString && cell.typeId() != QMetaType::Double && cell.typeId() != QMetaType::Int &&
+        cell.typeId() != QMetaType::LongLong)
+        return true;  // a date or a yes/no in a number column
+    return !NumberValue(cell).isValid();
+}
+
+}  // namespace kalmor::exchange

@@ -1,0 +1,209 @@
+#include "core/XmlScanner.h"
+
+#include <cstring>
+
+namespace kalmor {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+QByteArrayView localName(QByteArrayView qualified)
+{
+    for (qsizetype i = qualified.size() - 1; i >= 0; --i)
+        if (qualified[i] == ':')
+            return qualified.sliced(i + 1);
+    return qualified;
+}
+
+// Where `what` starts at or after `from`; the data's end when it does not occur.
+qsizetype find(QByteArrayView data, QByteArrayView what, qsizetype from)
+{
+    const qsizetype i = data.indexOf(what, from);
+    return i < 0 ? data.size() : i;
+}
+
+void appendUtf8(QByteArray &out, char32_t cp)
+{
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+XmlScanner::Token XmlScanner::next()
+{
+    if (m_pendingEnd) {  // the end of <x/>, whose name is still m_name
+        m_pendingEnd = false;
+        return m_token = EndElement;
+    }
+    const qsizetype n = m_data.size();
+    const char *d = m_data.data();
+    while (m_pos < n) {
+        if (d[m_pos] != '<') {
+            const void *lt = std::memchr(d + m_pos, '<', size_t(n - m_pos));
+            const qsizetype end = lt ? static_cast<const char *>(lt) - d : n;
+            m_text = m_data.sliced(m_pos, end - m_pos);
+            m_cdata = {};
+            m_pos = end;
+            return m_token = Text;
+        }
+        const QByteArrayView rest = m_data.sliced(m_pos);
+        const char second = m_pos + 1 < n ? d[m_pos + 1] : '\0';
+        if (second == '?') {
+            m_pos = qMin(n, find(m_data, "?>", m_pos) + 2);
+        } else if (second == '!' && rest.startsWith("<!--")) {
+            m_pos = qMin(n, find(m_data, "-->", m_pos) + 3);
+        } else if (second == '!' && rest.startsWith("<![CDATA[")) {
+            const qsizetype end = find(m_data, "]]>", m_pos);
+            // Kept as an entity-free text: "&" in it stands for itself.
+            m_cdata = m_data.sliced(m_pos + 9, qMax<qsizetype>(0, end - m_pos - 9));
+            m_pos = qMin(n, end + 3);
+            m_text = {};
+            return m_token = Text;
+        } else if (second == '!') {  // DOCTYPE, with or without an internal subset
+            const qsizetype bracket = m_data.indexOf('[', m_pos), close = find(m_data, ">", m_pos);
+            m_pos = qMin(n, (bracket >= 0 && bracket < close ? find(m_data, "]>", bracket) + 2 : close + 1));
+        } else if (second == '/') {
+            const qsizetype close = find(m_data, ">", m_pos);
+            m_name = localName(m_data.sliced(m_pos + 2, close - m_pos - 2).trimmed());
+            m_pos = qMin(n, close + 1);
+            return m_token = EndElement;
+        } else {
+            qsizetype i = m_pos + 1;
+            while (i < n && !isSpace(d[i]) && d[i] != '/' && d[i] != '>')
+                ++i;
+            m_name = localName(m_data.sliced(m_pos + 1, i - m_pos - 1));
+            const qsizetype attrs = i;
+            char quote = 0;
+            while (i < n && (quote || d[i] != '>')) {
+                if (quote && d[i] == quote)
+                    quote = 0;
+                else if (!quote && (d[i] == '"' || d[i] == '\''))
+                    quote = d[i];
+                ++i;
+            }
+            m_pendingEnd = i > attrs && d[i - 1] == '/';
+            m_attributes = m_data.sliced(attrs, i - attrs - (m_pendingEnd ? 1 : 0));
+            m_pos = qMin(n, i + 1);
+            m_cdata = {};
+            return m_token = Start;
+        }
+    }
+    return m_token = End;
+}
+
+QByteArrayView XmlScanner::attribute(QByteArrayView wanted) const
+{
+    const QByteArrayView a = m_attributes;
+    qsizetype i = 0;
+    while (i < a.size()) {
+        while (i < a.size() && isSpace(a[i]))
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < a.size() && a[i] != '=' && !isSpace(a[i]))
+            ++i;
+        const QByteArrayView name = a.sliced(nameStart, i - nameStart);
+        while (i < a.size() && (isSpace(a[i]) || a[i] == '='))
+            ++i;
+        if (i >= a.size() || (a[i] != '"' && a[i] != '\''))
+            return {};
+        const char quote = a[i++];
+        const qsizetype valueStart = i;
+        while (i < a.size() && a[i] != quote)
+            ++i;
+        if (!name.isEmpty() && localName(name) == wanted)
+            return a.sliced(valueStart, i - valueStart);
+        ++i;
+    }
+    return {};
+}
+
+QString XmlScanner::text() const { return m_cdata.data() ? QString::fromUtf8(m_cdata) : Decode(m_text); }
+
+QString XmlScanner::readElementText()
+{
+    QString out;
+    int depth = 1;
+    while (depth > 0 && next() != End) {
+        if (m_token == Text)
+            out = out.isEmpty() ? text() : out + text();
+        else if (m_token == Start)
+            ++depth;
+        else if (m_token == EndElement)
+            --depth;
+    }
+    return out;
+}
+
+void XmlScanner::skipElement()
+{
+    int depth = 1;
+    while (depth > 0 && next() != End) {
+        if (m_token == Start)
+            ++depth;
+        else if (m_token == EndElement)
+            --depth;
+    }
+}
+
+QString XmlScanner::Decode(QByteArrayView raw)
+{
+    if (!raw.contains('&') && !raw.contains('\r'))
+        return QString::fromUtf8(raw);
+    QByteArray out;
+    out.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r') {  // line ends read as LF, as every XML reader gives them
+            out += '\n';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
+            continue;
+        }
+        if (c != '&') {
+            out += c;
+            continue;
+        }
+        const qsizetype semi = raw.indexOf(';', i);
+        const QByteArrayView ref = semi < 0 ? QByteArrayView() : raw.sliced(i + 1, semi - i - 1);
+        if (ref == "lt")
+            out += '<';
+        else if (ref == "gt")
+            out += '>';
+        else if (ref == "amp")
+            out += '&';
+        else if (ref == "quot")
+            out += '"';
+        else if (ref == "apos")
+            out += '\'';
+        else if (ref.size() > 1 && ref[0] == '#') {
+            bool ok = false;
+            const uint cp = ref[1] == 'x' || ref[1] == 'X' ? ref.sliced(2).toByteArray().toUInt(&ok, 16)
+                                                           : ref.sliced(1).toByteArray().toUInt(&ok, 10);
+            appendUtf8(out, ok ? char32_t(cp) : char32_t(0xFFFD));
+        } else {  // not a reference: the "&" stands for itself
+            out += '&';
+            continue;
+        }
+        i = semi;
+    }
+    return QString::fromUtf8(out);
+}
+
+}  // namespace kalmor
