@@ -210,7 +210,7 @@ public:
                 sales << r.id;
             for (const DocLine &l : d.lines)
                 if (StockSign(l.DJLB) > 0 && audited)
-                    m_avg[key(l.HPID, l.CKID)] = l.DJ / ratioOf(l.HPID, l.DWID);
+                    noteIncoming(l);
             if (chance(0.04)) {
                 // Edited again, or deleted: what a shop does to a few documents.
                 std::optional<Document> again = DocumentStore::load(saved[rnd(0, int(saved.size()) - 1)]);
@@ -256,6 +256,8 @@ public:
         return 1;
     }
     double cachedAvg(qint64 g, qint64 wh) const { return m_avg.value(key(g, wh), 10); }
+    // An audited incoming line: later outgoing lines of its goods and warehouse cost its price.
+    void noteIncoming(const DocLine &l) { m_avg[key(l.HPID, l.CKID)] = l.DJ / ratioOf(l.HPID, l.DWID); }
 
 private:
     static quint64 key(qint64 g, qint64 wh) { return quint64(g) << 20 | quint64(wh); }

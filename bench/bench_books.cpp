@@ -8,11 +8,10 @@
 //
 // SQLite writes PATH (default bench-books.db); PostgreSQL (re)creates database NAME (default
 // kalmor_bench) on the server. --reuse measures again on a database generated before.
+#include "BenchDatabase.h"
 #include "BookGenerator.h"
 
-#include "core/AppPath.h"
 #include "core/MessageHook.h"
-#include "core/SqlScript.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,72 +32,10 @@ int g_floorSerial = 0;
 const qint64 g_floorRun = QDateTime::currentMSecsSinceEpoch();  // floor numbers of this run
 
 struct Options {
-    bool pg = false;
-    QString file = u"bench-books.db"_s, server = u"127.0.0.1:5432:postgres"_s, dbName = u"kalmor_bench"_s;
+    BenchDb db;
     GenOptions gen;
     bool reuse = false;
 };
-
-ConnectionSettings pgSettings(const Options &o)
-{
-    const QStringList p = o.server.split(u':');
-    ConnectionSettings cs;
-    cs.engine = Engine::Postgres;
-    cs.host = p.value(0);
-    cs.port = p.value(1).toInt();
-    cs.user = p.value(2);
-    cs.password.clear();
-    cs.database = o.dbName;
-    return cs;
-}
-
-bool createDatabase(const Options &o, ConnectionSettings &cs)
-{
-    const QString scripts = ScriptFolderFor(GetAppPath(), o.pg);
-    bool ok = false;
-    if (o.pg) {
-        cs = pgSettings(o);
-        {
-            QSqlDatabase admin = OpenExtraConnection(u"bench_admin"_s, [&] {
-                ConnectionSettings a = cs;
-                a.database = u"postgres"_s;
-                return a;
-            }());
-            QSqlQuery q(admin);
-            q.exec(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(o.dbName));
-            ok = q.exec(u"CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0"_s.arg(o.dbName));
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(u"bench_admin"_s);
-    } else {
-        QFile::remove(o.file);
-        QFile::remove(o.file + u"-wal"_s);
-        QFile::remove(o.file + u"-shm"_s);
-        cs.engine = Engine::SQLite;
-        cs.sqlitePath = o.file;
-        QFile f(o.file);
-        ok = f.open(QIODevice::WriteOnly);  // the scripts run on an existing file
-        f.close();
-        QFile::remove(o.file);
-    }
-    if (!ok && o.pg)
-        return false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(o.pg ? u"QPSQL"_s : u"QSQLITE"_s, u"bench_init"_s);
-        if (o.pg) {
-            db.setHostName(cs.host);
-            db.setPort(cs.port);
-            db.setUserName(cs.user);
-            db.setDatabaseName(cs.database);
-        } else {
-            db.setDatabaseName(o.file);
-        }
-        ok = db.open() && RunScriptFolder(db, scripts).failed == 0;
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(u"bench_init"_s);
-    return ok && OpenDatabase(cs);
-}
 
 // The document a window hands over: 20 lines of different goods, one money row, numbers drawn.
 Document twentyLines(int djlb)
@@ -198,10 +135,10 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         const QString v = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
-        if (a == "--engine"_L1) o.pg = v == "pg"_L1, ++i;
-        else if (a == "--file"_L1) o.file = v, ++i;
-        else if (a == "--pg"_L1) o.server = v, o.pg = true, ++i;
-        else if (a == "--db"_L1) o.dbName = v, ++i;
+        if (a == "--engine"_L1) o.db.pg = v == "pg"_L1, ++i;
+        else if (a == "--file"_L1) o.db.file = v, ++i;
+        else if (a == "--pg"_L1) o.db.server = v, o.db.pg = true, ++i;
+        else if (a == "--db"_L1) o.db.dbName = v, ++i;
         else if (a == "--goods"_L1) o.gen.goods = intArg(v, o.gen.goods), ++i;
         else if (a == "--partners"_L1) o.gen.partners = intArg(v, o.gen.partners), ++i;
         else if (a == "--docs"_L1) o.gen.documents = intArg(v, o.gen.documents), ++i;
@@ -209,22 +146,14 @@ int main(int argc, char **argv)
         else if (a == "--reuse"_L1) o.reuse = true;
         else rest.push_back(argv[i]);
     }
-    ConnectionSettings cs;
     BookGenerator gen(o.gen);
     g_gen = &gen;
     if (o.reuse) {
-        cs = ReadConnectionSettings(GetAppPath());
-        if (o.pg) {
-            cs = pgSettings(o);
-        } else {
-            cs.engine = Engine::SQLite;
-            cs.sqlitePath = o.file;
-        }
-        if (!OpenDatabase(cs) || !gen.loadMasterData()) {
+        if (!OpenBenchDatabase(o.db) || !gen.loadMasterData()) {
             std::fprintf(stderr, "no generated database to reuse\n");
             return 1;
         }
-    } else if (!createDatabase(o, cs)) {
+    } else if (!CreateBenchDatabase(o.db)) {
         std::fprintf(stderr, "cannot create the database\n");
         return 1;
     }
@@ -236,7 +165,7 @@ int main(int argc, char **argv)
     }
     std::fprintf(stderr, "generated %d goods, %d partners, %d documents over %d years in %.1f s on %s (%s)\n",
                  o.gen.goods, o.gen.partners, o.gen.documents, o.gen.years, t.elapsed() / 1000.0,
-                 o.pg ? "PostgreSQL" : "SQLite", qPrintable(o.pg ? o.dbName : o.file));
+                 o.db.pg ? "PostgreSQL" : "SQLite", qPrintable(o.db.pg ? o.db.dbName : o.db.file));
 
     benchmark::RegisterBenchmark("StoreSaveAudit_Receipt20", storeSave, 2)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
     benchmark::RegisterBenchmark("FloorSQL_Receipt20", floorSave, 2)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();

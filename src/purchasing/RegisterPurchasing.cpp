@@ -1,8 +1,13 @@
 #include "purchasing/RegisterPurchasing.h"
 
 #include "purchasing/uJDD.h"
+#include "purchasing/uJDDCX.h"
+#include "purchasing/uJDDMX.h"
 #include "purchasing/uJHD.h"
+#include "purchasing/uJHDCX.h"
+#include "purchasing/uJHDMX.h"
 #include "purchasing/uJTD.h"
+#include "purchasing/uJTDCX.h"
 #include "ui/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -19,6 +24,15 @@ void RegisterPurchasingWindows()
     });
     ui::RegisterDocumentWindow(u"TfrmJTD"_s, [](QWidget *owner, const QString &sDJBH) {
         return new TfrmJTD(owner, sDJBH);
+    });
+    ui::RegisterWindow(u"TfrmJDDCX"_s, [](QWidget *owner) { return new TfrmJDDCX(owner); });
+    ui::RegisterWindow(u"TfrmJHDCX"_s, [](QWidget *owner) { return new TfrmJHDCX(owner); });
+    ui::RegisterWindow(u"TfrmJTDCX"_s, [](QWidget *owner) { return new TfrmJTDCX(owner); });
+    ui::RegisterReportWindow(u"TfrmJHDMX"_s, [](QWidget *owner, const ui::ReportArgs &a) {
+        return new TfrmJHDMX(owner, a);
+    });
+    ui::RegisterReportWindow(u"TfrmJDDMX"_s, [](QWidget *owner, const ui::ReportArgs &a) {
+        return new TfrmJDDMX(owner, a);
     });
 }
 

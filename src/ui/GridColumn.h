@@ -44,6 +44,10 @@ struct GridColumn {
     // The widget's USER property carries the value (LookupEdit: the id).
     std::function<QWidget *(QWidget *parent, int row)> editor;
 
+    // A column computed from its row when painted (the multi-unit text of a report line); its
+    // field need not be in the rows.
+    std::function<QVariant(int row)> compute;
+
     bool isNumeric() const { return numeric || !format.isEmpty(); }
 };
 

@@ -57,6 +57,8 @@ void GridModel::setFields(const QStringList &fields)
     for (const QString &f : fields)
         m_fields << f.toUpper();
     m_rows.clear();
+    m_packed = PackedRows();
+    m_isPacked = false;
     m_state.clear();
     m_removed.clear();
     for (int c = 0; c < m_columns.size(); ++c)
@@ -75,9 +77,35 @@ void GridModel::setRows(const QStringList &fields, QVector<QVector<QVariant>> ro
     endResetModel();
 }
 
+void GridModel::setRows(PackedRows rows)
+{
+    setFields(rows.fields());
+    beginResetModel();
+    m_state = QVector<RowState>(rows.rows(), RowState::Unchanged);
+    m_packed = std::move(rows);
+    m_isPacked = true;
+    endResetModel();
+}
+
+void GridModel::unpack()
+{
+    if (!m_isPacked)
+        return;
+    m_rows.resize(m_packed.rows());
+    for (int r = 0; r < m_packed.rows(); ++r) {
+        m_rows[r].resize(m_fields.size());
+        for (int f = 0; f < m_fields.size(); ++f)
+            m_rows[r][f] = m_packed.value(r, f);
+    }
+    m_packed = PackedRows();
+    m_isPacked = false;
+}
+
 void GridModel::clear()
 {
     beginResetModel();
+    m_packed = PackedRows();
+    m_isPacked = false;
     m_rows.clear();
     m_state.clear();
     m_removed.clear();
@@ -89,9 +117,9 @@ int GridModel::fieldIndex(const QString &field) const { return int(m_fields.inde
 QVariant GridModel::value(int row, const QString &field) const
 {
     const int f = fieldIndex(field);
-    if (f < 0 || row < 0 || row >= m_rows.size())
+    if (f < 0 || row < 0 || row >= rows())
         return QVariant();
-    return m_rows.at(row).at(f);
+    return cell(row, f);
 }
 
 void GridModel::touch(int row)
@@ -103,8 +131,9 @@ void GridModel::touch(int row)
 bool GridModel::setValue(int row, const QString &field, const QVariant &value)
 {
     const int f = fieldIndex(field);
-    if (f < 0 || row < 0 || row >= m_rows.size())
+    if (f < 0 || row < 0 || row >= rows())
         return false;
+    unpack();
     QVariant &cell = m_rows[row][f];
     if (cell == value && cell.isNull() == value.isNull())
         return true;
@@ -121,6 +150,7 @@ int GridModel::appendRow() { return appendRow(QVariantMap()); }
 
 int GridModel::appendRow(const QVariantMap &values)
 {
+    unpack();
     const int row = int(m_rows.size());
     beginInsertRows({}, row, row);
     QVector<QVariant> r(m_fields.size());
@@ -138,8 +168,9 @@ int GridModel::appendRow(const QVariantMap &values)
 
 void GridModel::removeRow(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= rows())
         return;
+    unpack();
     beginRemoveRows({}, row, row);
     if (m_state.at(row) != RowState::Inserted)
         m_removed.append(m_rows.at(row));
@@ -175,6 +206,8 @@ double GridModel::sum(const QString &field) const
     const int f = fieldIndex(field);
     if (f < 0)
         return 0;
+    if (m_isPacked)
+        return m_packed.sum(f);
     double s = 0;
     for (const auto &r : m_rows)
         s += Num(r.at(f));
@@ -196,7 +229,7 @@ QString GridModel::footerText(int column) const
     return QString();
 }
 
-int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows(); }
 
 int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
 
@@ -206,7 +239,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const GridColumn &c = m_columns.at(index.column());
     const int f = m_columnField.at(index.column());
-    const QVariant v = f < 0 ? QVariant() : m_rows.at(index.row()).at(f);
+    const QVariant v = c.compute ? c.compute(index.row()) : f < 0 ? QVariant() : cell(index.row(), f);
     switch (role) {
     case Qt::DisplayRole:
         if (c.checkBox)

@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/GridColumn.h"
+#include "ui/PackedRows.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -61,12 +62,15 @@ public:
     void setFields(const QStringList &fields);
     // Rows from memory, all Unchanged.
     void setRows(const QStringList &fields, QVector<QVector<QVariant>> rows);
+    // A large read-only result, held packed (see PackedRows); the first change to a row turns
+    // it into plain rows.
+    void setRows(PackedRows rows);
     void clear();
 
     // --- reading and writing rows
     const QStringList &fields() const { return m_fields; }
     int fieldIndex(const QString &field) const;
-    int rows() const { return int(m_rows.size()); }
+    int rows() const { return m_isPacked ? m_packed.rows() : int(m_rows.size()); }
     QVariant value(int row, const QString &field) const;
     // Writes a field; emits valueChanged (the window's recalculation hook) when it changed.
     bool setValue(int row, const QString &field, const QVariant &value);
@@ -99,11 +103,15 @@ signals:
 
 private:
     void touch(int row);
+    QVariant cell(int row, int f) const { return m_isPacked ? m_packed.value(row, f) : m_rows.at(row).at(f); }
+    void unpack();
 
     QList<GridColumn> m_columns;
     QVector<int> m_columnField;  // field index of each column, -1 when the field is missing
     QStringList m_fields;
     QVector<QVector<QVariant>> m_rows;
+    PackedRows m_packed;
+    bool m_isPacked = false;
     QVector<RowState> m_state;
     QVector<QVector<QVariant>> m_removed;
     bool m_editable = false;

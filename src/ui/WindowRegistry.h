@@ -36,6 +36,7 @@ struct ReportArgs {
     int iCKID2 = 0;    // receiving warehouse (transfers)
     int iKMID = 0;     // account (income and expenses)
     QString sDJBH;
+    int iSH = -1;      // audit state box: -1 no item, 0 "已审", 1 "未审"
 
     // The range on, from the first to the last day of today's month, nothing else.
     static ReportArgs CurrentMonth();

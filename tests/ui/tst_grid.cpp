@@ -15,6 +15,7 @@
 #include "ui/uLPZ.h"
 
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace kalmor;
@@ -103,6 +104,31 @@ private slots:
         QTEST(grid.footer()->text(2), "amountSum");
         QTEST(grid.footer()->text(1), "quantitySum");
         QVERIFY(grid.footer()->isVisibleTo(&grid));
+    }
+
+    void packedRowsReadAsPlainRows()
+    {
+        // A report's result held packed reads, paints and sums as the plain rows would; a
+        // change unpacks it first.
+        const QString sql = u"SELECT 1 AS ID, 'JH_1' AS DJBH, 2.5 AS SL, CAST('2024-05-01' AS DATE) AS DJRQ "
+                            "UNION ALL SELECT 2, 'JH_1', NULL, NULL UNION ALL SELECT 3, 'XS_2', -4, "
+                            "CAST('2024-05-03' AS DATE) ORDER BY 1"_s;
+        QSqlQuery q;
+        QVERIFY(OpenSQL(q, sql));
+        GridModel plain, packed;
+        plain.loadFrom(q);
+        QVERIFY(OpenSQL(q, sql));
+        packed.setRows(PackedRows::read(q));
+        QCOMPARE(packed.rows(), 3);
+        QCOMPARE(packed.fields(), plain.fields());
+        for (int r = 0; r < 3; ++r)
+            for (const QString &f : plain.fields())
+                QCOMPARE(FormatCell(packed.value(r, f), QString()), FormatCell(plain.value(r, f), QString()));
+        QVERIFY(packed.value(1, u"SL"_s).isNull());
+        QCOMPARE(packed.sum(u"SL"_s), -1.5);
+        QVERIFY(packed.setValue(1, u"SL"_s, 7));
+        QCOMPARE(packed.sum(u"SL"_s), 5.5);
+        QCOMPARE(packed.value(2, u"DJBH"_s).toString(), u"XS_2"_s);
     }
 
     void cellsShowTheirFormat()

@@ -1,0 +1,91 @@
+#pragma once
+// The database a benchmark generates its book into: a SQLite file, or a database (re)created on
+// a PostgreSQL server, initialised from the shipped scripts and opened as the program opens it.
+#include "core/AppPath.h"
+#include "core/Database.h"
+#include "core/SqlScript.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace kalmor::bench {
+
+struct BenchDb {
+    bool pg = false;
+    QString file = QStringLiteral("bench-books.db");
+    QString server = QStringLiteral("127.0.0.1:5432:postgres");  // HOST:PORT:USER
+    QString dbName = QStringLiteral("kalmor_bench");
+};
+
+inline ConnectionSettings PgSettings(const BenchDb &o)
+{
+    const QStringList p = o.server.split(QLatin1Char(':'));
+    ConnectionSettings cs;
+    cs.engine = Engine::Postgres;
+    cs.host = p.value(0);
+    cs.port = p.value(1).toInt();
+    cs.user = p.value(2);
+    cs.password.clear();
+    cs.database = o.dbName;
+    return cs;
+}
+
+// Opens a database generated before.
+inline bool OpenBenchDatabase(const BenchDb &o)
+{
+    ConnectionSettings cs = ReadConnectionSettings(GetAppPath());
+    if (o.pg) {
+        cs = PgSettings(o);
+    } else {
+        cs.engine = Engine::SQLite;
+        cs.sqlitePath = o.file;
+    }
+    return OpenDatabase(cs);
+}
+
+// Makes an empty database from the shipped scripts and opens it.
+inline bool CreateBenchDatabase(const BenchDb &o)
+{
+    const QString scripts = ScriptFolderFor(GetAppPath(), o.pg);
+    ConnectionSettings cs;
+    bool ok = false;
+    if (o.pg) {
+        cs = PgSettings(o);
+        {
+            ConnectionSettings a = cs;
+            a.database = QStringLiteral("postgres");
+            QSqlDatabase admin = OpenExtraConnection(QStringLiteral("bench_admin"), a);
+            QSqlQuery q(admin);
+            q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(o.dbName));
+            ok = q.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(o.dbName));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+        if (!ok)
+            return false;
+    } else {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(o.file + suffix);
+        cs.engine = Engine::SQLite;
+        cs.sqlitePath = o.file;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(o.pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                                    QStringLiteral("bench_init"));
+        if (o.pg) {
+            db.setHostName(cs.host);
+            db.setPort(cs.port);
+            db.setUserName(cs.user);
+            db.setDatabaseName(cs.database);
+        } else {
+            db.setDatabaseName(o.file);
+        }
+        ok = db.open() && RunScriptFolder(db, scripts).failed == 0;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_init"));
+    return ok && OpenDatabase(cs);
+}
+
+}  // namespace kalmor::bench

@@ -1,0 +1,199 @@
+// The purchase and sales lists and line details on a large book: for each window, a month and
+// the whole history, from 查询 through the first paint of the grid with its footer; and the
+// memory a whole-history line detail holds.
+//
+//   bench_reports [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
+//                 [--lines N] [--years N] [--reuse] [google benchmark options]
+//
+// The book (about N document lines, default 1,000,000, over --years years up to today) is
+// written in bulk (BulkBooks.h) into PATH (default bench-reports.db) or database NAME (default
+// kalmor_reports) and left for inspection; --reuse measures a book generated before. A month is
+// the last whole calendar month.
+#include "BenchDatabase.h"
+#include "BulkBooks.h"
+
+#include "core/MessageHook.h"
+#include "core/Formats.h"
+#include "core/Rights.h"
+#include "purchasing/uJDDCX.h"
+#include "purchasing/uJDDMX.h"
+#include "purchasing/uJHDCX.h"
+#include "purchasing/uJHDMX.h"
+#include "purchasing/uJTDCX.h"
+#include "sales/uXDDCX.h"
+#include "sales/uXDDMX.h"
+#include "sales/uXSDCX.h"
+#include "sales/uXSDMX.h"
+#include "sales/uXTDCX.h"
+#include "ui/DataGrid.h"
+#include "ui/GridModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+using namespace kalmor;
+using namespace kalmor::bench;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Window {
+    const char *name;
+    std::function<ui::ReportWindow *()> open;
+};
+
+const QList<Window> &windows()
+{
+    static const QList<Window> w{
+        {"JDDCX", [] { return new TfrmJDDCX(nullptr); }},
+        {"JHDCX", [] { return new TfrmJHDCX(nullptr); }},
+        {"JTDCX", [] { return new TfrmJTDCX(nullptr); }},
+        {"XDDCX", [] { return new TfrmXDDCX(nullptr); }},
+        {"XSDCX", [] { return new TfrmXSDCX(nullptr); }},
+        {"XTDCX", [] { return new TfrmXTDCX(nullptr); }},
+        {"JDDMX", [] { return new TfrmJDDMX(nullptr, ui::ReportArgs::CurrentMonth()); }},
+        {"JHDMX", [] { return new TfrmJHDMX(nullptr, ui::ReportArgs::CurrentMonth()); }},
+        {"XDDMX", [] { return new TfrmXDDMX(nullptr, ui::ReportArgs::CurrentMonth()); }},
+        {"XSDMX", [] { return new TfrmXSDMX(nullptr, ui::ReportArgs::CurrentMonth()); }},
+    };
+    return w;
+}
+
+double residentMB()
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The window's filters for a range: the last whole month, or every date.
+void setRange(ui::ReportWindow *w, bool history)
+{
+    const QDate lastMonth = QDate::currentDate().addMonths(-1);
+    w->cxCheckBox1->setChecked(!history);
+    w->dtBegin->setDate(MonthBegin(lastMonth));
+    w->dtEnd->setDate(MonthEnd(lastMonth));
+}
+
+// 查询 through the first paint of the grid and its footer.
+void queryAndPaint(ui::ReportWindow *w)
+{
+    w->btnCXClick();
+    w->cxGrid1DBTableView1->grab();
+}
+
+void report(benchmark::State &state, int index, bool history)
+{
+    std::unique_ptr<ui::ReportWindow> w(windows().at(index).open());
+    w->resize(1280, 800);
+    w->show();
+    setRange(w.get(), history);
+    for (auto _ : state)
+        queryAndPaint(w.get());
+    state.counters["rows"] = w->cxGrid1DBTableView1->model()->rows();
+}
+
+// What a whole-history line detail holds: the resident memory it adds, once loaded.
+void detailMemory(int index)
+{
+    malloc_trim(0);
+    const double before = residentMB();
+    std::unique_ptr<ui::ReportWindow> w(windows().at(index).open());
+    w->show();
+    setRange(w.get(), true);
+    QElapsedTimer t;
+    t.start();
+    queryAndPaint(w.get());
+    const qint64 ms = t.elapsed();
+    malloc_trim(0);
+    const ui::GridModel *m = w->cxGrid1DBTableView1->model();
+    std::printf("%s whole history: %d rows x %d fields, %lld ms, resident memory +%.0f MB\n", windows().at(index).name,
+                m->rows(), int(m->fields().size()), ms, residentMB() - before);
+}
+
+int intArg(const QString &v, int fallback) { return v.isEmpty() ? fallback : v.toInt(); }
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The offscreen platform's notes on window hints would drown the figures.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+        if (type != QtWarningMsg || !msg.contains(u"This plugin does not support"_s))
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    SetCoreMessageHandler([](const QString &t) { std::fprintf(stderr, "%s\n", qPrintable(t)); });
+    BenchDb db;
+    db.file = u"bench-reports.db"_s;
+    db.dbName = u"kalmor_reports"_s;
+    GenOptions gen;
+    qint64 lines = 1000000;
+    bool reuse = false;
+    std::vector<char *> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        const QString v = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+        if (a == "--engine"_L1) db.pg = v == "pg"_L1, ++i;
+        else if (a == "--file"_L1) db.file = v, ++i;
+        else if (a == "--pg"_L1) db.server = v, db.pg = true, ++i;
+        else if (a == "--db"_L1) db.dbName = v, ++i;
+        else if (a == "--lines"_L1) lines = intArg(v, int(lines)), ++i;
+        else if (a == "--years"_L1) gen.years = intArg(v, gen.years), ++i;
+        else if (a == "--reuse"_L1) reuse = true;
+        else rest.push_back(argv[i]);
+    }
+    CurCZYID = 1;
+    BookGenerator g(gen);
+    QElapsedTimer t;
+    t.start();
+    if (reuse) {
+        if (!OpenBenchDatabase(db) || !g.loadMasterData()) {
+            std::fprintf(stderr, "no generated database to reuse\n");
+            return 1;
+        }
+    } else {
+        BulkBooks bulk(g, lines, gen.years);
+        if (!CreateBenchDatabase(db) || !g.masterData() || !bulk.run(true)) {
+            std::fprintf(stderr, "generating failed\n");
+            return 1;
+        }
+        std::fprintf(stderr, "generated %lld document lines over %d years in %.1f s on %s (%s)\n", bulk.lines(),
+                     gen.years, t.elapsed() / 1000.0, db.pg ? "PostgreSQL" : "SQLite",
+                     qPrintable(db.pg ? db.dbName : db.file));
+    }
+    if (db.pg)
+        SqlScalar(u"ANALYZE"_s);  // the planner's statistics of the rows just written
+
+    for (int i = 0; i < windows().size(); ++i) {
+        for (const bool history : {false, true}) {
+            const std::string name = std::string(windows().at(i).name) + (history ? "/history" : "/month");
+            auto *b = benchmark::RegisterBenchmark(name.c_str(), report, i, history)->Unit(benchmark::kMillisecond)->UseRealTime();
+            // A whole-history line detail is read a few times, not for a second.
+            if (history && i >= 6)
+                b->Iterations(3);
+            else
+                b->MinTime(1);
+        }
+    }
+    int n = int(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    for (int i = 6; i < windows().size(); ++i)
+        detailMemory(i);
+    CloseDatabase();
+    benchmark::Shutdown();
+    return 0;
+}

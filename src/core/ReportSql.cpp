@@ -1,0 +1,93 @@
+#include "core/ReportSql.h"
+
+#include "core/Dialect.h"
+#include "core/Sql.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+ReportCondition IdCondition(const QString &column, qint64 id) { return {u" AND (%1=?)"_s.arg(column), {id}}; }
+
+ReportCondition DateRangeCondition(const QString &column, const QDate &begin, const QDate &end)
+{
+    return {u" AND (%1>=? AND %1<=?)"_s.arg(column), {begin, end}};
+}
+
+ReportCondition DateUpToCondition(const QString &column, const QDate &end)
+{
+    return {u" AND (%1<=?)"_s.arg(column), {end}};
+}
+
+ReportCondition ContainsCondition(const QString &column, const QString &text)
+{
+    BoundSql s;
+    AppendLikeCondition(s, column, text);
+    return {s.sql, s.params};
+}
+
+ReportCondition CompareCondition(const QString &column, const QString &op, double value)
+{
+    if (op != u">"_s && op != u"<"_s && op != u"="_s)
+        return {};
+    return {u" AND (%1%2?)"_s.arg(column, op), {value}};
+}
+
+BoundSql BuildReportStatement(const ReportStatement &s, const QStringList &selectList,
+                              const QList<ReportCondition> &filters)
+{
+    BoundSql out;
+    out.params = s.params;
+    QString conditions;
+    for (const ReportCondition &c : filters) {
+        conditions += c.sql;
+        out.params += c.params;
+    }
+    const QString columns = selectList.join(u", "_s);
+    if (!s.text.isEmpty()) {
+        out.sql = s.text;
+        out.sql.replace(u"{columns}"_s, columns);
+        out.sql.replace(u"{filters}"_s, conditions);
+        return out;
+    }
+    out.sql = u"SELECT "_s + columns + u" FROM "_s + s.from + u" WHERE "_s + (s.where.isEmpty() ? u"1=1"_s : s.where)
+        + conditions;
+    if (!s.groupBy.isEmpty())
+        out.sql += u" GROUP BY "_s + s.groupBy;
+    if (!s.orderBy.isEmpty())
+        out.sql += u" ORDER BY "_s + s.orderBy;
+    return out;
+}
+
+QString SignedBy(const QString &expr, int returnCategory, const QString &categoryColumn)
+{
+    return u"CASE WHEN %1=%2 THEN -(%3) ELSE %3 END"_s.arg(categoryColumn).arg(returnCategory).arg(expr);
+}
+
+QString RatioOf(const QString &dividend, const QString &divisor)
+{
+    return u"CASE WHEN COALESCE(%2,0)=0 THEN NULL ELSE 1.0*(%1)/(%2) END"_s.arg(dividend, divisor);
+}
+
+QString RatioOfSums(const QString &dividend, const QString &divisor)
+{
+    return RatioOf(u"SUM(%1)"_s.arg(dividend), u"SUM(%1)"_s.arg(divisor));
+}
+
+DocRef FindDocument(qint64 id)
+{
+    DocRef r;
+    QSqlQuery q;
+    if (!OpenSQL(q, u"SELECT DJLB, DJBH FROM DJ WHERE ID=?"_s, {id})) {
+        r.failed = true;
+        return r;
+    }
+    if (q.next()) {
+        r.found = true;
+        r.DJLB = q.value(0).toInt();
+        r.DJBH = q.value(1).toString();
+    }
+    return r;
+}
+
+}  // namespace kalmor
