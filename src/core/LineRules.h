@@ -21,7 +21,7 @@ enum class QtyCheck {
 enum class LineCost {
     None,       // never set (orders, stock count, price adjustment)
     Discounted, // the line's own discounted amount before tax (goods coming in at their price)
-    FromStock   // the moving average of the line's warehouse x SL (GetLineCost), filled by the caller
+    FromStock   // taken from stock by the document store when the document is applied (PostStock)
 };
 
 // Which partner history the unit change looks the last price up in (0: none).

@@ -4,7 +4,6 @@
 #include "core/Money.h"
 #include "core/Pickers.h"
 #include "core/Sql.h"
-#include "core/StockPosting.h"
 #include "ui/DataGrid.h"
 #include "ui/DocKind.h"
 #include "ui/GridModel.h"
@@ -159,7 +158,7 @@ void overlay(DocLine &l, const LineValues &v)
     l.SL = v.SL;
     l.JE = v.JE;
     l.DJ = Val(v.DJ);
-    l.ZK = v.ZK.value_or(1);
+    l.ZK = v.ZK;  // an empty discount stays empty (counts as 0), as the window shows it
     l.ZHDJ = Val(v.ZHDJ);
     l.ZHJE = Val(v.ZHJE);
     l.SHL = Val(v.SHL);
@@ -286,11 +285,9 @@ QList<DocLine> DocLineGrid::lines()
         DocLine l = m_stored.value(id);
         l.ID = id;
         LineValues v = read(r);
-        m_entry.BeforeStore(v);
+        m_entry.BeforeStore(v);  // goods coming in at their price; the store costs the others
         overlay(l, v);
         l.JHRQ = model()->value(r, u"JHRQ"_s).toDate();
-        if (m_kind.lines.cost == LineCost::FromStock)
-            l.CBJE = Round4(GetLineCost(l));  // goods going out leave at the warehouse's average cost
         out << l;
     }
     return out;
@@ -475,9 +472,11 @@ void DocLineGrid::dropSourceLines()
 
 void DocLineGrid::pickForCell(int row, const QString &field)
 {
-    if (!model()->isEditable() || row < 0 || row >= model()->rows())
-        return;
     const QString f = field.toUpper();
+    // On the append row only the goods picker opens: its choices start the lines.
+    const bool appendRow = model()->isAppendRow(row);
+    if (!model()->isEditable() || row < 0 || (row >= model()->rows() && !(appendRow && f == u"HPID"_s)))
+        return;
     m_grid->setCurrentRow(row);
     if (f == u"HPID"_s && !goodsLocked(row)) {
         viaPicker([this] { PickGoodsForLine(m_grid, m_form); });

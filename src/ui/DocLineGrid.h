@@ -44,8 +44,8 @@ public:
     // new-line defaults, no recalculation; each takes the header's ZDBH, the kind's category
     // where it has none and a fresh GUID where it has none.
     void fill(const QList<LineValues> &lines);
-    // The lines as the store takes them: the cost amount of each set by the kind's rules (its
-    // own amount for goods coming in, the average cost of its warehouse for goods going out).
+    // The lines as the store takes them: lines bringing goods in at their price carry their own
+    // amount as cost; the cost of lines taken from stock is set by the store when it applies.
     QList<DocLine> lines();
     void setEditable(bool on);
 

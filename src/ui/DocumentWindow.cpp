@@ -507,9 +507,10 @@ bool DocumentWindow::btnSaveClick()
 {
     if (m_state != DocState::Edit && m_state != DocState::Insert)
         return false;
-    lines->grid()->postEdit();
-    if (moneyRows)
-        moneyRows->grid()->postEdit();
+    // A cell value refused while it is committed here stops the save: the message was shown and
+    // the cell's editor keeps what the operator typed.
+    if (!lines->grid()->postEdit() || (moneyRows && !moneyRows->grid()->postEdit()))
+        return false;
     gatherHeader();
     UpdateYYJE();
     Document doc = m_doc;

@@ -117,7 +117,9 @@ private slots:
             << 2 << u"SL"_s << 1.5 << 2.0 << 0.0 << 0 << u"该操作将造成货品['O''型圈']原单数量[1.5]小于退货数量[2],不能继续。"_s;
         QTest::newRow("receipt, equal to returned") << 2 << u"SL"_s << 2.0 << 2.0 << 0.0 << 0 << u""_s;
         QTest::newRow("sale, below returned")
-            << 5 << u"SL"_s << 0.25 << 1.125 << 0.0 << 0 << u"该操作将造成货品['O''型圈']原单数量[0.25]小于退货数量[1.125],不能继续。"_s;
+            << 5 << u"SL"_s << 0.25 << 1.25 << 0.0 << 0 << u"该操作将造成货品['O''型圈']原单数量[0.25]小于退货数量[1.25],不能继续。"_s;
+        // A quantity is held with 2 decimals: what would be stored as 0 is refused as 0.
+        QTest::newRow("receipt, quantity 0.004") << 2 << u"SL"_s << 0.004 << 0.0 << 0.0 << 0 << zero;
         QTest::newRow("purchase order, quantity 0") << 1 << u"SL"_s << 0.0 << 0.0 << 0.0 << 0 << zero;
         QTest::newRow("purchase order, below received")
             << 1 << u"SL"_s << 3.0 << 0.0 << 4.0 << 0 << u"该操作将造成货品['O''型圈']原单数量[3]小于收货数量[4],不能继续。"_s;
@@ -165,6 +167,19 @@ private slots:
             QCOMPARE(line[f], Amount(typed));
         else
             QCOMPARE(show(line), before);  // a refused value leaves the line as it was
+    }
+
+    // Typed values are held at their field's scale, and the arithmetic goes on from there.
+    void typedValuesKeepTheirScale()
+    {
+        LineEntry entry(LineRulesFor(2));
+        LineValues line = newLine(entry);
+        entry.Type(line, LineField::SHL, 0.0);
+        entry.Type(line, LineField::DJ, 1.23456);
+        entry.Type(line, LineField::SL, 2.345);
+        QCOMPARE(show(line), u"SL=2.35 DJ=1.2346 JE=2.9013 ZK=1 ZHDJ=1.2346 ZHJE=2.9013 SHL=0 HSDJ=1.2346 SHE=0 JSHJ=2.9013"_s);
+        entry.Type(line, LineField::ZK, 0.875);
+        QCOMPARE(show(line), u"SL=2.35 DJ=1.2346 JE=2.9013 ZK=0.88 ZHDJ=1.0864 ZHJE=2.5531 SHL=0 HSDJ=1.0864 SHE=0 JSHJ=2.5531"_s);
     }
 
     void emptiedCells_data()
