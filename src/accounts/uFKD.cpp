@@ -21,7 +21,7 @@ ui::DocKind FKDKind()
     k.partnerKind = 2;
     k.missingPartner = u"供应商不能为空值"_s;
     k.newYY = u"应付"_s;
-    k.labels = {u"供  应  商"_s, QString(), QString(), u"应付款余额："_s};
+    k.labels = {u"供  应  商"_s, QString(), QString(), u"应付款余额："_s, QString()};
     k.extraSubjects = {2};  // the advance paid beside the money accounts
     k.zeroSettleRefused = true;
     k.yyChoices = {u"应付"_s, u"预付"_s};

@@ -20,7 +20,7 @@ ui::DocKind QTSRDKind()
     k.partnerKind = 0;  // customers and suppliers alike
     k.missingPartner = u"供往来单位不能为空值"_s;
     k.newKMID = 0;
-    k.labels = {u"付款单位"_s, QString(), QString(), u"应收应付款余额："_s};
+    k.labels = {u"付款单位"_s, QString(), QString(), u"应收应付款余额："_s, QString()};
     k.lineGrid = ui::DocLineKind::Subjects;
     k.subjectPick = 1701;  // income types
     k.subjectLB = 2;

@@ -21,7 +21,7 @@ ui::DocKind SKDKind()
     k.partnerKind = 1;
     k.missingPartner = u"客户名称不能为空值"_s;
     k.newYY = u"应收"_s;
-    k.labels = {u"客        户"_s, QString(), QString(), u"应收款余额："_s};
+    k.labels = {u"客        户"_s, QString(), QString(), u"应收款余额："_s, QString()};
     k.extraSubjects = {3};  // the advance received beside the money accounts
     k.yyChoices = {u"应收"_s, u"预收"_s};
     return k;
