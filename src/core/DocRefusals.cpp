@@ -1,6 +1,7 @@
 #include "core/DocRefusals.h"
 
 #include "core/DocChecks.h"
+#include "core/MoneyDocChecks.h"
 #include "core/OrderExecution.h"
 #include "core/Settings.h"
 #include "core/Settlement.h"
@@ -115,6 +116,10 @@ bool InstallDocumentChecks(int djlb, const QString &missingPartner)
     installed.insert(djlb);
     if (IsStockDoc(djlb)) {
         InstallStockDocChecks(djlb);  // nothing is built on them: their own checks say it all
+        return true;
+    }
+    if (djlb >= DJLB::Payment && djlb <= DJLB::GeneralExpense) {
+        InstallMoneyDocChecks(djlb, missingPartner);  // nothing refuses their un-audit or delete
         return true;
     }
     DocumentStore::addCheck(djlb, StoreAction::Save, [djlb, missingPartner](const StoreContext &c) {

@@ -10,10 +10,10 @@ namespace kalmor {
 
 // The entry-time check on a typed quantity (besides refusing 0).
 enum class QtyCheck {
-    None,              // nothing is checked, not even 0 (purchase order)
+    None,              // nothing is checked, not even 0
     NotZero,           // 0 is refused
     NotBelowReturned,  // 0, and below the line's returned quantity THSL (receipt, sale)
-    NotBelowDelivered, // 0, and below the line's delivered quantity SHSL (sales order)
+    NotBelowDelivered, // 0, and below the line's received or delivered quantity SHSL (orders)
     NotAboveReturnable // 0, and above what the source line still lets return (sales return)
 };
 

@@ -3,11 +3,14 @@
 #include "core/DocRefusals.h"
 #include "core/DocNumbers.h"
 #include "core/DocumentStore.h"
+#include "core/Money.h"
 #include "core/PartnerLedger.h"
 #include "core/Rights.h"
 #include "ui/DataGrid.h"
 #include "ui/DocLineGrid.h"
 #include "ui/DocMoneyGrid.h"
+#include "ui/DocSettlementGrid.h"
+#include "ui/DocSubjectGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
@@ -16,8 +19,10 @@
 #include "ui/LookupSource.h"
 #include "ui/Messages.h"
 #include "ui/PickerRoutines.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,29 +73,9 @@ DocumentWindow::DocumentWindow(DocKind kind, QWidget *owner, const QString &sDJB
 
     buildToolbar();
     buildHeader();
-    DocLineGrid::Header h;
-    h.ZDBH = [this] { return m_doc.header.ZDBH; };
-    h.CKID = [this] { return cbbCKID->value().toLongLong(); };
-    h.DWID = [this] { return cbbDWID->value().toLongLong(); };
-    lines = new DocLineGrid(m_kind, this, h);
-    moneyRows = m_kind.djlbl ? new DocMoneyGrid(m_kind, this) : nullptr;
-
-    auto *split = new QSplitter(Qt::Vertical, this);
-    split->addWidget(lines->grid());
-    if (moneyRows)
-        split->addWidget(moneyRows->grid());
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 1);
-    auto *lay = qobject_cast<QVBoxLayout *>(layout());
-    lay->addWidget(split, 1);
-
-    connect(lines, &DocLineGrid::linesChanged, this, &DocumentWindow::UpdateYYJE);
-    if (moneyRows)
-        connect(moneyRows, &DocMoneyGrid::rowsChanged, this, &DocumentWindow::UpdateYYJE);
-    LoadGridLayout(this, lines->grid());
-    if (moneyRows)
-        LoadGridLayout(this, moneyRows->grid());
-    InstallEntryKeys(this);
+    buildLines();
+    buildYYPanel();
+    InstallEntryKeys(this, true, m_kind.gridKeepsKeys);
 
     FormActivate();
     // A stored document by number, or an empty window that shows what is added in it.
@@ -128,6 +113,9 @@ void DocumentWindow::buildToolbar()
                 m_kind.print(this, i + 1);
         });
     btnPrint->setMenu(menu);
+    for (const QString &name : m_kind.hiddenButtons)
+        if (auto *hidden = findChild<QPushButton *>(name))
+            hidden->setVisible(false);
 
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(bar);
@@ -142,12 +130,80 @@ void DocumentWindow::buildToolbar()
         if (m_kind.chooseSource)
             m_kind.chooseSource(this);
     });
-    connect(btnSD, &QPushButton::clicked, this, [this] {
-        if (m_kind.makeFollowUp)
-            m_kind.makeFollowUp(this);
-    });
+    connect(btnSD, &QPushButton::clicked, this, &DocumentWindow::btnSDClick);
     connect(btnConfig, &QPushButton::clicked, this, &DocumentWindow::btnConfigClick);
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void DocumentWindow::buildLines()
+{
+    switch (m_kind.lineGrid) {
+    case DocLineKind::Goods: {
+        DocLineGrid::Header h;
+        h.ZDBH = [this] { return m_doc.header.ZDBH; };
+        h.CKID = [this] { return cbbCKID->value().toLongLong(); };
+        h.DWID = [this] { return cbbDWID->value().toLongLong(); };
+        h.JHRQ = [this] { return dbdtJHRQ->date() == kNoDate ? QDate() : dbdtJHRQ->date(); };
+        m_lines = lines = new DocLineGrid(m_kind, this, h);
+        break;
+    }
+    case DocLineKind::Settlement: {
+        DocSettlementGrid::Header h;
+        h.ZDBH = [this] { return m_doc.header.ZDBH; };
+        h.DWID = [this] { return cbbDWID->value().toLongLong(); };
+        m_lines = settlementLines = new DocSettlementGrid(m_kind, this, h);
+        break;
+    }
+    case DocLineKind::Subjects:
+        m_lines = subjectLines = new DocSubjectGrid(m_kind, this, [this] { return m_doc.header.ZDBH; });
+        break;
+    }
+    moneyRows = m_kind.djlbl ? new DocMoneyGrid(m_kind, this) : nullptr;
+
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(u"splitLines"_s);
+    split->addWidget(m_lines->grid());
+    if (moneyRows) {
+        split->insertWidget(m_kind.moneyRowsFirst ? 0 : 1, moneyRows->grid());
+        split->setStretchFactor(0, m_kind.moneyRowsFirst ? 1 : 3);
+        split->setStretchFactor(1, m_kind.moneyRowsFirst ? 2 : 1);
+    }
+    auto *lay = qobject_cast<QVBoxLayout *>(layout());
+    lay->addWidget(split, 1);
+
+    connect(m_lines, &DocLines::linesChanged, this, &DocumentWindow::UpdateYYJE);
+    if (moneyRows)
+        connect(moneyRows, &DocMoneyGrid::rowsChanged, this, &DocumentWindow::UpdateYYJE);
+    LoadGridLayout(this, m_lines->grid());
+    if (moneyRows)
+        LoadGridLayout(this, moneyRows->grid());
+}
+
+void DocumentWindow::buildYYPanel()
+{
+    if (m_kind.yyChoices.isEmpty())
+        return;
+    cbbYY = new QComboBox(this);
+    cbbYY->setObjectName(u"cbbYY"_s);
+    cbbYY->addItems(m_kind.yyChoices);
+    cbbYY->setCurrentIndex(-1);
+    lblYYJE = new QLabel(this);
+    lblYYJE->setObjectName(u"lblYYJE"_s);
+    lblYYJE->setMinimumWidth(100);
+    auto *caption = new QLabel(u"未分配金额转入"_s, this);
+    caption->setBuddy(cbbYY);
+    auto *panel = new QHBoxLayout;
+    panel->addWidget(caption);
+    panel->addWidget(cbbYY);
+    panel->addWidget(lblYYJE);
+    panel->addStretch();
+    qobject_cast<QVBoxLayout *>(layout())->addLayout(panel);
+    connect(cbbYY, &QComboBox::currentTextChanged, this, [this](const QString &yy) {
+        if (m_loading || (m_state != DocState::Edit && m_state != DocState::Insert))
+            return;
+        m_doc.header.YY = yy;
+        UpdateYYJE();
+    });
 }
 
 void DocumentWindow::buildHeader()
@@ -167,12 +223,18 @@ void DocumentWindow::buildHeader()
                         {TextColumn(u"BMBH"_s, u"部门编号"_s), TextColumn(u"BMMC"_s, u"部门名称"_s)});
     cbbCKID = lookupBox(this, u"cbbCKID"_s, u"CK"_s, u"CKMC"_s,
                         {TextColumn(u"CKBH"_s, u"仓库编号"_s), TextColumn(u"CKMC"_s, u"仓库名称"_s)});
-    dbdtJZRQ = new QDateEdit(this);
-    dbdtJZRQ->setObjectName(u"dbdtJZRQ"_s);
-    dbdtJZRQ->setDisplayFormat(u"yyyy-MM-dd"_s);
-    dbdtJZRQ->setMinimumDate(kNoDate);
-    dbdtJZRQ->setSpecialValueText(u" "_s);
-    dbdtJZRQ->setCalendarPopup(true);
+    // Dates that may stay empty: the earliest date stands for none and shows blank.
+    auto optionalDate = [this](const QString &name) {
+        auto *e = new QDateEdit(this);
+        e->setObjectName(name);
+        e->setDisplayFormat(u"yyyy-MM-dd"_s);
+        e->setMinimumDate(kNoDate);
+        e->setSpecialValueText(u" "_s);
+        e->setCalendarPopup(true);
+        return e;
+    };
+    dbdtJZRQ = optionalDate(u"dbdtJZRQ"_s);
+    dbdtJHRQ = optionalDate(u"dbdtJHRQ"_s);
     dbdtBZ = new QLineEdit(this);
     dbdtBZ->setObjectName(u"dbdtBZ"_s);
     lblZDR = new QLabel(this);
@@ -183,7 +245,8 @@ void DocumentWindow::buildHeader()
     lblYSYF = new QLabel(this);
     lblYSYF->setObjectName(u"lblYSYF"_s);
 
-    // Caption and editor pairs, two to a row; a caption the kind leaves empty hides its pair.
+    // Caption and editor pairs, two to a row; a caption the kind leaves empty hides its pair,
+    // and the pairs after it close up.
     struct Pair {
         QString caption;
         QWidget *editor;
@@ -191,15 +254,18 @@ void DocumentWindow::buildHeader()
     const Pair pairs[] = {{u"单据编号"_s, dbdtDJBH}, {u"单据日期"_s, dbdtDJRQ},
                           {m_kind.labels.partner, cbbDWID}, {m_kind.labels.warehouse, cbbCKID},
                           {u"经  办  人"_s, cbbJBRID}, {u"部        门"_s, cbbBMID},
-                          {m_kind.labels.dueDate, dbdtJZRQ}, {u"备        注"_s, dbdtBZ},
-                          {u"制单人"_s, lblZDR}, {m_kind.labels.balance, lblYSYF}};
+                          {m_kind.labels.dueDate, dbdtJZRQ}, {m_kind.labels.deliveryDate, dbdtJHRQ},
+                          {u"备        注"_s, dbdtBZ}, {u"制单人"_s, lblZDR}, {m_kind.labels.balance, lblYSYF}};
     auto *g = new QGridLayout;
-    for (int i = 0; i < int(std::size(pairs)); ++i) {
-        auto *caption = new QLabel(pairs[i].caption, this);
-        g->addWidget(caption, i / 2, (i % 2) * 2);
-        g->addWidget(pairs[i].editor, i / 2, (i % 2) * 2 + 1);
-        caption->setVisible(!pairs[i].caption.isEmpty());
-        pairs[i].editor->setVisible(!pairs[i].caption.isEmpty());
+    int shown = 0;
+    for (const Pair &p : pairs) {
+        if (p.caption.isEmpty()) {
+            p.editor->hide();
+            continue;
+        }
+        g->addWidget(new QLabel(p.caption, this), shown / 2, (shown % 2) * 2);
+        g->addWidget(p.editor, shown / 2, (shown % 2) * 2 + 1);
+        ++shown;
     }
     g->addWidget(lblSH, 0, 4);
     qobject_cast<QVBoxLayout *>(layout())->addLayout(g);
@@ -232,6 +298,8 @@ void DocumentWindow::FormActivate()
     LookupSource::shared(u"CZY"_s)->load(u"SELECT ID, CZYBH, CZYXM FROM CZY ORDER BY ID"_s);
     if (moneyRows || m_kind.djlbl)
         DocMoneyGrid::reloadSubjects(m_kind);
+    if (subjectLines)
+        DocSubjectGrid::reloadSubjects(m_kind);
     for (LookupEdit *box : {cbbDWID, cbbJBRID, cbbBMID, cbbCKID})
         box->refreshText();
 }
@@ -248,7 +316,7 @@ bool DocumentWindow::event(QEvent *e)
 void DocumentWindow::closeEvent(QCloseEvent *e)
 {
     // Unsaved edits go without a question, as a closed window always dropped them.
-    SaveGridLayout(this, lines->grid());
+    SaveGridLayout(this, m_lines->grid());
     if (moneyRows)
         SaveGridLayout(this, moneyRows->grid());
     e->accept();
@@ -275,7 +343,7 @@ void DocumentWindow::showDocument(const std::optional<Document> &doc)
 {
     m_loading = true;
     m_doc = doc.value_or(Document());
-    lines->load(m_doc.lines);
+    m_lines->load(m_doc.lines);
     if (moneyRows)
         moneyRows->load(m_doc.moneyRows);
     showHeader();
@@ -294,8 +362,13 @@ void DocumentWindow::showHeader()
     cbbBMID->setValue(h.BMID ? QVariant(h.BMID) : QVariant());
     cbbCKID->setValue(h.CKID ? QVariant(h.CKID) : QVariant());
     dbdtJZRQ->setDate(h.JZRQ.isValid() ? h.JZRQ : kNoDate);
+    dbdtJHRQ->setDate(h.JHRQ.isValid() ? h.JHRQ : kNoDate);
     dbdtBZ->setText(h.BZ);
     lblZDR->setText(LookupSource::shared(u"CZY"_s)->text(h.ZDRID, u"CZYXM"_s));
+    if (cbbYY) {
+        cbbYY->setCurrentIndex(cbbYY->findText(h.YY));
+        lblYYJE->setText(NumText(h.YYJE));
+    }
     b_SH = h.SH;
 }
 
@@ -307,16 +380,24 @@ void DocumentWindow::gatherHeader()
     h.DWID = cbbDWID->value().toLongLong();
     h.JBRID = cbbJBRID->value().toLongLong();
     h.BMID = cbbBMID->value().toLongLong();
-    h.CKID = cbbCKID->value().toLongLong();
-    h.JZRQ = dbdtJZRQ->date() == kNoDate ? QDate() : dbdtJZRQ->date();
+    // A kind without the warehouse or date editor keeps what the document holds.
+    if (!m_kind.labels.warehouse.isEmpty())
+        h.CKID = cbbCKID->value().toLongLong();
+    if (!m_kind.labels.dueDate.isEmpty())
+        h.JZRQ = dbdtJZRQ->date() == kNoDate ? QDate() : dbdtJZRQ->date();
+    h.JHRQ = dbdtJHRQ->date() == kNoDate ? QDate() : dbdtJHRQ->date();
     h.BZ = dbdtBZ->text();
+    if (cbbYY)
+        h.YY = cbbYY->currentText();
 }
 
 void DocumentWindow::setState(DocState s)
 {
     m_state = s;
+    // 生单 adds a document of another kind: it takes the add right there.
+    const bool followUp = !m_kind.followUp.window.isEmpty() && HasRight(u"XZ"_s, m_kind.followUp.tag);
     const DocButtons b = DocButtonStates(s, b_SH, [this](const QString &flag) { return HasRight(flag, i_Tag); },
-                                         {bool(m_kind.chooseSource), bool(m_kind.makeFollowUp), bool(m_kind.print)});
+                                         {bool(m_kind.chooseSource), followUp, bool(m_kind.print)});
     btnAdd->setEnabled(b.add);
     btnEdit->setEnabled(b.edit);
     btnDelete->setEnabled(b.del);
@@ -336,7 +417,10 @@ void DocumentWindow::setState(DocState s)
         e->setReadOnly(!b.editors);
     dbdtDJRQ->setReadOnly(!b.editors);
     dbdtJZRQ->setReadOnly(!b.editors);
-    lines->setEditable(b.editors);
+    dbdtJHRQ->setReadOnly(!b.editors);
+    if (cbbYY)
+        cbbYY->setEnabled(b.editors);
+    m_lines->setEditable(b.editors);
     if (moneyRows)
         moneyRows->setEditable(b.editors);
 }
@@ -357,7 +441,7 @@ void DocumentWindow::partnerChanged(const QVariant &id)
     if (partner == 0 || partner == m_doc.header.DWID)
         return;
     if (m_kind.partnerChangeDropsSourceLines)
-        lines->dropSourceLines();
+        m_lines->dropSourceLines();
     m_doc.header.DWID = partner;
     refreshBalance();
 }
@@ -367,12 +451,14 @@ void DocumentWindow::UpdateYYJE()
     if (m_loading || !moneyRows)
         return;
     const double paid = moneyRows->sum();
-    const double settled = lines->sumBCJSJE();
+    const double settled = m_lines->sumBCJSJE();
     const QString &yy = m_doc.header.YY;
     if (yy.startsWith(u"应"_s))
-        m_doc.header.YYJE = settled - paid;
+        m_doc.header.YYJE = Round4(settled - paid);
     else if (yy.startsWith(u"预"_s))
-        m_doc.header.YYJE = paid - settled;
+        m_doc.header.YYJE = Round4(paid - settled);
+    if (lblYYJE)
+        lblYYJE->setText(NumText(m_doc.header.YYJE));
 }
 
 void DocumentWindow::showRefusal(const Refusal &r)
@@ -383,45 +469,109 @@ void DocumentWindow::showRefusal(const Refusal &r)
         ShowErrorList(r.messages, this);
     else
         ShowMessage(r.messages.join(u'\n'), this);
+    DataGrid *grid = r.moneyRow && moneyRows ? moneyRows->grid() : m_lines->grid();
     if (r.field == u"DWID"_s) {
         cbbDWID->setFocus();
-    } else if (r.row >= 0 && r.row < lines->model()->rows()) {
-        const int c = lines->model()->columnOfField(r.field);
-        lines->grid()->setCurrentRow(r.row);
+    } else if (r.field == u"YY"_s && cbbYY) {
+        cbbYY->setFocus();
+    } else if (r.row >= 0 && r.row < grid->model()->rows()) {
+        const int c = grid->model()->columnOfField(r.field);
+        grid->setCurrentRow(r.row);
         if (c >= 0)
-            lines->grid()->view()->setCurrentIndex(lines->model()->index(r.row, c));
-        lines->grid()->view()->setFocus();
+            grid->view()->setCurrentIndex(grid->model()->index(r.row, c));
+        grid->view()->setFocus();
+    } else if (r.moneyRow) {
+        grid->view()->setFocus();
     }
 }
 
 void DocumentWindow::btnAddClick()
 {
-    if (!btnAdd->isEnabled())
-        return;
+    if (btnAdd->isEnabled() && newDocument())
+        cbbDWID->setFocus();
+}
+
+// 新增's new document: fresh numbers of the kind's prefix and the kind's defaults, in insert
+// state. False when no number could be drawn (the failed lookup said so).
+bool DocumentWindow::newDocument()
+{
     Document doc;
     DocHeader &h = doc.header;
     const QString prefix = DocPrefix(i_DJLB);
     h.DJBH = CreateOrderNum(u"DJBH"_s, u"DJ"_s, u"DJRQ"_s, prefix);
     h.ZDBH = CreateOrderNum(u"ZDBH"_s, u"DJ"_s, u"DJRQ"_s, prefix);
     if (h.DJBH.isEmpty() || h.ZDBH.isEmpty())
-        return;  // the numbering lookup failed and said so
+        return false;
     h.DJRQ = QDate::currentDate();
     h.ZDSJ = QDateTime::currentDateTime();
     h.ZDRID = CurCZYID;
     h.YY = m_kind.newYY;
     h.KMID = m_kind.newKMID;
+    h.SKLB = m_kind.newSKLB;
+    if (m_kind.newJZRQToday)
+        h.JZRQ = QDate::currentDate();
     h.DJLB = i_DJLB;
     m_loading = true;
     m_doc = doc;
     b_SH = false;
-    lines->load({});
+    m_lines->load({});
     if (moneyRows)
         moneyRows->load({});
     showHeader();
     m_loading = false;
     setState(DocState::Insert);
     refreshBalance();
-    cbbDWID->setFocus();
+    return true;
+}
+
+bool DocumentWindow::addFilled(const DocHeader &header, const QList<LineValues> &fill)
+{
+    if (!newDocument())
+        return false;
+    setUpdatesEnabled(false);
+    m_loading = true;  // the partner's change handler stays out: no line is dropped for it
+    DocHeader &h = m_doc.header;
+    for (auto [to, from] : {std::pair{&h.DWID, header.DWID}, {&h.JBRID, header.JBRID}, {&h.BMID, header.BMID},
+                            {&h.CKID, header.CKID}, {&h.CKID2, header.CKID2}})
+        if (from)
+            *to = from;
+    if (!header.BZ.isEmpty())
+        h.BZ = header.BZ;
+    if (header.JHRQ.isValid())
+        h.JHRQ = header.JHRQ;
+    if (header.JZRQ.isValid())
+        h.JZRQ = header.JZRQ;
+    showHeader();
+    if (lines)  // follow-up documents are goods documents
+        lines->fill(fill);
+    m_loading = false;
+    setUpdatesEnabled(true);
+    refreshBalance();
+    UpdateYYJE();
+    return true;
+}
+
+DocumentWindow *DocumentWindow::OpenFollowUp(const QString &className, QWidget *owner, const DocHeader &header,
+                                             const QList<LineValues> &fill)
+{
+    HourGlass wait;
+    auto *w = qobject_cast<DocumentWindow *>(CreateDocumentWindow(className, nullptr, QString()));
+    if (!w)
+        return nullptr;
+    ShowOwnedWindow(w, owner);
+    if (!w->addFilled(header, fill))
+        return nullptr;  // the window stays open, empty, as 新增 left it
+    return w;
+}
+
+void DocumentWindow::btnSDClick()
+{
+    if (!btnSD->isEnabled())
+        return;
+    const FollowUp f = BuildFollowUp(m_doc.header.ID, m_kind.followUp.rule);
+    if (f.refusal.refused())
+        return showRefusal(f.refusal);
+    OpenFollowUp(m_kind.followUp.window, this, f.header, f.lines);
 }
 
 void DocumentWindow::btnEditClick()
@@ -440,12 +590,12 @@ bool DocumentWindow::btnSaveClick()
         return false;
     // A cell value refused while it is committed here stops the save: the message was shown and
     // the cell's editor keeps what the operator typed.
-    if (!lines->grid()->postEdit() || (moneyRows && !moneyRows->grid()->postEdit()))
+    if (!m_lines->grid()->postEdit() || (moneyRows && !moneyRows->grid()->postEdit()))
         return false;
     gatherHeader();
     UpdateYYJE();
     Document doc = m_doc;
-    doc.lines = lines->lines();
+    doc.lines = m_lines->lines();
     if (moneyRows)
         doc.moneyRows = moneyRows->rows();
     const bool isNew = doc.header.ID == 0;
@@ -511,6 +661,6 @@ void DocumentWindow::btnSHClick()
     showDocument(DocumentStore::load(id));
 }
 
-void DocumentWindow::btnConfigClick() { ShowColumnSetup(this, lines->grid()); }
+void DocumentWindow::btnConfigClick() { ShowColumnSetup(this, m_lines->grid()); }
 
 }  // namespace kalmor::ui

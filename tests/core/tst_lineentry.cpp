@@ -120,7 +120,9 @@ private slots:
             << 5 << u"SL"_s << 0.25 << 1.25 << 0.0 << 0 << u"该操作将造成货品['O''型圈']原单数量[0.25]小于退货数量[1.25],不能继续。"_s;
         // A quantity is held with 2 decimals: what would be stored as 0 is refused as 0.
         QTest::newRow("receipt, quantity 0.004") << 2 << u"SL"_s << 0.004 << 0.0 << 0.0 << 0 << zero;
-        QTest::newRow("purchase order, quantity 0") << 1 << u"SL"_s << 0.0 << 0.0 << 0.0 << 0 << u""_s;
+        QTest::newRow("purchase order, quantity 0") << 1 << u"SL"_s << 0.0 << 0.0 << 0.0 << 0 << zero;
+        QTest::newRow("purchase order, below received")
+            << 1 << u"SL"_s << 3.0 << 0.0 << 4.0 << 0 << u"该操作将造成货品['O''型圈']原单数量[3]小于收货数量[4],不能继续。"_s;
         QTest::newRow("purchase return, quantity 0") << 3 << u"SL"_s << 0.0 << 0.0 << 0.0 << 0 << zero;
         QTest::newRow("purchase return, below returned") << 3 << u"SL"_s << 1.0 << 2.0 << 0.0 << 0 << u""_s;
         QTest::newRow("sales order, below delivered")
@@ -134,11 +136,11 @@ private slots:
         QTest::newRow("discount 11") << 2 << u"ZK"_s << 11.0 << 0.0 << 0.0 << 0 << zk;
         QTest::newRow("discount 0") << 5 << u"ZK"_s << 0.0 << 0.0 << 0.0 << 0 << zk;
         QTest::newRow("discount 10") << 2 << u"ZK"_s << 10.0 << 0.0 << 0.0 << 0 << u""_s;
-        QTest::newRow("purchase return, discount 11") << 3 << u"ZK"_s << 11.0 << 0.0 << 0.0 << 0 << u""_s;
+        QTest::newRow("purchase return, discount 11") << 3 << u"ZK"_s << 11.0 << 0.0 << 0.0 << 0 << zk;
         QTest::newRow("tax 101") << 2 << u"SHL"_s << 101.0 << 0.0 << 0.0 << 0 << shl;
         QTest::newRow("tax -1") << 4 << u"SHL"_s << -1.0 << 0.0 << 0.0 << 0 << shl;
         QTest::newRow("tax 0") << 2 << u"SHL"_s << 0.0 << 0.0 << 0.0 << 0 << u""_s;
-        QTest::newRow("purchase return, tax 150") << 3 << u"SHL"_s << 150.0 << 0.0 << 0.0 << 0 << u""_s;
+        QTest::newRow("purchase return, tax 150") << 3 << u"SHL"_s << 150.0 << 0.0 << 0.0 << 0 << shl;
     }
     void typedChecks()
     {

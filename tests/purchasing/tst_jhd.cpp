@@ -1,6 +1,7 @@
 // The purchase receipt window driven as the operator drives it: header boxes and grid cells typed
 // into, buttons clicked, questions answered; then the stored rows, stock and payable checked.
 #include "TestDb.h"
+#include "WindowDriving.h"
 
 #include "core/Database.h"
 #include "core/DocumentStore.h"
@@ -29,56 +30,13 @@
 #include <tuple>
 
 using namespace kalmor;
+using namespace kalmor::test;
 using namespace kalmor::ui;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 qint64 addRow(const QString &sql, const Params &p) { return InsertReturningId(sql, p); }
-
-// Key presses carrying any text (QTest::keyClicks takes Latin-1 only).
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, ch.isLetterOrNumber() && ch.unicode() < 128 ? ch.toUpper().unicode() : 0,
-                        Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &release);
-    }
-}
-
-// Types a text into a cell the way the operator does: open the editor, type, Enter; the editor
-// Enter opens on the next cell is left with Escape.
-void typeCell(DataGrid *grid, int row, const QString &column, const QString &text)
-{
-    GridView *v = grid->view();
-    const QModelIndex idx = grid->model()->index(row, grid->columnIndex(column));
-    QVERIFY(idx.isValid());
-    if (v->isEditing())  // the editor a new row opened on its first cell
-        QTest::keyClick(v->activeEditor(), Qt::Key_Escape);
-    v->setCurrentIndex(idx);
-    v->edit(idx);
-    QWidget *ed = v->activeEditor();
-    QVERIFY(ed);
-    if (auto *le = qobject_cast<QLineEdit *>(ed))
-        le->clear();
-    typeText(ed, text);
-    if (auto *box = qobject_cast<LookupEdit *>(ed); box && box->isPopupVisible())
-        box->hidePopup();
-    QTest::keyClick(ed, Qt::Key_Return);
-    if (v->isEditing())
-        QTest::keyClick(v->activeEditor(), Qt::Key_Escape);
-}
-
-void typeBox(LookupEdit *box, const QString &text)
-{
-    box->setFocus();
-    box->clear();
-    typeText(box, text);
-    box->hidePopup();
-    box->commitTypedText();
-}
 
 double num(const QString &sql, const Params &p = {}) { return SqlScalar(sql, p).toDouble(); }
 
