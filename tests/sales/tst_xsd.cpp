@@ -87,6 +87,8 @@ private slots:
         m->appendRow();
         typeCell(m, 0, u"cxGrid2DBTableView1KMMC"_s, u"现金"_s);
         typeCell(m, 0, u"JE"_s, u"30"_s);
+        if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS"))
+            w->grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/xsd-new.png"_s);
         QVERIFY2(w->btnSaveClick(), qPrintable(rec.texts().join(u'|')));
         QCOMPARE(rec.texts(), QStringList());
         QVERIFY(w->document().header.SH && w->lblSH->isVisible());

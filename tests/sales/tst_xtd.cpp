@@ -78,6 +78,8 @@ private slots:
         QCOMPARE(m->value(0, u"SL"_s).toDouble(), 10.0);
         QCOMPARE(m->value(0, u"YDID"_s).toLongLong(), saleLine);
         QCOMPARE(m->value(0, u"BZ"_s).toString(), u"销售单："_s + sale.header.DJBH);
+        if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS"))
+            r->grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/xtd-followup.png"_s);
         // Another customer takes back nothing of this one's sale: the line taken from it goes,
         // a line typed by hand stays.
         const qint64 other = PurchaseFixture::insert(u"INSERT INTO WLDW (DWBH,DWMC,DWLB,FLID) VALUES ('00003','西北百货',1,1)"_s);
