@@ -1,10 +1,12 @@
 // The sales order window driven as the operator drives it: an order with its deposit audited,
 // sales made from it by 生单 under the over-delivery setting, the guards on lines and customer
-// once a sale took its lines, and its refusals.
+// once a sale took its lines, and the refusals of both order windows, purchase and sales.
 #include "SalesFixture.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
 
+#include "purchasing/RegisterPurchasing.h"
+#include "purchasing/uJHD.h"
 #include "sales/RegisterSales.h"
 #include "sales/uXDD.h"
 #include "sales/uXSD.h"
@@ -17,6 +19,7 @@
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/Messages.h"
+#include "ui/WindowRegistry.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -52,6 +55,7 @@ private slots:
     void initTestCase()
     {
         KALMOR_REQUIRE_ENGINE();
+        RegisterPurchasingWindows();
         RegisterSalesWindows();
     }
 
@@ -191,31 +195,45 @@ private slots:
         w->close();
     }
 
+    // The refusals of both order windows, one frame and one table: the purchase order's rows
+    // stand beside the sales order's. The first line (电钻, 10) has 4.5 received or delivered.
     void refusals_data()
     {
+        QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("message");
-        QTest::newRow("生单, not audited") << u"follow-up unaudited"_s << u"当前单据没有审核，不能生单。"_s;
-        QTest::newRow("save without customer") << u"save no customer"_s << u"客户不能为空值"_s;
-        QTest::newRow("quantity 0") << u"type 0"_s << u"货品数量为0,不能继续。"_s;
-        QTest::newRow("quantity below delivered")
-            << u"type 3.5"_s << u"该操作将造成货品['电钻']原单数量[3.5]小于收货数量[4.5],不能继续。"_s;
-        QTest::newRow("auditor's save below delivered") << u"save below"_s << u"第1行本次数量[10]小于收货数量[12]，不能继续。"_s;
+        for (const QString &window : {u"TfrmJDD"_s, u"TfrmXDD"_s}) {
+            const bool sales = window == u"TfrmXDD"_s;
+            auto row = [&](const char *name) -> QTestData & {
+                return QTest::addRow("%s: %s", qPrintable(window), name) << window;
+            };
+            row("生单, not audited") << u"follow-up unaudited"_s << u"当前单据没有审核，不能生单。"_s;
+            row("save without partner") << u"save no partner"_s << (sales ? u"客户不能为空值"_s : u"供应商不能为空值"_s);
+            row("quantity 0") << u"type 0"_s << u"货品数量为0,不能继续。"_s;
+            row("quantity below executed")
+                << u"type 3.5"_s << u"该操作将造成货品['电钻']原单数量[3.5]小于收货数量[4.5],不能继续。"_s;
+            row("auditor's save below executed") << u"save below"_s << u"第1行本次数量[10]小于收货数量[12]，不能继续。"_s;
+        }
     }
     void refusals()
     {
+        QFETCH(QString, window);
         QFETCH(QString, action);
         QFETCH(QString, message);
         MessageRecorder rec;
-        const Document o = order(action != u"follow-up unaudited"_s);
+        const bool sales = window == u"TfrmXDD"_s;
+        const Document o = fx.save(sales ? DJLB::SalesOrder : DJLB::PurchaseOrder,
+                                   {fx.line(fx.goodsA, 10, 20), fx.line(fx.goodsB, 5, 3)}, action != u"follow-up unaudited"_s);
         ExecSQLText(u"UPDATE DJL SET SHSL=4.5 WHERE ID=?"_s, {o.lines.at(0).ID});
-        TfrmXDD *w = showNew<TfrmXDD>(o.header.DJBH);
+        auto *w = qobject_cast<DocumentWindow *>(CreateDocumentWindow(window, nullptr, o.header.DJBH));
+        QVERIFY(w);
+        w->show();
         if (action == u"follow-up unaudited"_s) {
             QTest::mouseClick(w->btnSD, Qt::LeftButton);
-            QCOMPARE(frmXSD, nullptr);
+            QVERIFY(!frmXSD && !frmJHD);
         } else {
             QTest::mouseClick(w->btnEdit, Qt::LeftButton);
-            if (action == u"save no customer"_s) {
+            if (action == u"save no partner"_s) {
                 w->cbbDWID->setFocus();
                 w->cbbDWID->selectAll();
                 QTest::keyClick(w->cbbDWID, Qt::Key_Backspace);
@@ -223,7 +241,7 @@ private slots:
                 typeCell(w->lines->grid(), 0, u"SL"_s, action.mid(5));
                 QCOMPARE(w->lines->model()->value(0, u"SL"_s).toDouble(), 10.0);
             } else {
-                ExecSQLText(u"UPDATE DJL SET SHSL=12 WHERE ID=?"_s, {o.lines.at(0).ID});  // delivered meanwhile
+                ExecSQLText(u"UPDATE DJL SET SHSL=12 WHERE ID=?"_s, {o.lines.at(0).ID});  // executed meanwhile
             }
             if (!action.startsWith(u"type "_s))
                 QVERIFY(!w->btnSaveClick());
