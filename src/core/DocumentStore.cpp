@@ -80,7 +80,7 @@ void applyTotals(Document &doc)
         SumLinesToHeaderJE(doc);
     else if (djlb == DJLB::OtherIncome || djlb == DJLB::GeneralExpense)
         SumLineAmountsToHeaderJE(doc);
-    else if (djlb >= 1 && djlb <= 19)
+    else if (djlb >= 1 && djlb <= 19 && djlb != DJLB::StockCount)  // a count has no total
         SetTotalsNoPayment(doc);
 }
 
