@@ -212,6 +212,25 @@ private slots:
         QVERIFY(saveNew(d) > 0);  // counted 0 and one goods in two units
     }
 
+    // KALMOR_SHOTS=<folder>: the count and its generated reports as images, to look at.
+    void shots()
+    {
+        if (qEnvironmentVariableIsEmpty("KALMOR_SHOTS"))
+            QSKIP("KALMOR_SHOTS names no folder");
+        MessageRecorder rec;
+        TfrmKCPD *w = countMain({{u"A"_s, u"8"_s}, {u"B"_s, u"15"_s}, {u"C"_s, u"5"_s}, {u"D"_s, u"0"_s}}, fx.xiang);
+        QTest::mouseClick(w->btnSD, Qt::LeftButton);
+        const QString dir = qEnvironmentVariable("KALMOR_SHOTS") + u'/';
+        for (auto [win, name] : {std::pair<QWidget *, QString>{w, u"kcpd"_s}, {w->lossWindow, u"kcpd_bsd"_s},
+                                 {w->surplusWindow, u"kcpd_byd"_s}}) {
+            win->resize(1000, 500);
+            win->grab().save(dir + name + u".png"_s);
+        }
+        TfrmXZPDCK ck(nullptr);
+        ck.grab().save(dir + u"xzpdck.png"_s);
+        w->close();
+    }
+
     void exportReadsBack()
     {
         MessageRecorder rec;
