@@ -304,7 +304,7 @@ Amount DocLineGrid::returnableFor(int row) const
     // Only lines of a return taken from a source line have a bound: what the source line still
     // lets return, less what the other lines of this document take from it.
     const qint64 ydid = model()->value(row, u"YDID"_s).toLongLong();
-    if (m_kind.lines.qtyCheck != QtyCheck::NotAboveReturnable || ydid == 0)
+    if (m_set.rules.qtyCheck != QtyCheck::NotAboveReturnable || ydid == 0)
         return std::nullopt;
     Amount left = ReturnableQty(ydid, m_header.ZDBH());
     if (!left)
