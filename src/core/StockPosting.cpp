@@ -229,12 +229,12 @@ private:
 
 // The header totals after the amounts of lines priced at their cost changed: the lines' JSHJ,
 // as the store totals a stock document; an assembly counts its incoming lines only, whose
-// amounts are entered, so it keeps its totals.
+// amounts are entered, so it keeps its totals, and a loss report has none.
 bool refreshTotals(qint64 docId)
 {
     bool ok = false;
     const std::optional<DocHeader> h = LoadHeader(docId, &ok);
-    if (!h || h->DJLB == DJLB::Assembly)
+    if (!h || h->DJLB == DJLB::Assembly || h->DJLB == DJLB::Loss)
         return ok;
     const QVariant sum = SqlScalar(u"SELECT COALESCE(SUM(JSHJ),0) FROM DJL WHERE ZDBH=?"_s, {h->ZDBH}, &ok);
     if (!ok)
