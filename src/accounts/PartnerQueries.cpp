@@ -37,17 +37,30 @@ ReportFilter labelled(ReportFilter f, const QString &label)
     return f;
 }
 
+// A window of one of the pairs: its names and permission number for customers and for suppliers.
+struct Names {
+    QString formName, caption;
+    int tag;
+};
+
+ReportKind queryKind(int dwlb, const Names &customers, const Names &suppliers)
+{
+    const Names &n = dwlb == 1 ? customers : suppliers;
+    ReportKind k;
+    k.formName = n.formName;
+    k.caption = n.caption;
+    k.tag = n.tag;
+    k.type = ReportType::Query;
+    k.dateOrder = DateOrder::WarnAndRun;
+    return k;
+}
+
 }  // namespace
 
 ReportKind PartnerStatementKind(int dwlb)
 {
     const Side s = sideOf(dwlb);
-    ReportKind k;
-    k.formName = dwlb == 1 ? u"frmKHWLDZ"_s : u"frmGYSWLDZ"_s;
-    k.caption = dwlb == 1 ? u"客户往来对账"_s : u"供应商往来对账"_s;
-    k.tag = dwlb == 1 ? 7405 : 7401;
-    k.type = ReportType::Query;
-    k.dateOrder = DateOrder::WarnAndRun;
+    ReportKind k = queryKind(dwlb, {u"frmKHWLDZ"_s, u"客户往来对账"_s, 7405}, {u"frmGYSWLDZ"_s, u"供应商往来对账"_s, 7401});
     k.filters = {DateRangeFilter(u"S.DJRQ"_s), labelled(PartnerFilter(dwlb, u"S.DWID"_s), u"单位"_s)};
     // The documents themselves, then the money rows under the document they belong to (same link
     // key). The numbers are our own constants; the partner kind is bound in each branch.
@@ -94,12 +107,7 @@ ReportKind PartnerStatementKind(int dwlb)
 ReportKind SettlementQueryKind(int dwlb)
 {
     const Side s = sideOf(dwlb);
-    ReportKind k;
-    k.formName = dwlb == 1 ? u"frmKHJSCX"_s : u"frmGYSJSCX"_s;
-    k.caption = dwlb == 1 ? u"客户结算查询"_s : u"供应商结算查询"_s;
-    k.tag = dwlb == 1 ? 7408 : 7404;
-    k.type = ReportType::Query;
-    k.dateOrder = DateOrder::WarnAndRun;
+    ReportKind k = queryKind(dwlb, {u"frmKHJSCX"_s, u"客户结算查询"_s, 7408}, {u"frmGYSJSCX"_s, u"供应商结算查询"_s, 7404});
     // What is open: as stored, or for a row that no payment settles (an opening row) its total
     // less what is settled.
     const QString open = u"COALESCE(D.WJSJE,D.JE-COALESCE(D.YJSJE,0))"_s;
@@ -135,11 +143,7 @@ ReportKind SettlementQueryKind(int dwlb)
 
 ReportKind BalanceQueryKind(int dwlb)
 {
-    ReportKind k;
-    k.formName = dwlb == 1 ? u"frmKHYSYS"_s : u"frmGYSYFYF"_s;
-    k.caption = dwlb == 1 ? u"客户应收预收"_s : u"供应商应付预付"_s;
-    k.tag = dwlb == 1 ? 7406 : 7402;
-    k.type = ReportType::Query;
+    ReportKind k = queryKind(dwlb, {u"frmKHYSYS"_s, u"客户应收预收"_s, 7406}, {u"frmGYSYFYF"_s, u"供应商应付预付"_s, 7402});
     k.filters = {labelled(PartnerFilter(dwlb, u"WZ.DWID"_s), u"单位名称"_s)};
     k.sql.from = u"WLDWZ WZ JOIN WLDW W ON W.ID=WZ.DWID"_s;
     k.sql.where = u"W.DWLB=?"_s;
@@ -157,37 +161,16 @@ ReportKind BalanceQueryKind(int dwlb)
 ReportKind OverdueQueryKind(int dwlb)
 {
     const Side s = sideOf(dwlb);
-    ReportKind k;
-    k.formName = dwlb == 1 ? u"frmCQYSKCX"_s : u"frmCQYFKCX"_s;
-    k.caption = dwlb == 1 ? u"超期应收款查询"_s : u"超期应付款查询"_s;
-    k.tag = dwlb == 1 ? 7407 : 7403;
-    k.djlb = s.trade;
+    const Names n = dwlb == 1 ? Names{u"frmCQYSKCX"_s, u"超期应收款查询"_s, 7407} : Names{u"frmCQYFKCX"_s, u"超期应付款查询"_s, 7403};
+    // The list of the trade documents, narrowed to what is overdue, with the agreed date and the
+    // amount still open.
+    ReportKind k = DocumentListKind(n.formName, n.caption, n.tag, s.trade, dwlb);
     k.type = ReportType::Query;
     k.filters = {BeforeDateFilter(u"D.JZRQ"_s), PartnerFilter(dwlb), EmployeeFilter(), DepartmentFilter(),
                  WarehouseFilter(u"D.CKID"_s), NumberFilter()};
-    k.sql.from = kHeadersFrom;
-    k.sql.where = u"D.DJLB=? AND D.SH<>0 AND COALESCE(D.WJSJE,0)>0"_s;
-    k.sql.params = {s.trade};
-    k.sql.orderBy = u"D.ID"_s;
-    k.keys = {u"D.ID AS ID"_s};
-    k.columns = {Col(u"DJRQ"_s, u"D.DJRQ"_s, u"单据日期"_s).count(),
-                 Col(u"DJBH"_s, u"D.DJBH"_s, u"单据编号"_s, 140),
-                 Col(u"DWBH"_s, u"W.DWBH"_s, u"单位编号"_s).hidden(),
-                 Col(u"DWMC"_s, u"W.DWMC"_s, u"单位名称"_s, 160),
-                 Col(u"ZYBH"_s, u"Z.ZYBH"_s, u"经办人编号"_s).hidden(),
-                 Col(u"ZYXM"_s, u"Z.ZYXM"_s, u"经办人"_s),
-                 Col(u"BMBH"_s, u"B.BMBH"_s, u"部门编号"_s).hidden(),
-                 Col(u"BMMC"_s, u"B.BMMC"_s, u"部门"_s),
-                 Col(u"JZRQ"_s, u"D.JZRQ"_s, dwlb == 1 ? u"收款日期"_s : u"付款日期"_s),
-                 Col(u"CKBH"_s, u"C.CKBH"_s, u"仓库编号"_s).hidden(),
-                 Col(u"CKMC"_s, u"C.CKMC"_s, u"仓库"_s),
-                 MoneyCol(u"JE"_s, u"D.JE"_s, u"金额"_s),
-                 MoneyCol(u"WJSJE"_s, u"D.WJSJE"_s, u"未结算金额"_s),
-                 Col(u"BZ"_s, u"D.BZ"_s, u"备注"_s, 160),
-                 CheckCol(u"SH"_s, u"D.SH"_s, u"审核状态"_s)};
-    k.drill.idField = u"ID"_s;
-    k.drill.categories = {s.trade};
-    k.drill.cells = {u"DJBH"_s};
+    k.sql.where += u" AND D.SH<>0 AND COALESCE(D.WJSJE,0)>0"_s;
+    InsertColumnsAfter(k.columns, u"BMMC"_s, {Col(u"JZRQ"_s, u"D.JZRQ"_s, dwlb == 1 ? u"收款日期"_s : u"付款日期"_s)});
+    InsertColumnsAfter(k.columns, u"JE"_s, {MoneyCol(u"WJSJE"_s, u"D.WJSJE"_s, u"未结算金额"_s)});
     return k;
 }
 

@@ -42,26 +42,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Opened {
-    QString cls, number;
-    QPointer<QWidget> window;
-};
-QList<Opened> g_opened;
-
-void registerDocumentStandIn(const QString &cls)
-{
-    RegisterDocumentWindow(cls, [cls](QWidget *owner, const QString &number) {
-        auto *w = new QWidget(owner);
-        g_opened << Opened{cls, number, w};
-        return w;
-    });
-}
-
-void clickCell(ReportWindow *w, int row, const QString &field)
-{
-    GridModel *m = w->cxGrid1DBTableView1->model();
-    emit w->cxGrid1DBTableView1->rowDoubleClicked(row, m->columnOfField(field));
-}
+QList<OpenedDocument> &g_opened = openedDocuments();
 
 // What a partner owes less the advance it holds.
 double position(qint64 partner)
@@ -196,12 +177,7 @@ private slots:
 
     void cleanupTestCase() { db.drop(); }
 
-    void cleanup()
-    {
-        for (const Opened &o : g_opened)
-            delete o.window.data();
-        g_opened.clear();
-    }
+    void cleanup() { clearOpenedDocuments(); }
 
     // The statement lists what moved the customer's position, each entry signed by its effect:
     // the advance opening negative, the money rows on the advance subject left out, income,
