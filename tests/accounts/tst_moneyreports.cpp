@@ -203,7 +203,8 @@ private slots:
         QCOMPARE(rows, expected);
         QCOMPARE(footer(w.get(), u"DWBH"_s), QString::number(expected.size()));
         QCOMPARE(footer(w.get(), u"JE"_s), u"1,444.00"_s);
-        QVERIFY(!w->btnPZ->isVisible());
+        QVERIFY(w->btnPZ->isHidden());  // no column set-up offered
+        QVERIFY(!w->btnDJ->isHidden());
     }
 
     // The footer is the change of the position the period's entries made, and over all time the
@@ -398,8 +399,8 @@ private slots:
         QCOMPARE(gridValues(w.get(), u"DWMC"_s), (QStringList{u"C"_s, u"C2"_s}));
         QCOMPARE(footer(w.get(), u"YSYF"_s), money2(balance(c1).ysyf + balance(c2).ysyf));
         QCOMPARE(footer(w.get(), u"YUSYF"_s), money2(balance(c1).yusyf + balance(c2).yusyf));
-        QVERIFY(!w->btnDJ->isVisible());
-        QVERIFY(!w->btnPZ->isVisible());
+        QVERIFY(w->btnDJ->isHidden());
+        QVERIFY(w->btnPZ->isHidden());
         w->cbbDWID->setValue(c2);
         QVERIFY(w->btnCXClick());
         QCOMPARE(gridValues(w.get(), u"DWMC"_s), QStringList{u"C2"_s});
