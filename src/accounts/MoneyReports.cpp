@@ -10,20 +10,6 @@ using namespace ui;
 
 namespace {
 
-// What every money report shares: names, category, type, and the frame's warning on a begin
-// date after the end date, after which the query runs anyway.
-ReportKind moneyKind(const QString &formName, const QString &caption, int tag, int djlb, ReportType type)
-{
-    ReportKind k;
-    k.formName = formName;
-    k.caption = caption;
-    k.tag = tag;
-    k.djlb = djlb;
-    k.type = type;
-    k.dateOrder = DateOrder::WarnAndRun;
-    return k;
-}
-
 // The columns of `from` with these fields, in this order.
 QList<ReportColumn> columnsOf(const QList<ReportColumn> &from, const QStringList &fields)
 {
@@ -36,6 +22,18 @@ QList<ReportColumn> columnsOf(const QList<ReportColumn> &from, const QStringList
 }
 
 }  // namespace
+
+ReportKind MoneyReportKind(const QString &formName, const QString &caption, int tag, int djlb, ReportType type)
+{
+    ReportKind k;
+    k.formName = formName;
+    k.caption = caption;
+    k.tag = tag;
+    k.djlb = djlb;
+    k.type = type;
+    k.dateOrder = DateOrder::WarnAndRun;
+    return k;
+}
 
 ReportKind SettlementDocListKind(const QString &formName, const QString &caption, int tag, int djlb,
                                  int partnerKind, const QString &dateCaption)
@@ -71,7 +69,7 @@ ReportKind IncomeDocListKind(const QString &formName, const QString &caption, in
 
 ReportKind IncomeDetailKind(const QString &formName, const QString &caption, int tag, int djlb, int subjectKind)
 {
-    ReportKind k = moneyKind(formName, caption, tag, djlb, ReportType::Detail);
+    ReportKind k = MoneyReportKind(formName, caption, tag, djlb, ReportType::Detail);
     k.filters = {DateRangeFilter(), PartnerFilter(0), EmployeeFilter(), DepartmentFilter(), SubjectFilter(subjectKind)};
     // The link key meets the header's lines only: its money rows are headers (DJ), not lines.
     k.sql.from = u"DJ D JOIN DJL DL ON DL.ZDBH=D.ZDBH LEFT JOIN ZY Z ON Z.ID=D.JBRID LEFT JOIN KJKM K ON K.ID=DL.KMID"_s;
@@ -96,7 +94,7 @@ ReportKind IncomeDetailKind(const QString &formName, const QString &caption, int
 ReportKind IncomeSummaryKind(const QString &formName, const QString &caption, int tag, int djlb,
                              const QString &detailClass)
 {
-    ReportKind k = moneyKind(formName, caption, tag, djlb, ReportType::Summary);
+    ReportKind k = MoneyReportKind(formName, caption, tag, djlb, ReportType::Summary);
     k.filters = {DateRangeFilter(), PartnerFilter(0), EmployeeFilter(), DepartmentFilter()};
     // Totals first, names afterwards; the lines without a subject make one row, first on both
     // engines.

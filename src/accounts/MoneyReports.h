@@ -7,6 +7,10 @@
 
 namespace kalmor {
 
+// What every money report shares: its names, permission number, category (0 for none) and type,
+// and the frame's warning on a begin date after the end date, after which the query runs anyway.
+ui::ReportKind MoneyReportKind(const QString &formName, const QString &caption, int tag, int djlb, ui::ReportType type);
+
 // "付款单查询" / "收款单查询": the payments (15) or receipts (16), audited or not, filtered by date,
 // partner of the one kind, employee, department and number; 查看单据 and a double-click on the
 // number open the document. `dateCaption` is the caption of JZRQ ("付款日期").

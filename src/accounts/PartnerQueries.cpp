@@ -1,5 +1,6 @@
 #include "accounts/PartnerQueries.h"
 
+#include "accounts/MoneyReports.h"
 #include "core/DocTypes.h"
 #include "core/ReportSql.h"
 #include "ui/ReportPieces.h"
@@ -46,13 +47,7 @@ struct Names {
 ReportKind queryKind(int dwlb, const Names &customers, const Names &suppliers)
 {
     const Names &n = dwlb == 1 ? customers : suppliers;
-    ReportKind k;
-    k.formName = n.formName;
-    k.caption = n.caption;
-    k.tag = n.tag;
-    k.type = ReportType::Query;
-    k.dateOrder = DateOrder::WarnAndRun;
-    return k;
+    return MoneyReportKind(n.formName, n.caption, n.tag, 0, ReportType::Query);
 }
 
 }  // namespace
@@ -92,7 +87,7 @@ ReportKind PartnerStatementKind(int dwlb)
                  Col(u"DWMC"_s, u"W.DWMC"_s, u"单位名称"_s, 160),
                  Col(u"DJLB_C"_s, label, u"单据类别"_s),
                  Col(u"DJRQ"_s, u"S.DJRQ"_s, u"单据日期"_s),
-                 Col(u"DJBH"_s, u"S.DJBH"_s, u"单据编号"_s, 140),
+                 Col(u"DJBH"_s, u"S.DJBH"_s, u"单据编号"_s, 170),  // the openings' numbers run longer
                  MoneyCol(u"JE"_s, u"S.JE"_s, u"金额"_s)};
     k.drill.idField = u"DJID"_s;
     k.drill.categories = {s.trade, s.tradeReturn, s.settlement, s.order, DJLB::OtherIncome, DJLB::GeneralExpense};

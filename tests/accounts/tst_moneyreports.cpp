@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -53,6 +54,17 @@ double position(qint64 partner)
 
 // As the grids show amounts: two decimals, thousands grouped.
 QString money2(double v) { return QLocale(QLocale::English).toString(v, 'f', 2); }
+
+// KALMOR_SHOTS=<folder>: the windows as drawn, for a look by eye.
+void shot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("KALMOR_SHOTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    w->resize(1000, 600);
+    w->grab().save(dir + u'/' + name + u".png"_s);
+}
 
 }  // namespace
 
@@ -203,6 +215,7 @@ private slots:
         QCOMPARE(rows, expected);
         QCOMPARE(footer(w.get(), u"DWBH"_s), QString::number(expected.size()));
         QCOMPARE(footer(w.get(), u"JE"_s), u"1,444.00"_s);
+        shot(w.get(), u"khwldz"_s);
         QVERIFY(w->btnPZ->isHidden());  // no column set-up offered
         QVERIFY(!w->btnDJ->isHidden());
     }
@@ -339,6 +352,8 @@ private slots:
         QCOMPARE(got, rows);
         QCOMPARE(footer(w.get(), u"DJBH"_s), QString::number(rows.size()));
         QCOMPARE((QStringList{footer(w.get(), u"JE"_s), footer(w.get(), u"YJSJE"_s), footer(w.get(), u"WJSJE"_s)}), totals);
+        if (dwlb == 1 && state == -1)
+            shot(w.get(), u"khjscx"_s);
     }
 
     void settlementQueryOpens()
@@ -385,6 +400,8 @@ private slots:
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(gridValues(w.get(), u"DJBH"_s), numbers(rows));
         QCOMPARE(footer(w.get(), u"WJSJE"_s), open);
+        if (endDay == 400)
+            shot(w.get(), u"cqyskcx"_s);
         if (!rows.isEmpty()) {
             clickCell(w.get(), 0, u"DJBH"_s);
             QCOMPARE(g_opened.size(), 1);
@@ -399,6 +416,7 @@ private slots:
         QCOMPARE(gridValues(w.get(), u"DWMC"_s), (QStringList{u"C"_s, u"C2"_s}));
         QCOMPARE(footer(w.get(), u"YSYF"_s), money2(balance(c1).ysyf + balance(c2).ysyf));
         QCOMPARE(footer(w.get(), u"YUSYF"_s), money2(balance(c1).yusyf + balance(c2).yusyf));
+        shot(w.get(), u"khysys"_s);
         QVERIFY(w->btnDJ->isHidden());
         QVERIFY(w->btnPZ->isHidden());
         w->cbbDWID->setValue(c2);
@@ -445,6 +463,8 @@ private slots:
         QCOMPARE(gridValues(w, u"DJBH"_s), numbers(rows));
         QCOMPARE(footer(w, u"DJRQ"_s), QString::number(rows.size()));
         QCOMPARE(footer(w, u"JE"_s), total);
+        if (audit == -1 && partner.isEmpty())
+            shot(w, cls.mid(4).toLower());
         // 查看单据 opens the document of the row as a double-click on its number does.
         if (!rows.isEmpty()) {
             QTest::mouseClick(w->btnDJ, Qt::LeftButton);
@@ -467,6 +487,7 @@ private slots:
         QCOMPARE(gridValues(d, u"DJBH"_s), numbers({u"SR1"_s, u"SR1"_s, u"SR2"_s}));
         QCOMPARE(gridValues(d, u"KMMC"_s), (QStringList{u"其他收入"_s, u"利息收入"_s, u"其他收入"_s}));
         QCOMPARE(footer(d, u"JE"_s), u"360.00"_s);
+        shot(d, u"qtsrdmx"_s);
         clickCell(d, 2, u"DJBH"_s);
         QCOMPARE(g_opened.size(), 1);
         QCOMPARE(g_opened.first().cls, u"TfrmQTSRD"_s);
@@ -477,6 +498,7 @@ private slots:
         QCOMPARE(gridValues(s.get(), u"KMMC"_s), (QStringList{u"其他收入"_s, u"利息收入"_s}));
         QCOMPARE(gridValues(s.get(), u"JE"_s), (QStringList{u"340.00"_s, u"20.00"_s}));
         QCOMPARE(footer(s.get(), u"KMBH"_s), u"2"_s);
+        shot(s.get(), u"qtsrdhz"_s);
         // 明细 of the first row: its lines, under the summary's filters (a partner, then none).
         s->cbbDWID->setValue(s1);
         QVERIFY(s->btnCXClick());
