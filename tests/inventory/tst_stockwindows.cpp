@@ -5,7 +5,6 @@
 #include "StockFixture.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
-#include "../purchasing/PurchaseFixture.h"
 
 #include "inventory/RegisterInventory.h"
 #include "inventory/uBSD.h"
