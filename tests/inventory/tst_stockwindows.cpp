@@ -226,6 +226,7 @@ private slots:
         QTest::addColumn<bool>("forbidden");
         QTest::newRow("反审") << u"btnSH"_s << true;
         QTest::newRow("删除") << u"btnDelete"_s << true;
+        QTest::newRow("保存 with 1 brought in") << u"btnSave"_s << true;
         QTest::newRow("反审, negative stock allowed") << u"btnSH"_s << false;
     }
     void reversalLeavingStockNegativeRefused()
@@ -237,6 +238,10 @@ private slots:
         const Document in = StockFixture::save(DJLB::OtherIn, {fx.line(DJLB::OtherIn, fx.goodsA, fx.main, 10, 5)});
         StockFixture::save(DJLB::OtherOut, {fx.line(DJLB::OtherOut, fx.goodsA, fx.main, 8)});
         auto *w = showNew<TfrmQTRKD>(in.header.DJBH);
+        if (button == u"btnSave"_s) {
+            QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+            typeCell(w->lines->grid(), 0, u"SL"_s, u"1"_s);
+        }
         QTest::mouseClick(w->findChild<QPushButton *>(button), Qt::LeftButton);
         if (forbidden) {
             QCOMPARE(rec.errorLists.size(), 1);
