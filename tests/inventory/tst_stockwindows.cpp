@@ -384,6 +384,43 @@ private slots:
         w->close();
     }
 
+    // A loss and a surplus report opened filled, as another window hands them over: the lines
+    // kept as given, saved and posted like typed ones.
+    void openedFilled_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<double>("mainSL");
+        QTest::addColumn<double>("mainJE");
+        QTest::newRow("loss") << u"TfrmBSD"_s << 7.0 << 38.5;
+        QTest::newRow("surplus") << u"TfrmBYD"_s << 13.0 << 71.5;
+    }
+    void openedFilled()
+    {
+        QFETCH(QString, form);
+        QFETCH(double, mainSL);
+        QFETCH(double, mainJE);
+        MessageRecorder rec;
+        fx.stockIn(fx.goodsA, fx.main, 10, 55);
+        DocHeader h;
+        h.CKID = fx.main;
+        LineValues l;
+        l.HPID = fx.goodsA;
+        l.CKID = fx.main;
+        l.DWID = fx.ge;
+        l.SL = 3;
+        l.DJ = 5.5;
+        l.JE = 16.5;
+        DocumentWindow *w = DocumentWindow::OpenFollowUp(form, nullptr, h, {l});
+        QVERIFY(w && w->state() == DocState::Insert);
+        QCOMPARE(w->lines->model()->rows(), 1);
+        QCOMPARE(w->lines->model()->value(0, u"SL"_s).toDouble(), 3.0);
+        QVERIFY2(w->btnSaveClick(), qPrintable(rec.texts().join(u'|')));
+        QVERIFY(w->document().header.SH);
+        QCOMPARE(stockSL(fx.main, fx.goodsA), mainSL);
+        QCOMPARE(stockJE(fx.main, fx.goodsA), mainJE);
+        w->close();
+    }
+
     void registeredForTheNavigation_data()
     {
         QTest::addColumn<QString>("name");
