@@ -26,6 +26,13 @@ Refusal CheckQtyNotBelowReturned(const Document &doc);
 // (first offender).
 Refusal CheckReturnQtyAgainstSource(const Document &doc);
 
+// Lines taken from a source (YDID not 0) of a receipt, sale or return point at a line of a
+// document of the category they are taken from (an order; a receipt or sale for a return) that
+// is stored audited and belongs to the document's partner: a source un-audited, deleted or of
+// another partner since the lines were taken cannot be executed (first offender). Other
+// categories pass.
+Refusal CheckSourceLines(const Document &doc);
+
 // The negative-stock check, unless setting FKC allows negative stock: the base quantities the
 // document takes out, summed per goods and warehouse, against the stock there (plus what the
 // stored document took out while it is stored as audited) (list).

@@ -470,6 +470,24 @@ bool DocumentWindow::addFilled(const DocHeader &header, const QList<LineValues> 
     return true;
 }
 
+bool DocumentWindow::takeSourceLines(qint64 partner, bool append, const QList<LineValues> &fill)
+{
+    if (m_state != DocState::Edit && m_state != DocState::Insert)
+        return false;
+    if (!append && !lines->removeAllLines())
+        return false;
+    setUpdatesEnabled(false);
+    m_loading = true;  // the lines come with their partner: the partner's handler drops none
+    m_doc.header.DWID = partner;
+    cbbDWID->setValue(partner ? QVariant(partner) : QVariant());
+    lines->fill(fill);
+    m_loading = false;
+    setUpdatesEnabled(true);
+    refreshBalance();
+    UpdateYYJE();
+    return true;
+}
+
 DocumentWindow *DocumentWindow::OpenFollowUp(const QString &className, QWidget *owner, const DocHeader &header,
                                              const QList<LineValues> &fill)
 {

@@ -135,7 +135,7 @@ QWidget *ReportFilterPanel::makeBox(Box &b)
         auto *w = new QWidget(this);
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
-        cxCheckBox1 = new QCheckBox(u"时间范围"_s, w);
+        cxCheckBox1 = new QCheckBox(f.label.isEmpty() ? u"时间范围"_s : f.label, w);
         cxCheckBox1->setObjectName(u"cxCheckBox1"_s);
         dtBegin = dateBox(w, u"dtBegin"_s);
         dtEnd = dateBox(w, u"dtEnd"_s);
