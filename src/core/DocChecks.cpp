@@ -45,7 +45,7 @@ QList<FieldRule> rulesFor(int category)
     case 10: return {goods, wh};
     case DJLB::AssemblyOut: return {goods, {"CKID", "出库仓库不能为空值!"}, qty};
     case DJLB::AssemblyIn: return {goods, {"CKID", "入库仓库不能为空值!"}, qty};
-    case 17: return {{"KMID", "会计科目不能为空值!"}, {"JE", "金额不能为空值!"}};
+    case 17: case 18: return {{"KMID", "会计科目不能为空值!"}, {"JE", "金额不能为空值!"}};
     default: return {};
     }
 }

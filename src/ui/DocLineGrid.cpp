@@ -172,7 +172,7 @@ void overlay(DocLine &l, const LineValues &v)
 }  // namespace
 
 DocLineGrid::DocLineGrid(const DocKind &kind, QWidget *form, Header header)
-    : QObject(form), m_kind(kind), m_form(form), m_header(std::move(header)), m_entry(kind.lines)
+    : DocLines(form), m_kind(kind), m_form(form), m_header(std::move(header)), m_entry(kind.lines)
 {
     m_grid = new DataGrid(kView, form);
     m_grid->setObjectName(u"cxGrid1"_s);

@@ -312,7 +312,7 @@ void SourceChooser::btnOKClick()
 
 void ChooseSource(DocumentWindow *window, const std::function<SourceChooser *(QWidget *, const ChooserHost &)> &make)
 {
-    if (window->state() != DocState::Edit && window->state() != DocState::Insert)
+    if (!window->lines || (window->state() != DocState::Edit && window->state() != DocState::Insert))
         return;
     const ChooserHost host{window->cbbDWID->value().toLongLong(), window->document().header.ID};
     std::unique_ptr<SourceChooser> chooser(make(window, host));
