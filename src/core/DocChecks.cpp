@@ -188,8 +188,10 @@ Refusal CheckSourceLines(const Document &doc)
             ids << l.YDID;
     if (ids.isEmpty())
         return Refusal();
-    // The header row of the source line's document: its money rows share the ZDBH.
-    BoundSql s{u"SELECT DL.ID FROM DJL DL JOIN DJ D ON D.ZDBH=DL.ZDBH WHERE D.DJLB=? AND D.SH<>0 AND D.DWID=?"_s,
+    // The header row of the source line's document: its money rows share the ZDBH. "+0" keeps
+    // SQLite from reading every header of the category or partner by its index, rather than the
+    // few lines by their IDs and their headers by ZDBH.
+    BoundSql s{u"SELECT DL.ID FROM DJL DL JOIN DJ D ON D.ZDBH=DL.ZDBH WHERE D.DJLB+0=? AND D.SH<>0 AND D.DWID+0=?"_s,
                {source, doc.header.DWID}};
     AppendInCondition(s, u"DL.ID"_s, ids);
     QSqlQuery q;

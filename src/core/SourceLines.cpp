@@ -75,9 +75,11 @@ SourceLines TakeSourceLines(const SourceRule &rule, qint64 hostId, const QList<q
         return out;
     }
     // The header row of the line's document: its money rows share the ZDBH, not the category.
+    // "+0" keeps SQLite from reading every header of the category by its index, rather than the
+    // few lines by their IDs and their headers by ZDBH.
     BoundSql s;
     s.sql = u"SELECT DL.*, %1 AS KSL, D.DJBH AS SDJBH, D.DWID AS SDWID FROM DJL DL JOIN DJ D ON D.ZDBH=DL.ZDBH "
-            "WHERE D.DJLB=? AND D.SH<>0 AND %1>0"_s.arg(open.expr);
+            "WHERE D.DJLB+0=? AND D.SH<>0 AND %1>0"_s.arg(open.expr);
     appendOpen(s.params, open);
     s.params << rule.sourceDjlb;
     appendOpen(s.params, open);
