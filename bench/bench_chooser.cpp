@@ -5,12 +5,10 @@
 //   bench_chooser [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //                 [--lines N] [--years N] [--reuse] [google benchmark options]
 //
-// The book is that of bench_reports (BulkBooks.h; default bench-reports.db or database
-// kalmor_reports): --reuse measures a book generated before, by either program.
-#include "BenchDatabase.h"
-#include "BulkBooks.h"
+// The book is that of bench_reports (BulkBookMain.h): --reuse measures a book generated before,
+// by either program.
+#include "BulkBookMain.h"
 
-#include "core/MessageHook.h"
 #include "core/Rights.h"
 #include "purchasing/uDJXZJDD.h"
 #include "purchasing/uDJXZJHD.h"
@@ -22,7 +20,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -86,8 +83,6 @@ void take(benchmark::State &state, int index)
     state.counters["lines"] = ids.size();
 }
 
-int intArg(const QString &v, int fallback) { return v.isEmpty() ? fallback : v.toInt(); }
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -95,50 +90,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
-        if (type != QtWarningMsg || !msg.contains(u"This plugin does not support"_s))
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
-    });
-    SetCoreMessageHandler([](const QString &t) { std::fprintf(stderr, "%s\n", qPrintable(t)); });
-    BenchDb db;
-    db.file = u"bench-reports.db"_s;
-    db.dbName = u"kalmor_reports"_s;
-    GenOptions gen;
-    qint64 lines = 1000000;
-    bool reuse = false;
-    std::vector<char *> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        const QString v = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
-        if (a == "--engine"_L1) db.pg = v == "pg"_L1, ++i;
-        else if (a == "--file"_L1) db.file = v, ++i;
-        else if (a == "--pg"_L1) db.server = v, db.pg = true, ++i;
-        else if (a == "--db"_L1) db.dbName = v, ++i;
-        else if (a == "--lines"_L1) lines = intArg(v, int(lines)), ++i;
-        else if (a == "--years"_L1) gen.years = intArg(v, gen.years), ++i;
-        else if (a == "--reuse"_L1) reuse = true;
-        else rest.push_back(argv[i]);
-    }
+    QuietBenchMessages();
+    BulkBookArgs args = ParseBulkBookArgs(argc, argv);
     CurCZYID = 1;
-    BookGenerator g(gen);
-    QElapsedTimer t;
-    t.start();
-    if (reuse) {
-        if (!OpenBenchDatabase(db) || !g.loadMasterData()) {
-            std::fprintf(stderr, "no generated database to reuse\n");
-            return 1;
-        }
-    } else {
-        BulkBooks bulk(g, lines, gen.years);
-        if (!CreateBenchDatabase(db) || !g.masterData() || !bulk.run(true)) {
-            std::fprintf(stderr, "generating failed\n");
-            return 1;
-        }
-        std::fprintf(stderr, "generated %lld document lines over %d years in %.1f s\n", bulk.lines(), gen.years,
-                     t.elapsed() / 1000.0);
-    }
-    if (db.pg)
-        SqlScalar(u"ANALYZE"_s);
+    BookGenerator g(args.gen);
+    if (!OpenBulkBook(args, g))
+        return 1;
 
     for (int i = 0; i < choosers().size(); ++i) {
         for (const bool history : {false, true}) {
@@ -148,8 +105,8 @@ int main(int argc, char **argv)
         const std::string name = std::string(choosers().at(i).name) + "/take";
         benchmark::RegisterBenchmark(name.c_str(), take, i)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
     }
-    int n = int(rest.size());
-    benchmark::Initialize(&n, rest.data());
+    int n = int(args.rest.size());
+    benchmark::Initialize(&n, args.rest.data());
     benchmark::RunSpecifiedBenchmarks();
     CloseDatabase();
     benchmark::Shutdown();

@@ -18,6 +18,7 @@
 #include "ui/DocStates.h"
 
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -125,6 +126,9 @@ private:
     void refreshBalance();
     void showRefusal(const Refusal &r);
     void partnerChanged(const QVariant &id);
+    // Sets the header in code (`header`) and appends lines, with the display suspended and the
+    // change handlers detached (addFilled, takeSourceLines).
+    void fillDocument(const std::function<void()> &header, const QList<LineValues> &lines);
 
     DocKind m_kind;
     DocLines *m_lines = nullptr;

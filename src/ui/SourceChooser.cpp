@@ -33,7 +33,6 @@ namespace {
 
 const QString kNothingChosen = u"至少选择一条有效数据。"_s;
 const QString kOnePartner = u"请选择与同一单位关联的单据。"_s;
-const QString kDatesReversed = u"开始时间不能晚于结束时间，请重新选择开始时间！"_s;
 const QString kQtyFormat = u"#,##0.00"_s;
 
 GridColumn tickColumn()
@@ -174,10 +173,7 @@ bool SourceChooser::btnCXClick()
 {
     // A begin after the end is told, and the query runs with the dates as they are (and finds
     // nothing).
-    if (panel->datesReversed()) {
-        Messages().show(this, kDatesReversed, AppTitle(), MsgIcon::Critical, MsgButtons::Ok);
-        dtBegin->setFocus();
-    }
+    panel->tellDatesReversed();
     ReportArgs applied;
     const BoundSql s = SourceDocumentsSQL(m_kind.rule, m_open, panel->conditions(applied));
     HourGlass wait;
