@@ -209,6 +209,19 @@ Refusal CheckSourceLines(const Document &doc)
     return Refusal();
 }
 
+Amount ReturnableQty(qint64 sourceLineId, const QString &zdbh)
+{
+    // The document's own lines count back only while its header (not a money row under the same
+    // link key) is stored audited.
+    QSqlQuery q;
+    if (!OpenSQL(q, u"SELECT S.SL, S.THSL, (SELECT SUM(L.SL) FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.DJLB=L.DJLB "
+                    "WHERE L.ZDBH=? AND L.YDID=S.ID AND H.SH<>0) FROM DJL S WHERE S.ID=?"_s,
+                 {zdbh, sourceLineId})
+        || !q.next())
+        return std::nullopt;
+    return Round4(Num(q.value(0)) - Num(q.value(1)) + Num(q.value(2)));
+}
+
 Refusal CheckStockEnough(const Document &doc)
 {
     if (LoadBoolSetting(u"FKC"_s))

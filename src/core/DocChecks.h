@@ -7,6 +7,7 @@
 // transaction after it has reversed the stored postings: a stored quantity or amount is only
 // counted back while its document is stored as audited.
 #include "core/DocTypes.h"
+#include "core/LineValues.h"
 
 namespace kalmor {
 
@@ -32,6 +33,12 @@ Refusal CheckReturnQtyAgainstSource(const Document &doc);
 // another partner since the lines were taken cannot be executed (first offender). Other
 // categories pass.
 Refusal CheckSourceLines(const Document &doc);
+
+// What a source line still lets return to a line of the document with link key `zdbh`, as the
+// check above counts it: the line's SL less its THSL, plus what the document's own stored lines
+// took from it while the document is stored audited. Empty when there is no such line or the
+// lookup failed.
+Amount ReturnableQty(qint64 sourceLineId, const QString &zdbh);
 
 // The negative-stock check, unless setting FKC allows negative stock: the base quantities the
 // document takes out, summed per goods and warehouse, against the stock there (plus what the

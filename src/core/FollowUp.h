@@ -24,8 +24,10 @@ struct FollowUpRule {
     QString counter;          // the source lines' counter of what was done: "SHSL" or "THSL"
     QString note;             // each line's BZ: this text followed by the source's DJBH
     QString finished;         // refusal when no line is open any more
-    bool copyWarehouse = true;     // the header's warehouse goes over (a sale from an order: not)
-    bool copySecondaryQty = true;  // the lines' FSL go over, in the share taken (a sale from an order: not)
+    bool copyWarehouse = true;     // the header's warehouse goes over
+    // The lines' FSL go over, in the share taken (sales 生单 and a sales return's 选单: not, left
+    // for entry).
+    bool copySecondaryQty = true;
 };
 
 struct FollowUp {

@@ -41,8 +41,9 @@ struct DocLabels {
 enum class LineDeleteGuard {
     None,      // any line (returns: nothing is ever made from their lines)
     Returned,  // a line with a returned quantity THSL above 0 (receipts, sales)
-    Executed,  // a line with a received or delivered quantity SHSL above 0 (sales orders)
-    Taken      // a stored line that a line of another document points at (purchase orders)
+    // A stored line that a line of another document points at, audited or not (orders: a
+    // received or delivered quantity alone would let a line go that an unaudited document took).
+    Taken
 };
 
 // 生单: the follow-up document the kind makes from an audited document in view.

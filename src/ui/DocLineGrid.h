@@ -74,6 +74,7 @@ private:
     void refreshCalculated(int row);
     bool goodsLocked(int row) const;
     bool deleteGuarded(int row) const;
+    Amount returnableFor(int row) const;
     void readTakenLines(const QList<DocLine> &lines);
     void viaPicker(const std::function<void()> &pick);
     const GoodsSlots &slotsOf(qint64 hpid);
