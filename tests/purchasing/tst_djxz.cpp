@@ -30,43 +30,6 @@ using namespace kalmor::test;
 using namespace kalmor::ui;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void tick(DataGrid *g, int row, bool on = true)
-{
-    GridModel *m = g->model();
-    m->setData(m->index(row, g->columnIndex(u"XZ"_s)), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-}
-
-bool isTicked(DataGrid *g, int row) { return g->model()->value(row, u"XZ"_s).toInt() != 0; }
-
-// Runs 选单 of the window; `answer` gets the chooser as the operator sees it, ticks and presses
-// its buttons.
-void choose(DocumentWindow *w, const std::function<void(SourceChooser *)> &answer)
-{
-    const ModalRunner previous = SetModalRunner([&](QDialog *d) {
-        auto *c = qobject_cast<SourceChooser *>(d);
-        if (c)
-            answer(c);
-        return d->result();
-    });
-    QTest::mouseClick(w->btnXD, Qt::LeftButton);
-    SetModalRunner(previous);
-}
-
-// Ticks every offered document and confirms, with or without 追加选单.
-std::function<void(SourceChooser *)> takeAll(bool append = false)
-{
-    return [append](SourceChooser *c) {
-        for (int r = 0; r < c->cxGrid1->model()->rows(); ++r)
-            tick(c->cxGrid1, r);
-        c->ckZJXD->setChecked(append);
-        c->btnOK->click();
-    };
-}
-
-}  // namespace
-
 class TestDJXZ : public QObject {
     Q_OBJECT
     TestDatabase db;

@@ -1,16 +1,24 @@
 // The sales choosers on documents stored as the sales windows store them: what "单据选择:销售订单"
-// and "单据选择:销售单" offer, the lines a sale and a sales return make of the ticked ones, and the
-// save-time check of the lines' sources.
+// and "单据选择:销售单" offer, the lines a sale and a sales return make of the ticked ones, 选单 of
+// the sale and the sales return windows driven as the operator drives it, and the save-time check
+// of the lines' sources.
 #include "../purchasing/PurchaseFixture.h"
 #include "TestDb.h"
+#include "WindowDriving.h"
 
 #include "core/DocChecks.h"
+#include "core/DocumentStore.h"
 #include "sales/uDJXZXDD.h"
 #include "sales/uDJXZXSD.h"
+#include "sales/uXSD.h"
+#include "sales/uXTD.h"
 #include "ui/DataGrid.h"
+#include "ui/DocLineGrid.h"
+#include "ui/DocStates.h"
 #include "ui/GridModel.h"
 #include "ui/LookupEdit.h"
 #include "ui/Messages.h"
+#include "ui/SourceChooser.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -144,6 +152,91 @@ private slots:
         QVERIFY(!s.lines.at(0).FSL);
         QCOMPARE(s.lines.at(0).DJLB, int(DJLB::SalesReturn));
         QCOMPARE(s.lines.at(0).BZ, u"销售单："_s + sale.header.DJBH);
+    }
+
+    // The sale window: the order's open lines, the secondary quantity in the share taken;
+    // 追加选单 takes nothing twice; the save executes the order.
+    void saleWindowTakesOrderLines()
+    {
+        MessageRecorder rec;
+        DocLine a = fx.line(fx.goodsA, 10, 50, 0.8, 13);
+        a.FSL = 8;
+        const Document order = saved(DJLB::SalesOrder, customer, {a, fx.line(fx.goodsB, 3, 2)});
+        saved(DJLB::Sale, customer, {fx.line(fx.goodsA, 4, 50, 0.8, 13, order.lines.at(0).ID)});
+        const qint64 line0 = order.lines.at(0).ID, line1 = order.lines.at(1).ID;
+        TfrmXSD *w = showNew<TfrmXSD>();
+        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        typeBox(w->cbbDWID, u"华北商行"_s);
+        typeBox(w->cbbCKID, u"总仓"_s);
+        choose(w, [&](SourceChooser *c) {
+            QCOMPARE(c->windowTitle(), u"单据选择:销售订单"_s);
+            QCOMPARE(c->cbbDWID->value().toLongLong(), customer);
+            QCOMPARE(c->cxGrid1->model()->rows(), 1);
+            tick(c->cxGrid2, 1);
+            QVERIFY(isTicked(c->cxGrid1, 0));
+            if (qEnvironmentVariableIsSet("KALMOR_SHOTS")) {
+                c->show();
+                c->grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/djxzxdd.png"_s);
+            }
+            c->btnOK->click();
+        });
+        GridModel *m = w->lines->model();
+        QCOMPARE(m->rows(), 1);
+        QCOMPARE(m->value(0, u"YDID"_s).toLongLong(), line1);
+        // The first line after the second: appended, the line already taken left out.
+        choose(w, takeAll(true));
+        QCOMPARE(m->rows(), 2);
+        QCOMPARE(m->value(1, u"YDID"_s).toLongLong(), line0);
+        QCOMPARE(m->value(1, u"SL"_s).toDouble(), 6.0);
+        QCOMPARE(m->value(1, u"ZHJE"_s).toDouble(), 240.0);
+        QCOMPARE(m->value(1, u"JSHJ"_s).toDouble(), 271.2);
+        QCOMPARE(m->value(1, u"FSL"_s).toDouble(), 4.8);
+        QCOMPARE(m->value(1, u"DJLB"_s).toInt(), int(DJLB::Sale));
+        QCOMPARE(m->value(1, u"BZ"_s).toString(), u"销售订单："_s + order.header.DJBH);
+        if (qEnvironmentVariableIsSet("KALMOR_SHOTS"))
+            w->grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/xsd-xd.png"_s);
+        QVERIFY2(w->btnSaveClick(), qPrintable(rec.texts().join(u'|')));
+        QCOMPARE(lineValue("SHSL", line0), 10.0);
+        QCOMPARE(lineValue("SHSL", line1), 3.0);
+        w->close();
+    }
+
+    // The sales return window: the customer comes with the sale, the secondary quantity stays for
+    // entry; a sale un-audited meanwhile is refused at 保存, and once audited again the return is
+    // saved and counted in the sale's returned quantity.
+    void returnWindowTakesSaleLines()
+    {
+        MessageRecorder rec;
+        DocLine a = fx.line(fx.goodsA, 10, 50);
+        a.FSL = 8;
+        const Document sale = saved(DJLB::Sale, customer, {a});
+        const Document earlier = saved(DJLB::SalesReturn, customer, {fx.line(fx.goodsA, 4, 50, 1, 0, sale.lines.at(0).ID)});
+        TfrmXTD *w = showNew<TfrmXTD>();
+        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        typeBox(w->cbbCKID, u"总仓"_s);
+        choose(w, [&](SourceChooser *c) {
+            QCOMPARE(c->windowTitle(), u"单据选择:销售单"_s);
+            QCOMPARE(c->cxGrid2->model()->value(0, u"ZXSL"_s).toDouble(), 4.0);
+            takeAll()(c);
+        });
+        QCOMPARE(w->cbbDWID->value().toLongLong(), customer);
+        GridModel *m = w->lines->model();
+        QCOMPARE(m->rows(), 1);
+        QCOMPARE(m->value(0, u"SL"_s).toDouble(), 6.0);
+        QCOMPARE(m->value(0, u"JE"_s).toDouble(), 300.0);
+        QVERIFY(m->value(0, u"FSL"_s).isNull());
+        QCOMPARE(m->value(0, u"DJLB"_s).toInt(), int(DJLB::SalesReturn));
+        QCOMPARE(m->value(0, u"BZ"_s).toString(), u"销售单："_s + sale.header.DJBH);
+        // Another workstation takes the sale back meanwhile (its earlier return first).
+        QVERIFY(DocumentStore::remove(earlier.header.ID).ok());
+        QVERIFY(DocumentStore::unaudit(sale.header.ID).ok());
+        QVERIFY(!w->btnSaveClick());
+        QCOMPARE(rec.last(), u"第1行的源单据已删除、未审核或不属于当前单位，不能继续。"_s);
+        QCOMPARE(w->state(), DocState::Insert);
+        QVERIFY(DocumentStore::audit(sale.header.ID).ok());
+        QVERIFY2(w->btnSaveClick(), qPrintable(rec.texts().join(u'|')));
+        QCOMPARE(lineValue("THSL", sale.lines.at(0).ID), 6.0);
+        w->close();
     }
 
     void sourceCheck_data()
