@@ -12,8 +12,11 @@
 #include "BulkBooks.h"
 
 #include "core/MessageHook.h"
+#include "core/Rights.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <vector>
@@ -85,5 +88,50 @@ inline bool OpenBulkBook(const BulkBookArgs &a, BookGenerator &g)
         SqlScalar(QStringLiteral("ANALYZE"));  // the planner's statistics of the rows just written
     return true;
 }
+
+// The frame of such a main: the application (offscreen unless QT_QPA_PLATFORM names another
+// platform), quiet messages, operator 1 logged in, the book opened or generated; the benchmarks
+// registered by the main are then run with the options left over.
+//
+//   BulkBench b(argc, argv);
+//   if (!b.ok) return 1;
+//   benchmark::RegisterBenchmark(...);
+//   b.runBenchmarks();
+class BulkBench {
+public:
+    BulkBench(int &argc, char **argv) : m_app((offscreenByDefault(), argc), argv), args(ParseBulkBookArgs(argc, argv))
+    {
+        QuietBenchMessages();
+        CurCZYID = 1;
+        BookGenerator g(args.gen);
+        ok = OpenBulkBook(args, g);
+    }
+
+    void runBenchmarks()
+    {
+        int n = int(args.rest.size());
+        benchmark::Initialize(&n, args.rest.data());
+        benchmark::RunSpecifiedBenchmarks();
+    }
+
+    ~BulkBench()
+    {
+        CloseDatabase();
+        benchmark::Shutdown();
+    }
+
+private:
+    static void offscreenByDefault()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    QApplication m_app;  // first: made before, and gone after, everything else
+
+public:
+    BulkBookArgs args;
+    bool ok = false;  // the book is open
+};
 
 }  // namespace kalmor::bench

@@ -9,7 +9,6 @@
 // by either program.
 #include "BulkBookMain.h"
 
-#include "core/Rights.h"
 #include "purchasing/uDJXZJDD.h"
 #include "purchasing/uDJXZJHD.h"
 #include "sales/uDJXZXDD.h"
@@ -17,7 +16,6 @@
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 
@@ -87,14 +85,8 @@ void take(benchmark::State &state, int index)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QuietBenchMessages();
-    BulkBookArgs args = ParseBulkBookArgs(argc, argv);
-    CurCZYID = 1;
-    BookGenerator g(args.gen);
-    if (!OpenBulkBook(args, g))
+    BulkBench bench(argc, argv);
+    if (!bench.ok)
         return 1;
 
     for (int i = 0; i < choosers().size(); ++i) {
@@ -105,10 +97,6 @@ int main(int argc, char **argv)
         const std::string name = std::string(choosers().at(i).name) + "/take";
         benchmark::RegisterBenchmark(name.c_str(), take, i)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
     }
-    int n = int(args.rest.size());
-    benchmark::Initialize(&n, args.rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    CloseDatabase();
-    benchmark::Shutdown();
+    bench.runBenchmarks();
     return 0;
 }

@@ -9,7 +9,6 @@
 #include "BulkBookMain.h"
 
 #include "core/Formats.h"
-#include "core/Rights.h"
 #include "purchasing/uJDDCX.h"
 #include "purchasing/uJDDMX.h"
 #include "purchasing/uJHDCX.h"
@@ -23,7 +22,6 @@
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -120,14 +118,8 @@ void detailMemory(int index)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QuietBenchMessages();
-    BulkBookArgs args = ParseBulkBookArgs(argc, argv);
-    CurCZYID = 1;
-    BookGenerator g(args.gen);
-    if (!OpenBulkBook(args, g))
+    BulkBench bench(argc, argv);
+    if (!bench.ok)
         return 1;
 
     for (int i = 0; i < windows().size(); ++i) {
@@ -141,12 +133,8 @@ int main(int argc, char **argv)
                 b->MinTime(1);
         }
     }
-    int n = int(args.rest.size());
-    benchmark::Initialize(&n, args.rest.data());
-    benchmark::RunSpecifiedBenchmarks();
+    bench.runBenchmarks();
     for (int i = 6; i < windows().size(); ++i)
         detailMemory(i);
-    CloseDatabase();
-    benchmark::Shutdown();
     return 0;
 }
