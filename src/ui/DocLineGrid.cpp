@@ -333,7 +333,7 @@ Amount DocLineGrid::returnableFor(int row) const
     // Only lines of a return taken from a source line have a bound: what the source line still
     // lets return, less what the other lines of this document take from it.
     const qint64 ydid = model()->value(row, u"YDID"_s).toLongLong();
-    if (m_kind.lines.qtyCheck != QtyCheck::NotAboveReturnable || ydid == 0)
+    if (m_set.rules.qtyCheck != QtyCheck::NotAboveReturnable || ydid == 0)
         return std::nullopt;
     Amount left = ReturnableQty(ydid, m_header.ZDBH());
     if (!left)
@@ -453,6 +453,22 @@ bool DocLineGrid::removeLine(int row)
         return false;
     }
     model()->removeRow(row);
+    emit linesChanged();
+    return true;
+}
+
+bool DocLineGrid::removeAllLines()
+{
+    if (!model()->isEditable())
+        return false;
+    for (int r = 0; r < model()->rows(); ++r) {
+        if (!m_kind.lineTakenMessage.isEmpty() && deleteGuarded(r)) {
+            ShowMessage(m_kind.lineTakenMessage, m_form);
+            return false;
+        }
+    }
+    for (int r = model()->rows() - 1; r >= 0; --r)
+        model()->removeRow(r);
     emit linesChanged();
     return true;
 }
