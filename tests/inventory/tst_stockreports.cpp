@@ -414,6 +414,10 @@ private slots:
                                            ? CreateReportWindow(b.window, nullptr, ReportArgs::CurrentMonth())
                                            : CreateRegisteredWindow(b.window, nullptr));
             QVERIFY2(w, qPrintable(b.window));
+            if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS")) {
+                w->resize(1100, 560);
+                w->grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/"_s + b.window + u".png"_s);
+            }
             QVERIFY2(rec.texts().isEmpty(), qPrintable(b.window + rec.texts().join(u'|')));
         }
         QCOMPARE(seen, mine.size());
