@@ -32,27 +32,14 @@ ReportKind GoodsTotalsKind(const QString &formName, const QString &caption, int 
                    "LEFT JOIN DW FU ON FU.ID=H.FDWID ORDER BY S.HPID, S.DWID"_s;
     k.sql.params = params;
     k.keys = {u"S.HPID AS HPID"_s, u"S.DWID AS DWID"_s};
-    k.columns = {Col(u"HPBH"_s, u"H.HPBH"_s, u"货品编号"_s).count(),
-                 Col(u"HPMC"_s, u"H.HPMC"_s, u"货品名称"_s, 140),
-                 Col(u"JC"_s, u"H.JC"_s, u"简称"_s).hidden(),
-                 Col(u"ZJM"_s, u"H.ZJM"_s, u"助记码"_s).hidden(),
-                 Col(u"FLMC"_s, u"F.FLMC"_s, u"货品分类"_s).hidden(),
-                 Col(u"GG"_s, u"H.GG"_s, u"规格"_s).hidden(),
-                 Col(u"XH"_s, u"H.XH"_s, u"型号"_s).hidden(),
-                 Col(u"CD"_s, u"H.CD"_s, u"产地"_s).hidden(),
-                 CalcCol(u"TM"_s, u"条码"_s, 110).hidden(),
-                 Col(u"DWMC"_s, u"U.DWMC"_s, u"单位"_s, 60),
-                 CalcCol(u"DWMC_JB"_s, u"基本单位"_s).hidden(),
-                 CalcCol(u"DWMC_FZ1"_s, u"辅助单位1"_s).hidden(),
-                 CalcCol(u"DWGX_FZ1"_s, u"辅助单位1单位关系"_s, 120).format(u"0.####"_s).hidden(),
-                 CalcCol(u"DWMC_FZ2"_s, u"辅助单位2"_s).hidden(),
-                 CalcCol(u"DWGX_FZ2"_s, u"辅助单位2单位关系"_s, 120).format(u"0.####"_s).hidden(),
-                 CalcCol(u"FZSL"_s, u"辅助数量"_s, 110).hidden(),
-                 QtyCol(u"SL"_s, u"S.SL"_s, u"数量"_s),
-                 PriceCol(u"DJ"_s, RatioOf(u"S.JE"_s, u"S.SL"_s), u"单价"_s),
-                 MoneyCol(u"JE"_s, u"S.JE"_s, u"金额"_s),
-                 Col(u"FDWMC"_s, u"FU.DWMC"_s, u"副单位"_s, 60).hidden(),
-                 QtyCol(u"FSL"_s, u"S.FSL"_s, u"副单位数量"_s).hidden()};
+    // The goods line's columns, totalled: the names are read from the same joins.
+    k.columns = StockLineColumns(QString(), QString());
+    RemoveColumns(k.columns, {u"DJRQ"_s, u"DJBH"_s, u"WLDWBH"_s, u"WLDWMC"_s, u"CKBH"_s, u"CKMC"_s, u"BZ"_s});
+    ColumnOf(k.columns, u"HPBH"_s)->count();
+    ColumnOf(k.columns, u"SL"_s)->sql = u"S.SL"_s;
+    ColumnOf(k.columns, u"DJ"_s)->sql = RatioOf(u"S.JE"_s, u"S.SL"_s);
+    ColumnOf(k.columns, u"JE"_s)->sql = u"S.JE"_s;
+    ColumnOf(k.columns, u"FSL"_s)->sql = u"S.FSL"_s;
     if (adjusted) {
         ColumnOf(k.columns, u"SL"_s)->grid.caption = u"调价数量"_s;
         ColumnOf(k.columns, u"DJ"_s)->grid.caption = u"调价前单价"_s;
