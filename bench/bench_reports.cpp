@@ -218,7 +218,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the alarm limits could not be made\n");
         return 1;
     }
-    g_ledgerGoods = SqlScalar(u"SELECT HPID FROM DJL WHERE HPID IS NOT NULL GROUP BY HPID ORDER BY COUNT(*) DESC, HPID LIMIT 1"_s)
+    g_ledgerGoods = SqlScalar(u"SELECT HPID FROM DJL WHERE HPID>0 GROUP BY HPID ORDER BY COUNT(*) DESC, HPID LIMIT 1"_s)
                         .toLongLong();
     if (db.pg)
         SqlScalar(u"ANALYZE"_s);  // the planner's statistics of the rows just written
