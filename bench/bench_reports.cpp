@@ -1,22 +1,14 @@
-// The purchase and sales lists and line details and the stock reports on a large book: for each
-// window, a month and the whole history (the ledger: of one goods), from 查询 through the first
-// paint of the grid with its footer; the current stock and the alarm queries, over 10,000 goods
-// in 5 warehouses with a limit on each; and the memory a whole-history line detail holds.
+// The purchase and sales lists and line details on a large book: for each window, a month and
+// the whole history, from 查询 through the first paint of the grid with its footer; and the
+// memory a whole-history line detail holds.
 //
 //   bench_reports [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //                 [--lines N] [--years N] [--reuse] [google benchmark options]
 //
-// The book (about N document lines, default 1,000,000, over --years years up to today) is
-// written in bulk (BulkBooks.h) into PATH (default bench-reports.db) or database NAME (default
-// kalmor_reports) and left for inspection; --reuse measures a book generated before. A month is
-// the last whole calendar month.
-#include "BenchDatabase.h"
-#include "BulkBooks.h"
+// The book is written or reused as BulkBookMain.h says. A month is the last whole calendar month.
+#include "BulkBookMain.h"
 
-#include "core/MessageHook.h"
 #include "core/Formats.h"
-#include "core/Rights.h"
-#include "inventory/StockReports.h"
 #include "purchasing/uJDDCX.h"
 #include "purchasing/uJDDMX.h"
 #include "purchasing/uJHDCX.h"
@@ -30,7 +22,6 @@
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -48,17 +39,7 @@ namespace {
 struct Window {
     const char *name;
     std::function<ui::ReportWindow *()> open;
-    bool heavy = false;  // a whole history of lines: timed a few times, not for a second
 };
-
-qint64 g_ledgerGoods = 0;  // the goods of the ledger: the one with the most lines
-
-ui::ReportArgs ofGoods(qint64 goods)
-{
-    ui::ReportArgs a = ui::ReportArgs::CurrentMonth();
-    a.iHPID = int(goods);
-    return a;
-}
 
 const QList<Window> &windows()
 {
@@ -69,15 +50,10 @@ const QList<Window> &windows()
         {"XDDCX", [] { return new TfrmXDDCX(nullptr); }},
         {"XSDCX", [] { return new TfrmXSDCX(nullptr); }},
         {"XTDCX", [] { return new TfrmXTDCX(nullptr); }},
-        {"JDDMX", [] { return new TfrmJDDMX(nullptr, ui::ReportArgs::CurrentMonth()); }, true},
-        {"JHDMX", [] { return new TfrmJHDMX(nullptr, ui::ReportArgs::CurrentMonth()); }, true},
-        {"XDDMX", [] { return new TfrmXDDMX(nullptr, ui::ReportArgs::CurrentMonth()); }, true},
-        {"XSDMX", [] { return new TfrmXSDMX(nullptr, ui::ReportArgs::CurrentMonth()); }, true},
-        {"KCHZ", [] { return new ui::ReportWindow(KCHZKind(), nullptr); }},
-        {"KCMX-goods", [] { return new ui::ReportWindow(KCMXKind(), nullptr, ofGoods(g_ledgerGoods)); }},
-        {"KCCX", [] { return new ui::ReportWindow(KCCXKind(), nullptr); }},
-        {"KCZCBJCX", [] { return new ui::ReportWindow(KCZCBJCXKind(), nullptr); }},
-        {"KCFCBJCX", [] { return new ui::ReportWindow(KCFCBJCXKind(), nullptr); }},
+        {"JDDMX", [] { return new TfrmJDDMX(nullptr, ui::ReportArgs::CurrentMonth()); }},
+        {"JHDMX", [] { return new TfrmJHDMX(nullptr, ui::ReportArgs::CurrentMonth()); }},
+        {"XDDMX", [] { return new TfrmXDDMX(nullptr, ui::ReportArgs::CurrentMonth()); }},
+        {"XSDMX", [] { return new TfrmXSDMX(nullptr, ui::ReportArgs::CurrentMonth()); }},
     };
     return w;
 }
@@ -96,8 +72,6 @@ double residentMB()
 // The window's filters for a range: the last whole month, or every date.
 void setRange(ui::ReportWindow *w, bool history)
 {
-    if (!w->cxCheckBox1)
-        return;
     const QDate lastMonth = QDate::currentDate().addMonths(-1);
     w->cxCheckBox1->setChecked(!history);
     w->dtBegin->setDate(MonthBegin(lastMonth));
@@ -140,111 +114,27 @@ void detailMemory(int index)
                 m->rows(), int(m->fields().size()), ms, residentMB() - before);
 }
 
-int intArg(const QString &v, int fallback) { return v.isEmpty() ? fallback : v.toInt(); }
-
-// The alarm queries' book: 10,000 goods (the book's and more), a stock row of each in the first
-// five warehouses, a whole-stock limit on each goods and a limit on each of the 50,000 stock rows,
-// about one in twenty-five reached. Made once; a reused database keeps it.
-bool prepareAlarms()
-{
-    if (SqlScalar(u"SELECT COUNT(*) FROM KCBJ"_s).toLongLong() > 0)
-        return true;
-    const qint64 have = SqlScalar(u"SELECT COUNT(*) FROM HP"_s).toLongLong();
-    for (qint64 i = have; i < 10000; ++i)
-        if (InsertReturningId(u"INSERT INTO HP (HPBH,HPMC,FLID) VALUES (?,?,1) RETURNING ID"_s,
-                              {u"BJ%1"_s.arg(i, 5, 10, QChar(u'0')), u"报警货品%1"_s.arg(i)}) <= 0)
-            return false;
-    const QString wh = u"(SELECT ID FROM CK ORDER BY ID LIMIT 5)"_s;
-    return ExecSQLText(u"INSERT INTO KC (CKID,HPID,SL,JE,FSL) SELECT C.ID, H.ID, (H.ID*7+C.ID*13) % 200, 0, 0 "
-                       "FROM HP H CROSS JOIN CK C WHERE C.ID IN "_s + wh
-                       + u" AND NOT EXISTS (SELECT 1 FROM KC K WHERE K.CKID=C.ID AND K.HPID=H.ID)"_s)
-           && ExecSQLText(u"INSERT INTO KCBJ (HPID,CKID,DJLB,XX,SX,ZDRID) SELECT H.ID, NULL, 1, 40, 960, 1 FROM HP H"_s)
-           && ExecSQLText(u"INSERT INTO KCBJ (HPID,CKID,DJLB,XX,SX,ZDRID) SELECT H.ID, C.ID, 2, 4, 196, 1 "
-                          "FROM HP H CROSS JOIN CK C WHERE C.ID IN "_s + wh);
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The offscreen platform's notes on window hints would drown the figures.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
-        if (type != QtWarningMsg || !msg.contains(u"This plugin does not support"_s))
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
-    });
-    SetCoreMessageHandler([](const QString &t) { std::fprintf(stderr, "%s\n", qPrintable(t)); });
-    BenchDb db;
-    db.file = u"bench-reports.db"_s;
-    db.dbName = u"kalmor_reports"_s;
-    GenOptions gen;
-    qint64 lines = 1000000;
-    bool reuse = false;
-    std::vector<char *> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        const QString v = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
-        if (a == "--engine"_L1) db.pg = v == "pg"_L1, ++i;
-        else if (a == "--file"_L1) db.file = v, ++i;
-        else if (a == "--pg"_L1) db.server = v, db.pg = true, ++i;
-        else if (a == "--db"_L1) db.dbName = v, ++i;
-        else if (a == "--lines"_L1) lines = intArg(v, int(lines)), ++i;
-        else if (a == "--years"_L1) gen.years = intArg(v, gen.years), ++i;
-        else if (a == "--reuse"_L1) reuse = true;
-        else rest.push_back(argv[i]);
-    }
-    CurCZYID = 1;
-    BookGenerator g(gen);
-    QElapsedTimer t;
-    t.start();
-    if (reuse) {
-        if (!OpenBenchDatabase(db) || !g.loadMasterData()) {
-            std::fprintf(stderr, "no generated database to reuse\n");
-            return 1;
-        }
-    } else {
-        BulkBooks bulk(g, lines, gen.years);
-        if (!CreateBenchDatabase(db) || !g.masterData() || !bulk.run(true)) {
-            std::fprintf(stderr, "generating failed\n");
-            return 1;
-        }
-        std::fprintf(stderr, "generated %lld document lines over %d years in %.1f s on %s (%s)\n", bulk.lines(),
-                     gen.years, t.elapsed() / 1000.0, db.pg ? "PostgreSQL" : "SQLite",
-                     qPrintable(db.pg ? db.dbName : db.file));
-    }
-    if (!prepareAlarms()) {
-        std::fprintf(stderr, "the alarm limits could not be made\n");
+    BulkBench bench(argc, argv);
+    if (!bench.ok)
         return 1;
-    }
-    g_ledgerGoods = SqlScalar(u"SELECT HPID FROM DJL WHERE HPID>0 GROUP BY HPID ORDER BY COUNT(*) DESC, HPID LIMIT 1"_s)
-                        .toLongLong();
-    if (db.pg)
-        SqlScalar(u"ANALYZE"_s);  // the planner's statistics of the rows just written
 
     for (int i = 0; i < windows().size(); ++i) {
-        const std::unique_ptr<ui::ReportWindow> probe(windows().at(i).open());
-        const bool dated = probe->cxCheckBox1 != nullptr;
         for (const bool history : {false, true}) {
-            if (!dated && !history)
-                continue;
-            const std::string name = std::string(windows().at(i).name) + (history ? (dated ? "/history" : "/all") : "/month");
+            const std::string name = std::string(windows().at(i).name) + (history ? "/history" : "/month");
             auto *b = benchmark::RegisterBenchmark(name.c_str(), report, i, history)->Unit(benchmark::kMillisecond)->UseRealTime();
             // A whole-history line detail is read a few times, not for a second.
-            if (history && windows().at(i).heavy)
+            if (history && i >= 6)
                 b->Iterations(3);
             else
                 b->MinTime(1);
         }
     }
-    int n = int(rest.size());
-    benchmark::Initialize(&n, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    for (int i = 0; i < windows().size(); ++i)
-        if (windows().at(i).heavy)
-            detailMemory(i);
-    CloseDatabase();
-    benchmark::Shutdown();
+    bench.runBenchmarks();
+    for (int i = 6; i < windows().size(); ++i)
+        detailMemory(i);
     return 0;
 }
