@@ -1,6 +1,7 @@
 #include "inventory/uDPDCX.h"
 
 #include "ui/KeyNavigation.h"
+#include "ui/MoveButtons.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -17,12 +18,8 @@ TfrmDPDCX::TfrmDPDCX(QWidget *parent) : QDialog(parent)
     setWindowTitle(u"待盘点查询"_s);
     chkZK = new QCheckBox(u"仅引入在库货品"_s, this);
     chkZK->setObjectName(u"chkZK"_s);
-    btnOK = new QPushButton(u"确定"_s, this);
-    btnOK->setObjectName(u"btnOK"_s);
-    btnExit = new QPushButton(u"退出"_s, this);
-    btnExit->setObjectName(u"btnExit"_s);
-    for (QPushButton *b : {btnOK, btnExit})
-        b->setAutoDefault(false);
+    btnOK = ui::DialogButton(this, u"btnOK"_s, u"确定"_s);
+    btnExit = ui::DialogButton(this, u"btnExit"_s, u"退出"_s);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);

@@ -1,6 +1,7 @@
 #include "inventory/uXZPDCK.h"
 
 #include "ui/KeyNavigation.h"
+#include "ui/MoveButtons.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/Messages.h"
@@ -25,12 +26,8 @@ TfrmXZPDCK::TfrmXZPDCK(QWidget *parent) : QDialog(parent)
     cbbCKID->setObjectName(u"cbbCKID"_s);
     cbbCKID->setSource(warehouses, u"CKMC"_s, {ui::TextColumn(u"CKMC"_s, u"仓库名称"_s, 160)});
     cbbCKID->setMinimumWidth(180);
-    btnOK = new QPushButton(u"确定"_s, this);
-    btnOK->setObjectName(u"btnOK"_s);
-    btnExit = new QPushButton(u"退出"_s, this);
-    btnExit->setObjectName(u"btnExit"_s);
-    for (QPushButton *b : {btnOK, btnExit})
-        b->setAutoDefault(false);
+    btnOK = ui::DialogButton(this, u"btnOK"_s, u"确定"_s);
+    btnExit = ui::DialogButton(this, u"btnExit"_s, u"退出"_s);
 
     auto *form = new QFormLayout;
     form->addRow(u"仓        库"_s, cbbCKID);
