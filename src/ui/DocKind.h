@@ -16,6 +16,7 @@
 #include "core/FollowUp.h"
 #include "core/LineRules.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QString>
@@ -35,6 +36,18 @@ struct DocLabels {
     // "交货日期": the delivery date JHRQ of orders, in the header and, hidden by default, on
     // each line (a new line takes the header's date of that moment); empty: neither.
     QString deliveryDate;
+};
+
+// One set of goods lines of a kind and how its grid shows them. Most kinds have one; an
+// assembly has two (the goods going out above, those coming in below), each in a grid of its
+// own: the same lines grid, given its set.
+struct DocLineSet {
+    LineRules rules;  // the set's line category and entry rules (LineRulesFor(category))
+    QString view = QStringLiteral("cxGrid1DBTableView1");  // grid view: key of its column layout
+    // Column captions where the kind names a column otherwise, by field ("DJ" "单位成本",
+    // "CKID" "发货仓库"). Naming "CKID2" gives the lines a second warehouse (a transfer's
+    // receiving one), which new lines take from the header's.
+    QHash<QString, QString> captions;
 };
 
 // Which lines the lines grid refuses to delete, with the kind's lineTakenMessage.
@@ -108,6 +121,18 @@ struct DocKind {
     std::function<void(DocumentWindow *, int mode)> print;
     // Store checks of the kind beyond those of its category (run once, with the first window).
     std::function<void()> installChecks;
+
+    // The caption of the header's second warehouse CKID2 (a transfer's or an assembly's
+    // receiving one, "收货仓库"); empty: none.
+    QString warehouse2Label;
+    // Captions of the goods grid's columns where the kind names them otherwise (DocLineSet).
+    QHash<QString, QString> lineCaptions;
+    // A second goods grid below the first, for lines of a category of their own (an assembly's
+    // goods coming in), whose new lines take the header's second warehouse; its own column
+    // set-up is "配置2". lines2.rules.DJLB 0: none.
+    DocLineSet lines2;
+    // The header editor 新增 puts the focus in, by object name; empty: the focus stays.
+    QString focusOnAdd = QStringLiteral("cbbDWID");
 };
 
 }  // namespace kalmor::ui

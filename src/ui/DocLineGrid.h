@@ -6,6 +6,7 @@
 #include "core/DocTypes.h"
 #include "core/GoodsUnits.h"
 #include "core/LineEntry.h"
+#include "ui/DocKind.h"
 #include "ui/DocLines.h"
 
 #include <QDate>
@@ -20,6 +21,7 @@ namespace kalmor::ui {
 class DataGrid;
 class GridModel;
 struct DocKind;
+struct DocLineSet;
 
 class DocLineGrid : public DocLines {
     Q_OBJECT
@@ -30,9 +32,13 @@ public:
         std::function<qint64()> CKID;
         std::function<qint64()> DWID;  // the partner, for last prices
         std::function<QDate()> JHRQ;   // the delivery date, for new order lines
+        std::function<qint64()> CKID2;  // the second warehouse, for new lines that carry one
     };
 
-    DocLineGrid(const DocKind &kind, QWidget *form, Header header);
+    // The lines of the kind's first set (DocKind::lines and lineCaptions), or of `set`.
+    DocLineGrid(const DocKind &kind, QWidget *form, Header header, const DocLineSet *set = nullptr);
+
+    const DocLineSet &lineSet() const { return m_set; }
 
     DataGrid *grid() const override { return m_grid; }
     GridModel *model() const;
@@ -84,6 +90,7 @@ private:
     QWidget *unitEditor(QWidget *parent, int row);
 
     const DocKind &m_kind;
+    DocLineSet m_set;
     QWidget *m_form;
     Header m_header;
     LineEntry m_entry;

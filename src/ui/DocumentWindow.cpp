@@ -8,6 +8,7 @@
 #include "core/Rights.h"
 #include "ui/DataGrid.h"
 #include "ui/DocLineGrid.h"
+#include "ui/DocLineSets.h"
 #include "ui/DocMoneyGrid.h"
 #include "ui/DocSettlementGrid.h"
 #include "ui/DocSubjectGrid.h"
@@ -96,7 +97,7 @@ void DocumentWindow::buildToolbar()
                               {&btnDelete, "btnDelete", u"删除"}, {&btnSH, "btnSH", u"审核"},
                               {&btnXD, "btnXD", u"选单"},         {&btnSD, "btnSD", u"生单"},
                               {&btnPrint, "btnPrint", u"打印"},   {&btnConfig, "btnConfig", u"配置"},
-                              {&btnExit, "btnExit", u"退出"}};
+                              {&btnConfig2, "btnConfig2", u"配置2"}, {&btnExit, "btnExit", u"退出"}};
     auto *bar = new QHBoxLayout;
     for (const Button &d : buttons) {
         QPushButton *b = *d.button = new QPushButton(QString::fromUtf16(d.text), this);
@@ -113,6 +114,7 @@ void DocumentWindow::buildToolbar()
                 m_kind.print(this, i + 1);
         });
     btnPrint->setMenu(menu);
+    btnConfig2->setVisible(m_kind.lines2.rules.DJLB != 0);  // the second grid's column set-up
     for (const QString &name : m_kind.hiddenButtons)
         if (auto *hidden = findChild<QPushButton *>(name))
             hidden->setVisible(false);
@@ -132,6 +134,10 @@ void DocumentWindow::buildToolbar()
     });
     connect(btnSD, &QPushButton::clicked, this, &DocumentWindow::btnSDClick);
     connect(btnConfig, &QPushButton::clicked, this, &DocumentWindow::btnConfigClick);
+    connect(btnConfig2, &QPushButton::clicked, this, [this] {
+        if (lines2)
+            ShowColumnSetup(this, lines2->grid());
+    });
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -144,7 +150,14 @@ void DocumentWindow::buildLines()
         h.CKID = [this] { return cbbCKID->value().toLongLong(); };
         h.DWID = [this] { return cbbDWID->value().toLongLong(); };
         h.JHRQ = [this] { return dbdtJHRQ->date() == kNoDate ? QDate() : dbdtJHRQ->date(); };
+        h.CKID2 = [this] { return cbbCKID2->value().toLongLong(); };
         m_lines = lines = new DocLineGrid(m_kind, this, h);
+        if (m_kind.lines2.rules.DJLB != 0) {
+            // The second set's new lines take the header's second warehouse.
+            h.CKID = h.CKID2;
+            lines2 = new DocLineGrid(m_kind, this, h, &m_kind.lines2);
+            m_lines = new DocLineSets(lines, lines2, this);
+        }
         break;
     }
     case DocLineKind::Settlement: {
@@ -162,7 +175,7 @@ void DocumentWindow::buildLines()
 
     auto *split = new QSplitter(Qt::Vertical, this);
     split->setObjectName(u"splitLines"_s);
-    split->addWidget(m_lines->grid());
+    split->addWidget(m_lines->widget());
     if (moneyRows) {
         split->insertWidget(m_kind.moneyRowsFirst ? 0 : 1, moneyRows->grid());
         split->setStretchFactor(0, m_kind.moneyRowsFirst ? 1 : 3);
@@ -174,7 +187,8 @@ void DocumentWindow::buildLines()
     connect(m_lines, &DocLines::linesChanged, this, &DocumentWindow::UpdateYYJE);
     if (moneyRows)
         connect(moneyRows, &DocMoneyGrid::rowsChanged, this, &DocumentWindow::UpdateYYJE);
-    LoadGridLayout(this, m_lines->grid());
+    for (DataGrid *g : m_lines->grids())
+        LoadGridLayout(this, g);
     if (moneyRows)
         LoadGridLayout(this, moneyRows->grid());
 }
@@ -223,6 +237,8 @@ void DocumentWindow::buildHeader()
                         {TextColumn(u"BMBH"_s, u"部门编号"_s), TextColumn(u"BMMC"_s, u"部门名称"_s)});
     cbbCKID = lookupBox(this, u"cbbCKID"_s, u"CK"_s, u"CKMC"_s,
                         {TextColumn(u"CKBH"_s, u"仓库编号"_s), TextColumn(u"CKMC"_s, u"仓库名称"_s)});
+    cbbCKID2 = lookupBox(this, u"cbbCKID2"_s, u"CK"_s, u"CKMC"_s,
+                         {TextColumn(u"CKBH"_s, u"仓库编号"_s), TextColumn(u"CKMC"_s, u"仓库名称"_s)});
     // Dates that may stay empty: the earliest date stands for none and shows blank.
     auto optionalDate = [this](const QString &name) {
         auto *e = new QDateEdit(this);
@@ -253,6 +269,7 @@ void DocumentWindow::buildHeader()
     };
     const Pair pairs[] = {{u"单据编号"_s, dbdtDJBH}, {u"单据日期"_s, dbdtDJRQ},
                           {m_kind.labels.partner, cbbDWID}, {m_kind.labels.warehouse, cbbCKID},
+                          {m_kind.warehouse2Label, cbbCKID2},
                           {u"经  办  人"_s, cbbJBRID}, {u"部        门"_s, cbbBMID},
                           {m_kind.labels.dueDate, dbdtJZRQ}, {m_kind.labels.deliveryDate, dbdtJHRQ},
                           {u"备        注"_s, dbdtBZ}, {u"制单人"_s, lblZDR}, {m_kind.labels.balance, lblYSYF}};
@@ -281,6 +298,7 @@ void DocumentWindow::buildHeader()
     pickInto(cbbJBRID, &PickEmployeeForDoc);
     pickInto(cbbBMID, &PickDepartmentForDoc);
     pickInto(cbbCKID, &PickWarehouseForDoc);
+    pickInto(cbbCKID2, &PickWarehouseForDoc);
 }
 
 void DocumentWindow::FormActivate()
@@ -300,7 +318,7 @@ void DocumentWindow::FormActivate()
         DocMoneyGrid::reloadSubjects(m_kind);
     if (subjectLines)
         DocSubjectGrid::reloadSubjects(m_kind);
-    for (LookupEdit *box : {cbbDWID, cbbJBRID, cbbBMID, cbbCKID})
+    for (LookupEdit *box : {cbbDWID, cbbJBRID, cbbBMID, cbbCKID, cbbCKID2})
         box->refreshText();
 }
 
@@ -316,7 +334,8 @@ bool DocumentWindow::event(QEvent *e)
 void DocumentWindow::closeEvent(QCloseEvent *e)
 {
     // Unsaved edits go without a question, as a closed window always dropped them.
-    SaveGridLayout(this, m_lines->grid());
+    for (DataGrid *g : m_lines->grids())
+        SaveGridLayout(this, g);
     if (moneyRows)
         SaveGridLayout(this, moneyRows->grid());
     e->accept();
@@ -361,6 +380,7 @@ void DocumentWindow::showHeader()
     cbbJBRID->setValue(h.JBRID ? QVariant(h.JBRID) : QVariant());
     cbbBMID->setValue(h.BMID ? QVariant(h.BMID) : QVariant());
     cbbCKID->setValue(h.CKID ? QVariant(h.CKID) : QVariant());
+    cbbCKID2->setValue(h.CKID2 ? QVariant(h.CKID2) : QVariant());
     dbdtJZRQ->setDate(h.JZRQ.isValid() ? h.JZRQ : kNoDate);
     dbdtJHRQ->setDate(h.JHRQ.isValid() ? h.JHRQ : kNoDate);
     dbdtBZ->setText(h.BZ);
@@ -383,6 +403,8 @@ void DocumentWindow::gatherHeader()
     // A kind without the warehouse or date editor keeps what the document holds.
     if (!m_kind.labels.warehouse.isEmpty())
         h.CKID = cbbCKID->value().toLongLong();
+    if (!m_kind.warehouse2Label.isEmpty())
+        h.CKID2 = cbbCKID2->value().toLongLong();
     if (!m_kind.labels.dueDate.isEmpty())
         h.JZRQ = dbdtJZRQ->date() == kNoDate ? QDate() : dbdtJZRQ->date();
     h.JHRQ = dbdtJHRQ->date() == kNoDate ? QDate() : dbdtJHRQ->date();
@@ -408,12 +430,13 @@ void DocumentWindow::setState(DocState s)
     btnSD->setEnabled(b.followUp);
     btnPrint->setEnabled(b.print);
     btnConfig->setEnabled(b.config);
+    btnConfig2->setEnabled(b.config);
     btnExit->setEnabled(b.exit);
     btnSH->setText(b_SH ? u"反审"_s : u"审核"_s);
     lblSH->setVisible(b_SH && s != DocState::Empty);
     for (QLineEdit *e : {static_cast<QLineEdit *>(dbdtDJBH), dbdtBZ, static_cast<QLineEdit *>(cbbDWID),
                          static_cast<QLineEdit *>(cbbJBRID), static_cast<QLineEdit *>(cbbBMID),
-                         static_cast<QLineEdit *>(cbbCKID)})
+                         static_cast<QLineEdit *>(cbbCKID), static_cast<QLineEdit *>(cbbCKID2)})
         e->setReadOnly(!b.editors);
     dbdtDJRQ->setReadOnly(!b.editors);
     dbdtJZRQ->setReadOnly(!b.editors);
@@ -469,26 +492,29 @@ void DocumentWindow::showRefusal(const Refusal &r)
         ShowErrorList(r.messages, this);
     else
         ShowMessage(r.messages.join(u'\n'), this);
-    DataGrid *grid = r.moneyRow && moneyRows ? moneyRows->grid() : m_lines->grid();
+    int row = r.row;
+    DataGrid *grid = r.moneyRow && moneyRows ? moneyRows->grid() : m_lines->gridFor(r, &row);
     if (r.field == u"DWID"_s) {
         cbbDWID->setFocus();
     } else if (r.field == u"YY"_s && cbbYY) {
         cbbYY->setFocus();
-    } else if (r.row >= 0 && r.row < grid->model()->rows()) {
+    } else if (row >= 0 && row < grid->model()->rows()) {
         const int c = grid->model()->columnOfField(r.field);
-        grid->setCurrentRow(r.row);
+        grid->setCurrentRow(row);
         if (c >= 0)
-            grid->view()->setCurrentIndex(grid->model()->index(r.row, c));
+            grid->view()->setCurrentIndex(grid->model()->index(row, c));
         grid->view()->setFocus();
-    } else if (r.moneyRow) {
-        grid->view()->setFocus();
+    } else if (r.moneyRow || r.lineSet != 0) {
+        grid->view()->setFocus();  // the set that has no line at all
     }
 }
 
 void DocumentWindow::btnAddClick()
 {
-    if (btnAdd->isEnabled() && newDocument())
-        cbbDWID->setFocus();
+    if (!btnAdd->isEnabled() || !newDocument())
+        return;
+    if (auto *first = m_kind.focusOnAdd.isEmpty() ? nullptr : findChild<QWidget *>(m_kind.focusOnAdd))
+        first->setFocus();
 }
 
 // 新增's new document: fresh numbers of the kind's prefix and the kind's defaults, in insert
@@ -615,7 +641,10 @@ bool DocumentWindow::btnSaveClick()
         return false;
     // A cell value refused while it is committed here stops the save: the message was shown and
     // the cell's editor keeps what the operator typed.
-    if (!m_lines->grid()->postEdit() || (moneyRows && !moneyRows->grid()->postEdit()))
+    for (DataGrid *g : m_lines->grids())
+        if (!g->postEdit())
+            return false;
+    if (moneyRows && !moneyRows->grid()->postEdit())
         return false;
     gatherHeader();
     UpdateYYJE();

@@ -56,11 +56,12 @@ public:
 
     // Toolbar.
     QPushButton *btnAdd, *btnEdit, *btnSave, *btnCancel, *btnDelete, *btnSH;
-    QPushButton *btnXD, *btnSD, *btnPrint, *btnConfig, *btnExit;
+    QPushButton *btnXD, *btnSD, *btnPrint, *btnConfig, *btnConfig2, *btnExit;
     // Header editors and labels.
     QLineEdit *dbdtDJBH;
     QDateEdit *dbdtDJRQ;
     LookupEdit *cbbDWID, *cbbJBRID, *cbbBMID, *cbbCKID;
+    LookupEdit *cbbCKID2;  // second warehouse, shown for kinds with DocKind::warehouse2Label
     QDateEdit *dbdtJZRQ;
     QDateEdit *dbdtJHRQ;  // delivery date, shown for kinds with DocLabels::deliveryDate
     QLineEdit *dbdtBZ;
@@ -70,6 +71,7 @@ public:
     QLabel *lblYYJE = nullptr;
     // The line grid the kind shows; the others are nullptr.
     DocLineGrid *lines = nullptr;                   // goods lines
+    DocLineGrid *lines2 = nullptr;                  // goods lines of the second set (DocKind::lines2)
     DocSettlementGrid *settlementLines = nullptr;   // settlement lines of payments and receipts
     DocSubjectGrid *subjectLines = nullptr;         // income and expense lines
     DocMoneyGrid *moneyRows;  // nullptr when the kind has no money rows
