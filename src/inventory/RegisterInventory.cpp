@@ -3,6 +3,7 @@
 #include "inventory/uBSD.h"
 #include "inventory/uBYD.h"
 #include "inventory/uDBD.h"
+#include "inventory/uKCPD.h"
 #include "inventory/uQCKCD.h"
 #include "inventory/uQTCKD.h"
 #include "inventory/uQTRKD.h"
@@ -36,6 +37,9 @@ void RegisterInventoryWindows()
     });
     ui::RegisterDocumentWindow(u"TfrmZZCFD"_s, [](QWidget *owner, const QString &sDJBH) {
         return new TfrmZZCFD(owner, sDJBH);
+    });
+    ui::RegisterDocumentWindow(u"TfrmKCPD"_s, [](QWidget *owner, const QString &sDJBH) {
+        return new TfrmKCPD(owner, sDJBH);
     });
     ui::RegisterDocumentWindow(u"TfrmTJD"_s, [](QWidget *owner, const QString &sDJBH) {
         return new TfrmTJD(owner, sDJBH);

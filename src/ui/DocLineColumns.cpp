@@ -74,6 +74,27 @@ QList<GridColumn> DocLineColumns(const DocKind &kind, const DocLineSet &set)
          << ro(u"DWMC_JB"_s, u"基本单位"_s) << ro(u"DWMC_FZ1"_s, u"辅助单位1"_s)
          << ro(u"DWGX_FZ1"_s, u"辅助单位1单位关系"_s) << ro(u"DWMC_FZ2"_s, u"辅助单位2"_s)
          << ro(u"DWGX_FZ2"_s, u"辅助单位2单位关系"_s);
+    if (kind.bookQuantities) {
+        // A count: what was counted beside the book, no price or amount. The warehouse is the
+        // header's, fixed.
+        cols[2].visible = cols[2].editable = false;
+        auto book = [&](const QString &field, const QString &text, bool visible, FooterKind footer = FooterKind::None) {
+            GridColumn c = NumberColumn(field, text, kQtyFormat, 80, footer);
+            c.visible = visible;
+            fixed(c);
+            return c;
+        };
+        sl.caption = u"实盘数"_s;
+        GridColumn fsl = NumberColumn(u"FSL"_s, u"实盘数(副单位数量)"_s, kQtyFormat, 110, FooterKind::Sum);
+        fsl.visible = false;
+        fsl.editable = true;
+        GridColumn bz = TextColumn(u"BZ"_s, u"备注"_s, 160);
+        bz.editable = true;
+        return cols << TextColumn(u"FZSL"_s, u"辅助数量"_s, 100, false) << sl << book(u"ZMSL"_s, u"账面数"_s, true)
+                    << book(u"CYS"_s, u"差异数"_s, true, FooterKind::Sum) << ro(u"FDWMC"_s, u"副单位"_s) << fsl
+                    << book(u"FZMSL"_s, u"账面数(副单位数量)"_s, false) << book(u"FCYS"_s, u"差异数(副单位数量)"_s, false)
+                    << bz;
+    }
     if (priceAdjust) {
         GridColumn zhdj = amount(u"ZHDJ"_s, u"调整后单价"_s, true), zhje = amount(u"ZHJE"_s, u"调整后金额"_s, true, FooterKind::Sum);
         GridColumn tzje = NumberColumn(u"TZJE"_s, u"调整金额"_s, kMoneyFormat, 90);
@@ -87,7 +108,7 @@ QList<GridColumn> DocLineColumns(const DocKind &kind, const DocLineSet &set)
              << amount(u"JSHJ"_s, u"价税合计"_s, false, FooterKind::Sum);
     }
     // Between "价税合计" and "副单位": an order's delivery date, what later documents did.
-    if (!kind.labels.deliveryDate.isEmpty()) {
+    if (!kind.labels.deliveryDate.isEmpty() && kind.deliveryDateOnLines) {
         GridColumn jhrq = TextColumn(u"JHRQ"_s, kind.labels.deliveryDate, 90, false);
         jhrq.editable = true;
         cols << jhrq;
@@ -113,7 +134,8 @@ QList<GridColumn> DocLineColumns(const DocKind &kind, const DocLineSet &set)
 QStringList DocLineFields()
 {
     QStringList f = {u"ID"_s};
-    f << LineValueColumns() << u"CKID2"_s << u"JHRQ"_s << u"TM"_s << u"FZSL"_s;
+    f << LineValueColumns() << u"CKID2"_s << u"JHRQ"_s << u"TM"_s << u"FZSL"_s << u"ZMSL"_s << u"FZMSL"_s << u"CYS"_s
+      << u"FCYS"_s;
     return f;
 }
 

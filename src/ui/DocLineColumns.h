@@ -19,7 +19,8 @@ struct DocLineSet;
 QList<GridColumn> DocLineColumns(const DocKind &kind, const DocLineSet &set);
 
 // The row fields of a goods lines grid: the line values and, beside them, the second
-// warehouse, the delivery date and the two calculated texts.
+// warehouse, the delivery date, the two calculated texts, and a count's book quantities and
+// differences.
 QStringList DocLineFields();
 
 }  // namespace kalmor::ui

@@ -210,7 +210,8 @@ void DocLineGrid::load(const QList<DocLine> &lines)
             r << LineColumnValue(v, c);
         r << (l.CKID2 ? QVariant(l.CKID2) : QVariant()) << (l.JHRQ.isValid() ? QVariant(l.JHRQ) : QVariant())
           << barcodeOf(l.HPID, l.DWID)
-          << GetFZSLText(slotsOf(l.HPID), l.DWID, l.sl());
+          << GetFZSLText(slotsOf(l.HPID), l.DWID, l.sl()) << l.ZMSL << l.FZMSL << Round4(l.sl() - l.ZMSL)
+          << Round4(l.FSL - l.FZMSL);
         rows << r;
     }
     model()->setRows(fields, std::move(rows));
@@ -228,6 +229,8 @@ QList<DocLine> DocLineGrid::lines()
         overlay(l, v);
         l.JHRQ = model()->value(r, u"JHRQ"_s).toDate();
         l.CKID2 = model()->value(r, u"CKID2"_s).toLongLong();
+        l.ZMSL = model()->value(r, u"ZMSL"_s).toDouble();
+        l.FZMSL = model()->value(r, u"FZMSL"_s).toDouble();
         out << l;
     }
     return out;
@@ -292,6 +295,32 @@ void DocLineGrid::refreshCalculated(int row)
     const LineValues l = read(row);
     model()->setValue(row, u"TM"_s, barcodeOf(l.HPID, l.DWID));
     model()->setValue(row, u"FZSL"_s, GetFZSLText(slotsOf(l.HPID), l.DWID, Val(l.SL)));
+    // A count's differences, empty values counting as 0.
+    model()->setValue(row, u"CYS"_s, Round4(Val(l.SL) - model()->value(row, u"ZMSL"_s).toDouble()));
+    model()->setValue(row, u"FCYS"_s, Round4(Val(l.FSL) - model()->value(row, u"FZMSL"_s).toDouble()));
+}
+
+void DocLineGrid::appendGoodsLines(const QList<qint64> &goods)
+{
+    QList<DocLine> wanted;  // the unit slots and barcodes of all of them first, in a few statements
+    for (qint64 hpid : goods) {
+        DocLine l;
+        l.HPID = hpid;
+        wanted << l;
+    }
+    prefetchGoods(wanted);
+    for (qint64 hpid : goods) {
+        const int row = model()->appendRow();
+        newLine(row);
+        setGoods(row, hpid, 0);
+    }
+}
+
+void DocLineGrid::setBookQuantities(int row, double zmsl, double fzmsl)
+{
+    model()->setValue(row, u"ZMSL"_s, zmsl);
+    model()->setValue(row, u"FZMSL"_s, fzmsl);
+    refreshCalculated(row);
 }
 
 bool DocLineGrid::goodsLocked(int row) const
@@ -398,6 +427,7 @@ bool DocLineGrid::typeValue(int row, const QString &field, const QVariant &value
         refreshCalculated(row);
     } else if (f == u"FSL"_s) {
         model()->setValue(row, f, value.isNull() ? QVariant() : QVariant(RoundTo(value.toDouble(), 2)));
+        refreshCalculated(row);
     } else if (f == u"CKID"_s) {
         // A price adjustment reads the stock there; a price from the average cost takes it there.
         LineValues line = read(row);

@@ -53,6 +53,10 @@ public:
     // The lines as the store takes them: lines bringing goods in at their price carry their own
     // amount as cost; the cost of lines taken from stock is set by the store when it applies.
     QList<DocLine> lines() override;
+    // A count's "引入": a new line of each goods in its base unit (the new-line defaults and the
+    // goods change run as when it is chosen), and a line's book quantities with its differences.
+    void appendGoodsLines(const QList<qint64> &goods);
+    void setBookQuantities(int row, double zmsl, double fzmsl);
     void setEditable(bool on) override;
 
     // The user's actions on a line, as the grid's editors and menus call them.

@@ -34,6 +34,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -106,6 +107,19 @@ void DocumentWindow::buildToolbar()
         bar->addWidget(b);
     }
     bar->addStretch();
+    for (const DocButton &d : m_kind.extraButtons) {
+        auto *b = new QPushButton(d.text, this);
+        b->setObjectName(d.name);
+        b->setToolTip(d.hint);
+        b->setAutoDefault(false);
+        auto *before = findChild<QPushButton *>(d.before);
+        bar->insertWidget(before ? bar->indexOf(before) : bar->count() - 1, b);
+        connect(b, &QPushButton::clicked, this, [this, b, click = d.click] {
+            if (b->isEnabled() && click)
+                click(this);
+        });
+        m_extra << std::pair(b, d.whileEditing);
+    }
     auto *menu = new QMenu(btnPrint);
     const QStringList modes = {u"打印"_s, u"预览"_s, u"设计"_s};
     for (int i = 0; i < modes.size(); ++i)
@@ -270,7 +284,7 @@ void DocumentWindow::buildHeader()
     const Pair pairs[] = {{u"单据编号"_s, dbdtDJBH}, {u"单据日期"_s, dbdtDJRQ},
                           {m_kind.labels.partner, cbbDWID}, {m_kind.labels.warehouse, cbbCKID},
                           {m_kind.warehouse2Label, cbbCKID2},
-                          {u"经  办  人"_s, cbbJBRID}, {u"部        门"_s, cbbBMID},
+                          {m_kind.labels.employee, cbbJBRID}, {m_kind.labels.department, cbbBMID},
                           {m_kind.labels.dueDate, dbdtJZRQ}, {m_kind.labels.deliveryDate, dbdtJHRQ},
                           {u"备        注"_s, dbdtBZ}, {u"制单人"_s, lblZDR}, {m_kind.labels.balance, lblYSYF}};
     auto *g = new QGridLayout;
@@ -417,7 +431,9 @@ void DocumentWindow::setState(DocState s)
 {
     m_state = s;
     // 生单 adds a document of another kind: it takes the add right there.
-    const bool followUp = !m_kind.followUp.window.isEmpty() && HasRight(u"XZ"_s, m_kind.followUp.tag);
+    const DocFollowUp &f = m_kind.followUp;
+    const bool followUp = f.make ? std::any_of(f.tags.begin(), f.tags.end(), [](int t) { return HasRight(u"XZ"_s, t); })
+                                 : !f.window.isEmpty() && HasRight(u"XZ"_s, f.tag);
     const DocButtons b = DocButtonStates(s, b_SH, [this](const QString &flag) { return HasRight(flag, i_Tag); },
                                          {bool(m_kind.chooseSource), followUp, bool(m_kind.print)});
     btnAdd->setEnabled(b.add);
@@ -432,12 +448,16 @@ void DocumentWindow::setState(DocState s)
     btnConfig->setEnabled(b.config);
     btnConfig2->setEnabled(b.config);
     btnExit->setEnabled(b.exit);
+    for (const auto &[button, whileEditing] : m_extra)
+        button->setEnabled(whileEditing ? b.editors : s == DocState::Browse);
     btnSH->setText(b_SH ? u"反审"_s : u"审核"_s);
     lblSH->setVisible(b_SH && s != DocState::Empty);
     for (QLineEdit *e : {static_cast<QLineEdit *>(dbdtDJBH), dbdtBZ, static_cast<QLineEdit *>(cbbDWID),
                          static_cast<QLineEdit *>(cbbJBRID), static_cast<QLineEdit *>(cbbBMID),
                          static_cast<QLineEdit *>(cbbCKID), static_cast<QLineEdit *>(cbbCKID2)})
         e->setReadOnly(!b.editors);
+    if (m_kind.warehouseFixed)
+        cbbCKID->setReadOnly(true);
     dbdtDJRQ->setReadOnly(!b.editors);
     dbdtJZRQ->setReadOnly(!b.editors);
     dbdtJHRQ->setReadOnly(!b.editors);
@@ -496,6 +516,8 @@ void DocumentWindow::showRefusal(const Refusal &r)
     DataGrid *grid = r.moneyRow && moneyRows ? moneyRows->grid() : m_lines->gridFor(r, &row);
     if (r.field == u"DWID"_s) {
         cbbDWID->setFocus();
+    } else if (r.field == u"JBRID"_s) {
+        cbbJBRID->setFocus();
     } else if (r.field == u"YY"_s && cbbYY) {
         cbbYY->setFocus();
     } else if (row >= 0 && row < grid->model()->rows()) {
@@ -511,7 +533,8 @@ void DocumentWindow::showRefusal(const Refusal &r)
 
 void DocumentWindow::btnAddClick()
 {
-    if (!btnAdd->isEnabled() || !newDocument())
+    DocHeader preset;
+    if (!btnAdd->isEnabled() || (m_kind.beforeAdd && !m_kind.beforeAdd(this, preset)) || !newDocument(&preset))
         return;
     if (auto *first = m_kind.focusOnAdd.isEmpty() ? nullptr : findChild<QWidget *>(m_kind.focusOnAdd))
         first->setFocus();
@@ -519,7 +542,7 @@ void DocumentWindow::btnAddClick()
 
 // 新增's new document: fresh numbers of the kind's prefix and the kind's defaults, in insert
 // state. False when no number could be drawn (the failed lookup said so).
-bool DocumentWindow::newDocument()
+bool DocumentWindow::newDocument(const DocHeader *preset)
 {
     Document doc;
     DocHeader &h = doc.header;
@@ -537,6 +560,8 @@ bool DocumentWindow::newDocument()
     if (m_kind.newJZRQToday)
         h.JZRQ = QDate::currentDate();
     h.DJLB = i_DJLB;
+    if (preset)
+        takeIds(h, *preset);
     m_loading = true;
     m_doc = doc;
     b_SH = false;
@@ -548,6 +573,14 @@ bool DocumentWindow::newDocument()
     setState(DocState::Insert);
     refreshBalance();
     return true;
+}
+
+void DocumentWindow::takeIds(DocHeader &h, const DocHeader &from)
+{
+    for (auto [to, id] : {std::pair{&h.DWID, from.DWID}, {&h.JBRID, from.JBRID}, {&h.BMID, from.BMID},
+                          {&h.CKID, from.CKID}, {&h.CKID2, from.CKID2}, {&h.YDID, from.YDID}})
+        if (id)
+            *to = id;
 }
 
 void DocumentWindow::fillDocument(const std::function<void()> &header, const QList<LineValues> &fill)
@@ -570,10 +603,7 @@ bool DocumentWindow::addFilled(const DocHeader &header, const QList<LineValues> 
     fillDocument(
         [&] {
             DocHeader &h = m_doc.header;
-            for (auto [to, from] : {std::pair{&h.DWID, header.DWID}, {&h.JBRID, header.JBRID}, {&h.BMID, header.BMID},
-                                    {&h.CKID, header.CKID}, {&h.CKID2, header.CKID2}})
-                if (from)
-                    *to = from;
+            takeIds(h, header);
             if (!header.BZ.isEmpty())
                 h.BZ = header.BZ;
             if (header.JHRQ.isValid())
@@ -619,6 +649,8 @@ void DocumentWindow::btnSDClick()
 {
     if (!btnSD->isEnabled())
         return;
+    if (m_kind.followUp.make)
+        return m_kind.followUp.make(this);
     const FollowUp f = BuildFollowUp(m_doc.header.ID, m_kind.followUp.rule);
     if (f.refusal.refused())
         return showRefusal(f.refusal);

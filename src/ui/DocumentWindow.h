@@ -95,8 +95,8 @@ public:
 
     // A follow-up document: a new window of the document kind registered as `className`, owned
     // by `owner` (it closes with it), shown, and put in insert state as 新增 does (the kind's
-    // numbers and defaults), then filled: the header's partner, employee, department, warehouses
-    // and note where `header` gives one, and the lines as given (the new document's ZDBH, its
+    // numbers and defaults), then filled: the header's partner, employee, department, warehouses,
+    // source document (YDID) and note where `header` gives one, and the lines as given (the new document's ZDBH, its
     // category where a line has none, a GUID each). The window's change handlers (partner,
     // new-line defaults, recalculation) are detached while it fills and its display suspended;
     // nothing is saved. nullptr when no document window has that name or 新增 failed.
@@ -121,7 +121,9 @@ private:
     void buildLines();
     void buildYYPanel();
     void showDocument(const std::optional<Document> &doc);
-    bool newDocument();
+    bool newDocument(const DocHeader *preset = nullptr);
+    // The partner, employee, department, warehouses and source of `from` that are set.
+    static void takeIds(DocHeader &h, const DocHeader &from);
     void showHeader();
     void gatherHeader();
     void setState(DocState s);
@@ -134,6 +136,7 @@ private:
 
     DocKind m_kind;
     DocLines *m_lines = nullptr;
+    QList<std::pair<QPushButton *, bool>> m_extra;  // the kind's buttons, enabled while editing or not
     DocState m_state = DocState::Empty;
     Document m_doc;
     QList<qint64> m_added;
