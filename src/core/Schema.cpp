@@ -110,6 +110,9 @@ const IndexDef kIndexes[] = {
     // limit editors save by an upsert on it.
     {"UX_KCBJ_DJLB_HPID_CKID", "KCBJ", "DJLB,HPID,COALESCE(CKID,0)", true, nullptr},
     {"UX_STSZ_SNAME", "STSZ", "SNAME", true, nullptr},
+    // One loss and one surplus report per stock count: the store refuses a second one with its
+    // own message, the key stops two workstations that save at the same instant.
+    {"UX_DJ_YDID_DJLB_PD", "DJ", "YDID,DJLB", true, "DJLB IN (13,14) AND YDID > 0"},
     {"IX_DJ_ZDBH", "DJ", "ZDBH", false, nullptr},
     {"IX_DJ_DJLB_DJRQ", "DJ", "DJLB,DJRQ", false, nullptr},
     {"IX_DJ_DWID", "DJ", "DWID", false, nullptr},

@@ -173,6 +173,11 @@ private slots:
         QVERIFY(!second->btnSaveClick());
         QCOMPARE(rec.last(), u"该盘点单已经生成过报损单，不能重复保存。"_s);
         QCOMPARE(kc(fx.main, fx.goodsB).sl, 9.0);
+        // Past the store's check (a second workstation saving at the same instant) the database
+        // key still keeps one loss report per count.
+        const QVariant countId = SqlScalar(u"SELECT ID FROM DJ WHERE DJLB=12"_s);
+        QVERIFY(!ExecSQLText(u"INSERT INTO DJ (DJLB,YDID,DJBH,ZDBH) VALUES (13,?,'BS-RACE','BS-RACE')"_s, {countId}));
+        QVERIFY(ExecSQLText(u"INSERT INTO DJ (DJLB,YDID,DJBH,ZDBH) VALUES (13,0,'BS-FREE','BS-FREE')"_s));
         w->close();
     }
 
