@@ -114,10 +114,16 @@ const IndexDef kIndexes[] = {
     // own message, the key stops two workstations that save at the same instant.
     {"UX_DJ_YDID_DJLB_PD", "DJ", "YDID,DJLB", true, "DJLB IN (13,14) AND YDID > 0"},
     {"IX_DJ_ZDBH", "DJ", "ZDBH", false, nullptr},
-    {"IX_DJ_DJLB_DJRQ", "DJ", "DJLB,DJRQ", false, nullptr},
+    // Documents of a category by date, with the audit mark and the number beside them: the stock
+    // summaries find their audited headers without visiting the table.
+    {"IX_DJ_DJLB_DJRQ_SH_ZDBH", "DJ", "DJLB,DJRQ,SH,ZDBH", false, nullptr},
     {"IX_DJ_DWID", "DJ", "DWID", false, nullptr},
     {"IX_DJ_YDID", "DJ", "YDID", false, nullptr},
-    {"IX_DJL_ZDBH", "DJL", "ZDBH", false, nullptr},
+    // The lines of a document, carrying what the goods summaries total and filter on, so that
+    // a summary over years of lines reads this index alone. The category comes after the goods,
+    // unit and warehouse: a summary's list of line categories is then checked on each entry
+    // rather than sought once per category and document.
+    {"IX_DJL_ZDBH_GOODS", "DJL", "ZDBH,HPID,DWID,CKID,DJLB,SL,JE,FSL,ZHJE", false, nullptr},
     {"IX_DJL_YDID", "DJL", "YDID", false, nullptr},
     {"IX_DJL_HPID_CKID", "DJL", "HPID,CKID", false, nullptr},
     {"IX_DDW_HPID", "DDW", "HPID", false, nullptr},
@@ -126,6 +132,9 @@ const IndexDef kIndexes[] = {
     {"IX_XDL_ZDRID", "XDL", "ZDRID,DJLB", false, nullptr},
     {"IX_XD_ZDRID", "XD", "ZDRID,DJLB", false, nullptr},
 };
+
+// Indexes a wider one above took the place of: dropped when the scripts run on an older database.
+const char *const kRetiredIndexes[] = {"IX_DJ_DJLB_DJRQ", "IX_DJL_ZDBH"};
 
 }  // namespace
 
@@ -181,6 +190,8 @@ QStringList SchemaStatements(Engine e)
             s += QStringLiteral(" WHERE ") + QLatin1String(ix.where);
         out << s;
     }
+    for (const char *name : kRetiredIndexes)
+        out << QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(name));
     // Two documents must never share a number: a concurrent save that drew the same number
     // fails here and draws again instead of merging into the other document.
     out << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_DJ_ZDBH_HEADER ON DJ (ZDBH) WHERE DJLB BETWEEN 1 AND 19");

@@ -23,10 +23,12 @@ ReportKind GoodsTotalsKind(const QString &formName, const QString &caption, int 
     k.type = ReportType::Summary;
     k.dateOrder = DateOrder::WarnAndRun;
     // Totals first, names afterwards: the grouping stays on the two keys however many names the
-    // layout shows.
+    // layout shows. Only the price adjustment totals its amounts after: the rows grouped over a
+    // whole history stay one sum narrower elsewhere.
     k.sql.text = u"SELECT {columns} FROM (SELECT DL.HPID AS HPID, DL.DWID AS DWID, SUM(DL.SL) AS SL, "
-                 "SUM(DL.JE) AS JE, SUM(DL.FSL) AS FSL, SUM(DL.ZHJE) AS ZHJE "
-                 "FROM DJ D JOIN DJL DL ON DL.ZDBH=D.ZDBH WHERE "_s
+                 "SUM(DL.JE) AS JE, SUM(DL.FSL) AS FSL"_s
+                 + (adjusted ? u", SUM(DL.ZHJE) AS ZHJE"_s : QString())
+                 + u" FROM DJ D JOIN DJL DL ON DL.ZDBH=D.ZDBH WHERE "_s
                  + where + u"{filters} GROUP BY DL.HPID, DL.DWID) S "
                    "LEFT JOIN HP H ON H.ID=S.HPID LEFT JOIN HPFL F ON F.ID=H.FLID LEFT JOIN DW U ON U.ID=S.DWID "
                    "LEFT JOIN DW FU ON FU.ID=H.FDWID ORDER BY S.HPID, S.DWID"_s;
