@@ -1,6 +1,6 @@
-// The purchase and sales lists and line details on a large book: for each window, a month and
-// the whole history, from 查询 through the first paint of the grid with its footer; and the
-// memory a whole-history line detail holds.
+// The purchase and sales lists, line details, summaries and the employee performance on a large
+// book: for each window, a month and the whole history, from 查询 through the first paint of
+// the grid with its footer; and the memory a whole-history line detail holds.
 //
 //   bench_reports [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //                 [--lines N] [--years N] [--reuse] [google benchmark options]
@@ -15,16 +15,26 @@
 #include "core/MessageHook.h"
 #include "core/Formats.h"
 #include "core/Rights.h"
+#include "purchasing/uGYSJDDHZ.h"
+#include "purchasing/uGYSJHDHZ.h"
+#include "purchasing/uHPJDDHZ.h"
+#include "purchasing/uHPJHDHZ.h"
 #include "purchasing/uJDDCX.h"
 #include "purchasing/uJDDMX.h"
 #include "purchasing/uJHDCX.h"
 #include "purchasing/uJHDMX.h"
 #include "purchasing/uJTDCX.h"
+#include "sales/uHPXDDHZ.h"
+#include "sales/uHPXSDHZ.h"
+#include "sales/uKHXDDHZ.h"
+#include "sales/uKHXSDHZ.h"
 #include "sales/uXDDCX.h"
 #include "sales/uXDDMX.h"
 #include "sales/uXSDCX.h"
 #include "sales/uXSDMX.h"
 #include "sales/uXTDCX.h"
+#include "sales/uXTDMX.h"
+#include "sales/uZYYJTJ.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 
@@ -36,6 +46,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <regex>
 
 using namespace kalmor;
 using namespace kalmor::bench;
@@ -46,7 +57,15 @@ namespace {
 struct Window {
     const char *name;
     std::function<ui::ReportWindow *()> open;
+    bool detail = false;  // a line detail: its whole history is hundreds of thousands of rows
 };
+
+ui::ReportArgs returns()
+{
+    ui::ReportArgs a = ui::ReportArgs::CurrentMonth();
+    a.iDJLB = 6;
+    return a;
+}
 
 const QList<Window> &windows()
 {
@@ -57,10 +76,20 @@ const QList<Window> &windows()
         {"XDDCX", [] { return new TfrmXDDCX(nullptr); }},
         {"XSDCX", [] { return new TfrmXSDCX(nullptr); }},
         {"XTDCX", [] { return new TfrmXTDCX(nullptr); }},
-        {"JDDMX", [] { return new TfrmJDDMX(nullptr, ui::ReportArgs::CurrentMonth()); }},
-        {"JHDMX", [] { return new TfrmJHDMX(nullptr, ui::ReportArgs::CurrentMonth()); }},
-        {"XDDMX", [] { return new TfrmXDDMX(nullptr, ui::ReportArgs::CurrentMonth()); }},
-        {"XSDMX", [] { return new TfrmXSDMX(nullptr, ui::ReportArgs::CurrentMonth()); }},
+        {"JDDMX", [] { return new TfrmJDDMX(nullptr, ui::ReportArgs::CurrentMonth()); }, true},
+        {"JHDMX", [] { return new TfrmJHDMX(nullptr, ui::ReportArgs::CurrentMonth()); }, true},
+        {"XDDMX", [] { return new TfrmXDDMX(nullptr, ui::ReportArgs::CurrentMonth()); }, true},
+        {"XSDMX", [] { return new TfrmXSDMX(nullptr, ui::ReportArgs::CurrentMonth()); }, true},
+        {"XTDMX", [] { return new TfrmXTDMX(nullptr, returns()); }, true},
+        {"HPJDDHZ", [] { return new TfrmHPJDDHZ(nullptr); }},
+        {"GYSJDDHZ", [] { return new TfrmGYSJDDHZ(nullptr); }},
+        {"HPJHDHZ", [] { return new TfrmHPJHDHZ(nullptr); }},
+        {"GYSJHDHZ", [] { return new TfrmGYSJHDHZ(nullptr); }},
+        {"HPXDDHZ", [] { return new TfrmHPXDDHZ(nullptr); }},
+        {"KHXDDHZ", [] { return new TfrmKHXDDHZ(nullptr); }},
+        {"HPXSDHZ", [] { return new TfrmHPXSDHZ(nullptr); }},
+        {"KHXSDHZ", [] { return new TfrmKHXSDHZ(nullptr); }},
+        {"ZYYJTJ", [] { return new TfrmZYYJTJ(nullptr); }},
     };
     return w;
 }
@@ -182,7 +211,7 @@ int main(int argc, char **argv)
             const std::string name = std::string(windows().at(i).name) + (history ? "/history" : "/month");
             auto *b = benchmark::RegisterBenchmark(name.c_str(), report, i, history)->Unit(benchmark::kMillisecond)->UseRealTime();
             // A whole-history line detail is read a few times, not for a second.
-            if (history && i >= 6)
+            if (history && windows().at(i).detail)
                 b->Iterations(3);
             else
                 b->MinTime(1);
@@ -191,8 +220,12 @@ int main(int argc, char **argv)
     int n = int(rest.size());
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();
-    for (int i = 6; i < windows().size(); ++i)
-        detailMemory(i);
+    // The memory of the whole-history details the filter chose.
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    const std::regex chosen(filter.empty() || filter == "all" ? std::string(".") : filter);
+    for (int i = 0; i < windows().size(); ++i)
+        if (windows().at(i).detail && std::regex_search(std::string(windows().at(i).name) + "/history", chosen))
+            detailMemory(i);
     CloseDatabase();
     benchmark::Shutdown();
     return 0;

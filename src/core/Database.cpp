@@ -1,6 +1,7 @@
 #include "core/Database.h"
 
 #include "core/AppPath.h"
+#include "core/Dialect.h"
 #include "core/Schema.h"
 
 #include <QFileInfo>
@@ -80,11 +81,9 @@ bool prepareConnection(QSqlDatabase &db, const ConnectionSettings &cs)
     // The schema is checked before anything could write to the file (switching to WAL would).
     if (!hasExpectedSchema(db))
         return false;
-    if (cs.engine == Engine::SQLite) {
-        if (!runPlain(db, QStringLiteral("PRAGMA journal_mode=WAL")) ||
-            !runPlain(db, QStringLiteral("PRAGMA synchronous=FULL")))
+    for (const QString &setting : Dialect::sessionSettings(cs.engine))
+        if (!runPlain(db, setting))
             return false;
-    }
     return true;
 }
 
