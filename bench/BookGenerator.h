@@ -89,7 +89,8 @@ public:
         return !goods.isEmpty() && !warehouses.isEmpty() && !suppliers.isEmpty() && !customers.isEmpty();
     }
 
-    // A goods line of the document windows' arithmetic; outgoing lines cost the average.
+    // A goods line of the document windows' arithmetic; lines coming in at their price cost their
+    // amount, the store costs the others from stock when it applies them.
     DocLine line(int djlb, qint64 g, qint64 wh, double qty, int slot = -1)
     {
         const auto &u = units[g][slot < 0 ? rnd(0, 1) : slot];
@@ -103,13 +104,15 @@ public:
         l.ZK = chance(0.2) ? 0.95 : 1;
         l.SHL = chance(0.6) ? 13 : 0;
         l.JE = Round4(qty * l.DJ);
-        l.ZHDJ = Round4(l.DJ * l.ZK);
-        l.ZHJE = Round4(*l.JE * l.ZK);
+        l.ZHDJ = Round4(l.DJ * l.zk());
+        l.ZHJE = Round4(*l.JE * l.zk());
         l.HSDJ = Round4(l.ZHDJ * (1 + l.SHL / 100));
         l.SHE = Round4(l.ZHJE * l.SHL / 100);
         l.JSHJ = Round4(l.ZHJE * (1 + l.SHL / 100));
         const bool incoming = StockSign(djlb) > 0 && djlb != 6;
-        l.CBJE = incoming ? *l.JE : Round4(cachedAvg(g, wh) * qty * u.second);
+        // The store costs the lines leaving stock itself when it applies them; rows written
+        // without it (the bulk book) take the last incoming price as their average.
+        l.CBJE = Round2(incoming ? *l.JE : cachedAvg(g, wh) * qty * u.second);
         return l;
     }
 
@@ -174,7 +177,7 @@ public:
                 l.DJLB = d.header.DJLB;
                 l.SL = std::max(1.0, std::floor(l.sl() / 3));
                 l.JE = Round4(l.sl() * l.DJ);
-                l.ZHJE = Round4(*l.JE * l.ZK);
+                l.ZHJE = Round4(*l.JE * l.zk());
                 l.JSHJ = Round4(l.ZHJE * (1 + l.SHL / 100));
                 l.SHSL = l.THSL = 0;
                 d.lines << l;
@@ -263,7 +266,7 @@ private:
     static quint64 key(qint64 g, qint64 wh) { return quint64(g) << 20 | quint64(wh); }
     GenOptions m_opt;
     std::mt19937 m_rng;
-    QHash<quint64, double> m_avg;  // what the windows would read as average cost when a line is entered
+    QHash<quint64, double> m_avg;  // the last incoming price per goods and warehouse
 };
 
 }  // namespace kalmor::bench

@@ -108,9 +108,9 @@ private:
     {
         const qint64 id = m_nextDJL++;
         m_djl << id << (zdbh.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(guid())) << zdbh << l.DJLB
-              << l.HPID << l.CKID << l.CKID2 << l.DWID << Round4(l.sl()) << Round4(l.DJ) << Round4(l.je()) << Round4(l.ZK)
+              << l.HPID << l.CKID << l.CKID2 << l.DWID << Round2(l.sl()) << Round4(l.DJ) << Round4(l.je()) << Round2(l.zk())
               << Round4(l.ZHDJ) << Round4(l.ZHJE) << Round4(l.SHL) << Round4(l.HSDJ) << Round4(l.SHE) << Round4(l.JSHJ)
-              << Round4(l.CBJE) << Round4(l.FSL) << 0 << 0 << l.YDID << l.KMID << Round4(l.YJSJE) << Round4(l.WJSJE)
+              << Round2(l.CBJE) << Round4(l.FSL) << 0 << 0 << l.YDID << l.KMID << Round4(l.YJSJE) << Round4(l.WJSJE)
               << Round4(l.BCJSJE) << Round4(l.YE) << l.SKLB;
         if (!zdbh.isNull())
             ++m_lines;
@@ -200,10 +200,10 @@ private:
         const double ratio = std::max(1.0, std::floor(l.sl() / 3)) / l.sl();
         l.SL = std::max(1.0, std::floor(l.sl() / 3));
         l.JE = Round4(l.sl() * l.DJ);
-        l.ZHJE = Round4(*l.JE * l.ZK);
+        l.ZHJE = Round4(*l.JE * l.zk());
         l.SHE = Round4(l.ZHJE * l.SHL / 100);
         l.JSHJ = Round4(l.ZHJE * (1 + l.SHL / 100));
-        l.CBJE = Round4(l.CBJE * ratio);
+        l.CBJE = Round2(l.CBJE * ratio);
         l.FSL = 0;
         const QString no = number(djlb, day);
         const qint64 id = header(djlb, day, src.partner, l.CKID, 0, l.JSHJ, 0, audited, no,

@@ -1,7 +1,8 @@
 // Bookkeeping throughput: generates a database with years of history through the document
 // store (left behind for inspection), then measures save-and-audit of a 20-line purchase
 // receipt and of a 20-line sale through the store, beside the same rows written with the
-// fewest plain statements (the floor), and prints the ratio.
+// fewest plain statements (the floor: for the sale that includes reading the stock rows its
+// cost comes from), and prints the ratio.
 //
 //   bench_books [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //               [--goods N] [--partners N] [--docs N] [--years N] [--reuse] [google benchmark options]
@@ -12,6 +13,7 @@
 #include "BookGenerator.h"
 
 #include "core/MessageHook.h"
+#include "core/Pickers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -82,12 +84,31 @@ void floorSave(benchmark::State &state, int djlb)
         for (const DocLine &l : d.lines)
             T += l.JSHJ;
         const double P = d.moneyRows.first().JE;
+        if (djlb == 5) {
+            // Goods going out leave at the average cost of the moment: the stock rows of the
+            // lines in one statement (a line beyond stock is left at 0 here, which the store
+            // costs from the latest receipt).
+            BoundSql stock{u"SELECT HPID, SL, JE FROM KC WHERE CKID=?"_s, {d.lines.first().CKID}};
+            QList<qint64> ids;
+            for (const DocLine &l : d.lines)
+                ids << l.HPID;
+            AppendInCondition(stock, u"HPID"_s, ids);
+            QSqlQuery q;
+            QHash<qint64, std::pair<double, double>> kc;
+            if (OpenSQL(q, stock.sql, stock.params))
+                while (q.next())
+                    kc.insert(q.value(0).toLongLong(), {Num(q.value(1)), Num(q.value(2))});
+            for (DocLine &l : d.lines) {
+                const auto [sl, je] = kc.value(l.HPID);
+                l.CBJE = sl > 0 ? Round2(je * l.sl() * g_gen->ratioOf(l.HPID, l.DWID) / sl) : 0;
+            }
+        }
         const qint64 id = InsertReturningId(u"INSERT INTO DJ (GUID,DJBH,ZDBH,DJRQ,DJLB,DWID,JE,YJSJE,WJSJE,BCJSJE,ZDRID,ZDSJ,YY,SH) "
                                             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,1) RETURNING ID"_s,
                                             {NewGUIDString(), no, no, d.header.DJRQ, djlb, d.header.DWID, Round4(T), P,
                                              Round4(T - P), P, 1, d.header.ZDSJ, d.header.YY});
         for (const DocLine &l : d.lines)
-            ExecSQLText(lineSql, {NewGUIDString(), no, djlb, l.HPID, l.CKID, 0, l.DWID, *l.SL, l.DJ, *l.JE, l.ZK, l.ZHDJ,
+            ExecSQLText(lineSql, {NewGUIDString(), no, djlb, l.HPID, l.CKID, 0, l.DWID, *l.SL, l.DJ, *l.JE, l.zk(), l.ZHDJ,
                                   l.ZHJE, l.SHL, l.HSDJ, l.SHE, l.JSHJ, l.CBJE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                   QVariant(QMetaType(QMetaType::QDate)), QVariant(QMetaType(QMetaType::QDate)), QVariant()});
         ExecSQLText(u"INSERT INTO DJ (ZDBH,DJLB,GUID,KMID,JE) VALUES (?,?,?,1,?)"_s, {no, MoneyCategory(djlb), NewGUIDString(), P});

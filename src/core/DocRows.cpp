@@ -21,6 +21,9 @@ QVariant date(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(QMet
 QVariant stamp(const QDateTime &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDateTime)); }
 QVariant amount(double v) { return Round4(v); }
 QVariant amount(const std::optional<double> &v) { return v ? QVariant(Round4(*v)) : QVariant(QMetaType(QMetaType::Double)); }
+// A line's quantity, discount factor or cost amount: two decimals.
+QVariant qty(double v) { return Round2(v); }
+QVariant qty(const std::optional<double> &v) { return v ? QVariant(Round2(*v)) : QVariant(QMetaType(QMetaType::Double)); }
 
 const QStringList kHeaderCols{"GUID", "DJBH", "DJRQ", "DJLB", "DWID", "CKID", "CKID2", "BMID", "JBRID", "SHID", "KMID",
                               "BZ", "JE", "YJSJE", "WJSJE", "BCJSJE", "ZDRID", "ZDSJ", "JHRQ", "JZRQ", "YDID", "SKLB",
@@ -39,10 +42,10 @@ const QStringList kLineCols{"GUID", "ZDBH", "DJLB", "HPID", "CKID", "CKID2", "DW
 
 Params lineValues(const DocLine &l)
 {
-    return {text(l.GUID), text(l.ZDBH), l.DJLB, l.HPID, l.CKID, l.CKID2, l.DWID, amount(l.SL), amount(l.DJ),
-            amount(l.JE), amount(l.ZK), amount(l.ZHDJ), amount(l.ZHJE), amount(l.SHL), amount(l.HSDJ), amount(l.SHE),
-            amount(l.JSHJ), amount(l.CBJE), amount(l.FSL), amount(l.ZMSL), amount(l.FZMSL), amount(l.SHSL),
-            amount(l.THSL), l.YDID, l.KMID, amount(l.YJSJE), amount(l.WJSJE), amount(l.BCJSJE), amount(l.YE), l.SKLB,
+    return {text(l.GUID), text(l.ZDBH), l.DJLB, l.HPID, l.CKID, l.CKID2, l.DWID, qty(l.SL), amount(l.DJ),
+            amount(l.JE), qty(l.ZK), amount(l.ZHDJ), amount(l.ZHJE), amount(l.SHL), amount(l.HSDJ), amount(l.SHE),
+            amount(l.JSHJ), qty(l.CBJE), amount(l.FSL), amount(l.ZMSL), amount(l.FZMSL), amount(l.SHSL),
+            qty(l.THSL), l.YDID, l.KMID, amount(l.YJSJE), amount(l.WJSJE), amount(l.BCJSJE), amount(l.YE), l.SKLB,
             date(l.JHRQ), date(l.JZRQ), text(l.BZ)};
 }
 

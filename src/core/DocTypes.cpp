@@ -128,7 +128,7 @@ DocLine ReadLineRow(const QSqlQuery &q)
     l.SL = opt(q, "SL");
     l.DJ = num(q, "DJ");
     l.JE = opt(q, "JE");
-    l.ZK = num(q, "ZK");
+    l.ZK = opt(q, "ZK");
     l.ZHDJ = num(q, "ZHDJ");
     l.ZHJE = num(q, "ZHJE");
     l.SHL = num(q, "SHL");

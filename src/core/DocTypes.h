@@ -73,7 +73,9 @@ struct DocHeader {
 };
 
 // A line. SL and JE keep "empty" apart from 0: the save check refuses an empty quantity or
-// amount while a stored 0 passes. Ids use 0 for "none", as the tables do.
+// amount while a stored 0 passes. ZK keeps it too: a discount the arithmetic left empty is
+// stored empty and counts as 0, not as "no discount". Ids use 0 for "none", as the tables do.
+// SL, ZK, THSL and CBJE are stored with 2 decimals, the prices and amounts with 4.
 struct DocLine {
     qint64 ID = 0;  // 0: not stored yet
     QString GUID, ZDBH;
@@ -82,7 +84,8 @@ struct DocLine {
     std::optional<double> SL;
     double DJ = 0;
     std::optional<double> JE;
-    double ZK = 1, ZHDJ = 0, ZHJE = 0, SHL = 0, HSDJ = 0, SHE = 0, JSHJ = 0;
+    std::optional<double> ZK = 1.0;
+    double ZHDJ = 0, ZHJE = 0, SHL = 0, HSDJ = 0, SHE = 0, JSHJ = 0;
     double CBJE = 0, FSL = 0, ZMSL = 0, FZMSL = 0, SHSL = 0, THSL = 0;
     qint64 YDID = 0, KMID = 0;
     double YJSJE = 0, WJSJE = 0, BCJSJE = 0, YE = 0;
@@ -92,6 +95,7 @@ struct DocLine {
 
     double sl() const { return SL.value_or(0); }
     double je() const { return JE.value_or(0); }
+    double zk() const { return ZK.value_or(0); }
 };
 
 // A money row: an amount paid or received with the document, on account KMID.

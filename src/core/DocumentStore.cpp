@@ -3,7 +3,9 @@
 #include "core/Database.h"
 #include "core/DocNumbers.h"
 #include "core/DocRows.h"
+#include "core/LineRules.h"
 #include "core/MessageHook.h"
+#include "core/Money.h"
 #include "core/OrderExecution.h"
 #include "core/PartnerLedger.h"
 #include "core/Rights.h"
@@ -13,6 +15,7 @@
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -116,6 +119,29 @@ bool insertNewHeader(Document &doc, QStringList &notices)
     }
     ShowCoreMessage(u"ExecSQL出错"_s + u"INSERT INTO DJ"_s);
     return false;
+}
+
+// Whether a line of the document takes its cost amount from stock when it is applied.
+bool costsFromStock(const Document &doc)
+{
+    for (const DocLine &l : doc.lines)
+        if (LineRulesFor(l.DJLB).cost == LineCost::FromStock)
+            return true;
+    return false;
+}
+
+// The cost amounts as the postings left them on the stored lines.
+bool readLineCosts(Document &doc)
+{
+    QSqlQuery q;
+    if (!OpenSQL(q, u"SELECT ID, CBJE FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}))
+        return false;
+    QHash<qint64, double> cost;
+    while (q.next())
+        cost.insert(q.value(0).toLongLong(), Num(q.value(1)));
+    for (DocLine &l : doc.lines)
+        l.CBJE = cost.value(l.ID, l.CBJE);
+    return true;
 }
 
 // Conflicts, refusals and failures leave through here: the guard rolls the action back.
@@ -264,6 +290,11 @@ StoreResult DocumentStore::save(Document &doc, bool asAuditor)
         return a.finish(result(stale ? StoreResult::Conflict : StoreResult::Failed));
     if (asAuditor && (!post(work.header.ID, work.header.DJLB, 1) || claim(work.header.ID, false, true) != 1))
         return a.finish(result(StoreResult::Failed));
+    if (costsFromStock(work)) {
+        // Applying fixed the costs taken from stock; an unapplied document shows an estimate.
+        if ((!asAuditor && !EstimateLineCosts(work.header.ID)) || !readLineCosts(work))
+            return a.finish(result(StoreResult::Failed));
+    }
     r.status = StoreResult::Done;
     r.id = work.header.ID;
     r = a.finish(r);

@@ -70,7 +70,10 @@ public:
     // its ZDBH. Header totals follow the category (SetTotalsWithPayment for 2, 3, 5, 6;
     // SumLinesToHeaderJE for 15, 16; SetTotalsNoPayment for the other goods documents; 17 and
     // 18 keep their JE). Stored audited: reversed first. asAuditor: stored audited and posted.
-    // On success doc carries the stored IDs, numbers, GUIDs and totals; otherwise it is as given.
+    // The CBJE a window gives for a line costed from stock does not count: the store sets it
+    // from stock (fixed by the posting when applied, an estimate otherwise; see PostStock).
+    // On success doc carries the stored IDs, numbers, GUIDs, totals and line costs; otherwise
+    // it is as given.
     static StoreResult save(Document &doc, bool asAuditor);
     static StoreResult audit(qint64 id);
     static StoreResult unaudit(qint64 id);

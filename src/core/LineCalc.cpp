@@ -26,7 +26,7 @@ Res div(Res a, Res b)
     return *a / *b;
 }
 
-// One recalculation run: reads operands from the line, writes each result at the stored scale,
+// One recalculation run: reads operands from the line, writes each result at its field's scale,
 // and remembers which fields ended without a value so that what is computed from them does too.
 class Run {
 public:
@@ -54,7 +54,7 @@ public:
     void put(F f, Res v)
     {
         if (v) {
-            m_line[f] = Round4(*v);
+            m_line[f] = RoundTo(*v, LineFieldScale(f));
             m_undefined.remove(f);
         } else {
             m_line[f].reset();

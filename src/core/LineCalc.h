@@ -3,9 +3,10 @@
 // of the ten amount fields was changed, the fields that depend on it are recomputed so that
 //   JE = SL x DJ, ZHDJ = DJ x ZK, ZHJE = JE x ZK, HSDJ = ZHDJ x T, SHE = ZHJE x r, JSHJ = ZHJE x T
 // (T = 1 + SHL/100, r = SHL/100) hold again, solving back for the others when a derived field was
-// typed. Each recalculation assigns its fields in a fixed order; every result is rounded to the
-// stored scale (Round4, half away from zero) and read back from the line by the next formula, and
-// an empty field counts as 0.
+// typed. Each recalculation assigns its fields in a fixed order; every result is rounded to its
+// field's scale (LineFieldScale: ZK and SL keep 2 decimals, prices and amounts 4; half away from
+// zero) and read back from the line by the next formula, and an empty field counts as 0. So a
+// discount factor solved from a price comes out as 0.67, and the amounts follow from 0.67.
 //
 // A division whose divisor is 0 (SL, ZK, JE or T of 0 or empty where the field is solved back) has
 // no value: the quotient is left empty, and so is every field this recalculation computes from it,

@@ -42,24 +42,24 @@ QString CheckTypedQuantity(const LineValues &line, const LineRules &rules, doubl
 {
     if (rules.qtyCheck == QtyCheck::None)
         return QString();
-    const double q = Round4(typed);
+    const double q = Round2(typed);  // what the line would hold
     if (q == 0)
         return QStringLiteral("货品数量为0,不能继续。");
     switch (rules.qtyCheck) {
     case QtyCheck::NotBelowReturned: {
-        const double done = Round4(Val(line.THSL));
+        const double done = Round2(Val(line.THSL));
         if (done > 0 && q < done)
             return belowMessage(line, q, done, QStringLiteral("退货数量"));
         break;
     }
     case QtyCheck::NotBelowDelivered: {
-        const double done = Round4(Val(line.SHSL));
+        const double done = Round2(Val(line.SHSL));
         if (done > 0 && q < done)
             return belowMessage(line, q, done, QStringLiteral("收货数量"));
         break;
     }
     case QtyCheck::NotAboveReturnable:
-        if (line.YDID != 0 && returnable && q > Round4(*returnable))
+        if (line.YDID != 0 && returnable && q > Round2(*returnable))
             return QStringLiteral("货品[") + goodsName(line.HPID) + QStringLiteral("]数量[") + QtyText(q)
                 + QStringLiteral("]大于可退数量[") + QtyText(*returnable) + QStringLiteral("],不能继续。");
         break;
@@ -72,7 +72,8 @@ QString CheckTypedQuantity(const LineValues &line, const LineRules &rules, doubl
 
 QString CheckTypedDiscount(const LineRules &rules, double typed)
 {
-    if (rules.rangeChecks && !(typed > 0 && typed <= 10))
+    const double zk = Round2(typed);  // what the line would hold
+    if (rules.rangeChecks && !(zk > 0 && zk <= 10))
         return QStringLiteral("范围:0<折扣<=10,不能继续。");
     return QString();
 }

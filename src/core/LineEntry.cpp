@@ -60,7 +60,7 @@ LineEntry::Typed LineEntry::Type(LineValues &line, LineField field, Amount typed
         // The same rate a new line of this kind would take, not an arbitrary one.
         typed = m_rules.taxFromSetting ? double(DefaultTaxRate()) : 0.0;
     }
-    line[field] = typed ? Amount(Round4(*typed)) : std::nullopt;
+    line[field] = typed ? Amount(RoundTo(*typed, LineFieldScale(field))) : std::nullopt;
     out.assigned << LineFieldName(field) << AmountChanged(line, field);
     return out;
 }
@@ -98,7 +98,7 @@ bool LineEntry::BeforeStore(LineValues &line) const
     if (m_rules.cost != LineCost::Discounted)
         return false;
     const Amount cost = DiscountedLineCost(line);
-    line.CBJE = cost ? Amount(Round4(*cost)) : std::nullopt;
+    line.CBJE = cost ? Amount(Round2(*cost)) : std::nullopt;
     return true;
 }
 

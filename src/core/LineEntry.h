@@ -60,7 +60,7 @@ public:
         QString message;      // the refusal text when not accepted; the line is then unchanged
         QStringList assigned; // the typed column first, then what its recalculation assigned
     };
-    // Checks the value (CheckTypedQuantity/Discount/TaxRate), stores it at the stored scale and
+    // Checks the value (CheckTypedQuantity/Discount/TaxRate), stores it at its field's scale and
     // recalculates. An emptied "折扣" becomes 1 and an emptied "税率" the setting SHL (0 for kinds
     // whose lines take no tax from the settings). `returnable` is the quantity the source line of
     // a sales-return line still lets return (see CheckTypedQuantity).
@@ -78,8 +78,8 @@ public:
     QStringList UnitChanged(LineValues &line, qint64 headerPartner);
 
     // The line is about to be stored in the window's line batch: lines that bring goods in at
-    // their price get CBJE := DiscountedLineCost. Returns true when CBJE was set here; a kind whose
-    // cost comes from stock (LineCost::FromStock) is left to the caller's GetLineCost.
+    // their price get CBJE := DiscountedLineCost. Returns true when CBJE was set here; the cost of
+    // a kind whose cost comes from stock (LineCost::FromStock) is set by the document store.
     bool BeforeStore(LineValues &line) const;
 
 private:

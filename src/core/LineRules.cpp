@@ -13,10 +13,13 @@ using C = LineCost;
 // One row per line category: tax from the settings, quantity check, range checks on discount and
 // tax rate, goods change cuts the source, last price, cost.
 const LineRules kRules[] = {
-    {1, true, Q::None, true, false, P::Purchase, C::None},                // purchase order
+    // A purchase order line refuses 0 and a quantity below what was received, as the sales
+    // order's does: the save would refuse the same later, with the line no longer in front.
+    {1, true, Q::NotBelowDelivered, true, false, P::Purchase, C::None},   // purchase order
     {2, true, Q::NotBelowReturned, true, true, P::Purchase, C::Discounted},  // purchase receipt
-    // A purchase return takes back what the receipt brought in, at the same discounted cost.
-    {3, true, Q::NotZero, false, true, P::Purchase, C::Discounted},
+    // A purchase return takes back what the receipt brought in, at the same discounted cost; its
+    // discount and tax rate meet the receipt's ranges (a tax rate of 500 % is never meant).
+    {3, true, Q::NotZero, true, true, P::Purchase, C::Discounted},
     {4, true, Q::NotBelowDelivered, true, false, P::Sale, C::None},       // sales order
     {5, true, Q::NotBelowReturned, true, true, P::Sale, C::FromStock},    // sale
     {6, true, Q::NotAboveReturnable, true, true, P::Sale, C::FromStock},  // sales return

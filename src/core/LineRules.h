@@ -10,10 +10,10 @@ namespace kalmor {
 
 // The entry-time check on a typed quantity (besides refusing 0).
 enum class QtyCheck {
-    None,              // nothing is checked, not even 0 (purchase order)
+    None,              // nothing is checked, not even 0
     NotZero,           // 0 is refused
     NotBelowReturned,  // 0, and below the line's returned quantity THSL (receipt, sale)
-    NotBelowDelivered, // 0, and below the line's delivered quantity SHSL (sales order)
+    NotBelowDelivered, // 0, and below the line's received or delivered quantity SHSL (orders)
     NotAboveReturnable // 0, and above what the source line still lets return (sales return)
 };
 
@@ -21,7 +21,7 @@ enum class QtyCheck {
 enum class LineCost {
     None,       // never set (orders, stock count, price adjustment)
     Discounted, // the line's own discounted amount before tax (goods coming in at their price)
-    FromStock   // the moving average of the line's warehouse x SL (GetLineCost), filled by the caller
+    FromStock   // taken from stock by the document store when the document is applied (PostStock)
 };
 
 // Which partner history the unit change looks the last price up in (0: none).

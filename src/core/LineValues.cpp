@@ -57,6 +57,16 @@ std::optional<LineField> LineFieldByName(const QString &column)
     return std::nullopt;
 }
 
+int LineColumnScale(const QString &column)
+{
+    for (const char *c : {"SL", "ZK", "THSL", "CBJE"})
+        if (is(column, c))
+            return kQtyScale;
+    return kStoredScale;
+}
+
+int LineFieldScale(LineField f) { return LineColumnScale(LineFieldName(f)); }
+
 const QList<LineField> &AllLineFields()
 {
     static const QList<LineField> all = {LineField::SL,   LineField::DJ,   LineField::JE,  LineField::ZK,
@@ -92,7 +102,7 @@ QVariant LineColumnValue(const LineValues &line, const QString &column)
 {
     if (const AmountColumn *a = findAmount(column)) {
         const Amount &v = line.*(a->member);
-        return v ? QVariant(Round4(*v)) : QVariant();
+        return v ? QVariant(RoundTo(*v, LineColumnScale(column))) : QVariant();
     }
     const auto id = [](qint64 v) { return v ? QVariant(v) : QVariant(); };
     if (is(column, "HPID"))

@@ -47,6 +47,12 @@ struct LineValues {
     const Amount &operator[](LineField f) const;
 };
 
+// The decimals a line's amount column is held with: 2 for the quantities SL and THSL, the
+// discount factor ZK and the cost amount CBJE, 4 for the prices, amounts and the rest. Every
+// result of the arithmetic, every typed value and every write is rounded to it.
+int LineColumnScale(const QString &column);
+int LineFieldScale(LineField f);
+
 // Every DJL column LineValues carries, in the order WriteLineValues writes them.
 const QStringList &LineValueColumns();
 

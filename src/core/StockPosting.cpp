@@ -1,8 +1,12 @@
 #include "core/StockPosting.h"
 
+#include "core/LineRules.h"
 #include "core/Money.h"
+#include "core/Pickers.h"
 #include "core/Sql.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -51,26 +55,190 @@ bool UpdateKC(qint64 hpid, qint64 ckid, int direction, double qty, double value,
                        {q, v, f, ckid, hpid});
 }
 
-bool PostStock(qint64 docId, int direction)
+namespace {
+
+struct StockLine {
+    qint64 id = 0, hpid = 0, ckid = 0, ckid2 = 0;
+    int djlb = 0;
+    double base = 0, cost = 0, fsl = 0;
+};
+
+// The base quantity and value of a warehouse's stock row for a goods item; 0 and 0 without a row.
+bool stockOf(qint64 hpid, qint64 ckid, double &qty, double &value)
 {
     QSqlQuery q;
-    if (!openLines(docId, q, u"SELECT L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.FSL, %1 AS DWGX FROM DJL L "
+    if (!OpenSQL(q, u"SELECT SL, JE FROM KC WHERE HPID=? AND CKID=?"_s, {hpid, ckid}))
+        return false;
+    qty = value = 0;
+    if (q.next()) {
+        qty = Num(q.value(0));
+        value = Num(q.value(1));
+    }
+    return true;
+}
+
+// The cost amount of `base` units of a goods item leaving (or coming back into) a warehouse now:
+// the stock value times the share of the stock quantity, while the warehouse holds a quantity
+// above 0; else the latest incoming unit cost. Held with two decimals, as CBJE is.
+double costNow(qint64 hpid, qint64 ckid, double base, bool *ok = nullptr)
+{
+    double qty = 0, value = 0;
+    const bool read = stockOf(hpid, ckid, qty, value);
+    if (ok)
+        *ok = read;
+    // value * base / qty rather than (value / qty) * base: all 3 of 100 over 3 cost exactly 100.
+    if (qty > 0)
+        return Round2(value * base / qty);
+    return Round2(GetLatestInCost(hpid, ckid) * base);
+}
+
+bool isCostedFromStock(int lineDjlb) { return LineRulesFor(lineDjlb).cost == LineCost::FromStock; }
+
+// The stored goods lines of a document in storage order; false when reading failed.
+bool readStockLines(qint64 docId, QList<StockLine> &lines)
+{
+    QSqlQuery q;
+    if (!openLines(docId, q, u"SELECT L.ID, L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.FSL, %1 AS DWGX FROM DJL L "
                               "WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(kRatioSql)))
         return false;
     while (q.next()) {
-        const int djlb = q.value(0).toInt();
-        const qint64 hpid = q.value(1).toLongLong(), ckid = q.value(2).toLongLong(), ckid2 = q.value(3).toLongLong();
-        const int sign = StockSign(djlb);
-        if (sign == 0 || hpid == 0)
-            continue;
-        const double base = Num(q.value(4)) * ratioOrBase(q.value(7));
-        const double cost = Num(q.value(5)), fsl = Num(q.value(6));
-        if (djlb == DJLB::Transfer && ckid2 != 0 && !UpdateKC(hpid, ckid2, direction, base, cost, fsl))
-            return false;
-        if (ckid != 0 && !UpdateKC(hpid, ckid, direction, sign * base, sign * cost, sign * fsl))
-            return false;
+        StockLine l;
+        l.id = q.value(0).toLongLong();
+        l.djlb = q.value(1).toInt();
+        l.hpid = q.value(2).toLongLong();
+        l.ckid = q.value(3).toLongLong();
+        l.ckid2 = q.value(4).toLongLong();
+        l.base = Num(q.value(5)) * ratioOrBase(q.value(8));
+        l.cost = Num(q.value(6));
+        l.fsl = Num(q.value(7));
+        if (l.hpid != 0)
+            lines << l;
     }
     return true;
+}
+
+using Pair = std::pair<qint64, qint64>;  // warehouse, goods
+
+// Costs the lines of one document from stock: the stock rows of its goods read in one statement
+// beforehand, a pair that a line of the document has moved since read again, the latest
+// incoming cost looked up once per pair where it is needed, and the costs that changed written
+// in one statement at the end. A document of many lines so costs a few statements, not a few
+// per line.
+class LineCoster {
+public:
+    bool prepare(const QList<StockLine> &lines)
+    {
+        QList<qint64> goods;
+        for (const StockLine &l : lines)
+            if (l.ckid != 0 && isCostedFromStock(l.djlb) && !goods.contains(l.hpid))
+                goods << l.hpid;
+        if (goods.isEmpty())
+            return true;
+        BoundSql s{u"SELECT CKID, HPID, SL, JE FROM KC WHERE 1=1"_s, {}};
+        AppendInCondition(s, u"HPID"_s, goods);
+        QSqlQuery q;
+        if (!OpenSQL(q, s.sql, s.params))
+            return false;
+        while (q.next())
+            m_stock.insert(Pair(q.value(0).toLongLong(), q.value(1).toLongLong()), {Num(q.value(2)), Num(q.value(3))});
+        return true;
+    }
+
+    // Sets the line's cost amount to what it costs from stock now.
+    bool cost(StockLine &l)
+    {
+        const Pair p(l.ckid, l.hpid);
+        std::pair<double, double> stock = m_stock.value(p);
+        if (m_moved.contains(p) && !stockOf(l.hpid, l.ckid, stock.first, stock.second))
+            return false;
+        double cost = 0;
+        if (stock.first > 0) {
+            // value x base / qty rather than (value / qty) x base: all 3 of 100 over 3 cost 100.
+            cost = Round2(stock.second * l.base / stock.first);
+        } else {
+            auto it = m_latest.constFind(p);
+            if (it == m_latest.constEnd())
+                it = m_latest.insert(p, GetLatestInCost(l.hpid, l.ckid));
+            cost = Round2(it.value() * l.base);
+        }
+        if (cost != Round2(l.cost))
+            m_changed << std::pair(l.id, cost);
+        l.cost = cost;
+        return true;
+    }
+
+    // A posting changed the stock of the pair: the next line of it reads it again.
+    void moved(qint64 ckid, qint64 hpid) { m_moved.insert(Pair(ckid, hpid)); }
+
+    bool write()
+    {
+        constexpr int kChunk = 200;
+        for (qsizetype from = 0; from < m_changed.size(); from += kChunk) {
+            const auto part = m_changed.mid(from, kChunk);
+            QString cases, ids;
+            Params whenThen, in;
+            for (const auto &[id, cost] : part) {
+                cases += u" WHEN ? THEN CAST(? AS NUMERIC(19,4))"_s;  // PostgreSQL types it so
+                whenThen << id << cost;
+                ids += ids.isEmpty() ? u"?"_s : u",?"_s;
+                in << id;
+            }
+            if (!ExecSQLText(u"UPDATE DJL SET CBJE=CASE ID%1 END WHERE ID IN (%2)"_s.arg(cases, ids), whenThen + in))
+                return false;
+        }
+        m_changed.clear();
+        return true;
+    }
+
+private:
+    QHash<Pair, std::pair<double, double>> m_stock;  // quantity and value before the document
+    QSet<Pair> m_moved;
+    QHash<Pair, double> m_latest;
+    QList<std::pair<qint64, double>> m_changed;  // line ID, new cost
+};
+
+}  // namespace
+
+bool PostStock(qint64 docId, int direction)
+{
+    QList<StockLine> lines;
+    if (!readStockLines(docId, lines))
+        return false;
+    LineCoster coster;
+    if (direction == 1 && !coster.prepare(lines))
+        return false;
+    for (StockLine &l : lines) {
+        const int sign = StockSign(l.djlb);
+        if (sign == 0)
+            continue;
+        // Applying fixes the cost of a line costed from stock from the stock as it stands now,
+        // after the lines before it moved it; the reversal takes out exactly what was fixed.
+        if (direction == 1 && l.ckid != 0 && isCostedFromStock(l.djlb) && !coster.cost(l))
+            return false;
+        if (l.djlb == DJLB::Transfer && l.ckid2 != 0) {
+            if (!UpdateKC(l.hpid, l.ckid2, direction, l.base, l.cost, l.fsl))
+                return false;
+            coster.moved(l.ckid2, l.hpid);
+        }
+        if (l.ckid != 0) {
+            if (!UpdateKC(l.hpid, l.ckid, direction, sign * l.base, sign * l.cost, sign * l.fsl))
+                return false;
+            coster.moved(l.ckid, l.hpid);
+        }
+    }
+    return coster.write();
+}
+
+bool EstimateLineCosts(qint64 docId)
+{
+    QList<StockLine> lines;
+    LineCoster coster;
+    if (!readStockLines(docId, lines) || !coster.prepare(lines))
+        return false;
+    for (StockLine &l : lines)
+        if (l.ckid != 0 && isCostedFromStock(l.djlb) && !coster.cost(l))
+            return false;
+    return coster.write();
 }
 
 bool PostPriceAdjust(qint64 docId, int direction)
@@ -117,7 +285,28 @@ double GetAvgCost(qint64 hpid, qint64 ckid)
     return sl == 0 ? 0 : Num(q.value(0)) / sl;
 }
 
-double GetLineCost(const DocLine &line) { return GetAvgCost(line.HPID, line.CKID) * BaseQty(line); }
+double GetLatestInCost(qint64 hpid, qint64 ckid)
+{
+    // Lines of audited documents that brought the goods in (a transfer into its CKID2), those of
+    // this warehouse first, then the latest by document date and entry.
+    QSqlQuery q;
+    const QString sql =
+        u"SELECT L.CBJE, L.SL * %1 AS Q FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.DJLB BETWEEN 1 AND 19 "
+        "WHERE L.HPID=? AND H.SH<>0 AND L.SL>0 AND L.DJLB IN (2,6,7,9,14,19,1102) "
+        "ORDER BY CASE WHEN (L.DJLB=9 AND L.CKID2=?) OR (L.DJLB<>9 AND L.CKID=?) THEN 0 ELSE 1 END, "
+        "H.DJRQ DESC, L.ID DESC LIMIT 1"_s.arg(u"COALESCE(%1,1)"_s.arg(kRatioSql));
+    if (!OpenSQL(q, sql, {hpid, ckid, ckid}) || !q.next())
+        return 0;
+    const double base = Num(q.value(1));
+    return base > 0 ? Num(q.value(0)) / base : 0;
+}
+
+double GetLineCost(const DocLine &line)
+{
+    if (line.HPID == 0 || line.CKID == 0)
+        return 0;
+    return costNow(line.HPID, line.CKID, BaseQty(line));
+}
 
 bool SetLinePriceToAvgCost(DocLine &line)
 {

@@ -10,7 +10,18 @@ namespace kalmor {
 // applies, 0 reverses; a reversal never creates a stock row. Lines without goods or warehouse
 // post nothing. False when a statement failed (message shown); the caller's transaction then
 // rolls the whole action back.
+//
+// Applying fixes the cost of every line costed from stock (LineRulesFor(line DJLB).cost is
+// LineCost::FromStock: sale, sales return, other stock-out, transfer, loss report, assembly
+// going out): line by line in storage order, CBJE := GetLineCost at that moment (so a line sees
+// the stock the lines before it left), written to the line, and that CBJE is what moves. The
+// reversal moves the stored CBJE back, so apply-then-reverse restores stock exactly. Lines of
+// the other categories move the CBJE they carry (their amount, set when they were entered).
 bool PostStock(qint64 docId, int direction);
+
+// For a document saved without being applied: CBJE of each line costed from stock := its
+// GetLineCost now, an estimate until the document is applied and the cost is fixed.
+bool EstimateLineCosts(qint64 docId);
 
 // Adds (direction 1) or subtracts (0) the amounts on the stock row of (warehouse, goods). The
 // row is created by an upsert on its unique key when applying; reversing only updates.
@@ -30,7 +41,16 @@ double BaseQty(const DocLine &line);
 // Moving-average cost of a goods item in a warehouse: JE / SL of its stock row, 0 when the
 // row is missing or its quantity is 0.
 double GetAvgCost(qint64 hpid, qint64 ckid);
-// Cost amount of an outgoing line: the average cost times the line's base quantity.
+// The unit cost (per base unit) of the latest line that brought the goods into the warehouse:
+// of audited documents, incoming lines and the receiving side of transfers, the latest by
+// document date and entry; a line of any warehouse when this one never received the goods; 0
+// when the goods never came in anywhere.
+double GetLatestInCost(qint64 hpid, qint64 ckid);
+// The cost amount of a line costed from stock, taken now, with 2 decimals as CBJE is held:
+// while its warehouse holds a quantity above 0, the stock value times the line's base quantity
+// over the stock quantity (the moving average times the base quantity, unrounded until the
+// end); at a quantity of 0 or below, GetLatestInCost times the base quantity, so a sale beyond
+// stock takes value out with it instead of leaving it behind. 0 without goods or warehouse.
 double GetLineCost(const DocLine &line);
 // Sets the line's price to the average cost of one unit of the line's unit (average cost per
 // base unit times the unit's ratio) when that is not 0; true when the price was set. The

@@ -10,7 +10,7 @@
 #include "ui/GridModel.h"
 #include "ui/LookupSource.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -50,9 +50,15 @@ TfrmHPZJ::TfrmHPZJ(QWidget *parent)
     for (const QString &t : {u"HPFL"_s, u"DW"_s, u"PP"_s})
         ui::ReopenSharedList(t);
     cxLabelSM->setObjectName(u"cxLabelSM"_s);
-    editorLayout()->addWidget(cxLabelSM, 0, 2, 2, 1, Qt::AlignTop | Qt::AlignLeft);
-    // The grid goes between the editors and the buttons.
-    bodyLayout()->insertWidget(1, cxGrid1, 1);
+    // The grid goes between the editors and the buttons, the units explanation beside it in a
+    // column of its own: a fixed width, wrapped, so a long explanation never moves the editors.
+    cxLabelSM->setFixedWidth(180);
+    cxLabelSM->setWordWrap(true);
+    cxLabelSM->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    auto *units = new QHBoxLayout;
+    units->addWidget(cxGrid1, 1);
+    units->addWidget(cxLabelSM);
+    bodyLayout()->insertLayout(1, units, 1);
     cxGrid1->setMinimumHeight(130);
     resize(860, 460);
     connect(cxGrid1, &GoodsUnitsGrid::unitsChanged, this, &TfrmHPZJ::updateExplanation);

@@ -1,10 +1,12 @@
 #include "purchasing/RegisterPurchasing.h"
 
+#include "purchasing/uJDD.h"
 #include "purchasing/uJDDCX.h"
 #include "purchasing/uJDDMX.h"
 #include "purchasing/uJHD.h"
 #include "purchasing/uJHDCX.h"
 #include "purchasing/uJHDMX.h"
+#include "purchasing/uJTD.h"
 #include "purchasing/uJTDCX.h"
 #include "purchasing/uGYSJDDHZ.h"
 #include "purchasing/uGYSJHDHZ.h"
@@ -20,6 +22,12 @@ void RegisterPurchasingWindows()
 {
     ui::RegisterDocumentWindow(u"TfrmJHD"_s, [](QWidget *owner, const QString &sDJBH) {
         return new TfrmJHD(owner, sDJBH);
+    });
+    ui::RegisterDocumentWindow(u"TfrmJDD"_s, [](QWidget *owner, const QString &sDJBH) {
+        return new TfrmJDD(owner, sDJBH);
+    });
+    ui::RegisterDocumentWindow(u"TfrmJTD"_s, [](QWidget *owner, const QString &sDJBH) {
+        return new TfrmJTD(owner, sDJBH);
     });
     ui::RegisterWindow(u"TfrmJDDCX"_s, [](QWidget *owner) { return new TfrmJDDCX(owner); });
     ui::RegisterWindow(u"TfrmJHDCX"_s, [](QWidget *owner) { return new TfrmJHDCX(owner); });

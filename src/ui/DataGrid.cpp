@@ -244,11 +244,12 @@ QList<int> DataGrid::selectedRows() const
     return rows;
 }
 
-void DataGrid::postEdit() { m_view->postEdit(); }
+bool DataGrid::postEdit() { return m_view->postEdit(); }
 
 int DataGrid::appendRow()
 {
-    m_view->postEdit();
+    if (!m_view->postEdit())
+        return -1;
     const int row = m_model->appendRow();
     setCurrentRow(row);
     m_view->editFirstCell(row);

@@ -25,8 +25,10 @@ class IndicatorHeader;
 //   ShowColumnSetup(this, grid);     // "配置"
 //
 // Read-only by default. setEditable(true) lets columns marked editable be edited in place;
-// Enter moves on to the next editable cell; with setAppendAllowed(true) Enter past the last
-// cell or Down on the last row appends a row (rowAppended lets the window fill its defaults).
+// Enter moves on to the next editable cell; with setAppendAllowed(true) an empty append row
+// stands below the rows while the grid is editable (typing into it starts a row), and Enter
+// past the last cell or Down on the last row appends a row (rowAppended lets the window fill
+// its defaults).
 // Check-select mode (pickers, exports) puts a box in the indicator of each row and one in the
 // header corner that ticks every row; ticks are kept by key value, so they survive a reload.
 class DataGrid : public QWidget {
@@ -71,9 +73,11 @@ public:
     // Rows selected (highlighted), in row order.
     QList<int> selectedRows() const;
 
-    // Commits the cell being edited into its row (before a save reads the rows).
-    void postEdit();
-    // Appends a row, makes it current and opens the first editable cell.
+    // Commits the cell being edited into its row (before a save reads the rows). False when the
+    // value was refused: its editor stays open with it and has the focus.
+    bool postEdit();
+    // Appends a row, makes it current and opens the first editable cell; -1 (nothing appended)
+    // when the cell being edited holds a refused value.
     int appendRow();
 
     // --- check-select

@@ -9,9 +9,11 @@
 //   k.extraSubjects = {2};
 //   k.lines = LineRulesFor(2);
 //   k.lineTakenMessage = "该行货品已经被退货单选用，不能删除。";
+//   k.followUp = {"TfrmJTD", 1103, {DJLB::PurchaseReturn, "THSL", "进货单：", "单据已经执行完毕，…"}};
 //
 // The save, audit, un-audit and delete checks and the postings follow from the category (core
 // DocRefusals and DocumentStore::post); a kind adds its own through `installChecks`.
+#include "core/FollowUp.h"
 #include "core/LineRules.h"
 
 #include <QList>
@@ -29,6 +31,24 @@ struct DocLabels {
     QString warehouse;  // "收货仓库"
     QString dueDate;    // "付款日期" (JZRQ); empty: the kind has no agreed date
     QString balance;    // "应付款余额："; empty: no balance label
+    // "交货日期": the delivery date JHRQ of orders, in the header and, hidden by default, on
+    // each line (a new line takes the header's date of that moment); empty: neither.
+    QString deliveryDate;
+};
+
+// Which lines the lines grid refuses to delete, with the kind's lineTakenMessage.
+enum class LineDeleteGuard {
+    None,      // any line (returns: nothing is ever made from their lines)
+    Returned,  // a line with a returned quantity THSL above 0 (receipts, sales)
+    Executed,  // a line with a received or delivered quantity SHSL above 0 (sales orders)
+    Taken      // a stored line that a line of another document points at (purchase orders)
+};
+
+// 生单: the follow-up document the kind makes from an audited document in view.
+struct DocFollowUp {
+    QString window;     // class of the target window ("TfrmJTD"); empty: the kind has no 生单
+    int tag = 0;        // the target's permission number: 生单 needs its add right ("XZ")
+    FollowUpRule rule;  // what the new document takes from this one (core/FollowUp.h)
 };
 
 struct DocKind {
@@ -44,16 +64,25 @@ struct DocKind {
     DocLabels labels;
     QList<qint64> extraSubjects;  // KJKM rows offered on money rows beside the accounts (LB 1)
     LineRules lines;              // line entry rules (LineRulesFor(djlb), adjusted)
-    // Deleting a line whose THSL is above 0 is refused with this text (empty: never refused).
+    // Deleting a line the guard names is refused with this text (empty: never refused).
+    LineDeleteGuard lineGuard = LineDeleteGuard::Returned;
     QString lineTakenMessage;
+    // Read-only line columns of what later documents did with a line (hidden by default):
+    // "退货数量" (THSL) on receipts and sales; "收货数量"/"发货数量" (SHSL) on orders. Empty: none.
+    QString returnedColumn = QStringLiteral("退货数量");
+    QString executedColumn;
     // Entering the partner box of a stored document whose lines other documents took is
     // refused with this text (empty: never refused).
     QString partnerLockedMessage;
     // A partner change removes the lines taken from other documents (YDID not 0).
     bool partnerChangeDropsSourceLines = true;
-    // Later actions of a kind: 选单, 生单 and 打印 stay disabled while they are not given.
+    // While a grid has the focus, F5 does not close the window (Enter moves between cells in
+    // every kind): orders, returns and sales, where F5 in the middle of a line would drop it.
+    bool gridKeepsKeys = false;
+    // 生单 (DocumentWindow::btnSDClick); disabled while followUp.window is empty.
+    DocFollowUp followUp;
+    // Later actions of a kind: 选单 and 打印 stay disabled while they are not given.
     std::function<void(DocumentWindow *)> chooseSource;
-    std::function<void(DocumentWindow *)> makeFollowUp;
     std::function<void(DocumentWindow *, int mode)> print;
     // Store checks of the kind beyond those of its category (run once, with the first window).
     std::function<void()> installChecks;

@@ -4,7 +4,6 @@
 #include "core/Money.h"
 #include "core/Pickers.h"
 #include "core/Sql.h"
-#include "core/StockPosting.h"
 #include "ui/DataGrid.h"
 #include "ui/DocKind.h"
 #include "ui/GridModel.h"
@@ -18,6 +17,7 @@
 #include "ui/DocGridParts.h"
 #include "ui/uXZDJ.h"
 
+#include <QDateEdit>
 #include <QSqlQuery>
 
 #include <utility>
@@ -40,7 +40,9 @@ struct RowRecord {
 const QString kQtyFormat = u"#,##0.00"_s;
 const QString kView = u"cxGrid1DBTableView1"_s;
 
-QList<GridColumn> lineColumns()
+// The line columns in their default order; the columns of what later documents did with a line
+// (and the order's delivery date) as the kind has them.
+QList<GridColumn> lineColumns(const DocKind &kind)
 {
     auto goods = LookupSource::shared(u"HP"_s);
     auto ro = [&](const QString &display, const QString &caption, int width = 80) {
@@ -66,29 +68,53 @@ QList<GridColumn> lineColumns()
     GridColumn fzsl = TextColumn(u"FZSL"_s, u"辅助数量"_s, 100, false);
     GridColumn sl = NumberColumn(u"SL"_s, u"数量"_s, kQtyFormat, 80, FooterKind::Sum);
     sl.editable = true;
-    GridColumn thsl = NumberColumn(u"THSL"_s, u"退货数量"_s, kQtyFormat, 80, FooterKind::Sum);
-    thsl.visible = false;
+    QList<GridColumn> done;  // between "价税合计" and "副单位"
+    if (!kind.labels.deliveryDate.isEmpty()) {
+        GridColumn jhrq = TextColumn(u"JHRQ"_s, kind.labels.deliveryDate, 90, false);
+        jhrq.editable = true;
+        done << jhrq;
+    }
+    for (const auto &[field, caption] : {std::pair{u"SHSL"_s, kind.executedColumn}, {u"THSL"_s, kind.returnedColumn}}) {
+        if (caption.isEmpty())
+            continue;
+        GridColumn c = NumberColumn(field, caption, kQtyFormat, 80, FooterKind::Sum);
+        c.visible = false;
+        done << c;
+    }
     GridColumn fsl = NumberColumn(u"FSL"_s, u"副单位数量"_s, kQtyFormat, 80, FooterKind::Sum);
     fsl.visible = false;
     fsl.editable = true;
     GridColumn bz = TextColumn(u"BZ"_s, u"备注"_s, 160);
     bz.editable = true;
-    return {hpbh, hpmc, ck, ro(u"GG"_s, u"规格"_s), ro(u"XH"_s, u"型号"_s), tm, dw,
-            ro(u"DWMC_JB"_s, u"基本单位"_s), ro(u"DWMC_FZ1"_s, u"辅助单位1"_s),
-            ro(u"DWGX_FZ1"_s, u"辅助单位1单位关系"_s), ro(u"DWMC_FZ2"_s, u"辅助单位2"_s),
-            ro(u"DWGX_FZ2"_s, u"辅助单位2单位关系"_s), fzsl, sl,
-            amount(u"DJ"_s, u"单价"_s, true), amount(u"JE"_s, u"金额"_s, true, FooterKind::Sum),
-            amount(u"ZK"_s, u"折扣"_s, false), amount(u"ZHDJ"_s, u"折后单价"_s, false),
-            amount(u"ZHJE"_s, u"折后金额"_s, false, FooterKind::Sum), amount(u"SHL"_s, u"税率"_s, false),
-            amount(u"HSDJ"_s, u"含税单价"_s, false), amount(u"SHE"_s, u"税额"_s, false, FooterKind::Sum),
-            amount(u"JSHJ"_s, u"价税合计"_s, false, FooterKind::Sum), thsl, ro(u"FDWMC"_s, u"副单位"_s), fsl, bz};
+    return QList<GridColumn>{hpbh, hpmc, ck, ro(u"GG"_s, u"规格"_s), ro(u"XH"_s, u"型号"_s), tm, dw,
+                             ro(u"DWMC_JB"_s, u"基本单位"_s), ro(u"DWMC_FZ1"_s, u"辅助单位1"_s),
+                             ro(u"DWGX_FZ1"_s, u"辅助单位1单位关系"_s), ro(u"DWMC_FZ2"_s, u"辅助单位2"_s),
+                             ro(u"DWGX_FZ2"_s, u"辅助单位2单位关系"_s), fzsl, sl,
+                             amount(u"DJ"_s, u"单价"_s, true), amount(u"JE"_s, u"金额"_s, true, FooterKind::Sum),
+                             amount(u"ZK"_s, u"折扣"_s, false), amount(u"ZHDJ"_s, u"折后单价"_s, false),
+                             amount(u"ZHJE"_s, u"折后金额"_s, false, FooterKind::Sum), amount(u"SHL"_s, u"税率"_s, false),
+                             amount(u"HSDJ"_s, u"含税单价"_s, false), amount(u"SHE"_s, u"税额"_s, false, FooterKind::Sum),
+                             amount(u"JSHJ"_s, u"价税合计"_s, false, FooterKind::Sum)}
+        + done + QList<GridColumn>{ro(u"FDWMC"_s, u"副单位"_s), fsl, bz};
 }
 
+// The row fields: the line values and, beside them, the line's delivery date and the two
+// calculated texts.
 QStringList lineFields()
 {
     QStringList f = {u"ID"_s};
-    f << LineValueColumns() << u"TM"_s << u"FZSL"_s;
+    f << LineValueColumns() << u"JHRQ"_s << u"TM"_s << u"FZSL"_s;
     return f;
+}
+
+// A date cell: the line's date, or the given one when it has none yet.
+QWidget *dateEditor(QWidget *parent, const QDate &shown)
+{
+    auto *e = new QDateEdit(parent);
+    e->setDisplayFormat(u"yyyy-MM-dd"_s);
+    e->setFrame(false);
+    e->setDate(shown.isValid() ? shown : QDate::currentDate());
+    return e;
 }
 
 LineValues toValues(const DocLine &l)
@@ -132,7 +158,7 @@ void overlay(DocLine &l, const LineValues &v)
     l.SL = v.SL;
     l.JE = v.JE;
     l.DJ = Val(v.DJ);
-    l.ZK = v.ZK.value_or(1);
+    l.ZK = v.ZK;  // an empty discount stays empty (counts as 0), as the window shows it
     l.ZHDJ = Val(v.ZHDJ);
     l.ZHJE = Val(v.ZHJE);
     l.SHL = Val(v.SHL);
@@ -150,12 +176,17 @@ DocLineGrid::DocLineGrid(const DocKind &kind, QWidget *form, Header header)
 {
     m_grid = new DataGrid(kView, form);
     m_grid->setObjectName(u"cxGrid1"_s);
-    QList<GridColumn> cols = lineColumns();
+    QList<GridColumn> cols = lineColumns(kind);
     for (GridColumn &c : cols) {
         if (c.name == u"cxGrid1DBTableView1HPBH"_s || c.name == u"cxGrid1DBTableView1HPMC"_s)
             c.editor = [this, display = c.lookupDisplay](QWidget *parent, int) { return goodsEditor(parent, display); };
         else if (c.field == u"DWID"_s)
             c.editor = [this](QWidget *parent, int row) { return unitEditor(parent, row); };
+        else if (c.field == u"JHRQ"_s)
+            c.editor = [this](QWidget *parent, int row) {
+                const QDate d = model()->value(row, u"JHRQ"_s).toDate();
+                return dateEditor(parent, d.isValid() ? d : m_header.JHRQ());
+            };
     }
     m_grid->setColumns(cols);
     m_grid->setFooterVisible(true);
@@ -239,7 +270,8 @@ void DocLineGrid::load(const QList<DocLine> &lines)
         r << l.ID;
         for (const QString &c : LineValueColumns())
             r << LineColumnValue(v, c);
-        r << barcodeOf(l.HPID, l.DWID) << GetFZSLText(slotsOf(l.HPID), l.DWID, l.sl());
+        r << (l.JHRQ.isValid() ? QVariant(l.JHRQ) : QVariant()) << barcodeOf(l.HPID, l.DWID)
+          << GetFZSLText(slotsOf(l.HPID), l.DWID, l.sl());
         rows << r;
     }
     model()->setRows(fields, std::move(rows));
@@ -253,10 +285,9 @@ QList<DocLine> DocLineGrid::lines()
         DocLine l = m_stored.value(id);
         l.ID = id;
         LineValues v = read(r);
-        m_entry.BeforeStore(v);
+        m_entry.BeforeStore(v);  // goods coming in at their price; the store costs the others
         overlay(l, v);
-        if (m_kind.lines.cost == LineCost::FromStock)
-            l.CBJE = Round4(GetLineCost(l));  // goods going out leave at the warehouse's average cost
+        l.JHRQ = model()->value(r, u"JHRQ"_s).toDate();
         out << l;
     }
     return out;
@@ -272,9 +303,37 @@ void DocLineGrid::write(int row, const LineValues &line)
 
 void DocLineGrid::newLine(int row)
 {
+    // Lines filled in code (fill) come with their own values: the defaults stay out.
+    if (!m_entry.handlersAttached())
+        return;
     LineValues line;
     m_entry.NewLine(line, m_header.ZDBH(), m_header.CKID(), NewGUIDString());
     write(row, line);
+    if (const QDate d = m_header.JHRQ(); d.isValid())
+        model()->setValue(row, u"JHRQ"_s, d);  // the header's delivery date of this moment
+    emit linesChanged();
+}
+
+void DocLineGrid::fill(const QList<LineValues> &lines)
+{
+    const LineEntry::Detached detached = m_entry.detach();
+    QList<DocLine> goods;
+    for (const LineValues &v : lines) {
+        DocLine l;
+        l.HPID = v.HPID;
+        goods << l;
+    }
+    prefetchGoods(goods);
+    for (LineValues v : lines) {
+        v.ZDBH = m_header.ZDBH();
+        if (v.DJLB == 0)
+            v.DJLB = m_kind.djlb;
+        if (v.GUID.isEmpty())
+            v.GUID = NewGUIDString();
+        const int row = model()->appendRow();
+        write(row, v);
+        refreshCalculated(row);
+    }
     emit linesChanged();
 }
 
@@ -296,6 +355,17 @@ void DocLineGrid::refreshCalculated(int row)
 bool DocLineGrid::goodsLocked(int row) const
 {
     return m_taken.contains(model()->value(row, u"ID"_s).toLongLong());
+}
+
+bool DocLineGrid::deleteGuarded(int row) const
+{
+    switch (m_kind.lineGuard) {
+    case LineDeleteGuard::None: return false;
+    case LineDeleteGuard::Returned: return model()->value(row, u"THSL"_s).toDouble() > 0;
+    case LineDeleteGuard::Executed: return model()->value(row, u"SHSL"_s).toDouble() > 0;
+    case LineDeleteGuard::Taken: return goodsLocked(row);  // a stored line another one points at
+    }
+    return false;
 }
 
 void DocLineGrid::readTakenLines(const QList<DocLine> &lines)
@@ -371,7 +441,7 @@ bool DocLineGrid::typeValue(int row, const QString &field, const QVariant &value
         refreshCalculated(row);
     } else if (f == u"FSL"_s) {
         model()->setValue(row, f, value.isNull() ? QVariant() : QVariant(RoundTo(value.toDouble(), 2)));
-    } else if (f == u"CKID"_s || f == u"BZ"_s) {
+    } else if (f == u"CKID"_s || f == u"BZ"_s || f == u"JHRQ"_s) {
         model()->setValue(row, f, value);
     } else {
         return false;
@@ -384,7 +454,7 @@ bool DocLineGrid::removeLine(int row)
 {
     if (!model()->isEditable() || row < 0 || row >= model()->rows())
         return false;
-    if (!m_kind.lineTakenMessage.isEmpty() && model()->value(row, u"THSL"_s).toDouble() > 0) {
+    if (!m_kind.lineTakenMessage.isEmpty() && deleteGuarded(row)) {
         ShowMessage(m_kind.lineTakenMessage, m_form);
         return false;
     }
@@ -402,9 +472,11 @@ void DocLineGrid::dropSourceLines()
 
 void DocLineGrid::pickForCell(int row, const QString &field)
 {
-    if (!model()->isEditable() || row < 0 || row >= model()->rows())
-        return;
     const QString f = field.toUpper();
+    // On the append row only the goods picker opens: its choices start the lines.
+    const bool appendRow = model()->isAppendRow(row);
+    if (!model()->isEditable() || row < 0 || (row >= model()->rows() && !(appendRow && f == u"HPID"_s)))
+        return;
     m_grid->setCurrentRow(row);
     if (f == u"HPID"_s && !goodsLocked(row)) {
         viaPicker([this] { PickGoodsForLine(m_grid, m_form); });

@@ -7,6 +7,7 @@
 #include "core/GoodsUnits.h"
 #include "core/LineEntry.h"
 
+#include <QDate>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -28,6 +29,7 @@ public:
         std::function<QString()> ZDBH;
         std::function<qint64()> CKID;
         std::function<qint64()> DWID;  // the partner, for last prices
+        std::function<QDate()> JHRQ;   // the delivery date, for new order lines
     };
 
     DocLineGrid(const DocKind &kind, QWidget *form, Header header);
@@ -38,8 +40,12 @@ public:
 
     // Shows a stored document's lines (or none).
     void load(const QList<DocLine> &lines);
-    // The lines as the store takes them: the cost amount of each set by the kind's rules (its
-    // own amount for goods coming in, the average cost of its warehouse for goods going out).
+    // Appends lines made in code (生单) with the change handlers detached, as they come: no
+    // new-line defaults, no recalculation; each takes the header's ZDBH, the kind's category
+    // where it has none and a fresh GUID where it has none.
+    void fill(const QList<LineValues> &lines);
+    // The lines as the store takes them: lines bringing goods in at their price carry their own
+    // amount as cost; the cost of lines taken from stock is set by the store when it applies.
     QList<DocLine> lines();
     void setEditable(bool on);
 
@@ -68,6 +74,7 @@ private:
     void setGoods(int row, qint64 hpid, qint64 unit);
     void refreshCalculated(int row);
     bool goodsLocked(int row) const;
+    bool deleteGuarded(int row) const;
     void readTakenLines(const QList<DocLine> &lines);
     void viaPicker(const std::function<void()> &pick);
     const GoodsSlots &slotsOf(qint64 hpid);

@@ -16,6 +16,7 @@
 #include "ui/LookupSource.h"
 #include "ui/Messages.h"
 #include "ui/PickerRoutines.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -72,6 +73,7 @@ DocumentWindow::DocumentWindow(DocKind kind, QWidget *owner, const QString &sDJB
     h.ZDBH = [this] { return m_doc.header.ZDBH; };
     h.CKID = [this] { return cbbCKID->value().toLongLong(); };
     h.DWID = [this] { return cbbDWID->value().toLongLong(); };
+    h.JHRQ = [this] { return dbdtJHRQ->date() == kNoDate ? QDate() : dbdtJHRQ->date(); };
     lines = new DocLineGrid(m_kind, this, h);
     moneyRows = m_kind.djlbl ? new DocMoneyGrid(m_kind, this) : nullptr;
 
@@ -90,7 +92,7 @@ DocumentWindow::DocumentWindow(DocKind kind, QWidget *owner, const QString &sDJB
     LoadGridLayout(this, lines->grid());
     if (moneyRows)
         LoadGridLayout(this, moneyRows->grid());
-    InstallEntryKeys(this);
+    InstallEntryKeys(this, true, m_kind.gridKeepsKeys);
 
     FormActivate();
     // A stored document by number, or an empty window that shows what is added in it.
@@ -142,10 +144,7 @@ void DocumentWindow::buildToolbar()
         if (m_kind.chooseSource)
             m_kind.chooseSource(this);
     });
-    connect(btnSD, &QPushButton::clicked, this, [this] {
-        if (m_kind.makeFollowUp)
-            m_kind.makeFollowUp(this);
-    });
+    connect(btnSD, &QPushButton::clicked, this, &DocumentWindow::btnSDClick);
     connect(btnConfig, &QPushButton::clicked, this, &DocumentWindow::btnConfigClick);
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -167,12 +166,18 @@ void DocumentWindow::buildHeader()
                         {TextColumn(u"BMBH"_s, u"部门编号"_s), TextColumn(u"BMMC"_s, u"部门名称"_s)});
     cbbCKID = lookupBox(this, u"cbbCKID"_s, u"CK"_s, u"CKMC"_s,
                         {TextColumn(u"CKBH"_s, u"仓库编号"_s), TextColumn(u"CKMC"_s, u"仓库名称"_s)});
-    dbdtJZRQ = new QDateEdit(this);
-    dbdtJZRQ->setObjectName(u"dbdtJZRQ"_s);
-    dbdtJZRQ->setDisplayFormat(u"yyyy-MM-dd"_s);
-    dbdtJZRQ->setMinimumDate(kNoDate);
-    dbdtJZRQ->setSpecialValueText(u" "_s);
-    dbdtJZRQ->setCalendarPopup(true);
+    // Dates that may stay empty: the earliest date stands for none and shows blank.
+    auto optionalDate = [this](const QString &name) {
+        auto *e = new QDateEdit(this);
+        e->setObjectName(name);
+        e->setDisplayFormat(u"yyyy-MM-dd"_s);
+        e->setMinimumDate(kNoDate);
+        e->setSpecialValueText(u" "_s);
+        e->setCalendarPopup(true);
+        return e;
+    };
+    dbdtJZRQ = optionalDate(u"dbdtJZRQ"_s);
+    dbdtJHRQ = optionalDate(u"dbdtJHRQ"_s);
     dbdtBZ = new QLineEdit(this);
     dbdtBZ->setObjectName(u"dbdtBZ"_s);
     lblZDR = new QLabel(this);
@@ -183,7 +188,8 @@ void DocumentWindow::buildHeader()
     lblYSYF = new QLabel(this);
     lblYSYF->setObjectName(u"lblYSYF"_s);
 
-    // Caption and editor pairs, two to a row; a caption the kind leaves empty hides its pair.
+    // Caption and editor pairs, two to a row; a caption the kind leaves empty hides its pair,
+    // and the pairs after it close up.
     struct Pair {
         QString caption;
         QWidget *editor;
@@ -191,15 +197,18 @@ void DocumentWindow::buildHeader()
     const Pair pairs[] = {{u"单据编号"_s, dbdtDJBH}, {u"单据日期"_s, dbdtDJRQ},
                           {m_kind.labels.partner, cbbDWID}, {m_kind.labels.warehouse, cbbCKID},
                           {u"经  办  人"_s, cbbJBRID}, {u"部        门"_s, cbbBMID},
-                          {m_kind.labels.dueDate, dbdtJZRQ}, {u"备        注"_s, dbdtBZ},
-                          {u"制单人"_s, lblZDR}, {m_kind.labels.balance, lblYSYF}};
+                          {m_kind.labels.dueDate, dbdtJZRQ}, {m_kind.labels.deliveryDate, dbdtJHRQ},
+                          {u"备        注"_s, dbdtBZ}, {u"制单人"_s, lblZDR}, {m_kind.labels.balance, lblYSYF}};
     auto *g = new QGridLayout;
-    for (int i = 0; i < int(std::size(pairs)); ++i) {
-        auto *caption = new QLabel(pairs[i].caption, this);
-        g->addWidget(caption, i / 2, (i % 2) * 2);
-        g->addWidget(pairs[i].editor, i / 2, (i % 2) * 2 + 1);
-        caption->setVisible(!pairs[i].caption.isEmpty());
-        pairs[i].editor->setVisible(!pairs[i].caption.isEmpty());
+    int shown = 0;
+    for (const Pair &p : pairs) {
+        if (p.caption.isEmpty()) {
+            p.editor->hide();
+            continue;
+        }
+        g->addWidget(new QLabel(p.caption, this), shown / 2, (shown % 2) * 2);
+        g->addWidget(p.editor, shown / 2, (shown % 2) * 2 + 1);
+        ++shown;
     }
     g->addWidget(lblSH, 0, 4);
     qobject_cast<QVBoxLayout *>(layout())->addLayout(g);
@@ -294,6 +303,7 @@ void DocumentWindow::showHeader()
     cbbBMID->setValue(h.BMID ? QVariant(h.BMID) : QVariant());
     cbbCKID->setValue(h.CKID ? QVariant(h.CKID) : QVariant());
     dbdtJZRQ->setDate(h.JZRQ.isValid() ? h.JZRQ : kNoDate);
+    dbdtJHRQ->setDate(h.JHRQ.isValid() ? h.JHRQ : kNoDate);
     dbdtBZ->setText(h.BZ);
     lblZDR->setText(LookupSource::shared(u"CZY"_s)->text(h.ZDRID, u"CZYXM"_s));
     b_SH = h.SH;
@@ -309,14 +319,17 @@ void DocumentWindow::gatherHeader()
     h.BMID = cbbBMID->value().toLongLong();
     h.CKID = cbbCKID->value().toLongLong();
     h.JZRQ = dbdtJZRQ->date() == kNoDate ? QDate() : dbdtJZRQ->date();
+    h.JHRQ = dbdtJHRQ->date() == kNoDate ? QDate() : dbdtJHRQ->date();
     h.BZ = dbdtBZ->text();
 }
 
 void DocumentWindow::setState(DocState s)
 {
     m_state = s;
+    // 生单 adds a document of another kind: it takes the add right there.
+    const bool followUp = !m_kind.followUp.window.isEmpty() && HasRight(u"XZ"_s, m_kind.followUp.tag);
     const DocButtons b = DocButtonStates(s, b_SH, [this](const QString &flag) { return HasRight(flag, i_Tag); },
-                                         {bool(m_kind.chooseSource), bool(m_kind.makeFollowUp), bool(m_kind.print)});
+                                         {bool(m_kind.chooseSource), followUp, bool(m_kind.print)});
     btnAdd->setEnabled(b.add);
     btnEdit->setEnabled(b.edit);
     btnDelete->setEnabled(b.del);
@@ -336,6 +349,7 @@ void DocumentWindow::setState(DocState s)
         e->setReadOnly(!b.editors);
     dbdtDJRQ->setReadOnly(!b.editors);
     dbdtJZRQ->setReadOnly(!b.editors);
+    dbdtJHRQ->setReadOnly(!b.editors);
     lines->setEditable(b.editors);
     if (moneyRows)
         moneyRows->setEditable(b.editors);
@@ -396,15 +410,21 @@ void DocumentWindow::showRefusal(const Refusal &r)
 
 void DocumentWindow::btnAddClick()
 {
-    if (!btnAdd->isEnabled())
-        return;
+    if (btnAdd->isEnabled() && newDocument())
+        cbbDWID->setFocus();
+}
+
+// 新增's new document: fresh numbers of the kind's prefix and the kind's defaults, in insert
+// state. False when no number could be drawn (the failed lookup said so).
+bool DocumentWindow::newDocument()
+{
     Document doc;
     DocHeader &h = doc.header;
     const QString prefix = DocPrefix(i_DJLB);
     h.DJBH = CreateOrderNum(u"DJBH"_s, u"DJ"_s, u"DJRQ"_s, prefix);
     h.ZDBH = CreateOrderNum(u"ZDBH"_s, u"DJ"_s, u"DJRQ"_s, prefix);
     if (h.DJBH.isEmpty() || h.ZDBH.isEmpty())
-        return;  // the numbering lookup failed and said so
+        return false;
     h.DJRQ = QDate::currentDate();
     h.ZDSJ = QDateTime::currentDateTime();
     h.ZDRID = CurCZYID;
@@ -421,7 +441,56 @@ void DocumentWindow::btnAddClick()
     m_loading = false;
     setState(DocState::Insert);
     refreshBalance();
-    cbbDWID->setFocus();
+    return true;
+}
+
+bool DocumentWindow::addFilled(const DocHeader &header, const QList<LineValues> &fill)
+{
+    if (!newDocument())
+        return false;
+    setUpdatesEnabled(false);
+    m_loading = true;  // the partner's change handler stays out: no line is dropped for it
+    DocHeader &h = m_doc.header;
+    for (auto [to, from] : {std::pair{&h.DWID, header.DWID}, {&h.JBRID, header.JBRID}, {&h.BMID, header.BMID},
+                            {&h.CKID, header.CKID}, {&h.CKID2, header.CKID2}})
+        if (from)
+            *to = from;
+    if (!header.BZ.isEmpty())
+        h.BZ = header.BZ;
+    if (header.JHRQ.isValid())
+        h.JHRQ = header.JHRQ;
+    if (header.JZRQ.isValid())
+        h.JZRQ = header.JZRQ;
+    showHeader();
+    lines->fill(fill);
+    m_loading = false;
+    setUpdatesEnabled(true);
+    refreshBalance();
+    UpdateYYJE();
+    return true;
+}
+
+DocumentWindow *DocumentWindow::OpenFollowUp(const QString &className, QWidget *owner, const DocHeader &header,
+                                             const QList<LineValues> &fill)
+{
+    HourGlass wait;
+    auto *w = qobject_cast<DocumentWindow *>(CreateDocumentWindow(className, nullptr, QString()));
+    if (!w)
+        return nullptr;
+    ShowOwnedWindow(w, owner);
+    if (!w->addFilled(header, fill))
+        return nullptr;  // the window stays open, empty, as 新增 left it
+    return w;
+}
+
+void DocumentWindow::btnSDClick()
+{
+    if (!btnSD->isEnabled())
+        return;
+    const FollowUp f = BuildFollowUp(m_doc.header.ID, m_kind.followUp.rule);
+    if (f.refusal.refused())
+        return showRefusal(f.refusal);
+    OpenFollowUp(m_kind.followUp.window, this, f.header, f.lines);
 }
 
 void DocumentWindow::btnEditClick()
@@ -438,9 +507,10 @@ bool DocumentWindow::btnSaveClick()
 {
     if (m_state != DocState::Edit && m_state != DocState::Insert)
         return false;
-    lines->grid()->postEdit();
-    if (moneyRows)
-        moneyRows->grid()->postEdit();
+    // A cell value refused while it is committed here stops the save: the message was shown and
+    // the cell's editor keeps what the operator typed.
+    if (!lines->grid()->postEdit() || (moneyRows && !moneyRows->grid()->postEdit()))
+        return false;
     gatherHeader();
     UpdateYYJE();
     Document doc = m_doc;

@@ -9,6 +9,10 @@
 //   public:
 //       TfrmJHD(QWidget *owner, const QString &sDJBH) : DocumentWindow(JHDKind(), owner, sDJBH) {}
 //   };
+//
+// 生单 opens the follow-up document of the kind (DocKind::followUp) through OpenFollowUp, which
+// any window may call with a header and lines of its own making (the stock count's loss and
+// surplus reports).
 #include "core/DocTypes.h"
 #include "ui/DocKind.h"
 #include "ui/DocStates.h"
@@ -53,6 +57,7 @@ public:
     QDateEdit *dbdtDJRQ;
     LookupEdit *cbbDWID, *cbbJBRID, *cbbBMID, *cbbCKID;
     QDateEdit *dbdtJZRQ;
+    QDateEdit *dbdtJHRQ;  // delivery date, shown for kinds with DocLabels::deliveryDate
     QLineEdit *dbdtBZ;
     QLabel *lblZDR, *lblSH, *lblYSYF;
     DocLineGrid *lines;
@@ -64,11 +69,25 @@ public:
     void btnCancelClick();
     void btnDeleteClick();
     void btnSHClick();
+    // 生单: the kind's follow-up document from the audited document in view, opened unsaved.
+    void btnSDClick();
     void btnConfigClick();
     // The unallocated amount YYJE from the money rows and the lines' settled-now amounts.
     void UpdateYYJE();
     // Re-reads the lookup lists the editors use (goods, partners, warehouses, ...).
     void FormActivate();
+
+    // A follow-up document: a new window of the document kind registered as `className`, owned
+    // by `owner` (it closes with it), shown, and put in insert state as 新增 does (the kind's
+    // numbers and defaults), then filled: the header's partner, employee, department, warehouses
+    // and note where `header` gives one, and the lines as given (the new document's ZDBH, its
+    // category where a line has none, a GUID each). The window's change handlers (partner,
+    // new-line defaults, recalculation) are detached while it fills and its display suspended;
+    // nothing is saved. nullptr when no document window has that name or 新增 failed.
+    static DocumentWindow *OpenFollowUp(const QString &className, QWidget *owner, const DocHeader &header,
+                                        const QList<LineValues> &lines);
+    // The instance half of OpenFollowUp: 新增, then the header and lines filled in.
+    bool addFilled(const DocHeader &header, const QList<LineValues> &lines);
 
 protected:
     bool event(QEvent *e) override;
@@ -79,6 +98,7 @@ private:
     void buildHeader();
     void buildToolbar();
     void showDocument(const std::optional<Document> &doc);
+    bool newDocument();
     void showHeader();
     void gatherHeader();
     void setState(DocState s);

@@ -25,6 +25,40 @@ void GridModel::setColumns(const QList<GridColumn> &columns)
     endResetModel();
 }
 
+void GridModel::setEditable(bool on)
+{
+    if (on == m_editable)
+        return;
+    if (!m_appendRow) {
+        m_editable = on;
+        return;
+    }
+    // The append row comes and goes with the editing.
+    const int row = rows();
+    if (on)
+        beginInsertRows({}, row, row);
+    else
+        beginRemoveRows({}, row, row);
+    m_editable = on;
+    if (on)
+        endInsertRows();
+    else
+        endRemoveRows();
+}
+
+void GridModel::setAppendRow(bool on)
+{
+    if (on == m_appendRow)
+        return;
+    const bool shown = m_editable;
+    const int row = rows();
+    if (shown)
+        on ? beginInsertRows({}, row, row) : beginRemoveRows({}, row, row);
+    m_appendRow = on;
+    if (shown)
+        on ? endInsertRows() : endRemoveRows();
+}
+
 int GridModel::columnOfField(const QString &field) const
 {
     for (int c = 0; c < m_columns.size(); ++c)
@@ -151,18 +185,34 @@ int GridModel::appendRow() { return appendRow(QVariantMap()); }
 int GridModel::appendRow(const QVariantMap &values)
 {
     unpack();
-    const int row = int(m_rows.size());
-    beginInsertRows({}, row, row);
     QVector<QVariant> r(m_fields.size());
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const int f = fieldIndex(it.key());
         if (f >= 0)
             r[f] = it.value();
     }
-    m_rows.append(std::move(r));
+    const int row = insertRow(std::move(r));
+    emit rowAppended(row);
+    return row;
+}
+
+int GridModel::insertRow(QVector<QVariant> values)
+{
+    const int row = int(m_rows.size());
+    if (showsAppendRow()) {
+        // The new row takes the append row's place and a fresh append row comes below it, so
+        // the view's current cell and open editor stay on the row being typed into.
+        beginInsertRows({}, row + 1, row + 1);
+        m_rows.append(std::move(values));
+        m_state.append(RowState::Inserted);
+        endInsertRows();
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        return row;
+    }
+    beginInsertRows({}, row, row);
+    m_rows.append(std::move(values));
     m_state.append(RowState::Inserted);
     endInsertRows();
-    emit rowAppended(row);
     return row;
 }
 
@@ -171,6 +221,15 @@ void GridModel::removeRow(int row)
     if (row < 0 || row >= rows())
         return;
     unpack();
+    if (showsAppendRow() && row == rows() - 1 && m_state.at(row) == RowState::Inserted) {
+        // The last row goes back to being the append row (the undo of insertRow).
+        beginRemoveRows({}, row + 1, row + 1);
+        m_rows.removeAt(row);
+        m_state.removeAt(row);
+        endRemoveRows();
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        return;
+    }
     beginRemoveRows({}, row, row);
     if (m_state.at(row) != RowState::Inserted)
         m_removed.append(m_rows.at(row));
@@ -229,7 +288,10 @@ QString GridModel::footerText(int column) const
     return QString();
 }
 
-int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows(); }
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rows() + (showsAppendRow() ? 1 : 0);
+}
 
 int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
 
@@ -239,7 +301,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const GridColumn &c = m_columns.at(index.column());
     const int f = m_columnField.at(index.column());
-    const QVariant v = c.compute ? c.compute(index.row()) : f < 0 ? QVariant() : cell(index.row(), f);
+    const bool appendRow = index.row() >= rows();  // the append row holds nothing yet
+    const QVariant v = appendRow ? QVariant() : c.compute ? c.compute(index.row()) : f < 0 ? QVariant() : cell(index.row(), f);
     switch (role) {
     case Qt::DisplayRole:
         if (c.checkBox)
@@ -272,9 +335,14 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
         return setValue(index.row(), c.field, value.toInt() == Qt::Checked ? 1 : 0);
     if (role != Qt::EditRole)
         return false;
-    if (m_editHook)
-        return m_editHook(index.row(), c.field, value);
-    return setValue(index.row(), c.field, value);
+    const bool appended = isAppendRow(index.row());
+    if (appended)
+        appendRow();
+    const bool taken = m_editHook ? m_editHook(index.row(), c.field, value) : setValue(index.row(), c.field, value);
+    m_editRefused = !taken;
+    if (!taken && appended)
+        removeRow(index.row());  // a refused value starts no row either
+    return taken;
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex &index) const

@@ -40,8 +40,19 @@ public:
     const QList<GridColumn> &columns() const { return m_columns; }
     GridColumn &column(int c) { return m_columns[c]; }
     int columnOfField(const QString &field) const;
-    void setEditable(bool on) { m_editable = on; }
+    void setEditable(bool on);
     bool isEditable() const { return m_editable; }
+    // An empty append row below the rows while the model is editable: the row to click or type
+    // into to start one more. It is no row of rows()/value(); a value typed into it (setData)
+    // appends a real row first (rowAppended, so the window sets its defaults) and then goes into
+    // that row, which takes the append row's place; a refused value takes the row away again.
+    // (The grid's editors commit nothing into it when they were left empty.)
+    void setAppendRow(bool on);
+    bool showsAppendRow() const { return m_appendRow && m_editable; }
+    bool isAppendRow(int row) const { return showsAppendRow() && row == rows(); }
+    // Whether the last value typed into a cell (setData) was refused by the edit hook.
+    bool lastEditRefused() const { return m_editRefused; }
+    void clearEditRefused() { m_editRefused = false; }
     // What the user types into a cell goes through the hook when one is set: it stores what it
     // takes (and what follows from it) itself, and returns false to refuse the value, which
     // leaves the row as it was. Values set in code (setValue) never pass through it.
@@ -103,6 +114,7 @@ signals:
 
 private:
     void touch(int row);
+    int insertRow(QVector<QVariant> values);
     QVariant cell(int row, int f) const { return m_isPacked ? m_packed.value(row, f) : m_rows.at(row).at(f); }
     void unpack();
 
@@ -115,6 +127,8 @@ private:
     QVector<RowState> m_state;
     QVector<QVector<QVariant>> m_removed;
     bool m_editable = false;
+    bool m_appendRow = false;
+    bool m_editRefused = false;
     EditHook m_editHook;
     CellLock m_cellLock;
 };

@@ -50,7 +50,13 @@ void IndicatorHeader::setCheckBoxes(bool on)
 
 QString IndicatorHeader::caption() { return u"序号"_s; }
 
-QString IndicatorHeader::rowText(int row) const { return m_numbers ? QString::number(row + 1) : QString(); }
+QString IndicatorHeader::rowText(int row) const
+{
+    const auto *m = qobject_cast<const GridModel *>(m_view->model());
+    if (m && m->isAppendRow(row))
+        return QStringLiteral("*");  // the row to type a new one into
+    return m_numbers ? QString::number(row + 1) : QString();
+}
 
 QColor IndicatorHeader::rowTextColor(int row) const
 {
@@ -115,14 +121,69 @@ GridView::GridView(QWidget *parent) : QTableView(parent)
 
 GridModel *GridView::gridModel() const { return qobject_cast<GridModel *>(model()); }
 
-void GridView::postEdit()
+void GridView::setAppendAllowed(bool on)
+{
+    m_append = on;
+    if (GridModel *m = gridModel())
+        m->setAppendRow(on);
+}
+
+namespace {
+QString editorText(QWidget *editor)
+{
+    const auto *e = qobject_cast<QLineEdit *>(editor);
+    return e ? e->text() : QString();
+}
+}  // namespace
+
+bool GridView::postEdit()
 {
     QWidget *editor = m_editor;
-    if (editor && isEditing()) {
-        if (auto *box = qobject_cast<LookupEdit *>(editor))
-            box->commitTypedText();
-        commitData(editor);
+    if (!editor || !isEditing())
+        return true;
+    if (auto *box = qobject_cast<LookupEdit *>(editor))
+        box->commitTypedText();
+    m_refused = nullptr;  // asked again: the operator hears why once more
+    commitData(editor);
+    if (!isRefused(editor))
+        return true;
+    editor->setFocus();
+    return false;
+}
+
+void GridView::commitData(QWidget *editor)
+{
+    // A message box of a refusal takes the focus from the editor, which would commit the same
+    // value (and show the message) once more: one commit at a time. The value refused last is
+    // not committed again until it is changed.
+    if (m_committing || (isRefused(editor) && editorText(editor) == m_refusedText))
+        return;
+    GridModel *m = gridModel();
+    if (m)
+        m->clearEditRefused();
+    m_committing = true;
+    QTableView::commitData(editor);
+    m_committing = false;
+    if (m && m->lastEditRefused()) {
+        m_refused = editor;
+        m_refusedText = editorText(editor);
+        // A row the refused value had started in the append row was taken away again, and
+        // removing rows ends the view's editing state: the editor is still open.
+        if (state() != EditingState)
+            setState(EditingState);
+    } else if (m_refused == editor) {
+        m_refused = nullptr;
     }
+}
+
+void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // A refused value keeps its editor; Escape (revert) closes it and the row stays as it was.
+    if (m_committing || (isRefused(editor) && hint != QAbstractItemDelegate::RevertModelCache))
+        return;
+    if (m_refused == editor)
+        m_refused = nullptr;
+    QTableView::closeEditor(editor, hint);
 }
 
 QModelIndex GridView::editableCell(int row, int visual) const
@@ -160,11 +221,12 @@ void GridView::moveToNextCell()
     const int row = cur.isValid() ? cur.row() : 0;
     if (focusCell(row, cur.isValid() ? horizontalHeader()->visualIndex(cur.column()) + 1 : 0))
         return;
-    for (int r = row + 1; r < m->rowCount(); ++r)
+    for (int r = row + 1; r < m->rows(); ++r)
         if (focusCell(r, 0))
             return;
-    // Past the last cell of the last row: a new row, when the grid takes one.
-    if (m_append && cur.isValid() && row == m->rowCount() - 1)
+    // Past the last cell of the last row: a new row, when the grid takes one (the append row,
+    // where there is one, is left by its own last cell without starting a row).
+    if (m_append && cur.isValid() && row == m->rows() - 1)
         emit appendRequested();
 }
 
@@ -177,7 +239,7 @@ void GridView::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (editable && m_append && event->key() == Qt::Key_Down && !isEditing() &&
-        (m->rowCount() == 0 || currentIndex().row() == m->rowCount() - 1)) {
+        (m->rows() == 0 || currentIndex().row() == m->rows() - 1)) {
         emit appendRequested();
         return;
     }
@@ -191,8 +253,26 @@ GridDelegate::GridDelegate(GridView *view) : QStyledItemDelegate(view), m_view(v
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QWidget *w = makeEditor(parent, option, index);
+    // A row chosen from a lookup's drop-down (Enter, Tab or a click in the list) goes onto the
+    // row at once, and the editing moves on, as Enter does in a plain cell. (The closed editor
+    // is deleted later, so this may run inside the drop-down's own event handling.)
+    if (auto *box = qobject_cast<LookupEdit *>(w)) {
+        auto *self = const_cast<GridDelegate *>(this);
+        connect(box, &LookupEdit::picked, box, [self, box] { self->commitAndMoveOn(box); });
+    }
     m_view->setActiveEditor(w);
     return w;
+}
+
+void GridDelegate::commitAndMoveOn(QWidget *editor)
+{
+    if (m_view->activeEditor() != editor || !m_view->isEditing())
+        return;
+    emit commitData(editor);
+    if (m_view->isRefused(editor))
+        return;  // the editor stays with the refused value
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    m_view->moveToNextCell();
 }
 
 QWidget *GridDelegate::makeEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -246,6 +326,9 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
     GridModel *m = m_view->gridModel();
+    // An editor of the append row left empty starts no row.
+    if (m && m->isAppendRow(index.row()) && editorText(editor).trimmed().isEmpty())
+        return;
     if (auto *box = qobject_cast<LookupEdit *>(editor)) {
         box->commitTypedText();
         model->setData(index, box->value(), Qt::EditRole);
@@ -272,9 +355,7 @@ bool GridDelegate::eventFilter(QObject *object, QEvent *event)
             auto *box = qobject_cast<LookupEdit *>(editor);
             if (box && box->isPopupVisible())
                 return false;
-            emit commitData(editor);
-            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-            m_view->moveToNextCell();
+            commitAndMoveOn(editor);
             return true;
         }
     }

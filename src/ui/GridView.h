@@ -45,17 +45,24 @@ private:
 
 // The table view of DataGrid: Enter moves to the next editable cell (and past the last one of
 // the last row appends a row when the grid allows it), the arrow Down on the last row appends.
+// A value the model refuses (its edit hook said no and told why) keeps its editor open with what
+// was typed, whichever way the editor was left (Enter, Tab, a click elsewhere): the row stays as
+// it was and the operator corrects the value or leaves it with Escape.
 class GridView : public QTableView {
     Q_OBJECT
 public:
     explicit GridView(QWidget *parent = nullptr);
 
-    void setAppendAllowed(bool on) { m_append = on; }
+    // Also shows the model's append row (GridModel::setAppendRow).
+    void setAppendAllowed(bool on);
     bool appendAllowed() const { return m_append; }
     GridModel *gridModel() const;
 
-    // Commits the open editor into its row (the row stays as it is otherwise).
-    void postEdit();
+    // Commits the open editor into its row (the row stays as it is otherwise). False when the
+    // model refused the value: the editor stays open with it and takes the focus.
+    bool postEdit();
+    // Whether the editor's last commit was refused (it is then still open).
+    bool isRefused(QWidget *editor) const { return editor && editor == m_refused; }
     // Moves to the next visible editable cell in column order and opens its editor.
     void moveToNextCell();
     // Makes the first visible editable cell of the row current and opens its editor.
@@ -70,6 +77,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     QModelIndex editableCell(int row, int visual) const;
@@ -77,6 +86,9 @@ private:
 
     bool m_append = false;
     QPointer<QWidget> m_editor;
+    QPointer<QWidget> m_refused;  // the open editor whose value was refused
+    QString m_refusedText;        // what it held then
+    bool m_committing = false;
 };
 
 // Cell editors: a column's own editor (made for its row), a LookupEdit for lookup columns, a
@@ -95,6 +107,8 @@ protected:
 
 private:
     QWidget *makeEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // Commits the editor and, unless the value was refused, closes it and moves to the next cell.
+    void commitAndMoveOn(QWidget *editor);
     GridView *m_view;
 };
 

@@ -24,29 +24,39 @@ void moveFocusOn(QWidget *from)
 
 class EntryKeyFilter : public QObject {
 public:
-    EntryKeyFilter(QWidget *window, bool f5Closes) : QObject(window), m_window(window), m_f5Closes(f5Closes) {}
+    EntryKeyFilter(QWidget *window, bool f5Closes, bool gridsKeepF5)
+        : QObject(window), m_window(window), m_f5Closes(f5Closes), m_gridsKeepF5(gridsKeepF5)
+    {
+    }
 
     bool eventFilter(QObject *obj, QEvent *ev) override
     {
         if (ev->type() != QEvent::KeyPress)
             return false;
         auto *ke = static_cast<QKeyEvent *>(ev);
+        auto *w = qobject_cast<QWidget *>(obj);
         if (m_f5Closes && ke->key() == Qt::Key_F5) {
+            if (m_gridsKeepF5 && inGrid(w))
+                return false;
             m_window->close();
             return true;
         }
         if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter)
             return false;
-        auto *w = qobject_cast<QWidget *>(obj);
         // Buttons press, grids and multi-line editors keep Enter for themselves.
         if (!w || qobject_cast<QAbstractButton *>(w) || qobject_cast<QTextEdit *>(w) ||
-            qobject_cast<QPlainTextEdit *>(w))
+            qobject_cast<QPlainTextEdit *>(w) || inGrid(w))
             return false;
-        for (QWidget *p = w; p; p = p->parentWidget())
-            if (qobject_cast<QAbstractItemView *>(p))
-                return false;
         moveFocusOn(w);
         return true;
+    }
+
+    static bool inGrid(QWidget *w)
+    {
+        for (QWidget *p = w; p; p = p->parentWidget())
+            if (qobject_cast<QAbstractItemView *>(p))
+                return true;
+        return false;
     }
 
     void watch(QWidget *w)
@@ -59,13 +69,14 @@ public:
 private:
     QWidget *m_window;
     bool m_f5Closes;
+    bool m_gridsKeepF5;
 };
 
 }  // namespace
 
-void InstallEntryKeys(QWidget *window, bool f5Closes)
+void InstallEntryKeys(QWidget *window, bool f5Closes, bool gridsKeepF5)
 {
-    auto *f = new EntryKeyFilter(window, f5Closes);
+    auto *f = new EntryKeyFilter(window, f5Closes, gridsKeepF5);
     f->watch(window);
 }
 

@@ -237,6 +237,7 @@ void LookupEdit::chooseFiltered(int filteredRow)
     const int row = m_rows.at(filteredRow);
     hidePopup();
     chooseSourceRow(row);
+    emit picked(m_value);
 }
 
 void LookupEdit::chooseSourceRow(int sourceRow)

@@ -76,6 +76,8 @@ signals:
     void valueChanged(const QVariant &id);
     // A row was chosen from the list (Enter, click) or by a typed name.
     void chosen(const QVariant &id);
+    // A row was chosen from the drop-down list itself (Enter, Tab, click), not by a typed name.
+    void picked(const QVariant &id);
     void doubleClicked();
 
 protected:

@@ -163,8 +163,9 @@ namespace kalmor::test {
 
 // Every stored value of the posted tables as text, rows in ID order. With ignoreEmpty, stock
 // and balance rows and tracking rows whose amounts are all 0 are left out: a reversal leaves
-// them behind at 0 where the posting created them.
-inline QString snapshot(bool ignoreEmpty = false)
+// them behind at 0 where the posting created them. Columns named in skip ("DJL.CBJE") are left
+// out.
+inline QString snapshot(bool ignoreEmpty = false, const QStringList &skip = {})
 {
     QString out;
     const QStringList tables{QStringLiteral("DJ"), QStringLiteral("DJL"), QStringLiteral("KC"), QStringLiteral("WLDWZ")};
@@ -194,6 +195,8 @@ inline QString snapshot(bool ignoreEmpty = false)
                 const QString name = rec.fieldName(i).toUpper();
                 if (ignoreEmpty && name == QLatin1String("ID") && t != QLatin1String("DJ"))
                     continue;  // rows made again at 0 carry new keys
+                if (skip.contains(t + QLatin1Char('.') + name))
+                    continue;
                 const QVariant v = rec.value(i);
                 out += name + QLatin1Char('=') + (v.isNull() ? QStringLiteral("~") : v.toString()) + QLatin1Char(' ');
             }

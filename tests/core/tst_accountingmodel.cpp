@@ -6,6 +6,7 @@
 #include "TestDb.h"
 
 #include "core/DocChecks.h"
+#include "core/LineRules.h"
 #include "core/MessageHook.h"
 #include "core/OrderExecution.h"
 #include "core/Settlement.h"
@@ -28,6 +29,9 @@ struct Amounts {
 };
 
 bool near(double x, double y) { return std::abs(x - y) < 5e-5; }
+
+// The cost a "window" sends on lines costed from stock; the store must never keep it.
+constexpr double kSentCost = 12345.67;
 
 double settleSign(int djlb) { return (djlb == 2 || djlb == 5) ? 1 : (djlb == 3 || djlb == 6) ? -1 : 0; }
 
@@ -105,10 +109,11 @@ class TestAccountingModel : public QObject {
     {
         const double sl = l.sl(), t = 1 + l.SHL / 100;
         l.JE = Round4(sl * l.DJ);
-        l.ZHJE = Round4(sl * l.DJ * l.ZK);
-        l.SHE = Round4(sl * l.DJ * l.ZK * l.SHL / 100);
-        l.JSHJ = Round4(sl * l.DJ * l.ZK * t);
-        l.CBJE = StockSign(l.DJLB) > 0 && l.DJLB != 6 ? *l.JE : Round4(GetLineCost(l));
+        l.ZHJE = Round4(sl * l.DJ * l.zk());
+        l.SHE = Round4(sl * l.DJ * l.zk() * l.SHL / 100);
+        l.JSHJ = Round4(sl * l.DJ * l.zk() * t);
+        // Lines costed from stock get their cost from the store; what a window sends is ignored.
+        l.CBJE = LineRulesFor(l.DJLB).cost == LineCost::FromStock ? kSentCost : Round2(*l.JE);
     }
 
     DocLine randomLine(int djlb)
@@ -258,6 +263,17 @@ class TestAccountingModel : public QObject {
             d.moneyRows[0].JE = Round4(d.moneyRows[0].JE * rnd(0, 150) / 100.0);
     }
 
+    // The cost amounts of a document's stored lines.
+    QString lineCosts(qint64 id)
+    {
+        QString out;
+        QSqlQuery q;
+        if (OpenSQL(q, u"SELECT L.CBJE FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.ID=? ORDER BY L.ID"_s, {id}))
+            while (q.next())
+                out += q.value(0).toString() + u' ';
+        return out;
+    }
+
     void reload(qint64 id)
     {
         const std::optional<Document> d = DocumentStore::load(id);
@@ -292,13 +308,22 @@ class TestAccountingModel : public QObject {
         } else if (op < 82) {
             r = DocumentStore::remove(id);
         } else {
-            // Audit then un-audit (or the other way round) restores every stored value exactly.
-            const QString before = snapshot(true);
+            // Audit then un-audit (or the other way round) restores every stored value exactly,
+            // but for the costs taken from stock: auditing fixes them from the stock of the
+            // moment, so audit-then-un-audit may leave fixed costs where estimates stood, and
+            // un-audit-then-audit may fix other costs when stock moved since (and move other
+            // values). With the same costs fixed again, everything is as it was.
+            const QStringList lineCost{u"DJL.CBJE"_s}, costs{u"DJL.CBJE"_s, u"KC.JE"_s};
+            const QString before = snapshot(true), beforeButLineCosts = snapshot(true, lineCost),
+                          beforeButCosts = snapshot(true, costs), costsBefore = lineCosts(id);
             const bool audited = docs[id].header.SH;
             r = audited ? DocumentStore::unaudit(id) : DocumentStore::audit(id);
             if (r.ok()) {
                 const StoreResult back = audited ? DocumentStore::audit(id) : DocumentStore::unaudit(id);
-                if (back.ok() && snapshot(true) != before) {
+                const bool same = lineCosts(id) == costsBefore ? snapshot(true) == before
+                                  : audited                    ? snapshot(true, costs) == beforeButCosts
+                                                               : snapshot(true, lineCost) == beforeButLineCosts;
+                if (back.ok() && !same) {
                     qWarning() << "round trip of document" << id << "changed stored values";
                     return false;
                 }
@@ -318,6 +343,9 @@ class TestAccountingModel : public QObject {
         QHash<qint64, double> shsl, thsl, settled, trackPaid;
         for (const Document &d : std::as_const(docs)) {
             const DocHeader &h = d.header;
+            for (const DocLine &l : d.lines)  // fixed when applied, an estimate before
+                QVERIFY2(!(LineRulesFor(l.DJLB).cost == LineCost::FromStock && l.CBJE == kSentCost),
+                         qPrintable(u"line %1 kept the cost its window sent"_s.arg(l.ID)));
             if (!h.SH)
                 continue;
             double lines = 0, linesJE = 0, paid = 0, advance = 0, bc = 0;

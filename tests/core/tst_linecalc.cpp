@@ -66,6 +66,18 @@ private slots:
         // Half away from zero, on both sides.
         QTest::newRow("half away") << u"SL=- DJ=- JE=- ZK=1 ZHDJ=0 ZHJE=-0.0005 SHL=- HSDJ=- SHE=- JSHJ=-"_s << u"SHL=10"_s
                                    << u"SL=- DJ=- JE=- ZK=1 ZHDJ=0 ZHJE=-0.0005 SHL=10 HSDJ=0 SHE=-0.0001 JSHJ=-0.0006"_s;
+        // The discount factor is held with 2 decimals, prices and amounts with 4: what is solved
+        // for ZK is rounded to 2 decimals and the amounts follow from that rounded factor.
+        const QString price3 = u"SL=100 DJ=3 JE=300 ZK=1 ZHDJ=3 ZHJE=300 SHL=0 HSDJ=3 SHE=0 JSHJ=300"_s;
+        QTest::newRow("ZHDJ, ZK to 2 decimals") << price3 << u"ZHDJ=2"_s
+                                                << u"SL=100 DJ=3 JE=300 ZK=0.67 ZHDJ=2 ZHJE=201 SHL=0 HSDJ=2 SHE=0 JSHJ=201"_s;
+        QTest::newRow("ZHJE, ZK to 2 decimals") << price3 << u"ZHJE=200"_s
+                                                << u"SL=100 DJ=3 JE=300 ZK=0.67 ZHDJ=2.01 ZHJE=200 SHL=0 HSDJ=2.01 SHE=0 JSHJ=200"_s;
+        // A discount edit takes the discounted amount from the amount, not from quantity times the
+        // rounded discounted price (7 x 1 would give 7).
+        QTest::newRow("ZK, amount from JE") << u"SL=7 DJ=1.1111 JE=7.7777 ZK=1 ZHDJ=1.1111 ZHJE=7.7777 SHL=13 HSDJ=1.2555 SHE=1.0111 JSHJ=8.7888"_s
+                                            << u"ZK=0.9"_s
+                                            << u"SL=7 DJ=1.1111 JE=7.7777 ZK=0.9 ZHDJ=1 ZHJE=6.9999 SHL=13 HSDJ=1.13 SHE=0.91 JSHJ=7.9099"_s;
         // Empty fields count as 0.
         QTest::newRow("DJ, no quantity") << u"SL=- DJ=- JE=- ZK=1 ZHDJ=- ZHJE=- SHL=13 HSDJ=- SHE=- JSHJ=-"_s << u"DJ=10"_s
                                          << u"SL=- DJ=10 JE=0 ZK=1 ZHDJ=10 ZHJE=0 SHL=13 HSDJ=11.3 SHE=0 JSHJ=0"_s;

@@ -117,8 +117,12 @@ private slots:
             << 2 << u"SL"_s << 1.5 << 2.0 << 0.0 << 0 << u"该操作将造成货品['O''型圈']原单数量[1.5]小于退货数量[2],不能继续。"_s;
         QTest::newRow("receipt, equal to returned") << 2 << u"SL"_s << 2.0 << 2.0 << 0.0 << 0 << u""_s;
         QTest::newRow("sale, below returned")
-            << 5 << u"SL"_s << 0.25 << 1.125 << 0.0 << 0 << u"该操作将造成货品['O''型圈']原单数量[0.25]小于退货数量[1.125],不能继续。"_s;
-        QTest::newRow("purchase order, quantity 0") << 1 << u"SL"_s << 0.0 << 0.0 << 0.0 << 0 << u""_s;
+            << 5 << u"SL"_s << 0.25 << 1.25 << 0.0 << 0 << u"该操作将造成货品['O''型圈']原单数量[0.25]小于退货数量[1.25],不能继续。"_s;
+        // A quantity is held with 2 decimals: what would be stored as 0 is refused as 0.
+        QTest::newRow("receipt, quantity 0.004") << 2 << u"SL"_s << 0.004 << 0.0 << 0.0 << 0 << zero;
+        QTest::newRow("purchase order, quantity 0") << 1 << u"SL"_s << 0.0 << 0.0 << 0.0 << 0 << zero;
+        QTest::newRow("purchase order, below received")
+            << 1 << u"SL"_s << 3.0 << 0.0 << 4.0 << 0 << u"该操作将造成货品['O''型圈']原单数量[3]小于收货数量[4],不能继续。"_s;
         QTest::newRow("purchase return, quantity 0") << 3 << u"SL"_s << 0.0 << 0.0 << 0.0 << 0 << zero;
         QTest::newRow("purchase return, below returned") << 3 << u"SL"_s << 1.0 << 2.0 << 0.0 << 0 << u""_s;
         QTest::newRow("sales order, below delivered")
@@ -132,11 +136,11 @@ private slots:
         QTest::newRow("discount 11") << 2 << u"ZK"_s << 11.0 << 0.0 << 0.0 << 0 << zk;
         QTest::newRow("discount 0") << 5 << u"ZK"_s << 0.0 << 0.0 << 0.0 << 0 << zk;
         QTest::newRow("discount 10") << 2 << u"ZK"_s << 10.0 << 0.0 << 0.0 << 0 << u""_s;
-        QTest::newRow("purchase return, discount 11") << 3 << u"ZK"_s << 11.0 << 0.0 << 0.0 << 0 << u""_s;
+        QTest::newRow("purchase return, discount 11") << 3 << u"ZK"_s << 11.0 << 0.0 << 0.0 << 0 << zk;
         QTest::newRow("tax 101") << 2 << u"SHL"_s << 101.0 << 0.0 << 0.0 << 0 << shl;
         QTest::newRow("tax -1") << 4 << u"SHL"_s << -1.0 << 0.0 << 0.0 << 0 << shl;
         QTest::newRow("tax 0") << 2 << u"SHL"_s << 0.0 << 0.0 << 0.0 << 0 << u""_s;
-        QTest::newRow("purchase return, tax 150") << 3 << u"SHL"_s << 150.0 << 0.0 << 0.0 << 0 << u""_s;
+        QTest::newRow("purchase return, tax 150") << 3 << u"SHL"_s << 150.0 << 0.0 << 0.0 << 0 << shl;
     }
     void typedChecks()
     {
@@ -163,6 +167,19 @@ private slots:
             QCOMPARE(line[f], Amount(typed));
         else
             QCOMPARE(show(line), before);  // a refused value leaves the line as it was
+    }
+
+    // Typed values are held at their field's scale, and the arithmetic goes on from there.
+    void typedValuesKeepTheirScale()
+    {
+        LineEntry entry(LineRulesFor(2));
+        LineValues line = newLine(entry);
+        entry.Type(line, LineField::SHL, 0.0);
+        entry.Type(line, LineField::DJ, 1.23456);
+        entry.Type(line, LineField::SL, 2.345);
+        QCOMPARE(show(line), u"SL=2.35 DJ=1.2346 JE=2.9013 ZK=1 ZHDJ=1.2346 ZHJE=2.9013 SHL=0 HSDJ=1.2346 SHE=0 JSHJ=2.9013"_s);
+        entry.Type(line, LineField::ZK, 0.875);
+        QCOMPARE(show(line), u"SL=2.35 DJ=1.2346 JE=2.9013 ZK=0.88 ZHDJ=1.0864 ZHJE=2.5531 SHL=0 HSDJ=1.0864 SHE=0 JSHJ=2.5531"_s);
     }
 
     void emptiedCells_data()

@@ -32,7 +32,9 @@ private slots:
     }
     void cleanup() { db.drop(); }
 
-    // Every category's lines move stock the way the table of categories says.
+    // Every category's lines move stock the way the table of categories says. The warehouse holds
+    // 24 pieces worth 10 beforehand, so lines costed from stock (the average, 10 for 2 boxes of 12)
+    // and lines at their own amount (2 x 5) move the same value.
     void directionPerCategory_data()
     {
         QTest::addColumn<int>("djlb");
@@ -53,19 +55,19 @@ private slots:
     {
         QFETCH(int, djlb);
         QFETCH(double, sign);
+        QVERIFY(UpdateKC(goods, whA, 1, 24, 10, 0));
         DocLine l = goodsLine(djlb, goods, whA, 2, 5, box);
         l.FSL = 3;
         Document d = makeDoc(djlb, 0, {l});
         const qint64 id = saveNew(d);
         QVERIFY(id > 0);
         const Stock s = kc(whA, goods);
-        QCOMPARE(s.sl, sign * 24);  // 2 boxes of 12
-        QCOMPARE(s.je, sign * 10);
+        QCOMPARE(s.sl, 24 + sign * 24);  // 2 boxes of 12
+        QCOMPARE(s.je, 10 + sign * 10);
         QCOMPARE(s.fsl, sign * 3);
-        QCOMPARE(s.exists, sign != 0);
         QVERIFY(DocumentStore::unaudit(id).ok());
-        QCOMPARE(kc(whA, goods).sl, 0.0);
-        QCOMPARE(kc(whA, goods).je, 0.0);
+        QCOMPARE(kc(whA, goods).sl, 24.0);
+        QCOMPARE(kc(whA, goods).je, 10.0);
     }
 
     void assemblyLinesGoOutAndComeIn()
@@ -80,21 +82,26 @@ private slots:
         QCOMPARE(kc(whB, goods).je, 8.0);
     }
 
+    // The goods move at the average of the warehouse they leave.
     void transferMovesBetweenWarehouses()
     {
-        DocLine l = goodsLine(9, goods, whA, 5, 2, piece);
+        QVERIFY(UpdateKC(goods, whA, 1, 8, 16, 0));
+        DocLine l = goodsLine(9, goods, whA, 5, 3, piece);
         l.CKID2 = whB;
         l.FSL = 1;
         Document d = makeDoc(9, 0, {l});
         const qint64 id = saveNew(d);
         QVERIFY(id > 0);
-        QCOMPARE(kc(whA, goods).sl, -5.0);
+        QCOMPARE(kc(whA, goods).sl, 3.0);
+        QCOMPARE(kc(whA, goods).je, 6.0);
         QCOMPARE(kc(whB, goods).sl, 5.0);
         QCOMPARE(kc(whB, goods).je, 10.0);
         QCOMPARE(kc(whB, goods).fsl, 1.0);
         QVERIFY(DocumentStore::unaudit(id).ok());
-        QCOMPARE(kc(whA, goods).sl, 0.0);
+        QCOMPARE(kc(whA, goods).sl, 8.0);
+        QCOMPARE(kc(whA, goods).je, 16.0);
         QCOMPARE(kc(whB, goods).sl, 0.0);
+        QCOMPARE(kc(whB, goods).je, 0.0);
     }
 
     void reversalNeverCreatesARow()
@@ -190,6 +197,73 @@ private slots:
         QCOMPARE(GetLineCost(l), cost);
         QCOMPARE(SetLinePriceToAvgCost(l), avg != 0);
         QCOMPARE(l.DJ, avg * (unitSlot ? 12 : 1));
+    }
+
+    // The cost of goods leaving from stock is fixed when the document is applied, from the stock
+    // of that moment, and stored on the line: the reversal takes out exactly that. Steps, run in
+    // order: "in W Q V [D]" receipt of Q pieces worth V into warehouse W dated D days back,
+    // "out W Q" sale of Q pieces saved by an auditor, "draft W Q" the same saved unaudited,
+    // "audit" audits the last draft, "resave" saves the last sale again unchanged as auditor.
+    // Expected: the stored cost of the last sale's line and the stock of warehouse A.
+    void costFromStock_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<double>("qtyA");
+        QTest::addColumn<double>("valueA");
+        // 100 over 3 is no exact average: all 3 leave with all 100, none of it stays behind.
+        QTest::newRow("all of 100 over 3") << u"in A 3 100; out A 3"_s << 100.0 << 0.0 << 0.0;
+        QTest::newRow("all of 100 over 300") << u"in A 300 100; out A 300"_s << 100.0 << 0.0 << 0.0;
+        QTest::newRow("part at the average") << u"in A 3 100; out A 1"_s << 33.33 << 2.0 << 66.67;
+        QTest::newRow("one by one") << u"in A 3 100; out A 1; out A 1; out A 1"_s << 33.33 << 0.0 << 0.0;
+        QTest::newRow("re-save, all of it") << u"in A 10 100; out A 10; resave"_s << 100.0 << 0.0 << 0.0;
+        QTest::newRow("re-save, part of it") << u"in A 10 100; out A 5; resave"_s << 50.0 << 5.0 << 50.0;
+        QTest::newRow("audit after stock moved") << u"in A 10 100; draft A 5; in A 5 100; audit"_s << 66.67 << 10.0 << 133.33;
+        QTest::newRow("unaudited shows an estimate") << u"in A 10 100; draft A 5"_s << 50.0 << 10.0 << 100.0;
+        // At a quantity of 0 or below the goods leave at the latest incoming unit cost.
+        // (the latest by document date, though entered first)
+        QTest::newRow("zero stock: latest receipt") << u"in A 10 140 1; in A 10 100 2; out A 20; out A 3"_s << 42.0 << -3.0 << -42.0;
+        QTest::newRow("beyond stock, then below 0") << u"in A 10 120; out A 12; out A 1"_s << 12.0 << -3.0 << -36.0;
+        QTest::newRow("none here: latest anywhere") << u"in B 4 50; out A 2"_s << 25.0 << -2.0 << -25.0;
+        QTest::newRow("never came in") << u"out A 2"_s << 0.0 << -2.0 << 0.0;
+    }
+    void costFromStock()
+    {
+        QFETCH(QString, steps);
+        QFETCH(double, cost);
+        QFETCH(double, qtyA);
+        QFETCH(double, valueA);
+        Document sale;
+        for (const QString &step : steps.split(u';')) {
+            const QStringList w = step.split(u' ', Qt::SkipEmptyParts);
+            const qint64 wh = w.value(1) == u"B"_s ? whB : whA;
+            if (w[0] == u"in"_s) {
+                DocLine l = goodsLine(2, goods, wh, w[2].toDouble(), 0, piece);
+                l.JE = l.CBJE = w[3].toDouble();
+                Document d = makeDoc(2, 0, {l});
+                d.header.DJRQ = QDate::currentDate().addDays(-w.value(4).toInt());
+                QVERIFY(saveNew(d) > 0);
+            } else if (w[0] == u"out"_s || w[0] == u"draft"_s) {
+                DocLine l = goodsLine(5, goods, wh, w[2].toDouble(), 1, piece);
+                l.CBJE = 999;  // what a window might send: never what is posted
+                sale = makeDoc(5, 0, {l});
+                QVERIFY(saveNew(sale, w[0] == u"out"_s) > 0);
+            } else if (w[0] == u"audit"_s) {
+                QVERIFY(DocumentStore::audit(sale.header.ID).ok());
+            } else if (w[0] == u"resave"_s) {
+                QVERIFY(DocumentStore::save(sale, true).ok());
+            }
+        }
+        QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE ZDBH=?"_s, {sale.header.ZDBH}), cost);
+        QCOMPARE(kc(whA, goods).sl, qtyA);
+        QCOMPARE(kc(whA, goods).je, valueA);
+        // Un-auditing takes out exactly what was posted.
+        if (DocumentStore::load(sale.header.ID)->header.SH) {
+            const Stock before = kc(whA, goods);
+            QVERIFY(DocumentStore::unaudit(sale.header.ID).ok());
+            QCOMPARE(kc(whA, goods).sl, before.sl + num(u"SELECT SL FROM DJL WHERE ZDBH=?"_s, {sale.header.ZDBH}));
+            QCOMPARE(kc(whA, goods).je, RoundTo(before.je + cost, 4));
+        }
     }
 
     void noStockRowCostsNothing()

@@ -15,6 +15,7 @@
 #include "ui/Modal.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -184,6 +185,31 @@ private slots:
                        {id, unit(u"箱"_s)}),
                  1);
         QCOMPARE(w.cxGrid1DBTableView1->model()->rows(), 1);
+    }
+
+    // The units explanation has its own place beside the units grid: it covers no caption and a
+    // long one moves no editor.
+    void explanationBesideTheUnits()
+    {
+        TfrmHPZJ dlg;
+        dlg.JZDW(0);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QWidget *xh = box(&dlg, u"dbdtXH"_s);
+        QVERIFY(xh);
+        const QRect editorBefore = xh->geometry();
+        dlg.cxLabelSM->setText(u"说明：1箱10盒100个"_s);
+        dlg.layout()->activate();
+        QApplication::processEvents();
+        if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS"))
+            dlg.grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/hpzj.png"_s);
+        QCOMPARE(xh->geometry(), editorBefore);
+        const QRect label = dlg.cxLabelSM->geometry();
+        QVERIFY(dlg.cxLabelSM->isVisible());
+        QVERIFY(label.left() >= dlg.cxGrid1->geometry().right());
+        for (const QLabel *caption : dlg.findChildren<QLabel *>())
+            if (caption != dlg.cxLabelSM && caption->parentWidget() == &dlg && caption->isVisible())
+                QVERIFY2(!caption->geometry().intersects(label), qPrintable(caption->text()));
     }
 
     // A unit that document lines use stays locked in the grid; prices and barcodes do not.

@@ -116,8 +116,15 @@ inline ReportBook makeReportBook()
     freeLine.CBJE = 7;
     ok = ok && addReportDoc(b, u"XS2"_s, reportDoc(5, b.c2, b.main, today, {freeLine}), true);
     ok = ok && addReportDoc(b, u"XS3"_s, reportDoc(5, b.c2, b.main, today, {goodsLine(5, b.goodsB, b.main, 1, 3, b.ge)}), false);
+    // The store costs sales and returns from stock when it audits them; the reports show what a
+    // line carries, so the book gives its lines round costs of their own.
+    const auto setCost = [&b](const QString &name, double cost) {
+        return ExecSQLText(u"UPDATE DJL SET CBJE=? WHERE ZDBH=(SELECT ZDBH FROM DJ WHERE ID=?)"_s, {cost, b.id.value(name)});
+    };
+    ok = ok && setCost(u"XS1"_s, 60) && setCost(u"XS2"_s, 7);
     if (ok)
-        ok = addReportDoc(b, u"XT1"_s, reportDoc(6, b.c1, b.main, today, {returnLineOf(b.id.value(u"XS1"_s), 6, 5)}), true);
+        ok = addReportDoc(b, u"XT1"_s, reportDoc(6, b.c1, b.main, today, {returnLineOf(b.id.value(u"XS1"_s), 6, 5)}), true)
+             && setCost(u"XT1"_s, 30);
     if (!ok)
         b.id.clear();
     return b;

@@ -1,6 +1,7 @@
 // The purchase receipt window driven as the operator drives it: header boxes and grid cells typed
 // into, buttons clicked, questions answered; then the stored rows, stock and payable checked.
 #include "TestDb.h"
+#include "WindowDriving.h"
 
 #include "core/Database.h"
 #include "core/DocumentStore.h"
@@ -29,56 +30,13 @@
 #include <tuple>
 
 using namespace kalmor;
+using namespace kalmor::test;
 using namespace kalmor::ui;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 qint64 addRow(const QString &sql, const Params &p) { return InsertReturningId(sql, p); }
-
-// Key presses carrying any text (QTest::keyClicks takes Latin-1 only).
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, ch.isLetterOrNumber() && ch.unicode() < 128 ? ch.toUpper().unicode() : 0,
-                        Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &release);
-    }
-}
-
-// Types a text into a cell the way the operator does: open the editor, type, Enter; the editor
-// Enter opens on the next cell is left with Escape.
-void typeCell(DataGrid *grid, int row, const QString &column, const QString &text)
-{
-    GridView *v = grid->view();
-    const QModelIndex idx = grid->model()->index(row, grid->columnIndex(column));
-    QVERIFY(idx.isValid());
-    if (v->isEditing())  // the editor a new row opened on its first cell
-        QTest::keyClick(v->activeEditor(), Qt::Key_Escape);
-    v->setCurrentIndex(idx);
-    v->edit(idx);
-    QWidget *ed = v->activeEditor();
-    QVERIFY(ed);
-    if (auto *le = qobject_cast<QLineEdit *>(ed))
-        le->clear();
-    typeText(ed, text);
-    if (auto *box = qobject_cast<LookupEdit *>(ed); box && box->isPopupVisible())
-        box->hidePopup();
-    QTest::keyClick(ed, Qt::Key_Return);
-    if (v->isEditing())
-        QTest::keyClick(v->activeEditor(), Qt::Key_Escape);
-}
-
-void typeBox(LookupEdit *box, const QString &text)
-{
-    box->setFocus();
-    box->clear();
-    typeText(box, text);
-    box->hidePopup();
-    box->commitTypedText();
-}
 
 double num(const QString &sql, const Params &p = {}) { return SqlScalar(sql, p).toDouble(); }
 
@@ -428,6 +386,155 @@ private slots:
         typeBox(w->cbbDWID, u"华南建材"_s);
         QCOMPARE(g->model()->rows(), 1);
         QCOMPARE(g->model()->value(0, u"HPID"_s).toLongLong(), goodsA);
+        w->close();
+    }
+
+    // A new receipt shows an empty append row: typing into it starts a line with the new-line
+    // defaults; an editor left empty or a refused value starts none.
+    void appendRowStartsALine()
+    {
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        typeBox(w->cbbDWID, u"华东五金"_s);
+        typeBox(w->cbbCKID, u"总仓"_s);
+        DataGrid *g = w->lines->grid();
+        QCOMPARE(g->model()->rows(), 0);
+        QCOMPARE(g->model()->rowCount(), 1);
+        QVERIFY(g->model()->isAppendRow(0));
+        QCOMPARE(g->indicator()->rowText(0), u"*"_s);
+        if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS"))
+            w->grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/jhd-new.png"_s);
+        typeCell(g, 0, u"cxGrid1DBTableView1HPBH"_s, u"A001"_s);
+        QCOMPARE(g->model()->rows(), 1);
+        QCOMPARE(g->model()->rowCount(), 2);
+        QCOMPARE(g->model()->value(0, u"HPID"_s).toLongLong(), goodsA);
+        QCOMPARE(g->model()->value(0, u"DWID"_s).toLongLong(), ge);
+        QCOMPARE(g->model()->value(0, u"SHL"_s).toDouble(), 13.0);
+        QCOMPARE(g->model()->value(0, u"CKID"_s).toLongLong(), 1);
+        QCOMPARE(g->model()->value(0, u"GUID"_s).toString().size(), 38);
+        QCOMPARE(g->indicator()->rowText(0), u"1"_s);
+        typeCell(g, 1, u"BZ"_s, QString());
+        QCOMPARE(g->model()->rows(), 1);
+        typeCell(g, 1, u"SL"_s, u"0"_s);
+        QCOMPARE(rec.last(), u"货品数量为0,不能继续。"_s);
+        QCOMPARE(g->model()->rows(), 1);
+        typeCell(g, 1, u"SL"_s, u"2"_s);
+        QCOMPARE(g->model()->rows(), 2);
+        QCOMPARE(g->model()->value(1, u"SL"_s).toDouble(), 2.0);
+        QCOMPARE(g->model()->value(1, u"ZK"_s).toDouble(), 1.0);
+        typeCell(g, 0, u"SL"_s, u"1"_s);
+        typeCell(g, 1, u"cxGrid1DBTableView1HPBH"_s, u"B001"_s);
+        if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS"))
+            w->grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/jhd-lines.png"_s);
+        QVERIFY2(w->btnSaveClick(), qPrintable(rec.texts().join(u'|')));
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH IS NOT NULL"_s), 2.0);
+        // Browsing shows the stored lines only.
+        QCOMPARE(g->model()->rowCount(), 2);
+        QVERIFY(!g->model()->isAppendRow(1));
+        w->close();
+    }
+
+    // Enter on a row of the goods drop-down takes the goods onto the line at once (name, unit,
+    // the supplier's last price) and moves on to the next cell.
+    void enterTakesTheChosenGoods()
+    {
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);  // B bought at 10 a piece
+        QVERIFY(w->btnSaveClick());
+        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        typeBox(w->cbbDWID, u"华东五金"_s);
+        typeBox(w->cbbCKID, u"总仓"_s);
+        DataGrid *g = w->lines->grid();
+        GridView *v = g->view();
+        const int nameColumn = g->columnIndex(u"cxGrid1DBTableView1HPMC"_s);
+        const QModelIndex idx = g->model()->index(0, nameColumn);
+        v->setCurrentIndex(idx);
+        v->edit(idx);
+        auto *box = qobject_cast<LookupEdit *>(v->activeEditor());
+        QVERIFY(box);
+        typeText(box, u"螺"_s);
+        QVERIFY(box->isPopupVisible());
+        QTest::keyClick(box->popupView()->window(), Qt::Key_Return);
+        QCOMPARE(g->model()->rows(), 1);
+        QCOMPARE(g->model()->value(0, u"HPID"_s).toLongLong(), goodsB);
+        QCOMPARE(g->model()->value(0, u"DWID"_s).toLongLong(), ge);
+        QCOMPARE(g->model()->value(0, u"DJ"_s).toDouble(), 10.0);
+        QCOMPARE(v->currentIndex().row(), 0);
+        QVERIFY(v->currentIndex().column() != nameColumn);
+        QVERIFY(v->isEditing());
+        QCOMPARE(rec.texts(), QStringList());
+        w->close();
+    }
+
+    // A value refused while it is committed stops the save: the stored rows, the line and the
+    // cell's editor stay as the operator left them.
+    void refusedValueStopsTheSave()
+    {
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);
+        DataGrid *g = w->lines->grid();
+        GridView *v = g->view();
+        // Leaving a cell sends focus events only once the window is active and the grid has the
+        // focus.
+        w->activateWindow();  // the drop-downs of the boxes typed into took it
+        v->setFocus();
+        QVERIFY(QTest::qWaitFor([v] { return v->hasFocus(); }));
+        const QModelIndex idx = g->model()->index(1, g->columnIndex(u"SL"_s));
+        v->setCurrentIndex(idx);
+        v->edit(idx);
+        auto *ed = qobject_cast<QLineEdit *>(v->activeEditor());
+        QVERIFY(ed);
+        QVERIFY(QTest::qWaitFor([ed] { return ed->hasFocus(); }));
+        ed->clear();
+        typeText(ed, u"0"_s);
+        const QString zero = u"货品数量为0,不能继续。"_s;
+        // Leaving the cell for another control says so at once; the editor keeps the value.
+        w->dbdtBZ->setFocus();
+        QTRY_COMPARE(rec.texts().count(zero), 1);
+        QVERIFY(v->isEditing());
+        QCOMPARE(v->activeEditor(), ed);
+        QVERIFY(!w->btnSaveClick());
+        QCOMPARE(rec.texts().count(zero), 2);
+        QCOMPARE(rowCount(u"DJ"_s), 0);
+        QCOMPARE(w->state(), DocState::Insert);
+        QCOMPARE(g->model()->value(1, u"SL"_s).toDouble(), 5.0);
+        QVERIFY(v->isEditing());
+        QCOMPARE(v->activeEditor(), ed);
+        QCOMPARE(ed->text(), u"0"_s);
+        // Corrected in place, the save takes the corrected value.
+        ed->clear();
+        typeText(ed, u"6"_s);
+        QVERIFY(w->btnSaveClick());
+        QCOMPARE(num(u"SELECT SL FROM KC WHERE HPID=?"_s, {goodsB}), 6.0);
+        QCOMPARE(rec.texts().count(zero), 2);
+        w->close();
+    }
+
+    // A discount the arithmetic left empty is stored empty and counts as 0 after a reload too.
+    void emptyDiscountSurvivesReload()
+    {
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        DataGrid *g = startReceipt(w);
+        typeCell(g, 0, u"cxGrid1DBTableView1HPBH"_s, u"B001"_s);
+        typeCell(g, 0, u"ZHJE"_s, u"5"_s);  // no amount yet: no factor
+        QVERIFY(g->model()->value(0, u"ZK"_s).isNull());
+        typeCell(g, 0, u"SL"_s, u"2"_s);
+        typeCell(g, 0, u"DJ"_s, u"10"_s);
+        QCOMPARE(g->model()->value(0, u"JE"_s).toDouble(), 20.0);
+        QCOMPARE(g->model()->value(0, u"ZHJE"_s).toDouble(), 0.0);
+        QVERIFY2(w->btnSaveClick(), qPrintable(rec.texts().join(u'|')));
+        QVERIFY(SqlScalar(u"SELECT ZK FROM DJL WHERE HPID=?"_s, {goodsB}).isNull());
+        QVERIFY(g->model()->value(0, u"ZK"_s).isNull());
+        QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+        typeCell(g, 0, u"DJ"_s, u"12"_s);
+        QCOMPARE(g->model()->value(0, u"JE"_s).toDouble(), 24.0);
+        QCOMPARE(g->model()->value(0, u"ZHJE"_s).toDouble(), 0.0);
+        QVERIFY(w->btnSaveClick());
+        QVERIFY(SqlScalar(u"SELECT ZK FROM DJL WHERE HPID=?"_s, {goodsB}).isNull());
         w->close();
     }
 

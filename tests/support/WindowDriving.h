@@ -1,0 +1,35 @@
+#pragma once
+// Driving windows the way the operator does, for the offscreen window tests: keys typed into
+// editors, grid cells edited through their editors, lookup boxes typed into and chosen from.
+#include <QString>
+
+class QWidget;
+
+namespace kalmor::ui {
+class DataGrid;
+class LookupEdit;
+}  // namespace kalmor::ui
+
+namespace kalmor::test {
+
+// A new window of the class shown on its own: W(nullptr, number), as the document windows and
+// lists are made.
+template <class W>
+W *showNew(const QString &number = QString())
+{
+    auto *w = new W(nullptr, number);
+    w->show();
+    return w;
+}
+
+// Key presses carrying any text (QTest::keyClicks takes Latin-1 only).
+void typeText(QWidget *w, const QString &text);
+
+// Types a text into a cell: open its editor, type, Enter; the editor Enter opens on the next
+// cell is left with Escape. `column` is a column's name or field.
+void typeCell(ui::DataGrid *grid, int row, const QString &column, const QString &text);
+
+// Types into a header lookup box and takes what it finds.
+void typeBox(ui::LookupEdit *box, const QString &text);
+
+}  // namespace kalmor::test
