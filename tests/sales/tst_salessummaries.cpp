@@ -41,7 +41,9 @@ class TestSalesSummaries : public QObject {
         d.header.JBRID = employee;
         if (paid != 0)
             d.moneyRows << test::money(paid);
-        return test::addReportDoc(book, name, d, true);
+        // The store costs the lines from stock; the spanners cost 6 a piece here.
+        return test::addReportDoc(book, name, d, true)
+            && ExecSQLText(u"UPDATE DJL SET CBJE=SL*6 WHERE ZDBH=(SELECT ZDBH FROM DJ WHERE ID=?)"_s, {book.id.value(name)});
     }
 
     static void show(ReportWindow *w, const QStringList &fields)
@@ -88,13 +90,13 @@ private slots:
         QTest::addColumn<QStringList>("totals");  // JSHJ, CBJE, XSML
 
         // Half of the drill sale returned: 50 with tax at a cost of 30; the free screw costs 7;
-        // the spanners, sold at cost, net 170 (Sun's sale and return cancel out).
+        // 17 spanners net 170 at a cost of 102 (Sun's sale and return cancel out).
         QTest::newRow("every goods item") << 0 << QStringList{u"5"_s, u"1"_s, u"17"_s}
                                           << QStringList{u"50.00"_s, u"0.00"_s, u"170.00"_s}
-                                          << QStringList{u"30.00"_s, u"7.00"_s, u"170.00"_s}
-                                          << QStringList{u"20.00"_s, u"-7.00"_s, u"0.00"_s}
-                                          << QStringList{u"40"_s, QString(), u"0"_s}
-                                          << QStringList{u"220.00"_s, u"207.00"_s, u"13.00"_s};
+                                          << QStringList{u"30.00"_s, u"7.00"_s, u"102.00"_s}
+                                          << QStringList{u"20.00"_s, u"-7.00"_s, u"68.00"_s}
+                                          << QStringList{u"40"_s, QString(), u"40"_s}
+                                          << QStringList{u"220.00"_s, u"139.00"_s, u"81.00"_s};
         QTest::newRow("the drill") << 1 << QStringList{u"5"_s} << QStringList{u"50.00"_s} << QStringList{u"30.00"_s}
                                    << QStringList{u"20.00"_s} << QStringList{u"40"_s}
                                    << QStringList{u"50.00"_s, u"30.00"_s, u"20.00"_s};
@@ -167,7 +169,8 @@ private slots:
         QCOMPARE(detail->cbbJBRID->value().toLongLong(), e1);
         QCOMPARE(test::gridValues(detail, u"DJBH"_s), book.numbers({u"E1R"_s}));
         QCOMPARE(test::gridValues(detail, u"SL"_s), QStringList{u"2"_s});
-        QCOMPARE(test::gridValues(detail, u"CBJE"_s), QStringList{u"20.00"_s});
+        QCOMPARE(test::gridValues(detail, u"CBJE"_s), QStringList{u"12.00"_s});
+        QCOMPARE(test::gridValues(detail, u"XSML"_s), QStringList{u"8.00"_s});
 
         // The row without an employee: the returns without one, whatever an employee box held.
         w->cxGrid1DBTableView1->setCurrentRow(0);
