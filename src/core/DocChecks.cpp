@@ -43,7 +43,7 @@ QList<FieldRule> rulesFor(int category)
     case 10: return {goods, wh};
     case DJLB::AssemblyOut: return {goods, {"CKID", "出库仓库不能为空值!"}, qty};
     case DJLB::AssemblyIn: return {goods, {"CKID", "入库仓库不能为空值!"}, qty};
-    case 17: return {{"KMID", "会计科目不能为空值!"}, {"JE", "金额不能为空值!"}};
+    case 17: case 18: return {{"KMID", "会计科目不能为空值!"}, {"JE", "金额不能为空值!"}};
     default: return {};
     }
 }
@@ -169,6 +169,19 @@ Refusal CheckQtyAgainstOrder(const Document &doc) { return checkAgainstSource(do
 Refusal CheckQtyNotBelowReturned(const Document &doc) { return checkNotBelowCounter(doc, u"THSL"_s, u"退货数量"_s, false); }
 
 Refusal CheckReturnQtyAgainstSource(const Document &doc) { return checkAgainstSource(doc, u"THSL"_s, u"可退数量"_s, false); }
+
+Amount ReturnableQty(qint64 sourceLineId, const QString &zdbh)
+{
+    // The document's own lines count back only while its header (not a money row under the same
+    // link key) is stored audited.
+    QSqlQuery q;
+    if (!OpenSQL(q, u"SELECT S.SL, S.THSL, (SELECT SUM(L.SL) FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.DJLB=L.DJLB "
+                    "WHERE L.ZDBH=? AND L.YDID=S.ID AND H.SH<>0) FROM DJL S WHERE S.ID=?"_s,
+                 {zdbh, sourceLineId})
+        || !q.next())
+        return std::nullopt;
+    return Round4(Num(q.value(0)) - Num(q.value(1)) + Num(q.value(2)));
+}
 
 Refusal CheckStockEnough(const Document &doc)
 {

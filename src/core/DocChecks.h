@@ -7,12 +7,13 @@
 // transaction after it has reversed the stored postings: a stored quantity or amount is only
 // counted back while its document is stored as audited.
 #include "core/DocTypes.h"
+#include "core/LineValues.h"
 
 namespace kalmor {
 
-// Every line carries what its category needs (goods, warehouses, quantity; account and amount
-// for other income); an empty line set is refused with "表身必须录入数据,请检查!". Stops at the
-// first gap; row and field tell which cell to open.
+// Every line carries what its category needs (goods, warehouses, quantity; subject and amount
+// for other income and general expenses); an empty line set is refused with
+// "表身必须录入数据,请检查!". Stops at the first gap; row and field tell which cell to open.
 Refusal ValidateDocLines(const QList<DocLine> &lines, int category);
 
 // Order lines may not fall below what was received or delivered (list).
@@ -25,6 +26,12 @@ Refusal CheckQtyNotBelowReturned(const Document &doc);
 // Return lines may not exceed what their source lines leave returnable, summed per source line
 // (first offender).
 Refusal CheckReturnQtyAgainstSource(const Document &doc);
+
+// What a source line still lets return to a line of the document with link key `zdbh`, as the
+// check above counts it: the line's SL less its THSL, plus what the document's own stored lines
+// took from it while the document is stored audited. Empty when there is no such line or the
+// lookup failed.
+Amount ReturnableQty(qint64 sourceLineId, const QString &zdbh);
 
 // The negative-stock check, unless setting FKC allows negative stock: the base quantities the
 // document takes out, summed per goods and warehouse, against the stock there (plus what the

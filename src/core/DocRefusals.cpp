@@ -1,6 +1,7 @@
 #include "core/DocRefusals.h"
 
 #include "core/DocChecks.h"
+#include "core/MoneyDocChecks.h"
 #include "core/OrderExecution.h"
 #include "core/Settings.h"
 #include "core/Settlement.h"
@@ -112,6 +113,10 @@ bool InstallDocumentChecks(int djlb, const QString &missingPartner)
     if (installed.contains(djlb))
         return false;
     installed.insert(djlb);
+    if (djlb >= DJLB::Payment && djlb <= DJLB::GeneralExpense) {
+        InstallMoneyDocChecks(djlb, missingPartner);  // nothing refuses their un-audit or delete
+        return true;
+    }
     DocumentStore::addCheck(djlb, StoreAction::Save, [djlb, missingPartner](const StoreContext &c) {
         if (!missingPartner.isEmpty() && c.doc.header.DWID == 0)
             return Refusal::message(missingPartner, -1, u"DWID"_s);

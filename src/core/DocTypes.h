@@ -47,6 +47,7 @@ struct Refusal {
     bool asList = false;
     int row = -1;    // 0-based line in the document's order, when one line is to blame
     QString field;   // the column whose editor the window should open (ValidateDocLines)
+    bool moneyRow = false;  // row counts the money rows rather than the lines
     bool failed = false;  // a statement failed; its message was shown, nothing more to say
 
     bool refused() const { return failed || !messages.isEmpty(); }

@@ -77,7 +77,9 @@ void applyTotals(Document &doc)
         SetTotalsWithPayment(doc);
     else if (djlb == DJLB::Payment || djlb == DJLB::Receipt)
         SumLinesToHeaderJE(doc);
-    else if (djlb != DJLB::OtherIncome && djlb != DJLB::GeneralExpense && djlb >= 1 && djlb <= 19)
+    else if (djlb == DJLB::OtherIncome || djlb == DJLB::GeneralExpense)
+        SumLineAmountsToHeaderJE(doc);
+    else if (djlb >= 1 && djlb <= 19)
         SetTotalsNoPayment(doc);
 }
 

@@ -68,10 +68,10 @@ public:
     // Writes the document: a new one (header.ID 0) gets free numbers (EnsureUniqueDocNumbers;
     // a number taken by a concurrent save is renewed and the insert retried), a stored one keeps
     // its ZDBH. Header totals follow the category (SetTotalsWithPayment for 2, 3, 5, 6;
-    // SumLinesToHeaderJE for 15, 16; SetTotalsNoPayment for the other goods documents; 17 and
-    // 18 keep their JE). Stored audited: reversed first. asAuditor: stored audited and posted.
-    // The CBJE a window gives for a line costed from stock does not count: the store sets it
-    // from stock (fixed by the posting when applied, an estimate otherwise; see PostStock).
+    // SumLinesToHeaderJE for 15, 16; SumLineAmountsToHeaderJE for 17, 18; SetTotalsNoPayment
+    // for the other goods documents). Stored audited: reversed first. asAuditor: stored audited
+    // and posted. The CBJE a window gives for a line costed from stock does not count: the store
+    // sets it from stock (fixed by the posting when applied, an estimate otherwise; see PostStock).
     // On success doc carries the stored IDs, numbers, GUIDs, totals and line costs; otherwise
     // it is as given.
     static StoreResult save(Document &doc, bool asAuditor);

@@ -23,8 +23,8 @@ struct FollowUpRule {
     QString counter;          // the source lines' counter of what was done: "SHSL" or "THSL"
     QString note;             // each line's BZ: this text followed by the source's DJBH
     QString finished;         // refusal when no line is open any more
-    bool copyWarehouse = true;     // the header's warehouse goes over (a sale from an order: not)
-    bool copySecondaryQty = true;  // the lines' FSL go over (a sale from an order: not)
+    bool copyWarehouse = true;     // the header's warehouse goes over
+    bool copySecondaryQty = true;  // the lines' FSL go over (sales follow-ups: not, left for entry)
 };
 
 struct FollowUp {

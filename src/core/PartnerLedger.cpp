@@ -120,12 +120,14 @@ bool readOpening(qint64 partnerId, double &a, double &b)
     return true;
 }
 
+// An existing opening row keeps its date: statements and settlement queries place the opening
+// by it, and a change of the opening value is no business of the day it is made.
 bool writeOpeningRow(qint64 partnerId, int djlb, const QString &prefix, double amount)
 {
-    const QDate today = QDate::currentDate();
-    const int n = ExecSQLCount(u"UPDATE DJ SET DJRQ=?, JE=? WHERE DJLB=? AND DWID=?"_s, {today, amount, djlb, partnerId});
+    const int n = ExecSQLCount(u"UPDATE DJ SET JE=? WHERE DJLB=? AND DWID=?"_s, {amount, djlb, partnerId});
     if (n != 0)
         return n > 0;
+    const QDate today = QDate::currentDate();
     const QString djbh = CreateOrderNum(u"DJBH"_s, u"DJ"_s, u"DJRQ"_s, prefix, today);
     const QString zdbh = CreateOrderNum(u"ZDBH"_s, u"DJ"_s, u"DJRQ"_s, prefix, today);
     if (djbh.isEmpty() || zdbh.isEmpty())

@@ -18,7 +18,8 @@ bool PostPartnerLedger(qint64 docId, int direction);
 bool PostOrderDeposit(qint64 docId, int direction);
 
 // Adds the partner's stored opening values (WLDW.QCYSYF, QCYUSYF) to its balance and writes its
-// audited opening rows: DJ category 20 (opening receivable/payable) and 21 (opening advance).
+// audited opening rows: DJ category 20 (opening receivable/payable) and 21 (opening advance),
+// created dated today, or given the new amount keeping their date.
 bool PostOpeningBalance(qint64 partnerId);
 // Subtracts the partner's stored opening values from its balance (call before they change).
 bool UnpostOpeningBalance(qint64 partnerId);

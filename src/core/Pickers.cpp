@@ -147,6 +147,35 @@ BoundSql PartnersOfCategorySQL(qint64 categoryId)
     return s;
 }
 
+BoundSql SettlementPickerSQL(int djlb, const SettlementFilter &f)
+{
+    const bool purchase = djlb == 15;
+    const int source = purchase ? 2 : 5, back = purchase ? 3 : 6;
+    auto sign = [&](const QString &c) {
+        return u"CASE WHEN D.DJLB=%1 THEN -D.%2 ELSE D.%2 END AS %2"_s.arg(back).arg(c);
+    };
+    BoundSql s;
+    s.sql = u"SELECT D.ID, D.DJRQ, D.DJBH, CASE WHEN D.DJLB=%1 THEN '%2' ELSE '%3' END AS DJLB_C, D.DWID, "
+            "W.DWBH, W.DWMC, D.BZ, "_s.arg(QString::number(back), purchase ? u"进货退货单"_s : u"销售退货单"_s,
+                                          purchase ? u"进货单"_s : u"销售单"_s)
+        + sign(u"JE"_s) + u", "_s + sign(u"YJSJE"_s) + u", "_s + sign(u"WJSJE"_s)
+        + u" FROM DJ D LEFT JOIN WLDW W ON W.ID=D.DWID WHERE D.DJLB IN (?,?) AND D.SH<>0 AND COALESCE(D.WJSJE,0)<>0"_s;
+    s.params << source << back;
+    if (djlb != 15 && djlb != 16)
+        s.sql += u" AND 1=0"_s;
+    if (f.byDate) {
+        s.sql += u" AND D.DJRQ>=? AND D.DJRQ<=?"_s;
+        s.params << f.begin << f.end;
+    }
+    if (f.partner != 0) {
+        s.sql += u" AND D.DWID=?"_s;
+        s.params << f.partner;
+    }
+    AppendLikeCondition(s, u"D.DJBH"_s, f.number);
+    s.sql += u" ORDER BY D.ID"_s;
+    return s;
+}
+
 BoundSql SubjectPickerSQL(int djlb, const SearchTexts &texts)
 {
     BoundSql s;

@@ -3,6 +3,7 @@
 #include "core/MasterRecords.h"
 #include "core/Sql.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -72,6 +73,19 @@ BoundSql PartnersOfCategorySQL(qint64 categoryId);
 //   1801           expense types (LB 3)
 // narrowed by the three texts over the combined rows. Another category offers nothing.
 BoundSql SubjectPickerSQL(int djlb, const SearchTexts &texts);
+
+// The settlement picker of a payment (15: purchase receipts and returns) or receipt (16: sales
+// and sales returns): audited documents with an open amount, amounts signed as the settlement
+// lines carry them (returns negated): ID, DJRQ, DJBH, DJLB_C (the category's name), DWID, DWBH,
+// DWMC, BZ, JE, YJSJE, WJSJE; ordered by ID. Each filter applies when given (the range only when
+// byDate; a number matched anywhere, literally).
+struct SettlementFilter {
+    bool byDate = false;
+    QDate begin, end;
+    qint64 partner = 0;
+    QString number;
+};
+BoundSql SettlementPickerSQL(int djlb, const SettlementFilter &filter);
 
 // The rows of a tree window (all nodes of the tree, ordered by ID) and its search strip.
 BoundSql TreeSearchSQL(TreeKind kind, const SearchTexts &texts);

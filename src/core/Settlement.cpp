@@ -21,14 +21,6 @@ double sumJSHJ(const Document &doc)
     return Round4(t);
 }
 
-double sumMoney(const Document &doc)
-{
-    double p = 0;
-    for (const MoneyRow &m : doc.moneyRows)
-        p += Round4(m.JE);
-    return Round4(p);
-}
-
 // +1 for receipts and sales, -1 for returns, 0 for anything else: the sign settlement amounts
 // carry on the lines that mirror a document.
 double settleSign(int djlb)
@@ -40,9 +32,25 @@ const QString kTrackRow = u"(ZDBH IS NULL OR ZDBH='')"_s;
 
 }  // namespace
 
+double DocPaidTotal(const Document &doc)
+{
+    double p = 0;
+    for (const MoneyRow &m : doc.moneyRows)
+        p += Round4(m.JE);
+    return Round4(p);
+}
+
+double DocSettledTotal(const Document &doc)
+{
+    double s = 0;
+    for (const DocLine &l : doc.lines)
+        s += Round4(l.BCJSJE);
+    return Round4(s);
+}
+
 void SetTotalsWithPayment(Document &doc)
 {
-    const double T = sumJSHJ(doc), P = sumMoney(doc);
+    const double T = sumJSHJ(doc), P = DocPaidTotal(doc);
     DocHeader &h = doc.header;
     h.JE = T;
     if (T >= P) {
@@ -63,7 +71,24 @@ void SetTotalsNoPayment(Document &doc)
     doc.header.BCJSJE = 0;
 }
 
-void SumLinesToHeaderJE(Document &doc) { doc.header.JE = sumMoney(doc); }
+void SumLinesToHeaderJE(Document &doc)
+{
+    const double P = DocPaidTotal(doc), S = DocSettledTotal(doc);
+    DocHeader &h = doc.header;
+    h.JE = P;
+    if (h.YY == u"应付"_s || h.YY == u"应收"_s)
+        h.YYJE = Round4(S - P);
+    else if (h.YY == u"预付"_s || h.YY == u"预收"_s)
+        h.YYJE = Round4(P - S);
+}
+
+void SumLineAmountsToHeaderJE(Document &doc)
+{
+    double t = 0;
+    for (const DocLine &l : doc.lines)
+        t += Round4(l.je());
+    doc.header.JE = Round4(t);
+}
 
 bool PostSettlementTrack(qint64 docId, int direction)
 {

@@ -11,8 +11,18 @@ namespace kalmor {
 void SetTotalsWithPayment(Document &doc);
 // Documents without settlement: JE = YJSJE = WJSJE = sum of the lines' JSHJ, BCJSJE = 0.
 void SetTotalsNoPayment(Document &doc);
-// Payments and receipts: JE = sum of the money rows' JE.
+// A document as it stands: P, the sum of its money rows' JE, and S, the sum of its lines' BCJSJE
+// (what a payment or receipt settles now).
+double DocPaidTotal(const Document &doc);
+double DocSettledTotal(const Document &doc);
+
+// Payments and receipts: JE = P, the sum of the money rows' JE; and the unallocated amount
+// YYJE from P and S, the sum of the lines' BCJSJE: S - P under "应付"/"应收" (what reduces the
+// balance beyond the settled documents, 0 or below), P - S under "预付"/"预收" (what goes to
+// the advance); kept as it is under any other YY.
 void SumLinesToHeaderJE(Document &doc);
+// Other income and general expenses: JE = the sum of the lines' JE (the income or expense).
+void SumLineAmountsToHeaderJE(Document &doc);
 
 // Keeps the settlement-tracking row of a trade document (a DJL row without ZDBH whose YDID is
 // the document): JE and WJSJE the document total, BCJSJE what was paid with it, YE the rest;

@@ -69,7 +69,7 @@ bool UpdateKC(qint64 hpid, qint64 ckid, int direction, double qty, double value,
 namespace {
 
 struct StockLine {
-    qint64 id = 0, hpid = 0, ckid = 0, ckid2 = 0;
+    qint64 id = 0, hpid = 0, ckid = 0, ckid2 = 0, ydid = 0;
     int djlb = 0;
     double base = 0, cost = 0, fsl = 0;
 };
@@ -87,28 +87,27 @@ bool stockOf(qint64 hpid, qint64 ckid, double &qty, double &value)
     return ok;
 }
 
-// The cost amount of `base` units of a goods item leaving (or coming back into) a warehouse now:
-// the stock value times the share of the stock quantity, while the warehouse holds a quantity
-// above 0; else the latest incoming unit cost. Held with two decimals, as CBJE is.
-double costNow(qint64 hpid, qint64 ckid, double base, bool *ok = nullptr)
-{
-    double qty = 0, value = 0;
-    const bool read = stockOf(hpid, ckid, qty, value);
-    if (ok)
-        *ok = read;
-    // value * base / qty rather than (value / qty) * base: all 3 of 100 over 3 cost exactly 100.
-    if (qty > 0)
-        return Round2(value * base / qty);
-    return Round2(GetLatestInCost(hpid, ckid) * base);
-}
-
 bool isCostedFromStock(int lineDjlb) { return LineRulesFor(lineDjlb).cost == LineCost::FromStock; }
+
+// The unit cost a line takes while its warehouse holds nothing: a sales return line taken from a
+// sale line comes back at the cost the goods left with; anything else at the latest incoming
+// unit cost.
+double emptyStockUnitCost(int djlb, qint64 ydid, qint64 hpid, qint64 ckid)
+{
+    if (djlb == DJLB::SalesReturn && ydid != 0) {
+        bool found = false;
+        const double unit = GetSaleLineUnitCost(ydid, &found);
+        if (found)
+            return unit;
+    }
+    return GetLatestInCost(hpid, ckid);
+}
 
 // The stored goods lines of a document in storage order; false when reading failed.
 bool readStockLines(qint64 docId, QList<StockLine> &lines)
 {
     QList<QSqlRecord> rows;
-    if (!readLines(docId, rows, u"SELECT L.ID, L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.FSL, %1 AS DWGX FROM DJL L "
+    if (!readLines(docId, rows, u"SELECT L.ID, L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.FSL, %1 AS DWGX, L.YDID FROM DJL L "
                                 "WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(kRatioSql)))
         return false;
     for (const QSqlRecord &q : std::as_const(rows)) {
@@ -121,6 +120,7 @@ bool readStockLines(qint64 docId, QList<StockLine> &lines)
         l.base = Num(q.value(5)) * ratioOrBase(q.value(8));
         l.cost = Num(q.value(6));
         l.fsl = Num(q.value(7));
+        l.ydid = q.value(9).toLongLong();
         if (l.hpid != 0)
             lines << l;
     }
@@ -172,6 +172,8 @@ public:
         if (stock.first > 0) {
             // value x base / qty rather than (value / qty) x base: all 3 of 100 over 3 cost 100.
             cost = Round2(stock.second * l.base / stock.first);
+        } else if (l.djlb == DJLB::SalesReturn && l.ydid != 0) {
+            cost = Round2(emptyStockUnitCost(l.djlb, l.ydid, l.hpid, l.ckid) * l.base);
         } else {
             auto it = m_latest.constFind(p);
             if (it == m_latest.constEnd())
@@ -318,11 +320,29 @@ double GetLatestInCost(qint64 hpid, qint64 ckid)
     return base > 0 ? Num(row.value(0)) / base : 0;
 }
 
+double GetSaleLineUnitCost(qint64 saleLineId, bool *found)
+{
+    QSqlQuery q;
+    const bool read = OpenSQL(q, u"SELECT L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE L.ID=? AND L.DJLB=?"_s.arg(kRatioSql),
+                              {saleLineId, DJLB::Sale})
+        && q.next();
+    const double base = read ? Num(q.value(1)) : 0;
+    if (found)
+        *found = base > 0;
+    return base > 0 ? Num(q.value(0)) / base : 0;
+}
+
 double GetLineCost(const DocLine &line)
 {
     if (line.HPID == 0 || line.CKID == 0)
         return 0;
-    return costNow(line.HPID, line.CKID, BaseQty(line));
+    double qty = 0, value = 0;
+    stockOf(line.HPID, line.CKID, qty, value);
+    const double base = BaseQty(line);
+    // value * base / qty rather than (value / qty) * base: all 3 of 100 over 3 cost exactly 100.
+    if (qty > 0)
+        return Round2(value * base / qty);
+    return Round2(emptyStockUnitCost(line.DJLB, line.YDID, line.HPID, line.CKID) * base);
 }
 
 bool SetLinePriceToAvgCost(DocLine &line)

@@ -14,7 +14,8 @@ namespace kalmor {
 // Applying fixes the cost of every line costed from stock (LineRulesFor(line DJLB).cost is
 // LineCost::FromStock: sale, sales return, other stock-out, transfer, loss report, assembly
 // going out): line by line in storage order, CBJE := GetLineCost at that moment (so a line sees
-// the stock the lines before it left), written to the line, and that CBJE is what moves. The
+// the stock the lines before it left; a sales return line into a warehouse holding nothing
+// takes its sale line's unit cost), written to the line, and that CBJE is what moves. The
 // reversal moves the stored CBJE back, so apply-then-reverse restores stock exactly. Lines of
 // the other categories move the CBJE they carry (their amount, set when they were entered).
 bool PostStock(qint64 docId, int direction);
@@ -46,11 +47,17 @@ double GetAvgCost(qint64 hpid, qint64 ckid);
 // document date and entry; a line of any warehouse when this one never received the goods; 0
 // when the goods never came in anywhere.
 double GetLatestInCost(qint64 hpid, qint64 ckid);
+// The unit cost (per base unit) at which a sale line took its goods out: its CBJE over its base
+// quantity. found is false (and 0 returned) when there is no such sale line or it has no
+// quantity.
+double GetSaleLineUnitCost(qint64 saleLineId, bool *found = nullptr);
 // The cost amount of a line costed from stock, taken now, with 2 decimals as CBJE is held:
 // while its warehouse holds a quantity above 0, the stock value times the line's base quantity
 // over the stock quantity (the moving average times the base quantity, unrounded until the
 // end); at a quantity of 0 or below, GetLatestInCost times the base quantity, so a sale beyond
-// stock takes value out with it instead of leaving it behind. 0 without goods or warehouse.
+// stock takes value out with it instead of leaving it behind. A sales return line taken from a
+// sale line (YDID) comes back into such a warehouse at GetSaleLineUnitCost of that line, so goods
+// return with the value they left with, not with nothing. 0 without goods or warehouse.
 double GetLineCost(const DocLine &line);
 // Sets the line's price to the average cost of one unit of the line's unit (average cost per
 // base unit times the unit's ratio) when that is not 0; true when the price was set. The

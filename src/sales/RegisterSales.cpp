@@ -1,9 +1,12 @@
 #include "sales/RegisterSales.h"
 
+#include "sales/uXDD.h"
 #include "sales/uXDDCX.h"
 #include "sales/uXDDMX.h"
+#include "sales/uXSD.h"
 #include "sales/uXSDCX.h"
 #include "sales/uXSDMX.h"
+#include "sales/uXTD.h"
 #include "sales/uXTDCX.h"
 #include "sales/uHPXDDHZ.h"
 #include "sales/uHPXSDHZ.h"
@@ -19,6 +22,15 @@ namespace kalmor {
 
 void RegisterSalesWindows()
 {
+    ui::RegisterDocumentWindow(u"TfrmXDD"_s, [](QWidget *owner, const QString &sDJBH) {
+        return new TfrmXDD(owner, sDJBH);
+    });
+    ui::RegisterDocumentWindow(u"TfrmXSD"_s, [](QWidget *owner, const QString &sDJBH) {
+        return new TfrmXSD(owner, sDJBH);
+    });
+    ui::RegisterDocumentWindow(u"TfrmXTD"_s, [](QWidget *owner, const QString &sDJBH) {
+        return new TfrmXTD(owner, sDJBH);
+    });
     ui::RegisterWindow(u"TfrmXDDCX"_s, [](QWidget *owner) { return new TfrmXDDCX(owner); });
     ui::RegisterWindow(u"TfrmXSDCX"_s, [](QWidget *owner) { return new TfrmXSDCX(owner); });
     ui::RegisterWindow(u"TfrmXTDCX"_s, [](QWidget *owner) { return new TfrmXTDCX(owner); });

@@ -17,6 +17,7 @@
 #include "core/LineRules.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <functional>
 
@@ -40,8 +41,9 @@ struct DocLabels {
 enum class LineDeleteGuard {
     None,      // any line (returns: nothing is ever made from their lines)
     Returned,  // a line with a returned quantity THSL above 0 (receipts, sales)
-    Executed,  // a line with a received or delivered quantity SHSL above 0 (sales orders)
-    Taken      // a stored line that a line of another document points at (purchase orders)
+    // A stored line that a line of another document points at, audited or not (orders: a
+    // received or delivered quantity alone would let a line go that an unaudited document took).
+    Taken
 };
 
 // 生单: the follow-up document the kind makes from an audited document in view.
@@ -50,6 +52,11 @@ struct DocFollowUp {
     int tag = 0;        // the target's permission number: 生单 needs its add right ("XZ")
     FollowUpRule rule;  // what the new document takes from this one (core/FollowUp.h)
 };
+
+// Which line grid a kind shows: goods lines, the settlement lines of a payment or receipt
+// (taken from open documents through 选单 only), or subject lines (income or expense types
+// with an amount).
+enum class DocLineKind { Goods, Settlement, Subjects };
 
 struct DocKind {
     QString formName;  // object name and column-layout key ("frmJHD")
@@ -61,9 +68,24 @@ struct DocKind {
     QString missingPartner;   // refusal of a save without partner
     QString newYY;            // YY of a new document ("应付"); empty leaves it unset
     qint64 newKMID = 1;       // KMID of a new document (0 leaves it unset)
+    int newSKLB = 0;          // SKLB of a new document (0 leaves it unset)
+    bool newJZRQToday = false;  // a new document's JZRQ is the day it was made (no editor shows it)
     DocLabels labels;
     QList<qint64> extraSubjects;  // KJKM rows offered on money rows beside the accounts (LB 1)
-    LineRules lines;              // line entry rules (LineRulesFor(djlb), adjusted)
+    DocLineKind lineGrid = DocLineKind::Goods;
+    LineRules lines;              // line entry rules of goods lines (LineRulesFor(djlb), adjusted)
+    // Subject lines: the picker's category (1701 income types, 1801 expense types) and the
+    // KJKM.LB their lookup columns offer (2, 3).
+    int subjectPick = 0;
+    int subjectLB = 0;
+    // Settlement lines: a 0 typed as the amount settled now is refused in the cell.
+    bool zeroSettleRefused = false;
+    // The "未分配金额转入" panel: the choices of YY ("应付", "预付"); empty: no panel.
+    QStringList yyChoices;
+    // The money rows stand above the lines (a payment is first the money, then what it settles).
+    bool moneyRowsFirst = false;
+    // Toolbar buttons the kind never uses, by object name ("btnSD", "btnPrint", "btnConfig").
+    QStringList hiddenButtons;
     // Deleting a line the guard names is refused with this text (empty: never refused).
     LineDeleteGuard lineGuard = LineDeleteGuard::Returned;
     QString lineTakenMessage;

@@ -1,5 +1,6 @@
 #include "ui/DocLineGrid.h"
 
+#include "core/DocChecks.h"
 #include "core/DocNumbers.h"
 #include "core/Money.h"
 #include "core/Pickers.h"
@@ -172,7 +173,7 @@ void overlay(DocLine &l, const LineValues &v)
 }  // namespace
 
 DocLineGrid::DocLineGrid(const DocKind &kind, QWidget *form, Header header)
-    : QObject(form), m_kind(kind), m_form(form), m_header(std::move(header)), m_entry(kind.lines)
+    : DocLines(form), m_kind(kind), m_form(form), m_header(std::move(header)), m_entry(kind.lines)
 {
     m_grid = new DataGrid(kView, form);
     m_grid->setObjectName(u"cxGrid1"_s);
@@ -357,12 +358,27 @@ bool DocLineGrid::goodsLocked(int row) const
     return m_taken.contains(model()->value(row, u"ID"_s).toLongLong());
 }
 
+Amount DocLineGrid::returnableFor(int row) const
+{
+    // Only lines of a return taken from a source line have a bound: what the source line still
+    // lets return, less what the other lines of this document take from it.
+    const qint64 ydid = model()->value(row, u"YDID"_s).toLongLong();
+    if (m_kind.lines.qtyCheck != QtyCheck::NotAboveReturnable || ydid == 0)
+        return std::nullopt;
+    Amount left = ReturnableQty(ydid, m_header.ZDBH());
+    if (!left)
+        return std::nullopt;
+    for (int r = 0; r < model()->rows(); ++r)
+        if (r != row && model()->value(r, u"YDID"_s).toLongLong() == ydid)
+            *left -= model()->value(r, u"SL"_s).toDouble();
+    return Round4(*left);
+}
+
 bool DocLineGrid::deleteGuarded(int row) const
 {
     switch (m_kind.lineGuard) {
     case LineDeleteGuard::None: return false;
     case LineDeleteGuard::Returned: return model()->value(row, u"THSL"_s).toDouble() > 0;
-    case LineDeleteGuard::Executed: return model()->value(row, u"SHSL"_s).toDouble() > 0;
     case LineDeleteGuard::Taken: return goodsLocked(row);  // a stored line another one points at
     }
     return false;
@@ -412,7 +428,7 @@ bool DocLineGrid::typeValue(int row, const QString &field, const QVariant &value
     if (const std::optional<LineField> lf = LineFieldByName(f)) {
         LineValues line = read(row);
         const Amount typed = value.isNull() ? Amount() : Amount(value.toDouble());
-        const LineEntry::Typed r = m_entry.Type(line, *lf, typed);
+        const LineEntry::Typed r = m_entry.Type(line, *lf, typed, *lf == LineField::SL ? returnableFor(row) : Amount());
         if (!r.accepted) {
             ShowMessage(r.message, m_form);
             return false;

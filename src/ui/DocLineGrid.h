@@ -6,10 +6,10 @@
 #include "core/DocTypes.h"
 #include "core/GoodsUnits.h"
 #include "core/LineEntry.h"
+#include "ui/DocLines.h"
 
 #include <QDate>
 #include <QHash>
-#include <QObject>
 #include <QSet>
 #include <functional>
 
@@ -21,7 +21,7 @@ class DataGrid;
 class GridModel;
 struct DocKind;
 
-class DocLineGrid : public QObject {
+class DocLineGrid : public DocLines {
     Q_OBJECT
 public:
     // What the lines read from the header while they are entered.
@@ -34,38 +34,34 @@ public:
 
     DocLineGrid(const DocKind &kind, QWidget *form, Header header);
 
-    DataGrid *grid() const { return m_grid; }
+    DataGrid *grid() const override { return m_grid; }
     GridModel *model() const;
     LineEntry &entry() { return m_entry; }
 
     // Shows a stored document's lines (or none).
-    void load(const QList<DocLine> &lines);
+    void load(const QList<DocLine> &lines) override;
     // Appends lines made in code (生单) with the change handlers detached, as they come: no
     // new-line defaults, no recalculation; each takes the header's ZDBH, the kind's category
     // where it has none and a fresh GUID where it has none.
     void fill(const QList<LineValues> &lines);
     // The lines as the store takes them: lines bringing goods in at their price carry their own
     // amount as cost; the cost of lines taken from stock is set by the store when it applies.
-    QList<DocLine> lines();
-    void setEditable(bool on);
+    QList<DocLine> lines() override;
+    void setEditable(bool on) override;
 
     // The user's actions on a line, as the grid's editors and menus call them.
     // Typed into a cell (an amount, the goods, the unit, the warehouse, the note): false when
     // refused (the message was shown) or not editable.
     bool typeValue(int row, const QString &field, const QVariant &value);
     // Deletes a line unless the kind's guard refuses it (message shown).
-    bool removeLine(int row);
+    bool removeLine(int row) override;
     // The partner changed: the lines taken from other documents go.
-    void dropSourceLines();
+    void dropSourceLines() override;
     // The double click of a cell: the picker of its column.
-    void pickForCell(int row, const QString &field);
+    void pickForCell(int row, const QString &field) override;
 
     // Sum of the lines' settled-now amounts (UpdateYYJE).
-    double sumBCJSJE() const;
-
-signals:
-    // A line was added, changed or removed by the user.
-    void linesChanged();
+    double sumBCJSJE() const override;
 
 private:
     void newLine(int row);
@@ -75,6 +71,7 @@ private:
     void refreshCalculated(int row);
     bool goodsLocked(int row) const;
     bool deleteGuarded(int row) const;
+    Amount returnableFor(int row) const;
     void readTakenLines(const QList<DocLine> &lines);
     void viaPicker(const std::function<void()> &pick);
     const GoodsSlots &slotsOf(qint64 hpid);

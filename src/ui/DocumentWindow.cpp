@@ -3,11 +3,14 @@
 #include "core/DocRefusals.h"
 #include "core/DocNumbers.h"
 #include "core/DocumentStore.h"
+#include "core/Money.h"
 #include "core/PartnerLedger.h"
 #include "core/Rights.h"
 #include "ui/DataGrid.h"
 #include "ui/DocLineGrid.h"
 #include "ui/DocMoneyGrid.h"
+#include "ui/DocSettlementGrid.h"
+#include "ui/DocSubjectGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
@@ -19,6 +22,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -69,29 +73,8 @@ DocumentWindow::DocumentWindow(DocKind kind, QWidget *owner, const QString &sDJB
 
     buildToolbar();
     buildHeader();
-    DocLineGrid::Header h;
-    h.ZDBH = [this] { return m_doc.header.ZDBH; };
-    h.CKID = [this] { return cbbCKID->value().toLongLong(); };
-    h.DWID = [this] { return cbbDWID->value().toLongLong(); };
-    h.JHRQ = [this] { return dbdtJHRQ->date() == kNoDate ? QDate() : dbdtJHRQ->date(); };
-    lines = new DocLineGrid(m_kind, this, h);
-    moneyRows = m_kind.djlbl ? new DocMoneyGrid(m_kind, this) : nullptr;
-
-    auto *split = new QSplitter(Qt::Vertical, this);
-    split->addWidget(lines->grid());
-    if (moneyRows)
-        split->addWidget(moneyRows->grid());
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 1);
-    auto *lay = qobject_cast<QVBoxLayout *>(layout());
-    lay->addWidget(split, 1);
-
-    connect(lines, &DocLineGrid::linesChanged, this, &DocumentWindow::UpdateYYJE);
-    if (moneyRows)
-        connect(moneyRows, &DocMoneyGrid::rowsChanged, this, &DocumentWindow::UpdateYYJE);
-    LoadGridLayout(this, lines->grid());
-    if (moneyRows)
-        LoadGridLayout(this, moneyRows->grid());
+    buildLines();
+    buildYYPanel();
     InstallEntryKeys(this, true, m_kind.gridKeepsKeys);
 
     FormActivate();
@@ -130,6 +113,9 @@ void DocumentWindow::buildToolbar()
                 m_kind.print(this, i + 1);
         });
     btnPrint->setMenu(menu);
+    for (const QString &name : m_kind.hiddenButtons)
+        if (auto *hidden = findChild<QPushButton *>(name))
+            hidden->setVisible(false);
 
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(bar);
@@ -147,6 +133,77 @@ void DocumentWindow::buildToolbar()
     connect(btnSD, &QPushButton::clicked, this, &DocumentWindow::btnSDClick);
     connect(btnConfig, &QPushButton::clicked, this, &DocumentWindow::btnConfigClick);
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void DocumentWindow::buildLines()
+{
+    switch (m_kind.lineGrid) {
+    case DocLineKind::Goods: {
+        DocLineGrid::Header h;
+        h.ZDBH = [this] { return m_doc.header.ZDBH; };
+        h.CKID = [this] { return cbbCKID->value().toLongLong(); };
+        h.DWID = [this] { return cbbDWID->value().toLongLong(); };
+        h.JHRQ = [this] { return dbdtJHRQ->date() == kNoDate ? QDate() : dbdtJHRQ->date(); };
+        m_lines = lines = new DocLineGrid(m_kind, this, h);
+        break;
+    }
+    case DocLineKind::Settlement: {
+        DocSettlementGrid::Header h;
+        h.ZDBH = [this] { return m_doc.header.ZDBH; };
+        h.DWID = [this] { return cbbDWID->value().toLongLong(); };
+        m_lines = settlementLines = new DocSettlementGrid(m_kind, this, h);
+        break;
+    }
+    case DocLineKind::Subjects:
+        m_lines = subjectLines = new DocSubjectGrid(m_kind, this, [this] { return m_doc.header.ZDBH; });
+        break;
+    }
+    moneyRows = m_kind.djlbl ? new DocMoneyGrid(m_kind, this) : nullptr;
+
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(u"splitLines"_s);
+    split->addWidget(m_lines->grid());
+    if (moneyRows) {
+        split->insertWidget(m_kind.moneyRowsFirst ? 0 : 1, moneyRows->grid());
+        split->setStretchFactor(0, m_kind.moneyRowsFirst ? 1 : 3);
+        split->setStretchFactor(1, m_kind.moneyRowsFirst ? 2 : 1);
+    }
+    auto *lay = qobject_cast<QVBoxLayout *>(layout());
+    lay->addWidget(split, 1);
+
+    connect(m_lines, &DocLines::linesChanged, this, &DocumentWindow::UpdateYYJE);
+    if (moneyRows)
+        connect(moneyRows, &DocMoneyGrid::rowsChanged, this, &DocumentWindow::UpdateYYJE);
+    LoadGridLayout(this, m_lines->grid());
+    if (moneyRows)
+        LoadGridLayout(this, moneyRows->grid());
+}
+
+void DocumentWindow::buildYYPanel()
+{
+    if (m_kind.yyChoices.isEmpty())
+        return;
+    cbbYY = new QComboBox(this);
+    cbbYY->setObjectName(u"cbbYY"_s);
+    cbbYY->addItems(m_kind.yyChoices);
+    cbbYY->setCurrentIndex(-1);
+    lblYYJE = new QLabel(this);
+    lblYYJE->setObjectName(u"lblYYJE"_s);
+    lblYYJE->setMinimumWidth(100);
+    auto *caption = new QLabel(u"未分配金额转入"_s, this);
+    caption->setBuddy(cbbYY);
+    auto *panel = new QHBoxLayout;
+    panel->addWidget(caption);
+    panel->addWidget(cbbYY);
+    panel->addWidget(lblYYJE);
+    panel->addStretch();
+    qobject_cast<QVBoxLayout *>(layout())->addLayout(panel);
+    connect(cbbYY, &QComboBox::currentTextChanged, this, [this](const QString &yy) {
+        if (m_loading || (m_state != DocState::Edit && m_state != DocState::Insert))
+            return;
+        m_doc.header.YY = yy;
+        UpdateYYJE();
+    });
 }
 
 void DocumentWindow::buildHeader()
@@ -241,6 +298,8 @@ void DocumentWindow::FormActivate()
     LookupSource::shared(u"CZY"_s)->load(u"SELECT ID, CZYBH, CZYXM FROM CZY ORDER BY ID"_s);
     if (moneyRows || m_kind.djlbl)
         DocMoneyGrid::reloadSubjects(m_kind);
+    if (subjectLines)
+        DocSubjectGrid::reloadSubjects(m_kind);
     for (LookupEdit *box : {cbbDWID, cbbJBRID, cbbBMID, cbbCKID})
         box->refreshText();
 }
@@ -257,7 +316,7 @@ bool DocumentWindow::event(QEvent *e)
 void DocumentWindow::closeEvent(QCloseEvent *e)
 {
     // Unsaved edits go without a question, as a closed window always dropped them.
-    SaveGridLayout(this, lines->grid());
+    SaveGridLayout(this, m_lines->grid());
     if (moneyRows)
         SaveGridLayout(this, moneyRows->grid());
     e->accept();
@@ -284,7 +343,7 @@ void DocumentWindow::showDocument(const std::optional<Document> &doc)
 {
     m_loading = true;
     m_doc = doc.value_or(Document());
-    lines->load(m_doc.lines);
+    m_lines->load(m_doc.lines);
     if (moneyRows)
         moneyRows->load(m_doc.moneyRows);
     showHeader();
@@ -306,6 +365,10 @@ void DocumentWindow::showHeader()
     dbdtJHRQ->setDate(h.JHRQ.isValid() ? h.JHRQ : kNoDate);
     dbdtBZ->setText(h.BZ);
     lblZDR->setText(LookupSource::shared(u"CZY"_s)->text(h.ZDRID, u"CZYXM"_s));
+    if (cbbYY) {
+        cbbYY->setCurrentIndex(cbbYY->findText(h.YY));
+        lblYYJE->setText(NumText(h.YYJE));
+    }
     b_SH = h.SH;
 }
 
@@ -317,10 +380,15 @@ void DocumentWindow::gatherHeader()
     h.DWID = cbbDWID->value().toLongLong();
     h.JBRID = cbbJBRID->value().toLongLong();
     h.BMID = cbbBMID->value().toLongLong();
-    h.CKID = cbbCKID->value().toLongLong();
-    h.JZRQ = dbdtJZRQ->date() == kNoDate ? QDate() : dbdtJZRQ->date();
+    // A kind without the warehouse or date editor keeps what the document holds.
+    if (!m_kind.labels.warehouse.isEmpty())
+        h.CKID = cbbCKID->value().toLongLong();
+    if (!m_kind.labels.dueDate.isEmpty())
+        h.JZRQ = dbdtJZRQ->date() == kNoDate ? QDate() : dbdtJZRQ->date();
     h.JHRQ = dbdtJHRQ->date() == kNoDate ? QDate() : dbdtJHRQ->date();
     h.BZ = dbdtBZ->text();
+    if (cbbYY)
+        h.YY = cbbYY->currentText();
 }
 
 void DocumentWindow::setState(DocState s)
@@ -350,7 +418,9 @@ void DocumentWindow::setState(DocState s)
     dbdtDJRQ->setReadOnly(!b.editors);
     dbdtJZRQ->setReadOnly(!b.editors);
     dbdtJHRQ->setReadOnly(!b.editors);
-    lines->setEditable(b.editors);
+    if (cbbYY)
+        cbbYY->setEnabled(b.editors);
+    m_lines->setEditable(b.editors);
     if (moneyRows)
         moneyRows->setEditable(b.editors);
 }
@@ -371,7 +441,7 @@ void DocumentWindow::partnerChanged(const QVariant &id)
     if (partner == 0 || partner == m_doc.header.DWID)
         return;
     if (m_kind.partnerChangeDropsSourceLines)
-        lines->dropSourceLines();
+        m_lines->dropSourceLines();
     m_doc.header.DWID = partner;
     refreshBalance();
 }
@@ -381,12 +451,14 @@ void DocumentWindow::UpdateYYJE()
     if (m_loading || !moneyRows)
         return;
     const double paid = moneyRows->sum();
-    const double settled = lines->sumBCJSJE();
+    const double settled = m_lines->sumBCJSJE();
     const QString &yy = m_doc.header.YY;
     if (yy.startsWith(u"应"_s))
-        m_doc.header.YYJE = settled - paid;
+        m_doc.header.YYJE = Round4(settled - paid);
     else if (yy.startsWith(u"预"_s))
-        m_doc.header.YYJE = paid - settled;
+        m_doc.header.YYJE = Round4(paid - settled);
+    if (lblYYJE)
+        lblYYJE->setText(NumText(m_doc.header.YYJE));
 }
 
 void DocumentWindow::showRefusal(const Refusal &r)
@@ -397,14 +469,19 @@ void DocumentWindow::showRefusal(const Refusal &r)
         ShowErrorList(r.messages, this);
     else
         ShowMessage(r.messages.join(u'\n'), this);
+    DataGrid *grid = r.moneyRow && moneyRows ? moneyRows->grid() : m_lines->grid();
     if (r.field == u"DWID"_s) {
         cbbDWID->setFocus();
-    } else if (r.row >= 0 && r.row < lines->model()->rows()) {
-        const int c = lines->model()->columnOfField(r.field);
-        lines->grid()->setCurrentRow(r.row);
+    } else if (r.field == u"YY"_s && cbbYY) {
+        cbbYY->setFocus();
+    } else if (r.row >= 0 && r.row < grid->model()->rows()) {
+        const int c = grid->model()->columnOfField(r.field);
+        grid->setCurrentRow(r.row);
         if (c >= 0)
-            lines->grid()->view()->setCurrentIndex(lines->model()->index(r.row, c));
-        lines->grid()->view()->setFocus();
+            grid->view()->setCurrentIndex(grid->model()->index(r.row, c));
+        grid->view()->setFocus();
+    } else if (r.moneyRow) {
+        grid->view()->setFocus();
     }
 }
 
@@ -430,11 +507,14 @@ bool DocumentWindow::newDocument()
     h.ZDRID = CurCZYID;
     h.YY = m_kind.newYY;
     h.KMID = m_kind.newKMID;
+    h.SKLB = m_kind.newSKLB;
+    if (m_kind.newJZRQToday)
+        h.JZRQ = QDate::currentDate();
     h.DJLB = i_DJLB;
     m_loading = true;
     m_doc = doc;
     b_SH = false;
-    lines->load({});
+    m_lines->load({});
     if (moneyRows)
         moneyRows->load({});
     showHeader();
@@ -462,7 +542,8 @@ bool DocumentWindow::addFilled(const DocHeader &header, const QList<LineValues> 
     if (header.JZRQ.isValid())
         h.JZRQ = header.JZRQ;
     showHeader();
-    lines->fill(fill);
+    if (lines)  // follow-up documents are goods documents
+        lines->fill(fill);
     m_loading = false;
     setUpdatesEnabled(true);
     refreshBalance();
@@ -509,12 +590,12 @@ bool DocumentWindow::btnSaveClick()
         return false;
     // A cell value refused while it is committed here stops the save: the message was shown and
     // the cell's editor keeps what the operator typed.
-    if (!lines->grid()->postEdit() || (moneyRows && !moneyRows->grid()->postEdit()))
+    if (!m_lines->grid()->postEdit() || (moneyRows && !moneyRows->grid()->postEdit()))
         return false;
     gatherHeader();
     UpdateYYJE();
     Document doc = m_doc;
-    doc.lines = lines->lines();
+    doc.lines = m_lines->lines();
     if (moneyRows)
         doc.moneyRows = moneyRows->rows();
     const bool isNew = doc.header.ID == 0;
@@ -580,6 +661,6 @@ void DocumentWindow::btnSHClick()
     showDocument(DocumentStore::load(id));
 }
 
-void DocumentWindow::btnConfigClick() { ShowColumnSetup(this, lines->grid()); }
+void DocumentWindow::btnConfigClick() { ShowColumnSetup(this, m_lines->grid()); }
 
 }  // namespace kalmor::ui

@@ -19,6 +19,7 @@
 
 #include <QWidget>
 
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -27,7 +28,10 @@ class QPushButton;
 namespace kalmor::ui {
 
 class DocLineGrid;
+class DocLines;
 class DocMoneyGrid;
+class DocSettlementGrid;
+class DocSubjectGrid;
 class LookupEdit;
 
 class DocumentWindow : public QWidget {
@@ -60,8 +64,17 @@ public:
     QDateEdit *dbdtJHRQ;  // delivery date, shown for kinds with DocLabels::deliveryDate
     QLineEdit *dbdtBZ;
     QLabel *lblZDR, *lblSH, *lblYSYF;
-    DocLineGrid *lines;
+    // "未分配金额转入": YY and the unallocated amount YYJE (nullptr without the panel).
+    QComboBox *cbbYY = nullptr;
+    QLabel *lblYYJE = nullptr;
+    // The line grid the kind shows; the others are nullptr.
+    DocLineGrid *lines = nullptr;                   // goods lines
+    DocSettlementGrid *settlementLines = nullptr;   // settlement lines of payments and receipts
+    DocSubjectGrid *subjectLines = nullptr;         // income and expense lines
     DocMoneyGrid *moneyRows;  // nullptr when the kind has no money rows
+
+    // Whichever of the three line grids the kind shows.
+    DocLines *lineGrid() const { return m_lines; }
 
     void btnAddClick();
     void btnEditClick();
@@ -97,6 +110,8 @@ protected:
 private:
     void buildHeader();
     void buildToolbar();
+    void buildLines();
+    void buildYYPanel();
     void showDocument(const std::optional<Document> &doc);
     bool newDocument();
     void showHeader();
@@ -107,6 +122,7 @@ private:
     void partnerChanged(const QVariant &id);
 
     DocKind m_kind;
+    DocLines *m_lines = nullptr;
     DocState m_state = DocState::Empty;
     Document m_doc;
     QList<qint64> m_added;

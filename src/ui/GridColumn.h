@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -34,6 +35,7 @@ struct GridColumn {
     FooterKind footer = FooterKind::None;
     QString footerFormat;      // empty: the cell format (sums), plain number (counts)
     QString name;              // component name (LMC); see above
+    QColor background;         // cells drawn on this colour; invalid: the grid's own
 
     // A lookup column stores an id and shows the lookup row's `lookupDisplay` field. Editing
     // it opens a LookupEdit over the same rows unless `editor` says otherwise.

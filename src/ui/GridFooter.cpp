@@ -11,6 +11,8 @@ namespace kalmor::ui {
 
 GridFooter::GridFooter(GridView *view, QWidget *parent) : QWidget(parent), m_view(view)
 {
+    // A grid squeezed by its window gives up rows, never its footer.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto repaint = [this] { update(); };
     QHeaderView *h = view->horizontalHeader();
     connect(h, &QHeaderView::sectionResized, this, repaint);

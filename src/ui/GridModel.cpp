@@ -312,8 +312,9 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return FormatCell(v, c.format);
     case Qt::EditRole: return v;
     case Qt::BackgroundRole:
-        return isCellLocked(index.row(), index.column()) ? QVariant(QGuiApplication::palette().color(QPalette::Button))
-                                                          : QVariant();
+        if (isCellLocked(index.row(), index.column()))
+            return QGuiApplication::palette().color(QPalette::Button);
+        return c.background.isValid() ? QVariant(c.background) : QVariant();
     case Qt::ForegroundRole:
         return isCellLocked(index.row(), index.column()) ? QVariant(QColor(Qt::black)) : QVariant();
     case Qt::CheckStateRole:

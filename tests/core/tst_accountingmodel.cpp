@@ -8,6 +8,7 @@
 #include "core/DocChecks.h"
 #include "core/LineRules.h"
 #include "core/MessageHook.h"
+#include "core/MoneyDocChecks.h"
 #include "core/OrderExecution.h"
 #include "core/Settlement.h"
 #include "core/StockPosting.h"
@@ -76,8 +77,10 @@ void installWindowRules()
                 return refuseIf(OrderHasReceipts(c.doc.header.ID), u"当前单据已被其他单据选中，不能进行反审。"_s);
             });
     }
-    for (int djlb : {15, 16})
-        DocumentStore::addCheck(djlb, StoreAction::Save, [](const StoreContext &c) { return CheckSettlementAmounts(c.doc); });
+    // Payments and receipts settle audited documents of their own partner, within what is open
+    // at the save and again at the audit; income and expenses need their subjects and amounts.
+    for (int djlb : {15, 16, 17, 18})
+        InstallMoneyDocChecks(djlb, u"往来单位不能为空值"_s);
 }
 
 }  // namespace
@@ -440,6 +443,7 @@ class TestAccountingModel : public QObject {
             const double je = Num(q.value(2)), yj = Num(q.value(3)), wj = Num(q.value(4)), bcj = Num(q.value(5));
             QVERIFY2(near(yj + wj, je), qPrintable(u"YJSJE + WJSJE <> JE on document %1"_s.arg(id)));
             QVERIFY2(near(yj, bcj + settled.value(id)), qPrintable(u"settled amount of document %1"_s.arg(id)));
+            QVERIFY2(wj > -5e-5, qPrintable(u"document %1 settled beyond its total"_s.arg(id)));
         }
         QVERIFY(OpenSQL(q, u"SELECT YDID, JE, YJSJE, WJSJE, BCJSJE, YE FROM DJL WHERE ZDBH IS NULL"_s));
         while (q.next()) {

@@ -142,7 +142,7 @@ private slots:
         QTest::newRow("assembly in without warehouse") << 1102 << 1 << u"入库仓库不能为空值!"_s;
         QTest::newRow("income without amount") << 17 << 5 << u"金额不能为空值!"_s;
         QTest::newRow("income without account") << 17 << 4 << u"会计科目不能为空值!"_s;
-        QTest::newRow("expense without account") << 18 << 4 << QString();
+        QTest::newRow("expense without account") << 18 << 4 << u"会计科目不能为空值!"_s;
     }
     void validateDocLines()
     {

@@ -1,6 +1,6 @@
 // The purchase order window driven as the operator drives it: an order with its deposit typed and
-// audited, receipts made from it by 生单, the guards on lines and supplier once a receipt took
-// its lines, and its refusals.
+// audited, receipts made from it by 生单, and the guards on lines and supplier once a receipt took
+// its lines. Its refusals share one table with the sales order's (tests/sales/tst_xdd.cpp).
 #include "PurchaseFixture.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
@@ -210,49 +210,6 @@ private slots:
         QVERIFY(w->cbbDWID->isReadOnly());
         QVERIFY(w->btnSaveClick());
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE DJLB=1"_s), 1.0);
-        w->close();
-    }
-
-    void refusals_data()
-    {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("生单, not audited") << u"follow-up unaudited"_s << u"当前单据没有审核，不能生单。"_s;
-        QTest::newRow("save without supplier") << u"save no supplier"_s << u"供应商不能为空值"_s;
-        QTest::newRow("quantity 0") << u"type 0"_s << u"货品数量为0,不能继续。"_s;
-        QTest::newRow("quantity below received")
-            << u"type 3"_s << u"该操作将造成货品['电钻']原单数量[3]小于收货数量[4],不能继续。"_s;
-        QTest::newRow("auditor's save below received") << u"save below"_s << u"第1行本次数量[10]小于收货数量[12]，不能继续。"_s;
-    }
-    void refusals()
-    {
-        QFETCH(QString, action);
-        QFETCH(QString, message);
-        MessageRecorder rec;
-        const Document o = order(action != u"follow-up unaudited"_s);
-        ExecSQLText(u"UPDATE DJL SET SHSL=4 WHERE ID=?"_s, {o.lines.at(0).ID});
-        TfrmJDD *w = showNew<TfrmJDD>(o.header.DJBH);
-        if (action == u"follow-up unaudited"_s) {
-            QTest::mouseClick(w->btnSD, Qt::LeftButton);
-            QCOMPARE(frmJHD, nullptr);
-        } else {
-            QTest::mouseClick(w->btnEdit, Qt::LeftButton);
-            if (action == u"save no supplier"_s) {
-                w->cbbDWID->setFocus();
-                w->cbbDWID->selectAll();
-                QTest::keyClick(w->cbbDWID, Qt::Key_Backspace);
-            } else if (action.startsWith(u"type "_s)) {
-                typeCell(w->lines->grid(), 0, u"SL"_s, action.mid(5));
-                QCOMPARE(w->lines->model()->value(0, u"SL"_s).toDouble(), 10.0);
-            } else {
-                ExecSQLText(u"UPDATE DJL SET SHSL=12 WHERE ID=?"_s, {o.lines.at(0).ID});  // received meanwhile
-            }
-            if (!action.startsWith(u"type "_s))
-                QVERIFY(!w->btnSaveClick());
-            QCOMPARE(w->state(), DocState::Edit);
-        }
-        QCOMPARE(rec.errorLists.isEmpty() ? rec.last() : rec.errorLists.last().join(u'\n'), message);
-        QCOMPARE(num(u"SELECT SL FROM DJL WHERE ID=?"_s, {o.lines.at(0).ID}), 10.0);
         w->close();
     }
 

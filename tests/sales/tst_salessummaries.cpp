@@ -201,15 +201,20 @@ private slots:
         QCOMPARE(test::footer(frmXDDMX, u"SL"_s), u"6"_s);
     }
 
-    void everyReportOfPurchasingAndSalesIsThere()
+    void everyWindowOfPurchasingAndSalesIsThere()
     {
-        // The lists, line details, summaries and the performance of the two tabs and the report
-        // centre (its purchase and sales rows); the document windows come on their own.
+        // The documents, lists, line details, summaries and the performance of the two tabs and
+        // the report centre (its purchase and sales rows), each of the kind its button opens (the
+        // navigation window enables a button only then).
         for (const NavButton &b : NavButtons()) {
             const bool purchaseOrSales = b.tab == 0 || b.tab == 1 || (b.tag >= 7101 && b.tag <= 7206)
                 || b.window == u"TfrmZYYJTJ"_s;
-            if (purchaseOrSales && b.mode != OpenMode::NewDocument)
-                QVERIFY2(IsWindowRegistered(b.window), qPrintable(b.window));
+            if (!purchaseOrSales)
+                continue;
+            const WindowKind kind = b.mode == OpenMode::NewDocument ? WindowKind::Document
+                : b.mode == OpenMode::NewReport                   ? WindowKind::Report
+                                                                  : WindowKind::Plain;
+            QVERIFY2(RegisteredKind(b.window) == kind, qPrintable(b.window));
         }
         QCOMPARE(RegisteredKind(u"TfrmXTDMX"_s), WindowKind::Report);
     }

@@ -1,0 +1,66 @@
+#include "core/OpeningBalances.h"
+
+#include "core/Database.h"
+#include "core/Money.h"
+#include "core/PartnerLedger.h"
+#include "core/Sql.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+
+std::optional<double> stored(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    return Round4(Num(v));
+}
+
+std::optional<double> rounded(const std::optional<double> &v)
+{
+    return v ? std::optional<double>(Round4(*v)) : std::nullopt;
+}
+
+QVariant bound(const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double)); }
+
+}  // namespace
+
+OpeningSave SaveOpeningBalance(qint64 partnerId, const OpeningValues &values)
+{
+    const std::optional<double> ys = rounded(values.QCYSYF), yus = rounded(values.QCYUSYF);
+    {
+        QSqlQuery q;
+        if (!OpenSQL(q, u"SELECT QCYSYF, QCYUSYF FROM WLDW WHERE ID=?"_s, {partnerId}) || !q.next())
+            return OpeningSave::Failed;
+        if (stored(q.value(0)) == ys && stored(q.value(1)) == yus)
+            return OpeningSave::Unchanged;
+    }
+    Transaction tr;
+    if (!tr.ok())
+        return OpeningSave::Failed;
+    // Locks the partner's row before the old values are read again and taken out, so that two
+    // workstations changing the same opening take turns: each takes out what the other stored.
+    const bool done = ExecSQLCount(u"UPDATE WLDW SET QCYSYF=QCYSYF WHERE ID=?"_s, {partnerId}) == 1
+        && UnpostOpeningBalance(partnerId)
+        && ExecSQLText(u"UPDATE WLDW SET QCYSYF=?, QCYUSYF=? WHERE ID=?"_s, {bound(ys), bound(yus), partnerId})
+        && PostOpeningBalance(partnerId);
+    if (!done || !tr.commit())
+        return OpeningSave::Failed;
+    return OpeningSave::Saved;
+}
+
+BoundSql OpeningListSQL(int dwlb, const SearchTexts &texts)
+{
+    BoundSql s{u"SELECT ID, DWBH, DWMC, ZJM, QCYSYF, QCYUSYF FROM WLDW WHERE DWLB=?"_s, {dwlb}};
+    AppendLikeCondition(s, u"DWBH"_s, texts.code);
+    AppendLikeCondition(s, u"DWMC"_s, texts.name);
+    AppendLikeCondition(s, u"ZJM"_s, texts.zjm);
+    s.sql += u" ORDER BY ID"_s;
+    return s;
+}
+
+}  // namespace kalmor

@@ -1,0 +1,275 @@
+// The sale window driven as the operator drives it: a sale typed and audited at the average cost
+// of the moment, the negative-stock check, a settled sale's refusals and those of a sale a return
+// was made from, and the three sales windows registered for the navigation.
+#include "SalesFixture.h"
+#include "TestDb.h"
+#include "WindowDriving.h"
+
+#include "sales/RegisterSales.h"
+#include "sales/uXDD.h"
+#include "sales/uXSD.h"
+#include "sales/uXTD.h"
+#include "ui/DataGrid.h"
+#include "ui/DocLineGrid.h"
+#include "ui/DocMoneyGrid.h"
+#include "ui/DocStates.h"
+#include "ui/GridModel.h"
+#include "ui/LookupEdit.h"
+#include "ui/LookupSource.h"
+#include "ui/Messages.h"
+#include "ui/WindowRegistry.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kalmor;
+using namespace kalmor::test;
+using namespace kalmor::ui;
+using namespace Qt::StringLiterals;
+
+class TestXSD : public QObject {
+    Q_OBJECT
+    TestDatabase db;
+    SalesFixture fx;
+
+    // A new sale from 总仓 to the customer, its lines typed: goods code, quantity, price.
+    TfrmXSD *typeSale(const QList<std::tuple<QString, QString, QString>> &lines)
+    {
+        TfrmXSD *w = showNew<TfrmXSD>();
+        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        typeBox(w->cbbDWID, u"华南商贸"_s);
+        typeBox(w->cbbCKID, u"总仓"_s);
+        DataGrid *g = w->lines->grid();
+        for (int r = 0; r < lines.size(); ++r) {
+            const auto &[code, sl, dj] = lines.at(r);
+            g->appendRow();
+            typeCell(g, r, u"cxGrid1DBTableView1HPBH"_s, code);
+            typeCell(g, r, u"SL"_s, sl);
+            typeCell(g, r, u"DJ"_s, dj);
+        }
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KALMOR_REQUIRE_ENGINE();
+        RegisterSalesWindows();
+    }
+
+    void init()
+    {
+        QVERIFY(db.create());
+        fx.make();
+    }
+
+    void cleanup()
+    {
+        CurCZYID = 1;
+        db.drop();
+    }
+
+    void saleAuditedAtTheAverage()
+    {
+        MessageRecorder rec;
+        fx.stockIn(fx.goodsA, 10, 12);
+        fx.stockIn(fx.goodsA, 10, 15);  // 20 worth 270: 13.5 each
+        TfrmXSD *w = typeSale({{u"A001"_s, u"4"_s, u"20"_s}});
+        QCOMPARE(w->document().header.YY, u"应收"_s);
+        QVERIFY(w->dbdtJZRQ->isVisible() && !w->dbdtJHRQ->isVisible() && w->lblYSYF->isVisible());
+        // Money received at once: the accounts and the advance-received subject.
+        const auto subjects = LookupSource::shared(DocMoneyGrid::subjectSourceName(w->kind()));
+        QVERIFY(subjects->rowOfKey(1) >= 0 && subjects->rowOfKey(3) >= 0);
+        QCOMPARE(subjects->rowOfKey(2), -1);
+        DataGrid *m = w->moneyRows->grid();
+        m->appendRow();
+        typeCell(m, 0, u"cxGrid2DBTableView1KMMC"_s, u"现金"_s);
+        typeCell(m, 0, u"JE"_s, u"30"_s);
+        if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS"))
+            w->grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/xsd-new.png"_s);
+        QVERIFY2(w->btnSaveClick(), qPrintable(rec.texts().join(u'|')));
+        QCOMPARE(rec.texts(), QStringList());
+        QVERIFY(w->document().header.SH && w->lblSH->isVisible());
+        // 4 at 13.5 out of stock; the customer owes 90.4 (4 x 20 with 13 % tax) less 30 paid.
+        QCOMPARE(w->document().lines.at(0).CBJE, 54.0);
+        QCOMPARE(fx.stockQty(fx.goodsA), 16.0);
+        QCOMPARE(fx.stockValue(fx.goodsA), 216.0);
+        QCOMPARE(num(u"SELECT JE FROM DJ WHERE DJLB=5"_s), 90.4);
+        QCOMPARE(fx.receivable(), 60.4);
+        QCOMPARE(w->lblYSYF->text(), u"60.4"_s);
+        // The next sale to the customer offers the last price.
+        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        typeBox(w->cbbDWID, u"华南商贸"_s);
+        w->lines->grid()->appendRow();
+        typeCell(w->lines->grid(), 0, u"cxGrid1DBTableView1HPBH"_s, u"A001"_s);
+        QCOMPARE(w->lines->model()->value(0, u"DJ"_s).toDouble(), 20.0);
+        QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+        // Un-audited, everything goes back.
+        QTest::mouseClick(w->btnSH, Qt::LeftButton);
+        QVERIFY(!w->document().header.SH);
+        QCOMPARE(fx.stockValue(fx.goodsA), 270.0);
+        QCOMPARE(fx.receivable(), 0.0);
+        w->close();
+    }
+
+    // One goods on two lines that each fit the stock of 10 but not together (6 + 5).
+    void stockCheck_data()
+    {
+        QTest::addColumn<QString>("fkc");
+        QTest::addColumn<bool>("auditLater");  // saved unaudited by a clerk, then audited
+        QTest::addColumn<QString>("shortage");  // empty: the sale goes through
+        const QString row2 = u"第2行,货品(电钻),仓库(总仓),库存数量为(10)小于单据数量(11)"_s;
+        QTest::newRow("negative stock forbidden: save") << u"0"_s << false << row2;
+        QTest::newRow("negative stock forbidden: audit") << u"0"_s << true << row2;
+        QTest::newRow("negative stock allowed") << u"-1"_s << false << QString();
+    }
+    void stockCheck()
+    {
+        QFETCH(QString, fkc);
+        QFETCH(bool, auditLater);
+        QFETCH(QString, shortage);
+        MessageRecorder rec;
+        QVERIFY(SaveSetting(u"FKC"_s, fkc));
+        fx.stockIn(fx.goodsA, 10, 12);
+        if (auditLater)
+            CurCZYID = int(PurchaseFixture::operatorWithout(u"SH"_s, {2102}));
+        TfrmXSD *w = typeSale({{u"A001"_s, u"6"_s, u"20"_s}, {u"A001"_s, u"5"_s, u"20"_s}});
+        bool done = w->btnSaveClick();
+        if (auditLater) {
+            QVERIFY(done && !w->document().header.SH);
+            const QString number = w->document().header.DJBH;
+            w->close();
+            CurCZYID = 1;
+            w = showNew<TfrmXSD>(number);
+            QTest::mouseClick(w->btnSH, Qt::LeftButton);
+            done = w->document().header.SH;
+        }
+        QCOMPARE(done, shortage.isEmpty());
+        if (shortage.isEmpty()) {
+            QCOMPARE(rec.errorLists, QList<QStringList>());
+            QCOMPARE(fx.stockQty(fx.goodsA), -1.0);
+        } else {
+            QCOMPARE(rec.errorLists, QList<QStringList>{{shortage}});
+            QCOMPARE(fx.stockQty(fx.goodsA), 10.0);
+            QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE DJLB=5 AND SH<>0"_s), 0.0);
+        }
+        w->close();
+    }
+
+    void settledSaleRefuses_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("修改") << u"btnEdit"_s << u"此单已付过款，不能进行修改。"_s;
+        QTest::newRow("删除") << u"btnDelete"_s << u"此单已付过款，不能进行删除。"_s;
+        QTest::newRow("反审") << u"btnSH"_s << u"此单已付过款，不能进行反审。"_s;
+    }
+    void settledSaleRefuses()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        MessageRecorder rec;
+        fx.stockIn(fx.goodsA, 10, 12);
+        const Document sale = fx.save(DJLB::Sale, {fx.line(fx.goodsA, 2, 20)}, true);
+        fx.settle(sale.header.ID, 15);
+        TfrmXSD *w = showNew<TfrmXSD>(sale.header.DJBH);
+        QTest::mouseClick(w->findChild<QPushButton *>(button), Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList{message});
+        QCOMPARE(w->state(), DocState::Browse);
+        QVERIFY(num(u"SELECT SH FROM DJ WHERE ID=?"_s, {sale.header.ID}) != 0);
+        QCOMPARE(fx.stockQty(fx.goodsA), 8.0);
+        w->close();
+    }
+
+    // A sale of 10 A and 4 B, audited but for the first row; an audited return took 3 A of it
+    // where the row says so.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("returned");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("生单, not audited") << u"follow-up unaudited"_s << false << u"当前单据没有审核，不能生单。"_s;
+        QTest::newRow("save without customer") << u"save no customer"_s << false << u"客户不能为空值"_s;
+        QTest::newRow("quantity 0") << u"type 0"_s << false << u"货品数量为0,不能继续。"_s;
+        QTest::newRow("反审 after a return") << u"btnSH"_s << true << u"当前单据已被其他单据选中，不能进行反审。"_s;
+        QTest::newRow("删除 after a return") << u"btnDelete"_s << true << u"当前单据已被其他单据选中，不能进行删除。"_s;
+        QTest::newRow("delete a returned line") << u"delete line"_s << true << u"该行货品已经被退货单选用，不能删除。"_s;
+        QTest::newRow("quantity below returned")
+            << u"type 2"_s << true << u"该操作将造成货品['电钻']原单数量[2]小于退货数量[3],不能继续。"_s;
+        QTest::newRow("customer of a sale a return took from")
+            << u"customer"_s << true << u"当前单据已被其他单据选中，不能修改客户。"_s;
+    }
+    void refusals()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, returned);
+        QFETCH(QString, message);
+        MessageRecorder rec;
+        fx.stockIn(fx.goodsA, 20, 12);
+        fx.stockIn(fx.goodsB, 20, 2);
+        const bool audited = action != u"follow-up unaudited"_s;
+        const Document sale = fx.save(DJLB::Sale, {fx.line(fx.goodsA, 10, 20), fx.line(fx.goodsB, 4, 3)}, audited);
+        if (returned)
+            fx.save(DJLB::SalesReturn, {fx.line(fx.goodsA, 3, 20, 1, 0, sale.lines.at(0).ID)}, true);
+        const QString before = snapshot();
+        TfrmXSD *w = showNew<TfrmXSD>(sale.header.DJBH);
+        if (action == u"follow-up unaudited"_s) {
+            QTest::mouseClick(w->btnSD, Qt::LeftButton);
+            QCOMPARE(frmXTD, nullptr);
+        } else if (action.startsWith(u"btn"_s)) {
+            QTest::mouseClick(w->findChild<QPushButton *>(action), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+            QCOMPARE(w->state(), DocState::Edit);
+            DataGrid *g = w->lines->grid();
+            if (action == u"save no customer"_s) {
+                w->cbbDWID->setFocus();
+                w->cbbDWID->selectAll();
+                QTest::keyClick(w->cbbDWID, Qt::Key_Backspace);
+                QVERIFY(!w->btnSaveClick());
+            } else if (action == u"delete line"_s) {
+                QVERIFY(!w->lines->removeLine(0));
+                // The goods of the line a return took stay; the other line may go.
+                const int goods = g->columnIndex(u"cxGrid1DBTableView1HPBH"_s);
+                QVERIFY(!(g->model()->flags(g->model()->index(0, goods)) & Qt::ItemIsEditable));
+                QVERIFY(w->lines->removeLine(1));
+            } else if (action.startsWith(u"type "_s)) {
+                typeCell(g, 0, u"SL"_s, action.mid(5));
+                QCOMPARE(w->lines->model()->value(0, u"SL"_s).toDouble(), 10.0);
+            } else if (action == u"customer"_s) {
+                w->cbbDWID->setFocus();  // told once the window is active and the box has the focus
+                QTRY_COMPARE(rec.last(), message);
+                QVERIFY(w->cbbDWID->isReadOnly());
+            }
+        }
+        QCOMPARE(rec.last(), message);
+        QCOMPARE(snapshot(), before);
+        w->close();
+    }
+
+    void registeredForTheNavigation_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("sales order") << u"TfrmXDD"_s << u"销售订单"_s;
+        QTest::newRow("sale") << u"TfrmXSD"_s << u"销售单"_s;
+        QTest::newRow("sales return") << u"TfrmXTD"_s << u"销售退货单"_s;
+    }
+    void registeredForTheNavigation()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QCOMPARE(RegisteredKind(name), WindowKind::Document);
+        QWidget *w = CreateDocumentWindow(name, nullptr, QString());
+        QCOMPARE(w->windowTitle(), caption);
+        const QList<QWidget *> refs{frmXDD, frmXSD, frmXTD};
+        QCOMPARE(refs.count(w), 1);
+        delete w;
+        QVERIFY(!frmXDD && !frmXSD && !frmXTD);
+    }
+};
+
+QTEST_MAIN(TestXSD)
+#include "tst_xsd.moc"
