@@ -121,6 +121,7 @@ ReportWindow::ReportWindow(ReportKind kind, QWidget *owner, const ReportArgs &ar
     btnTC = button(u"btnTC"_s, u"退出"_s);
     btnDJ->setVisible(!m_kind.drill.idField.isEmpty() && m_kind.drill.button);
     btnMX->setVisible(!m_kind.drill.detailClass.isEmpty() && m_kind.drill.button);
+    btnPZ->setVisible(m_kind.setupButton);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton *b : {btnDJ, btnMX, btnPZ, btnTC})

@@ -11,7 +11,9 @@
 #include "ui/GridFooter.h"
 #include "ui/GridModel.h"
 #include "ui/ReportWindow.h"
+#include "ui/WindowRegistry.h"
 
+#include <QPointer>
 #include <QStringList>
 
 namespace kalmor::test {
@@ -155,6 +157,43 @@ inline QString footer(ui::ReportWindow *w, const QString &field)
 {
     const ui::GridModel *m = w->cxGrid1DBTableView1->model();
     return m->footerText(m->columnOfField(field));
+}
+
+// A double-click on a cell of the row in the column of the field.
+inline void clickCell(ui::ReportWindow *w, int row, const QString &field)
+{
+    ui::GridModel *m = w->cxGrid1DBTableView1->model();
+    emit w->cxGrid1DBTableView1->rowDoubleClicked(row, m->columnOfField(field));
+}
+
+// Document windows as the reports open them, stood in for by empty widgets that remember what
+// they were opened on.
+struct OpenedDocument {
+    QString cls, number;
+    QPointer<QWidget> window;
+};
+
+inline QList<OpenedDocument> &openedDocuments()
+{
+    static QList<OpenedDocument> opened;
+    return opened;
+}
+
+inline void registerDocumentStandIn(const QString &cls)
+{
+    ui::RegisterDocumentWindow(cls, [cls](QWidget *owner, const QString &number) {
+        auto *w = new QWidget(owner);
+        openedDocuments() << OpenedDocument{cls, number, w};
+        return w;
+    });
+}
+
+// Closes the stand-ins and forgets them.
+inline void clearOpenedDocuments()
+{
+    for (const OpenedDocument &o : openedDocuments())
+        delete o.window.data();
+    openedDocuments().clear();
 }
 
 }  // namespace kalmor::test

@@ -30,21 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A document window as the registry makes one: what it was opened on.
-struct Opened {
-    QString cls, number;
-    QPointer<QWidget> window;
-};
-QList<Opened> g_opened;
-
-void registerDocumentStandIn(const QString &cls)
-{
-    RegisterDocumentWindow(cls, [cls](QWidget *owner, const QString &number) {
-        auto *w = new QWidget(owner);
-        g_opened << Opened{cls, number, w};
-        return w;
-    });
-}
+QList<test::OpenedDocument> &g_opened = test::openedDocuments();
 
 ReportWindow *openList(const QString &cls)
 {
@@ -55,11 +41,7 @@ ReportWindow *openList(const QString &cls)
     return new TfrmJHDCX(nullptr);
 }
 
-void clickCell(ReportWindow *w, int row, const QString &field)
-{
-    GridModel *m = w->cxGrid1DBTableView1->model();
-    emit w->cxGrid1DBTableView1->rowDoubleClicked(row, m->columnOfField(field));
-}
+using test::clickCell;
 
 }  // namespace
 
@@ -86,17 +68,12 @@ private slots:
         QVERIFY(test::openReportBook(db, book));
         RegisterPurchasingWindows();
         for (const QString &cls : {u"TfrmJDD"_s, u"TfrmJHD"_s, u"TfrmJTD"_s})
-            registerDocumentStandIn(cls);
+            test::registerDocumentStandIn(cls);
     }
 
     void cleanupTestCase() { db.drop(); }
 
-    void cleanup()
-    {
-        for (const Opened &o : g_opened)
-            delete o.window.data();
-        g_opened.clear();
-    }
+    void cleanup() { test::clearOpenedDocuments(); }
 
     void listRows_data()
     {
@@ -286,7 +263,7 @@ private slots:
         detail.reset();
         list.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (const Opened &o : g_opened)
+        for (const test::OpenedDocument &o : g_opened)
             QVERIFY(!o.window || !o.window->isVisible());
     }
 
