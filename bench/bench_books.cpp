@@ -78,8 +78,12 @@ void storeSave(benchmark::State &state, int djlb)
         // The window draws its numbers when it starts the document (新增), not when it saves.
         Document d = twentyLines(djlb);
         state.ResumeTiming();
-        if (!DocumentStore::save(d, true).ok())
+        const StoreResult r = DocumentStore::save(d, true);
+        if (!r.ok()) {
+            std::fprintf(stderr, "store refused (%d): %s\n", int(r.status), qPrintable(r.refusal.messages.join(u"; "_s)));
             state.SkipWithError("save failed");
+            break;
+        }
     }
     state.counters["docs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -183,8 +187,10 @@ void floorSave(benchmark::State &state, int djlb)
                                                        Round4(s * l.CBJE)});
         ok = ok && FloorStatements::run(st.track, {Round4(T), Round4(T), P, Round4(T - P), id})
             && FloorStatements::run(st.balance, {d.header.DWID, Round4(T - P)});
-        if (!ok || !tr.commit())
+        if (!ok || !tr.commit()) {
             state.SkipWithError("floor save failed");
+            break;
+        }
     }
     state.counters["docs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
