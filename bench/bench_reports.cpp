@@ -5,16 +5,10 @@
 //   bench_reports [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //                 [--lines N] [--years N] [--reuse] [google benchmark options]
 //
-// The book (about N document lines, default 1,000,000, over --years years up to today) is
-// written in bulk (BulkBooks.h) into PATH (default bench-reports.db) or database NAME (default
-// kalmor_reports) and left for inspection; --reuse measures a book generated before. A month is
-// the last whole calendar month.
-#include "BenchDatabase.h"
-#include "BulkBooks.h"
+// The book is written or reused as BulkBookMain.h says. A month is the last whole calendar month.
+#include "BulkBookMain.h"
 
-#include "core/MessageHook.h"
 #include "core/Formats.h"
-#include "core/Rights.h"
 #include "purchasing/uGYSJDDHZ.h"
 #include "purchasing/uGYSJHDHZ.h"
 #include "purchasing/uHPJDDHZ.h"
@@ -38,7 +32,6 @@
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -150,61 +143,13 @@ void detailMemory(int index)
                 m->rows(), int(m->fields().size()), ms, residentMB() - before);
 }
 
-int intArg(const QString &v, int fallback) { return v.isEmpty() ? fallback : v.toInt(); }
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The offscreen platform's notes on window hints would drown the figures.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
-        if (type != QtWarningMsg || !msg.contains(u"This plugin does not support"_s))
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
-    });
-    SetCoreMessageHandler([](const QString &t) { std::fprintf(stderr, "%s\n", qPrintable(t)); });
-    BenchDb db;
-    db.file = u"bench-reports.db"_s;
-    db.dbName = u"kalmor_reports"_s;
-    GenOptions gen;
-    qint64 lines = 1000000;
-    bool reuse = false;
-    std::vector<char *> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        const QString v = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
-        if (a == "--engine"_L1) db.pg = v == "pg"_L1, ++i;
-        else if (a == "--file"_L1) db.file = v, ++i;
-        else if (a == "--pg"_L1) db.server = v, db.pg = true, ++i;
-        else if (a == "--db"_L1) db.dbName = v, ++i;
-        else if (a == "--lines"_L1) lines = intArg(v, int(lines)), ++i;
-        else if (a == "--years"_L1) gen.years = intArg(v, gen.years), ++i;
-        else if (a == "--reuse"_L1) reuse = true;
-        else rest.push_back(argv[i]);
-    }
-    CurCZYID = 1;
-    BookGenerator g(gen);
-    QElapsedTimer t;
-    t.start();
-    if (reuse) {
-        if (!OpenBenchDatabase(db) || !g.loadMasterData()) {
-            std::fprintf(stderr, "no generated database to reuse\n");
-            return 1;
-        }
-    } else {
-        BulkBooks bulk(g, lines, gen.years);
-        if (!CreateBenchDatabase(db) || !g.masterData() || !bulk.run(true)) {
-            std::fprintf(stderr, "generating failed\n");
-            return 1;
-        }
-        std::fprintf(stderr, "generated %lld document lines over %d years in %.1f s on %s (%s)\n", bulk.lines(),
-                     gen.years, t.elapsed() / 1000.0, db.pg ? "PostgreSQL" : "SQLite",
-                     qPrintable(db.pg ? db.dbName : db.file));
-    }
-    if (db.pg)
-        SqlScalar(u"ANALYZE"_s);  // the planner's statistics of the rows just written
+    BulkBench bench(argc, argv);
+    if (!bench.ok)
+        return 1;
 
     for (int i = 0; i < windows().size(); ++i) {
         for (const bool history : {false, true}) {
@@ -217,16 +162,12 @@ int main(int argc, char **argv)
                 b->MinTime(1);
         }
     }
-    int n = int(rest.size());
-    benchmark::Initialize(&n, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
+    bench.runBenchmarks();
     // The memory of the whole-history details the filter chose.
     const std::string filter = benchmark::GetBenchmarkFilter();
     const std::regex chosen(filter.empty() || filter == "all" ? std::string(".") : filter);
     for (int i = 0; i < windows().size(); ++i)
         if (windows().at(i).detail && std::regex_search(std::string(windows().at(i).name) + "/history", chosen))
             detailMemory(i);
-    CloseDatabase();
-    benchmark::Shutdown();
     return 0;
 }

@@ -1,11 +1,13 @@
 #include "core/DocChecks.h"
 
 #include "core/Money.h"
+#include "core/Pickers.h"
 #include "core/Settings.h"
 #include "core/Sql.h"
 #include "core/StockPosting.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -169,6 +171,43 @@ Refusal CheckQtyAgainstOrder(const Document &doc) { return checkAgainstSource(do
 Refusal CheckQtyNotBelowReturned(const Document &doc) { return checkNotBelowCounter(doc, u"THSL"_s, u"退货数量"_s, false); }
 
 Refusal CheckReturnQtyAgainstSource(const Document &doc) { return checkAgainstSource(doc, u"THSL"_s, u"可退数量"_s, false); }
+
+Refusal CheckSourceLines(const Document &doc)
+{
+    int source = 0;
+    switch (doc.header.DJLB) {
+    case DJLB::PurchaseReceipt: source = DJLB::PurchaseOrder; break;
+    case DJLB::PurchaseReturn: source = DJLB::PurchaseReceipt; break;
+    case DJLB::Sale: source = DJLB::SalesOrder; break;
+    case DJLB::SalesReturn: source = DJLB::Sale; break;
+    default: return Refusal();
+    }
+    QList<qint64> ids;
+    for (const DocLine &l : doc.lines)
+        if (l.YDID != 0 && !ids.contains(l.YDID))
+            ids << l.YDID;
+    if (ids.isEmpty())
+        return Refusal();
+    // The header row of the source line's document: its money rows share the ZDBH. "+0" keeps
+    // SQLite from reading every header of the category or partner by its index, rather than the
+    // few lines by their IDs and their headers by ZDBH.
+    BoundSql s{u"SELECT DL.ID FROM DJL DL JOIN DJ D ON D.ZDBH=DL.ZDBH WHERE D.DJLB+0=? AND D.SH<>0 AND D.DWID+0=?"_s,
+               {source, doc.header.DWID}};
+    AppendInCondition(s, u"DL.ID"_s, ids);
+    QSqlQuery q;
+    if (!OpenSQL(q, s.sql, s.params))
+        return Refusal::failure();
+    QSet<qint64> sound;
+    while (q.next())
+        sound.insert(q.value(0).toLongLong());
+    const QList<int> rows = rowNumbers(doc.lines);
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        const DocLine &l = doc.lines[i];
+        if (l.YDID != 0 && !sound.contains(l.YDID))
+            return Refusal::message(rowText(rows[i]) + u"的源单据已删除、未审核或不属于当前单位，不能继续。"_s, i);
+    }
+    return Refusal();
+}
 
 Amount ReturnableQty(qint64 sourceLineId, const QString &zdbh)
 {

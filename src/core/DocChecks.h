@@ -27,6 +27,13 @@ Refusal CheckQtyNotBelowReturned(const Document &doc);
 // (first offender).
 Refusal CheckReturnQtyAgainstSource(const Document &doc);
 
+// Lines taken from a source (YDID not 0) of a receipt, sale or return point at a line of a
+// document of the category they are taken from (an order; a receipt or sale for a return) that
+// is stored audited and belongs to the document's partner: a source un-audited, deleted or of
+// another partner since the lines were taken cannot be executed (first offender). Other
+// categories pass.
+Refusal CheckSourceLines(const Document &doc);
+
 // What a source line still lets return to a line of the document with link key `zdbh`, as the
 // check above counts it: the line's SL less its THSL, plus what the document's own stored lines
 // took from it while the document is stored audited. Empty when there is no such line or the

@@ -121,6 +121,8 @@ bool InstallDocumentChecks(int djlb, const QString &missingPartner)
         if (!missingPartner.isEmpty() && c.doc.header.DWID == 0)
             return Refusal::message(missingPartner, -1, u"DWID"_s);
         Refusal r = ValidateDocLines(c.doc.lines, djlb);
+        if (!r.refused())
+            r = CheckSourceLines(c.doc);
         if (!r.refused() && c.doc.header.ID != 0)
             r = RefuseModify(djlb, c.doc.header.ID);
         if (!r.refused() && c.asAuditor)

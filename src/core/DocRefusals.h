@@ -24,10 +24,11 @@ Refusal RefuseAuditToggle(int djlb, qint64 id);
 Refusal AuditQuantityChecks(const Document &doc);
 
 // Installs the window's checks of a category in the store (once per category and process):
-// save needs the partner (missingPartner names it; empty when the kind has no partner) and
-// complete lines, refuses a settled stored document, and runs the audit checks for an auditor;
-// audit, un-audit and delete run the refusals above. Payments, receipts, income and expenses
-// get their own (core/MoneyDocChecks.h). True when they were installed now (the
+// save needs the partner (missingPartner names it; empty when the kind has no partner),
+// complete lines and lines taken from sources that still stand (CheckSourceLines), refuses a
+// settled stored document, and runs the audit checks for an auditor; audit, un-audit and delete
+// run the refusals above. Payments, receipts, income and expenses get their own
+// (core/MoneyDocChecks.h). True when they were installed now (the
 // first window of the category), so that a kind adds its own checks once as well.
 bool InstallDocumentChecks(int djlb, const QString &missingPartner);
 

@@ -2,6 +2,7 @@
 
 #include "core/DocumentStore.h"
 #include "core/LineCalc.h"
+#include "core/Money.h"
 #include "core/Sql.h"
 
 #include <QSqlQuery>
@@ -10,6 +11,30 @@
 using namespace Qt::StringLiterals;
 
 namespace kalmor {
+
+LineValues LineFromSource(const LineValues &stored, qint64 sourceLineId, double qty, const FollowUpRule &rule,
+                          const QString &sourceNumber)
+{
+    LineValues l;
+    l.DJLB = rule.targetDjlb;
+    l.YDID = sourceLineId;
+    l.HPID = stored.HPID;
+    l.CKID = stored.CKID;
+    l.DWID = stored.DWID;
+    l.SL = Round2(qty);
+    // Prices, discount and tax rate as stored (an empty one counts as 0, as in any formula).
+    for (LineField fld : {LineField::DJ, LineField::ZK, LineField::ZHDJ, LineField::SHL, LineField::HSDJ})
+        l[fld] = Val(stored[fld]);
+    // The secondary quantity is kept beside the quantity, never converted from it: the part taken
+    // carries its share of it.
+    if (rule.copySecondaryQty && stored.FSL) {
+        const double whole = Val(stored.SL);
+        l.FSL = whole == 0 || Round2(qty) == Round2(whole) ? *stored.FSL : Round2(*stored.FSL * qty / whole);
+    }
+    LineCalc::RecalcBySL(l);
+    l.BZ = rule.note + sourceNumber;
+    return l;
+}
 
 FollowUp BuildFollowUp(qint64 sourceId, const FollowUpRule &rule)
 {
@@ -41,22 +66,8 @@ FollowUp BuildFollowUp(qint64 sourceId, const FollowUpRule &rule)
     }
     while (q.next()) {
         const QSqlRecord rec = q.record();
-        const LineValues stored = ReadLineValues(rec);
-        LineValues l;
-        l.DJLB = rule.targetDjlb;
-        l.YDID = rec.value(u"ID"_s).toLongLong();
-        l.HPID = stored.HPID;
-        l.CKID = stored.CKID;
-        l.DWID = stored.DWID;
-        l.SL = rec.value(u"WZXSL"_s).toDouble();
-        // Prices, discount and tax rate as stored (an empty one counts as 0, as in any formula).
-        for (LineField fld : {LineField::DJ, LineField::ZK, LineField::ZHDJ, LineField::SHL, LineField::HSDJ})
-            l[fld] = Val(stored[fld]);
-        if (rule.copySecondaryQty)
-            l.FSL = stored.FSL;
-        LineCalc::RecalcBySL(l);
-        l.BZ = rule.note + source->DJBH;
-        f.lines << l;
+        f.lines << LineFromSource(ReadLineValues(rec), rec.value(u"ID"_s).toLongLong(), rec.value(u"WZXSL"_s).toDouble(),
+                                  rule, source->DJBH);
     }
     if (f.lines.isEmpty()) {
         f.refusal = Refusal::message(rule.finished);

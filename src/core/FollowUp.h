@@ -5,6 +5,7 @@
 // line still open: the quantity not yet received or returned, pointing back at its source line
 // (YDID), with the source's unit, prices, discount and tax rate and the amounts recomputed from
 // the open quantity by the line arithmetic (RecalcBySL), never copied beside a smaller quantity.
+// 选单 (core/SourceLines.h) makes its lines with the same LineFromSource.
 //
 //   FollowUpRule r{DJLB::PurchaseReturn, u"THSL"_s, u"进货单："_s,
 //                  u"单据已经执行完毕，不能生成进货退货单。"_s};
@@ -24,7 +25,9 @@ struct FollowUpRule {
     QString note;             // each line's BZ: this text followed by the source's DJBH
     QString finished;         // refusal when no line is open any more
     bool copyWarehouse = true;     // the header's warehouse goes over
-    bool copySecondaryQty = true;  // the lines' FSL go over (sales follow-ups: not, left for entry)
+    // The lines' FSL go over, in the share taken (sales 生单 and a sales return's 选单: not, left
+    // for entry).
+    bool copySecondaryQty = true;
 };
 
 struct FollowUp {
@@ -32,6 +35,14 @@ struct FollowUp {
     DocHeader header;         // DJLB, DWID, JBRID, BMID and CKID; numbers and dates are the window's
     QList<LineValues> lines;  // ZDBH and GUID left to the window that takes them
 };
+
+// One line taken from a source line (生单 and 选单): the source's goods, warehouse, unit, prices,
+// discount and tax rate; `qty` with the amounts recomputed for it; the secondary quantity FSL,
+// when the rule takes it, in the share of the source's quantity that is taken (all of it when
+// the whole quantity is taken), at its 2 decimals; YDID the source line; BZ the rule's note and
+// the source's number; DJLB the rule's target category.
+LineValues LineFromSource(const LineValues &source, qint64 sourceLineId, double qty, const FollowUpRule &rule,
+                          const QString &sourceNumber);
 
 // The follow-up of the stored document `sourceId` by the rule. Refused with "当前单据没有审核，不能
 // 生单。" while the source is not stored audited, and with rule.finished when no line has an open

@@ -2,6 +2,7 @@
 
 #include "core/DocTypes.h"
 #include "core/LineRules.h"
+#include "purchasing/uDJXZJDD.h"
 #include "purchasing/uJHDDY.h"
 #include "ui/WindowRegistry.h"
 
@@ -30,6 +31,7 @@ ui::DocKind JHDKind()
     k.partnerLockedMessage = u"当前单据已被进货退货单据选中，不能修改客户。"_s;
     k.followUp = {u"TfrmJTD"_s, 1103,
                   {DJLB::PurchaseReturn, u"THSL"_s, u"进货单："_s, u"单据已经执行完毕，不能生成进货退货单。"_s}};
+    k.chooseSource = ui::ChooseSourceWith<TfrmDJXZJDD>();
     k.print = ui::PrintMenu<TfrmJHDDY>();
     return k;
 }

@@ -2,6 +2,7 @@
 
 #include "core/DocTypes.h"
 #include "core/LineRules.h"
+#include "purchasing/uDJXZJHD.h"
 #include "purchasing/uJTDDY.h"
 #include "ui/WindowRegistry.h"
 
@@ -31,6 +32,7 @@ ui::DocKind JTDKind()
     k.lineGuard = ui::LineDeleteGuard::None;
     k.returnedColumn.clear();
     k.gridKeepsKeys = true;
+    k.chooseSource = ui::ChooseSourceWith<TfrmDJXZJHD>();
     k.print = ui::PrintMenu<TfrmJTDDY>();
     return k;
 }

@@ -2,6 +2,7 @@
 
 #include "core/DocTypes.h"
 #include "core/LineRules.h"
+#include "sales/uDJXZXDD.h"
 #include "sales/uXSDDY.h"
 #include "ui/WindowRegistry.h"
 
@@ -35,6 +36,7 @@ ui::DocKind XSDKind()
     // stays for the operator, as it is never converted and may not divide with the quantity.
     k.followUp = {u"TfrmXTD"_s, 2103,
                   {DJLB::SalesReturn, u"THSL"_s, u"销售单："_s, u"单据已经执行完毕，不能生成销售退货单。"_s, true, false}};
+    k.chooseSource = ui::ChooseSourceWith<TfrmDJXZXDD>();
     k.print = ui::PrintMenu<TfrmXSDDY>();
     return k;
 }

@@ -2,6 +2,7 @@
 
 #include "core/DocTypes.h"
 #include "core/LineRules.h"
+#include "sales/uDJXZXSD.h"
 #include "sales/uXTDDY.h"
 #include "ui/WindowRegistry.h"
 
@@ -32,6 +33,7 @@ ui::DocKind XTDKind()
     k.lineGuard = ui::LineDeleteGuard::None;
     k.returnedColumn.clear();
     k.gridKeepsKeys = true;
+    k.chooseSource = ui::ChooseSourceWith<TfrmDJXZXSD>();
     k.print = ui::PrintMenu<TfrmXTDDY>();
     return k;
 }

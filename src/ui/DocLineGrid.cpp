@@ -479,6 +479,22 @@ bool DocLineGrid::removeLine(int row)
     return true;
 }
 
+bool DocLineGrid::removeAllLines()
+{
+    if (!model()->isEditable())
+        return false;
+    for (int r = 0; r < model()->rows(); ++r) {
+        if (!m_kind.lineTakenMessage.isEmpty() && deleteGuarded(r)) {
+            ShowMessage(m_kind.lineTakenMessage, m_form);
+            return false;
+        }
+    }
+    for (int r = model()->rows() - 1; r >= 0; --r)
+        model()->removeRow(r);
+    emit linesChanged();
+    return true;
+}
+
 void DocLineGrid::dropSourceLines()
 {
     for (int r = model()->rows() - 1; r >= 0; --r)

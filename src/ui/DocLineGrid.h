@@ -55,6 +55,9 @@ public:
     bool typeValue(int row, const QString &field, const QVariant &value);
     // Deletes a line unless the kind's guard refuses it (message shown).
     bool removeLine(int row) override;
+    // Every line goes, or none when the kind's guard refuses one of them (its message is shown
+    // once): 选单 replacing the lines.
+    bool removeAllLines();
     // The partner changed: the lines taken from other documents go.
     void dropSourceLines() override;
     // The double click of a cell: the picker of its column.

@@ -524,30 +524,55 @@ bool DocumentWindow::newDocument()
     return true;
 }
 
-bool DocumentWindow::addFilled(const DocHeader &header, const QList<LineValues> &fill)
+void DocumentWindow::fillDocument(const std::function<void()> &header, const QList<LineValues> &fill)
 {
-    if (!newDocument())
-        return false;
     setUpdatesEnabled(false);
     m_loading = true;  // the partner's change handler stays out: no line is dropped for it
-    DocHeader &h = m_doc.header;
-    for (auto [to, from] : {std::pair{&h.DWID, header.DWID}, {&h.JBRID, header.JBRID}, {&h.BMID, header.BMID},
-                            {&h.CKID, header.CKID}, {&h.CKID2, header.CKID2}})
-        if (from)
-            *to = from;
-    if (!header.BZ.isEmpty())
-        h.BZ = header.BZ;
-    if (header.JHRQ.isValid())
-        h.JHRQ = header.JHRQ;
-    if (header.JZRQ.isValid())
-        h.JZRQ = header.JZRQ;
-    showHeader();
-    if (lines)  // follow-up documents are goods documents
+    header();
+    if (lines)  // lines made in code are goods lines
         lines->fill(fill);
     m_loading = false;
     setUpdatesEnabled(true);
     refreshBalance();
     UpdateYYJE();
+}
+
+bool DocumentWindow::addFilled(const DocHeader &header, const QList<LineValues> &fill)
+{
+    if (!newDocument())
+        return false;
+    fillDocument(
+        [&] {
+            DocHeader &h = m_doc.header;
+            for (auto [to, from] : {std::pair{&h.DWID, header.DWID}, {&h.JBRID, header.JBRID}, {&h.BMID, header.BMID},
+                                    {&h.CKID, header.CKID}, {&h.CKID2, header.CKID2}})
+                if (from)
+                    *to = from;
+            if (!header.BZ.isEmpty())
+                h.BZ = header.BZ;
+            if (header.JHRQ.isValid())
+                h.JHRQ = header.JHRQ;
+            if (header.JZRQ.isValid())
+                h.JZRQ = header.JZRQ;
+            showHeader();
+        },
+        fill);
+    return true;
+}
+
+bool DocumentWindow::takeSourceLines(qint64 partner, bool append, const QList<LineValues> &fill)
+{
+    if (!lines || (m_state != DocState::Edit && m_state != DocState::Insert))
+        return false;
+    if (!append && !lines->removeAllLines())
+        return false;
+    // The other header boxes keep what the operator typed.
+    fillDocument(
+        [&] {
+            m_doc.header.DWID = partner;
+            cbbDWID->setValue(partner ? QVariant(partner) : QVariant());
+        },
+        fill);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "ui/DocStates.h"
 
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -101,6 +102,11 @@ public:
                                         const QList<LineValues> &lines);
     // The instance half of OpenFollowUp: 新增, then the header and lines filled in.
     bool addFilled(const DocHeader &header, const QList<LineValues> &lines);
+    // 选单's lines (ui/SourceChooser.h) on the document being added or edited: in place of its
+    // lines (none replaced when the kind's line guard refuses one of them: its message is shown)
+    // or, with `append`, after them; the partner becomes `partner`. Filled as OpenFollowUp fills,
+    // with the change handlers detached; nothing is saved. False when nothing was changed.
+    bool takeSourceLines(qint64 partner, bool append, const QList<LineValues> &lines);
 
 protected:
     bool event(QEvent *e) override;
@@ -120,6 +126,9 @@ private:
     void refreshBalance();
     void showRefusal(const Refusal &r);
     void partnerChanged(const QVariant &id);
+    // Sets the header in code (`header`) and appends lines, with the display suspended and the
+    // change handlers detached (addFilled, takeSourceLines).
+    void fillDocument(const std::function<void()> &header, const QList<LineValues> &lines);
 
     DocKind m_kind;
     DocLines *m_lines = nullptr;

@@ -4,6 +4,7 @@
 #include "core/Sql.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
+#include "ui/Messages.h"
 #include "ui/PickerRoutines.h"
 
 #include <QCheckBox>
@@ -144,7 +145,7 @@ QWidget *ReportFilterPanel::makeBox(Box &b)
         auto *w = new QWidget(this);
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
-        cxCheckBox1 = new QCheckBox(u"时间范围"_s, w);
+        cxCheckBox1 = new QCheckBox(f.label.isEmpty() ? u"时间范围"_s : f.label, w);
         cxCheckBox1->setObjectName(u"cxCheckBox1"_s);
         dtBegin = dateBox(w, u"dtBegin"_s);
         dtEnd = dateBox(w, u"dtEnd"_s);
@@ -399,6 +400,15 @@ QList<ReportCondition> ReportFilterPanel::conditions(ReportArgs &applied) const
 bool ReportFilterPanel::datesReversed() const
 {
     return cxCheckBox1 && cxCheckBox1->isChecked() && dtBegin->date() > dtEnd->date();
+}
+
+bool ReportFilterPanel::tellDatesReversed()
+{
+    if (!datesReversed())
+        return false;
+    Messages().show(this, u"开始时间不能晚于结束时间，请重新选择开始时间！"_s, AppTitle(), MsgIcon::Critical, MsgButtons::Ok);
+    dtBegin->setFocus();
+    return true;
 }
 
 bool ReportFilterPanel::reloadLookups()

@@ -34,6 +34,8 @@ public:
     QList<ReportCondition> conditions(ReportArgs &applied) const;
     // The range is on and begins after it ends.
     bool datesReversed() const;
+    // The same, told: "开始时间不能晚于结束时间，请重新选择开始时间！" and the focus on the begin date.
+    bool tellDatesReversed();
     // Reads the lookup lists of the boxes again, in the panel's order; the first failure stops
     // (its message has been shown).
     bool reloadLookups();

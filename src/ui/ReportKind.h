@@ -94,7 +94,7 @@ enum class DateOrder {
 };
 
 enum class FilterBox {
-    DateRange,   // "时间范围" check box with the begin and end dates (bCh, tBegin, tEnd)
+    DateRange,   // "时间范围" (or the label) check box with the begin and end dates (bCh, tBegin, tEnd)
     Partner,     // cbbDWID (iDWID)
     Employee,    // cbbJBRID (iJBRID)
     Department,  // cbbBMID (iBMID)

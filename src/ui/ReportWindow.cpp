@@ -33,7 +33,6 @@ namespace kalmor::ui {
 namespace {
 
 const QString kNoDocument = u"此单不存在，请重新搜索"_s;
-const QString kDatesReversed = u"开始时间不能晚于结束时间，请重新选择开始时间！"_s;
 const QString kNoRight = u"没有打开该单据的权限！"_s;
 
 // The permission number of the window a class opens (its navigation button's), 0 when none.
@@ -202,12 +201,8 @@ BoundSql ReportWindow::statement() const
 
 bool ReportWindow::btnCXClick()
 {
-    if (panel->datesReversed()) {
-        Messages().show(this, kDatesReversed, AppTitle(), MsgIcon::Critical, MsgButtons::Ok);
-        dtBegin->setFocus();
-        if (m_kind.dateOrder == DateOrder::Stop)
-            return false;
-    }
+    if (panel->tellDatesReversed() && m_kind.dateOrder == DateOrder::Stop)
+        return false;
     // The filters of this query are remembered before it runs (明细 hands them on even after a
     // failed statement); the category stays the window's.
     ReportArgs applied = m_applied;

@@ -1,13 +1,18 @@
 #include "WindowDriving.h"
 
 #include "ui/DataGrid.h"
+#include "ui/DocumentWindow.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
 #include "ui/LookupEdit.h"
+#include "ui/Modal.h"
+#include "ui/SourceChooser.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 namespace kalmor::test {
@@ -51,6 +56,35 @@ void typeBox(ui::LookupEdit *box, const QString &text)
     typeText(box, text);
     box->hidePopup();
     box->commitTypedText();
+}
+
+void tick(ui::DataGrid *g, int row, bool on)
+{
+    ui::GridModel *m = g->model();
+    m->setData(m->index(row, g->columnIndex(QStringLiteral("XZ"))), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+bool isTicked(ui::DataGrid *g, int row) { return g->model()->value(row, QStringLiteral("XZ")).toInt() != 0; }
+
+void choose(ui::DocumentWindow *w, const std::function<void(ui::SourceChooser *)> &answer)
+{
+    const ui::ModalRunner previous = ui::SetModalRunner([&](QDialog *d) {
+        if (auto *c = qobject_cast<ui::SourceChooser *>(d))
+            answer(c);
+        return d->result();
+    });
+    QTest::mouseClick(w->btnXD, Qt::LeftButton);
+    ui::SetModalRunner(previous);
+}
+
+std::function<void(ui::SourceChooser *)> takeAll(bool append)
+{
+    return [append](ui::SourceChooser *c) {
+        for (int r = 0; r < c->cxGrid1->model()->rows(); ++r)
+            tick(c->cxGrid1, r);
+        c->ckZJXD->setChecked(append);
+        c->btnOK->click();
+    };
 }
 
 }  // namespace kalmor::test

@@ -3,11 +3,15 @@
 // editors, grid cells edited through their editors, lookup boxes typed into and chosen from.
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace kalmor::ui {
 class DataGrid;
+class DocumentWindow;
 class LookupEdit;
+class SourceChooser;
 }  // namespace kalmor::ui
 
 namespace kalmor::test {
@@ -31,5 +35,16 @@ void typeCell(ui::DataGrid *grid, int row, const QString &column, const QString 
 
 // Types into a header lookup box and takes what it finds.
 void typeBox(ui::LookupEdit *box, const QString &text);
+
+// Ticks or unticks the "选择" cell (XZ) of a row, as a click on its check box does.
+void tick(ui::DataGrid *grid, int row, bool on = true);
+bool isTicked(ui::DataGrid *grid, int row);
+
+// Runs 选单 of the window; `answer` gets the chooser as the operator sees it, ticks and presses
+// its buttons.
+void choose(ui::DocumentWindow *w, const std::function<void(ui::SourceChooser *)> &answer);
+
+// An answer that ticks every offered document and confirms, with or without 追加选单.
+std::function<void(ui::SourceChooser *)> takeAll(bool append = false);
 
 }  // namespace kalmor::test
