@@ -118,12 +118,16 @@ QVariant SqlScalar(const QString &sql, const Params &params, bool *ok)
     return QVariant();
 }
 
-QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params, bool *ok)
+namespace {
+
+// The rows of a SELECT, at most `limit` of them (0: all), read whole and the statement finished.
+QList<QSqlRecord> readRecords(const QString &sql, const Params &params, bool *ok, qsizetype limit)
 {
     QList<QSqlRecord> rows;
+    const auto more = [&] { return limit == 0 || rows.size() < limit; };
     bool ran = false;
     if (QSqlQuery *k = runKept(sql, params, &ran)) {
-        while (ran && k->next())
+        while (ran && more() && k->next())
             rows << k->record();
         const QString error = ran ? QString() : k->lastError().text();
         k->finish();
@@ -132,7 +136,7 @@ QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params, bool *ok)
     } else {
         QSqlQuery q;
         ran = OpenSQL(q, sql, params);
-        while (ran && q.next())
+        while (ran && more() && q.next())
             rows << q.record();
     }
     if (ok)
@@ -140,27 +144,14 @@ QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params, bool *ok)
     return rows;
 }
 
+}  // namespace
+
+QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params, bool *ok) { return readRecords(sql, params, ok, 0); }
+
 QSqlRecord SqlRecord(const QString &sql, const Params &params, bool *ok)
 {
     // One row is all the callers read: the statement finishes there.
-    bool ran = false;
-    QSqlRecord row;
-    if (QSqlQuery *k = runKept(sql, params, &ran)) {
-        if (ran && k->next())
-            row = k->record();
-        const QString error = ran ? QString() : k->lastError().text();
-        k->finish();
-        if (!ran)
-            reportFailure("OpenTable:", error, u"OpenTable出错"_s + sql);
-    } else {
-        QSqlQuery q;
-        ran = OpenSQL(q, sql, params);
-        if (ran && q.next())
-            row = q.record();
-    }
-    if (ok)
-        *ok = ran;
-    return row;
+    return readRecords(sql, params, ok, 1).value(0);
 }
 
 qint64 InsertReturningId(const QString &sql, const Params &params)
