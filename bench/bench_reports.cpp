@@ -1,6 +1,8 @@
-// The purchase and sales lists, line details, summaries and the employee performance on a large
-// book: for each window, a month and the whole history, from 查询 through the first paint of
-// the grid with its footer; and the memory a whole-history line detail holds.
+// The purchase and sales lists, line details, summaries and the employee performance, and the
+// stock reports on a large book: for each window, a month and the whole history (the ledger: of
+// one goods), from 查询 through the first paint of the grid with its footer; the current stock and
+// the alarm queries, over 10,000 goods in 5 warehouses with a limit on each; and the memory a
+// whole-history line detail holds.
 //
 //   bench_reports [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //                 [--lines N] [--years N] [--reuse] [google benchmark options]
@@ -9,6 +11,7 @@
 #include "BulkBookMain.h"
 
 #include "core/Formats.h"
+#include "inventory/StockReports.h"
 #include "purchasing/uGYSJDDHZ.h"
 #include "purchasing/uGYSJHDHZ.h"
 #include "purchasing/uHPJDDHZ.h"
@@ -50,8 +53,17 @@ namespace {
 struct Window {
     const char *name;
     std::function<ui::ReportWindow *()> open;
-    bool detail = false;  // a line detail: its whole history is hundreds of thousands of rows
+    bool heavy = false;  // a whole history of lines: timed a few times, not for a second
 };
+
+qint64 g_ledgerGoods = 0;  // the goods of the ledger: the one with the most lines
+
+ui::ReportArgs ofGoods(qint64 goods)
+{
+    ui::ReportArgs a = ui::ReportArgs::CurrentMonth();
+    a.iHPID = int(goods);
+    return a;
+}
 
 ui::ReportArgs returns()
 {
@@ -83,6 +95,11 @@ const QList<Window> &windows()
         {"HPXSDHZ", [] { return new TfrmHPXSDHZ(nullptr); }},
         {"KHXSDHZ", [] { return new TfrmKHXSDHZ(nullptr); }},
         {"ZYYJTJ", [] { return new TfrmZYYJTJ(nullptr); }},
+        {"KCHZ", [] { return new ui::ReportWindow(KCHZKind(), nullptr); }},
+        {"KCMX-goods", [] { return new ui::ReportWindow(KCMXKind(), nullptr, ofGoods(g_ledgerGoods)); }},
+        {"KCCX", [] { return new ui::ReportWindow(KCCXKind(), nullptr); }},
+        {"KCZCBJCX", [] { return new ui::ReportWindow(KCZCBJCXKind(), nullptr); }},
+        {"KCFCBJCX", [] { return new ui::ReportWindow(KCFCBJCXKind(), nullptr); }},
     };
     return w;
 }
@@ -101,6 +118,8 @@ double residentMB()
 // The window's filters for a range: the last whole month, or every date.
 void setRange(ui::ReportWindow *w, bool history)
 {
+    if (!w->cxCheckBox1)
+        return;
     const QDate lastMonth = QDate::currentDate().addMonths(-1);
     w->cxCheckBox1->setChecked(!history);
     w->dtBegin->setDate(MonthBegin(lastMonth));
@@ -143,6 +162,27 @@ void detailMemory(int index)
                 m->rows(), int(m->fields().size()), ms, residentMB() - before);
 }
 
+// The alarm queries' book: 10,000 goods (the book's and more), a stock row of each in the first
+// five warehouses, a whole-stock limit on each goods and a limit on each of the 50,000 stock rows,
+// about one in twenty-five reached. Made once; a reused database keeps it.
+bool prepareAlarms()
+{
+    if (SqlScalar(u"SELECT COUNT(*) FROM KCBJ"_s).toLongLong() > 0)
+        return true;
+    const qint64 have = SqlScalar(u"SELECT COUNT(*) FROM HP"_s).toLongLong();
+    for (qint64 i = have; i < 10000; ++i)
+        if (InsertReturningId(u"INSERT INTO HP (HPBH,HPMC,FLID) VALUES (?,?,1) RETURNING ID"_s,
+                              {u"BJ%1"_s.arg(i, 5, 10, QChar(u'0')), u"报警货品%1"_s.arg(i)}) <= 0)
+            return false;
+    const QString wh = u"(SELECT ID FROM CK ORDER BY ID LIMIT 5)"_s;
+    return ExecSQLText(u"INSERT INTO KC (CKID,HPID,SL,JE,FSL) SELECT C.ID, H.ID, (H.ID*7+C.ID*13) % 200, 0, 0 "
+                       "FROM HP H CROSS JOIN CK C WHERE C.ID IN "_s + wh
+                       + u" AND NOT EXISTS (SELECT 1 FROM KC K WHERE K.CKID=C.ID AND K.HPID=H.ID)"_s)
+           && ExecSQLText(u"INSERT INTO KCBJ (HPID,CKID,DJLB,XX,SX,ZDRID) SELECT H.ID, NULL, 1, 40, 960, 1 FROM HP H"_s)
+           && ExecSQLText(u"INSERT INTO KCBJ (HPID,CKID,DJLB,XX,SX,ZDRID) SELECT H.ID, C.ID, 2, 4, 196, 1 "
+                          "FROM HP H CROSS JOIN CK C WHERE C.ID IN "_s + wh);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -150,13 +190,25 @@ int main(int argc, char **argv)
     BulkBench bench(argc, argv);
     if (!bench.ok)
         return 1;
+    if (!prepareAlarms()) {
+        std::fprintf(stderr, "the alarm limits could not be made\n");
+        return 1;
+    }
+    if (bench.args.db.pg)
+        SqlScalar(u"ANALYZE"_s);
+    g_ledgerGoods = SqlScalar(u"SELECT HPID FROM DJL WHERE HPID>0 GROUP BY HPID ORDER BY COUNT(*) DESC, HPID LIMIT 1"_s)
+                        .toLongLong();
 
     for (int i = 0; i < windows().size(); ++i) {
+        const std::unique_ptr<ui::ReportWindow> probe(windows().at(i).open());
+        const bool dated = probe->cxCheckBox1 != nullptr;
         for (const bool history : {false, true}) {
-            const std::string name = std::string(windows().at(i).name) + (history ? "/history" : "/month");
+            if (!dated && !history)
+                continue;
+            const std::string name = std::string(windows().at(i).name) + (history ? (dated ? "/history" : "/all") : "/month");
             auto *b = benchmark::RegisterBenchmark(name.c_str(), report, i, history)->Unit(benchmark::kMillisecond)->UseRealTime();
             // A whole-history line detail is read a few times, not for a second.
-            if (history && windows().at(i).detail)
+            if (history && windows().at(i).heavy)
                 b->Iterations(3);
             else
                 b->MinTime(1);
@@ -167,7 +219,7 @@ int main(int argc, char **argv)
     const std::string filter = benchmark::GetBenchmarkFilter();
     const std::regex chosen(filter.empty() || filter == "all" ? std::string(".") : filter);
     for (int i = 0; i < windows().size(); ++i)
-        if (windows().at(i).detail && std::regex_search(std::string(windows().at(i).name) + "/history", chosen))
+        if (windows().at(i).heavy && std::regex_search(std::string(windows().at(i).name) + "/history", chosen))
             detailMemory(i);
     return 0;
 }

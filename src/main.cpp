@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "dataimport/RegisterDataImport.h"
 #include "inventory/RegisterInventory.h"
+#include "inventory/RegisterStockReports.h"
 #include "masterdata/RegisterMasterData.h"
 #include "purchasing/RegisterPurchasing.h"
 #include "sales/RegisterSales.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     kalmor::RegisterPurchasingWindows();
     kalmor::RegisterSalesWindows();
     kalmor::RegisterInventoryWindows();
+    kalmor::RegisterStockReports();
     kalmor::RegisterAccountsWindows();
     kalmor::RegisterDataImportWindows();
     return kalmor::RunKalmor(app);

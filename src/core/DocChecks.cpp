@@ -150,18 +150,47 @@ Refusal checkNotBelowCounter(const Document &doc, const QString &counter, const 
 
 }  // namespace
 
+namespace {
+
+// The lines of one set (`set` is the category, or 0 for all lines); rows count all lines.
+Refusal validateSet(const QList<DocLine> &lines, int category, int set)
+{
+    QList<int> rows;
+    for (int i = 0; i < lines.size(); ++i)
+        if (set == 0 || lines[i].DJLB == set)
+            rows << i;
+    Refusal r;
+    if (rows.isEmpty())
+        r = Refusal::message(u"表身必须录入数据,请检查!"_s);
+    const QList<FieldRule> rules = rulesFor(category);
+    for (int i : rows) {
+        if (r.refused())
+            break;
+        const DocLine &l = lines[i];
+        for (const FieldRule &f : rules) {
+            if (missing(l, f.field)) {
+                r = Refusal::message(QString::fromUtf8(f.message), i, QString::fromLatin1(f.field));
+                break;
+            }
+        }
+        // A transfer within one warehouse moves nothing and only muddles its history.
+        if (!r.refused() && category == DJLB::Transfer && l.CKID == l.CKID2)
+            r = Refusal::message(u"调出仓库与调入仓库不能相同!"_s, i, u"CKID2"_s);
+    }
+    r.lineSet = set;
+    return r;
+}
+
+}  // namespace
+
 Refusal ValidateDocLines(const QList<DocLine> &lines, int category)
 {
-    if (lines.isEmpty())
-        return Refusal::message(u"表身必须录入数据,请检查!"_s);
-    const QList<FieldRule> rules = rulesFor(category);
-    for (int i = 0; i < lines.size(); ++i) {
-        for (const FieldRule &r : rules) {
-            if (missing(lines[i], r.field))
-                return Refusal::message(QString::fromUtf8(r.message), i, QString::fromLatin1(r.field));
-        }
+    // An assembly takes goods out and brings goods in: each set needs its lines, checked apart.
+    if (category == DJLB::Assembly) {
+        const Refusal out = validateSet(lines, DJLB::AssemblyOut, DJLB::AssemblyOut);
+        return out.refused() ? out : validateSet(lines, DJLB::AssemblyIn, DJLB::AssemblyIn);
     }
-    return Refusal();
+    return validateSet(lines, category, 0);
 }
 
 Refusal CheckOrderQtyNotBelowReceived(const Document &doc) { return checkNotBelowCounter(doc, u"SHSL"_s, u"收货数量"_s, true); }
@@ -273,6 +302,65 @@ Refusal CheckStockEnough(const Document &doc)
         const QString ckmc = SqlScalar(u"SELECT CKMC FROM CK WHERE ID=?"_s, {p.second}).toString();
         found << rowText(firstShort[p]) + u",货品("_s + hpmc + u"),仓库("_s + ckmc + u"),库存数量为("_s
                 + NumText(stock[p]) + u")小于单据数量("_s + NumText(need[p]) + u")"_s;
+    }
+    return found.isEmpty() ? Refusal() : Refusal::list(found);
+}
+
+Refusal CheckReversalLeavesStock(const Document &doc, bool applying)
+{
+    if (doc.header.ID == 0 || LoadBoolSetting(u"FKC"_s))
+        return Refusal();
+    using Pair = QPair<qint64, qint64>;  // goods, warehouse
+    struct Flow {
+        double in = 0, out = 0;
+        int row = 0;  // the first line bringing the goods in
+    };
+    QHash<Pair, Flow> stored, again;
+    QList<Pair> order;
+    auto add = [](QHash<Pair, Flow> &flows, const DocLine &l, double base, int row, QList<Pair> *firstIn) {
+        const int sign = StockSign(l.DJLB);
+        const bool transfer = l.DJLB == DJLB::Transfer;
+        if (l.HPID == 0 || sign == 0)
+            return;
+        if (transfer || sign > 0) {
+            const Pair p(l.HPID, transfer ? l.CKID2 : l.CKID);
+            Flow &f = flows[p];
+            if (f.in == 0 && f.row == 0) {
+                f.row = row;
+                if (firstIn && !firstIn->contains(p))
+                    *firstIn << p;
+            }
+            f.in += base;
+        }
+        if (sign < 0)
+            flows[Pair(l.HPID, l.CKID)].out += base;
+    };
+    QSqlQuery q;
+    if (!OpenSQL(q, u"SELECT L.* FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH WHERE H.ID=? ORDER BY L.ID"_s, {doc.header.ID}))
+        return Refusal::failure();
+    QList<DocLine> lines;
+    while (q.next())
+        lines << ReadLineRow(q);
+    const QList<int> rows = rowNumbers(lines);
+    for (int i = 0; i < lines.size(); ++i)
+        add(stored, lines[i], BaseQty(lines[i]), rows[i], &order);
+    if (applying)
+        for (const DocLine &l : doc.lines)
+            add(again, l, BaseQty(l), 0, nullptr);
+    QStringList found;
+    for (const Pair &p : std::as_const(order)) {
+        bool ok = false;
+        const double now = Num(SqlScalar(u"SELECT SL FROM KC WHERE HPID=? AND CKID=?"_s, {p.first, p.second}, &ok));
+        if (!ok)
+            return Refusal::failure();
+        const Flow s = stored.value(p), a = again.value(p);
+        const double before = Round4(now + s.in - s.out), after = Round4(now + a.in - a.out);
+        if (after >= 0 || after >= before)
+            continue;
+        const QString hpmc = SqlScalar(u"SELECT HPMC FROM HP WHERE ID=?"_s, {p.first}).toString();
+        const QString ckmc = SqlScalar(u"SELECT CKMC FROM CK WHERE ID=?"_s, {p.second}).toString();
+        found << rowText(s.row) + u",货品("_s + hpmc + u"),仓库("_s + ckmc + u"),库存数量为("_s + NumText(before)
+                + u")小于单据数量("_s + NumText(Round4(before - after)) + u")"_s;
     }
     return found.isEmpty() ? Refusal() : Refusal::list(found);
 }

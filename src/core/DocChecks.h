@@ -45,6 +45,13 @@ Amount ReturnableQty(qint64 sourceLineId, const QString &zdbh);
 // stored document took out while it is stored as audited) (list).
 Refusal CheckStockEnough(const Document &doc);
 
+// The same check for a reversal, run by the store after it reversed the postings of the stored
+// document, unless setting FKC allows negative stock: where the stored lines had brought goods
+// in (a transfer into its receiving warehouse), the stock must not now fall below 0, nor below
+// where it stood, once the document as saved is applied again (`applying`; un-audit and delete
+// apply nothing). Rows are those of the stored lines (list).
+Refusal CheckReversalLeavesStock(const Document &doc, bool applying);
+
 // Settlement lines of a payment or receipt: each needs a source document, and may settle no
 // more than is open on it (plus its own stored amount while the payment is stored as audited),
 // with the same sign (first offender).

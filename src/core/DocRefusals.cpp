@@ -5,6 +5,7 @@
 #include "core/OrderExecution.h"
 #include "core/Settings.h"
 #include "core/Settlement.h"
+#include "core/StockDocChecks.h"
 
 #include <QSet>
 
@@ -113,6 +114,10 @@ bool InstallDocumentChecks(int djlb, const QString &missingPartner)
     if (installed.contains(djlb))
         return false;
     installed.insert(djlb);
+    if (IsStockDoc(djlb)) {
+        InstallStockDocChecks(djlb);  // nothing is built on them: their own checks say it all
+        return true;
+    }
     if (djlb >= DJLB::Payment && djlb <= DJLB::GeneralExpense) {
         InstallMoneyDocChecks(djlb, missingPartner);  // nothing refuses their un-audit or delete
         return true;

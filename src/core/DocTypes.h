@@ -49,6 +49,7 @@ struct Refusal {
     QString field;   // the column whose editor the window should open (ValidateDocLines)
     bool moneyRow = false;  // row counts the money rows rather than the lines
     bool failed = false;  // a statement failed; its message was shown, nothing more to say
+    int lineSet = 0;  // the line category of the grid meant where a kind has two (1101, 1102)
 
     bool refused() const { return failed || !messages.isEmpty(); }
     static Refusal failure();

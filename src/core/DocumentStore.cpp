@@ -8,6 +8,7 @@
 #include "core/Money.h"
 #include "core/OrderExecution.h"
 #include "core/PartnerLedger.h"
+#include "core/PriceAdjust.h"
 #include "core/Rights.h"
 #include "core/Settlement.h"
 #include "core/Sql.h"
@@ -128,6 +129,18 @@ bool costsFromStock(const Document &doc)
 {
     for (const DocLine &l : doc.lines)
         if (LineRulesFor(l.DJLB).cost == LineCost::FromStock)
+            return true;
+    return false;
+}
+
+// Whether applying or estimating rewrites more of the lines than their cost: the price and
+// amounts of lines priced at their cost, the stock values a price adjustment reads anew.
+bool rewritesLines(const Document &doc, bool applied)
+{
+    if (doc.header.DJLB == DJLB::PriceAdjust)
+        return applied;
+    for (const DocLine &l : doc.lines)
+        if (LineRulesFor(l.DJLB).amountsFromCost)
             return true;
     return false;
 }
@@ -294,8 +307,15 @@ StoreResult DocumentStore::save(Document &doc, bool asAuditor)
         return a.finish(result(StoreResult::Failed));
     if (costsFromStock(work)) {
         // Applying fixed the costs taken from stock; an unapplied document shows an estimate.
-        if ((!asAuditor && !EstimateLineCosts(work.header.ID)) || !readLineCosts(work))
+        if ((!asAuditor && !EstimateLineCosts(work.header.ID)) || (!rewritesLines(work, asAuditor) && !readLineCosts(work)))
             return a.finish(result(StoreResult::Failed));
+    }
+    if (rewritesLines(work, asAuditor)) {
+        bool ok = false;
+        std::optional<Document> stored = ReadDocument(work.header.ID, &ok);
+        if (!stored)
+            return a.finish(result(StoreResult::Failed));
+        work = *stored;
     }
     r.status = StoreResult::Done;
     r.id = work.header.ID;

@@ -4,6 +4,8 @@
 #include "core/LineChecks.h"
 #include "core/LinePrice.h"
 #include "core/Money.h"
+#include "core/PriceAdjust.h"
+#include "core/StockPosting.h"
 
 namespace kalmor {
 
@@ -30,7 +32,34 @@ void LineEntry::NewLine(LineValues &line, const QString &headerZDBH, qint64 head
 QStringList LineEntry::recalc(LineValues &line, LineField changed)
 {
     const Detached guard = detach();
+    if (m_rules.arithmetic == LineArithmetic::PriceAdjust)
+        return names(PriceAdjustRecalc(line, changed));
     return names(LineCalc::Recalc(line, changed));
+}
+
+QStringList LineEntry::stockValues(LineValues &line)
+{
+    if (m_rules.arithmetic == LineArithmetic::PriceAdjust) {
+        // The stock the line revalues, read anew for the goods and warehouse it now names.
+        if (!LoadStockValues(line))
+            return {};
+        return {QStringLiteral("SL"), QStringLiteral("DJ"), QStringLiteral("JE"), QStringLiteral("ZHDJ"),
+                QStringLiteral("ZHJE")};
+    }
+    if (!m_rules.priceFromAvgCost || line.HPID == 0)
+        return {};
+    const double price = GetUnitAvgCost(line.HPID, line.CKID, line.DWID);
+    if (price == 0)
+        return {};  // no average here: the price stays as it was
+    line.DJ = price;
+    return QStringList{QStringLiteral("DJ")} + recalc(line, LineField::DJ);
+}
+
+QStringList LineEntry::WarehouseChanged(LineValues &line)
+{
+    if (!handlersAttached())
+        return {};
+    return stockValues(line);
 }
 
 QStringList LineEntry::AmountChanged(LineValues &line, LineField changed)
@@ -81,13 +110,15 @@ QStringList LineEntry::GoodsChanged(LineValues &line, qint64 baseUnit, qint64 he
     // instead of leaving the amounts of the previous price until the next edit.
     if (ApplyLastPrice(line, headerPartner, m_rules.lastPrice))
         assigned << QStringLiteral("DJ") << recalc(line, LineField::DJ);
-    return assigned;
+    return assigned << stockValues(line);
 }
 
 QStringList LineEntry::UnitChanged(LineValues &line, qint64 headerPartner)
 {
     if (!handlersAttached())
         return {};
+    if (m_rules.priceFromAvgCost)
+        return stockValues(line);  // the average cost of one unit of the new unit
     if (!ApplyLastPrice(line, headerPartner, m_rules.lastPrice))
         return {};
     return QStringList{QStringLiteral("DJ")} + recalc(line, LineField::DJ);

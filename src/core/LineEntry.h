@@ -69,13 +69,20 @@ public:
     // The goods (HPID) changed: the unit becomes `baseUnit`, the goods' base unit (GetBaseUnit of
     // the goods units, 0 when the goods has no base slot); a line of a kind that cuts it from its
     // source gets YDID 0 and an empty note; and the unit change follows (last price, recalculated
-    // from DJ when one was found, so the amounts never keep the previous price). Returns the
-    // assigned columns; nothing when the handlers are detached.
+    // from DJ when one was found, so the amounts never keep the previous price). A price
+    // adjustment line then loads the stock of its goods (LoadStockValues); a line whose price
+    // comes from the average cost takes it (GetUnitAvgCost, recalculated from DJ) while the
+    // warehouse holds any. Returns the assigned columns; nothing when the handlers are detached.
     QStringList GoodsChanged(LineValues &line, qint64 baseUnit, qint64 headerPartner);
 
     // The unit (DWID) changed: ApplyLastPrice for the kind with the header's partner; when it set
-    // DJ, the line is recalculated from DJ. Returns the assigned columns.
+    // DJ, the line is recalculated from DJ. A line whose price comes from the average cost takes
+    // that of one unit of the new unit instead. Returns the assigned columns.
     QStringList UnitChanged(LineValues &line, qint64 headerPartner);
+
+    // The line's warehouse (CKID) changed: a price adjustment line loads the stock there, a line
+    // whose price comes from the average cost takes the average there (kept when there is none).
+    QStringList WarehouseChanged(LineValues &line);
 
     // The line is about to be stored in the window's line batch: lines that bring goods in at
     // their price get CBJE := DiscountedLineCost. Returns true when CBJE was set here; the cost of
@@ -84,6 +91,7 @@ public:
 
 private:
     QStringList recalc(LineValues &line, LineField changed);
+    QStringList stockValues(LineValues &line);
 
     LineRules m_rules;
     int m_detached = 0;

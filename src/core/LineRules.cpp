@@ -1,5 +1,6 @@
 #include "core/LineRules.h"
 
+#include "core/DocTypes.h"
 #include "core/Settings.h"
 
 namespace kalmor {
@@ -34,16 +35,40 @@ const LineRules kRules[] = {
     {1102, false, Q::NotZero, false, false, P::None, C::Discounted},      // assembly, coming in
 };
 
+// The stock documents' own rules beside the table's columns.
+LineRules withStockRules(LineRules r)
+{
+    switch (r.DJLB) {
+    case DJLB::OtherOut: case DJLB::Transfer: case DJLB::Loss:
+        r.amountsFromCost = true;
+        break;
+    case DJLB::AssemblyOut:
+        r.amountsFromCost = r.priceFromAvgCost = true;
+        break;
+    case DJLB::Surplus:
+        r.priceFromAvgCost = true;
+        break;
+    case DJLB::PriceAdjust:
+        // Its quantity is the stock's (read, not typed) and may be 0 until applied.
+        r.qtyCheck = QtyCheck::None;
+        r.arithmetic = LineArithmetic::PriceAdjust;
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
 }  // namespace
 
 LineRules LineRulesFor(int djlb)
 {
     for (const LineRules &r : kRules)
         if (r.DJLB == djlb)
-            return r;
+            return withStockRules(r);
     LineRules r;
     r.DJLB = djlb;
-    return r;
+    return withStockRules(r);
 }
 
 int DefaultTaxRate()

@@ -27,6 +27,10 @@ enum class LineCost {
 // Which partner history the unit change looks the last price up in (0: none).
 enum class LastPriceKind { None = 0, Purchase = 1, Sale = 2 };
 
+// Which arithmetic a change of an amount runs: the trade line's (LineCalc: price, discount, tax)
+// or the price adjustment's (PriceAdjustCalc: old and new stock value of the quantity in stock).
+enum class LineArithmetic { Trade, PriceAdjust };
+
 struct LineRules {
     int DJLB = 0;
     bool taxFromSetting = false;  // new lines take SHL from the setting SHL, else 0
@@ -35,6 +39,14 @@ struct LineRules {
     bool goodsChangeClearsSource = false;  // a goods change sets YDID 0 and empties BZ
     LastPriceKind lastPrice = LastPriceKind::None;
     LineCost cost = LineCost::None;
+    // Stock documents whose lines carry no price of their own (other stock-out, transfer, loss,
+    // assembly going out): price and amounts are the cost the store fixes when it applies the
+    // line, DJ the unit cost in the line's unit; windows show them read-only.
+    bool amountsFromCost = false;
+    // A goods, warehouse or unit change presets the price to the average cost of one unit of
+    // the line's unit in its warehouse, when there is one (surplus, assembly going out).
+    bool priceFromAvgCost = false;
+    LineArithmetic arithmetic = LineArithmetic::Trade;
 };
 
 // The rules of a line category: 1 to 6 trade documents, 7 to 14 and 19 stock documents,

@@ -106,6 +106,9 @@ const IndexDef kIndexes[] = {
     {"UX_KC_CKID_HPID", "KC", "CKID,HPID", true, nullptr},
     {"UX_WLDWZ_DWID", "WLDWZ", "DWID", true, nullptr},
     {"UX_CZYQX_CZYID_QXID", "CZYQX", "CZYID,QXID", true, nullptr},
+    // One alarm limit row per category, goods and warehouse (none on whole-stock rows): the
+    // limit editors save by an upsert on it.
+    {"UX_KCBJ_DJLB_HPID_CKID", "KCBJ", "DJLB,HPID,COALESCE(CKID,0)", true, nullptr},
     {"UX_STSZ_SNAME", "STSZ", "SNAME", true, nullptr},
     {"IX_DJ_ZDBH", "DJ", "ZDBH", false, nullptr},
     {"IX_DJ_DJLB_DJRQ", "DJ", "DJLB,DJRQ", false, nullptr},

@@ -66,7 +66,12 @@ void SetTotalsWithPayment(Document &doc)
 
 void SetTotalsNoPayment(Document &doc)
 {
-    const double T = sumJSHJ(doc);
+    // An assembly is worth what it brings in: its lines going out are not part of its total.
+    double T = 0;
+    for (const DocLine &l : doc.lines)
+        if (l.DJLB != DJLB::AssemblyOut)
+            T += Round4(l.JSHJ);
+    T = Round4(T);
     doc.header.JE = doc.header.YJSJE = doc.header.WJSJE = T;
     doc.header.BCJSJE = 0;
 }

@@ -9,7 +9,8 @@ namespace kalmor {
 // JSHJ (T), P = sum of the money rows; T >= P: YJSJE = P, WJSJE = T - P, BCJSJE = P; otherwise
 // YJSJE = T, WJSJE = 0, BCJSJE = T. So YJSJE + WJSJE = JE always.
 void SetTotalsWithPayment(Document &doc);
-// Documents without settlement: JE = YJSJE = WJSJE = sum of the lines' JSHJ, BCJSJE = 0.
+// Documents without settlement: JE = YJSJE = WJSJE = sum of the lines' JSHJ (an assembly: of its
+// incoming lines), BCJSJE = 0.
 void SetTotalsNoPayment(Document &doc);
 // A document as it stands: P, the sum of its money rows' JE, and S, the sum of its lines' BCJSJE
 // (what a payment or receipt settles now).

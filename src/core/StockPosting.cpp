@@ -71,7 +71,7 @@ namespace {
 struct StockLine {
     qint64 id = 0, hpid = 0, ckid = 0, ckid2 = 0, ydid = 0;
     int djlb = 0;
-    double base = 0, cost = 0, fsl = 0;
+    double sl = 0, base = 0, cost = 0, fsl = 0;
 };
 
 // The base quantity and value of a warehouse's stock row for a goods item; 0 and 0 without a row.
@@ -88,6 +88,7 @@ bool stockOf(qint64 hpid, qint64 ckid, double &qty, double &value)
 }
 
 bool isCostedFromStock(int lineDjlb) { return LineRulesFor(lineDjlb).cost == LineCost::FromStock; }
+bool amountsFromCost(int lineDjlb) { return LineRulesFor(lineDjlb).amountsFromCost; }
 
 // The unit cost a line takes while its warehouse holds nothing: a sales return line taken from a
 // sale line comes back at the cost the goods left with; anything else at the latest incoming
@@ -117,7 +118,8 @@ bool readStockLines(qint64 docId, QList<StockLine> &lines)
         l.hpid = q.value(2).toLongLong();
         l.ckid = q.value(3).toLongLong();
         l.ckid2 = q.value(4).toLongLong();
-        l.base = Num(q.value(5)) * ratioOrBase(q.value(8));
+        l.sl = Num(q.value(5));
+        l.base = l.sl * ratioOrBase(q.value(8));
         l.cost = Num(q.value(6));
         l.fsl = Num(q.value(7));
         l.ydid = q.value(9).toLongLong();
@@ -180,7 +182,11 @@ public:
                 it = m_latest.insert(p, GetLatestInCost(l.hpid, l.ckid));
             cost = Round2(it.value() * l.base);
         }
-        if (cost != Round2(l.cost))
+        // A line without a price of its own shows its cost as its price and amounts, so those
+        // follow the cost whether it changed or not (they may have been typed or filled in).
+        if (amountsFromCost(l.djlb))
+            m_amounts << std::pair(l.id, std::pair(cost, l.sl));
+        else if (cost != Round2(l.cost))
             m_changed << std::pair(l.id, cost);
         l.cost = cost;
         return true;
@@ -206,15 +212,53 @@ public:
                 return false;
         }
         m_changed.clear();
+        return writeAmounts();
+    }
+
+    // Whether lines whose amounts are their cost were written.
+    bool wroteAmounts() const { return m_wroteAmounts; }
+
+private:
+    // Cost, unit cost in the line's unit and the amounts of the lines priced at their cost (no
+    // discount, no tax): DJ := CBJE / SL, JE = ZHJE = JSHJ := CBJE.
+    bool writeAmounts()
+    {
+        for (const auto &[id, v] : m_amounts) {
+            const auto [cost, sl] = v;
+            const QVariant price = sl == 0 ? QVariant() : QVariant(Round4(cost / sl));
+            if (!ExecSQLText(u"UPDATE DJL SET CBJE=?, JE=?, ZHJE=?, JSHJ=?, DJ=?, ZHDJ=?, HSDJ=?, ZK=1, SHL=0, SHE=0 "
+                             "WHERE ID=?"_s,
+                             {cost, cost, cost, cost, price, price, price, id}))
+                return false;
+            m_wroteAmounts = true;
+        }
+        m_amounts.clear();
         return true;
     }
 
-private:
     QHash<Pair, std::pair<double, double>> m_stock;  // quantity and value before the document
     QSet<Pair> m_moved;
     QHash<Pair, double> m_latest;
     QList<std::pair<qint64, double>> m_changed;  // line ID, new cost
+    QList<std::pair<qint64, std::pair<double, double>>> m_amounts;  // line ID, cost and SL
+    bool m_wroteAmounts = false;
 };
+
+// The header totals after the amounts of lines priced at their cost changed: the lines' JSHJ,
+// as the store totals a stock document; an assembly counts its incoming lines only, whose
+// amounts are entered, so it keeps its totals.
+bool refreshTotals(qint64 docId)
+{
+    bool ok = false;
+    const std::optional<DocHeader> h = LoadHeader(docId, &ok);
+    if (!h || h->DJLB == DJLB::Assembly)
+        return ok;
+    const QVariant sum = SqlScalar(u"SELECT COALESCE(SUM(JSHJ),0) FROM DJL WHERE ZDBH=?"_s, {h->ZDBH}, &ok);
+    if (!ok)
+        return false;
+    const double t = Round4(Num(sum));
+    return ExecSQLText(u"UPDATE DJ SET JE=?, YJSJE=?, WJSJE=?, BCJSJE=0 WHERE ID=?"_s, {t, t, t, docId});
+}
 
 }  // namespace
 
@@ -245,7 +289,7 @@ bool PostStock(qint64 docId, int direction)
             coster.moved(l.ckid, l.hpid);
         }
     }
-    return coster.write();
+    return coster.write() && (!coster.wroteAmounts() || refreshTotals(docId));
 }
 
 bool EstimateLineCosts(qint64 docId)
@@ -257,30 +301,7 @@ bool EstimateLineCosts(qint64 docId)
     for (StockLine &l : lines)
         if (l.ckid != 0 && isCostedFromStock(l.djlb) && !coster.cost(l))
             return false;
-    return coster.write();
-}
-
-bool PostPriceAdjust(qint64 docId, int direction)
-{
-    QSqlQuery q;
-    if (!openLines(docId, q, u"SELECT HPID, CKID, ZHJE, JE FROM DJL WHERE ZDBH=? AND DJLB=? ORDER BY ID"_s,
-                   {DJLB::PriceAdjust}))
-        return false;
-    while (q.next()) {
-        const qint64 hpid = q.value(0).toLongLong(), ckid = q.value(1).toLongLong();
-        if (hpid == 0 || ckid == 0)
-            continue;
-        // The adjustment is the new value minus the old value of the stock row, both in money.
-        const double v = Round4(Num(q.value(2)) - Num(q.value(3)));
-        const bool done = direction == 1
-            ? ExecSQLText(u"INSERT INTO KC (CKID,HPID,JE) VALUES (?,?,?) ON CONFLICT (CKID,HPID) DO UPDATE SET "
-                          "JE=ROUND(COALESCE(KC.JE,0)+excluded.JE,4)"_s,
-                          {ckid, hpid, v})
-            : ExecSQLText(u"UPDATE KC SET JE=ROUND(COALESCE(JE,0)-?,4) WHERE CKID=? AND HPID=?"_s, {v, ckid, hpid});
-        if (!done)
-            return false;
-    }
-    return true;
+    return coster.write() && (!coster.wroteAmounts() || refreshTotals(docId));
 }
 
 double GetUnitRatio(qint64 hpid, qint64 dwid)
@@ -345,12 +366,18 @@ double GetLineCost(const DocLine &line)
     return Round2(emptyStockUnitCost(line.DJLB, line.YDID, line.HPID, line.CKID) * base);
 }
 
+double GetUnitAvgCost(qint64 hpid, qint64 ckid, qint64 dwid)
+{
+    const double avg = GetAvgCost(hpid, ckid);
+    return avg == 0 ? 0 : Round4(avg * GetUnitRatio(hpid, dwid));
+}
+
 bool SetLinePriceToAvgCost(DocLine &line)
 {
-    const double avg = GetAvgCost(line.HPID, line.CKID);
-    if (avg == 0)
+    const double price = GetUnitAvgCost(line.HPID, line.CKID, line.DWID);
+    if (price == 0)
         return false;
-    line.DJ = Round4(avg * GetUnitRatio(line.HPID, line.DWID));
+    line.DJ = price;
     return true;
 }
 

@@ -28,10 +28,6 @@ bool EstimateLineCosts(qint64 docId);
 // row is created by an upsert on its unique key when applying; reversing only updates.
 bool UpdateKC(qint64 hpid, qint64 ckid, int direction, double qty, double value, double secondaryQty);
 
-// Revalues stock by each price-adjustment line (own category 10): JE of the stock row moves by
-// the line's ZHJE - JE (new value minus old value); quantities are never touched.
-bool PostPriceAdjust(qint64 docId, int direction);
-
 // Base units per unit of a goods item: the ratio DWGX of the goods' unit slot carrying the unit
 // (the higher slot wins when two carry it; the base slot counts 1). A unit that is none of the
 // goods' slots, or no unit at all, counts as the base unit. 0 when the lookup failed.
@@ -59,6 +55,9 @@ double GetSaleLineUnitCost(qint64 saleLineId, bool *found = nullptr);
 // sale line (YDID) comes back into such a warehouse at GetSaleLineUnitCost of that line, so goods
 // return with the value they left with, not with nothing. 0 without goods or warehouse.
 double GetLineCost(const DocLine &line);
+// The average cost of one unit of `dwid` (average cost per base unit times the unit's ratio),
+// 4 decimals; 0 while the warehouse holds none.
+double GetUnitAvgCost(qint64 hpid, qint64 ckid, qint64 dwid);
 // Sets the line's price to the average cost of one unit of the line's unit (average cost per
 // base unit times the unit's ratio) when that is not 0; true when the price was set. The
 // caller recalculates the line's amounts.

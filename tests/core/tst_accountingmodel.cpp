@@ -11,6 +11,7 @@
 #include "core/MoneyDocChecks.h"
 #include "core/OrderExecution.h"
 #include "core/Settlement.h"
+#include "core/StockDocChecks.h"
 #include "core/StockPosting.h"
 
 #include <QtTest>
@@ -81,6 +82,26 @@ void installWindowRules()
     // at the save and again at the audit; income and expenses need their subjects and amounts.
     for (int djlb : {15, 16, 17, 18})
         InstallMoneyDocChecks(djlb, u"往来单位不能为空值"_s);
+    // The stock documents' own: their stock checks (while FKC forbids negative stock) and the
+    // price adjustment's lines.
+    for (int djlb : {7, 8, 9, 10, 11, 13, 14, 19})
+        InstallStockDocChecks(djlb);
+}
+
+// What applying a document again may rightly fix anew: a price adjustment reads the stock it
+// revalues again; lines priced at their cost show the cost they were given, and so their
+// document's total.
+QStringList refixedColumns(int djlb, bool costsChanged)
+{
+    if (djlb == DJLB::PriceAdjust)
+        return {u"DJL.SL"_s, u"DJL.DWID"_s, u"DJL.DJ"_s, u"DJL.JE"_s, u"DJL.ZHJE"_s, u"KC.JE"_s};
+    if (!costsChanged)
+        return {};
+    QStringList c{u"DJL.CBJE"_s, u"KC.JE"_s};
+    if (djlb == 8 || djlb == 9 || djlb == 11 || djlb == 13)
+        c << u"DJL.DJ"_s << u"DJL.JE"_s << u"DJL.ZHDJ"_s << u"DJL.ZHJE"_s << u"DJL.HSDJ"_s << u"DJL.JSHJ"_s
+          << u"DJ.JE"_s << u"DJ.YJSJE"_s << u"DJ.WJSJE"_s;
+    return c;
 }
 
 }  // namespace
@@ -93,6 +114,7 @@ class TestAccountingModel : public QObject {
     QHash<qint64, QList<QPair<qint64, double>>> units;  // goods -> (unit, ratio)
     QMap<qint64, Document> docs;                         // the stored documents
     int steps = 0, done = 0;
+    int lastKind = 0;  // the category of the document the last step acted on
 
     int rnd(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
@@ -119,6 +141,33 @@ class TestAccountingModel : public QObject {
         l.CBJE = LineRulesFor(l.DJLB).cost == LineCost::FromStock ? kSentCost : Round2(*l.JE);
     }
 
+    // A price adjustment line as its window fills it: the stock of the moment loaded, then a new
+    // unit value or a new value typed.
+    DocLine priceAdjustLine()
+    {
+        DocLine l;
+        l.DJLB = 10;
+        l.HPID = pick(goods);
+        l.CKID = pick(warehouses);
+        l.DWID = units[l.HPID].first().first;
+        const Stock s = kc(l.CKID, l.HPID);
+        l.SL = Round2(s.sl);
+        l.JE = s.je;
+        l.DJ = s.sl == 0 ? 0 : Round4(s.je / s.sl);
+        retype(l);
+        return l;
+    }
+    void retype(DocLine &l)
+    {
+        if (chance(0.5)) {
+            l.ZHDJ = Round4(std::max(0.0, l.DJ + rnd(-300, 300) / 100.0));
+            l.ZHJE = Round4(l.sl() * l.ZHDJ);
+        } else {
+            l.ZHJE = Round4(std::max(0.0, l.je() + rnd(-500, 500) / 10.0));
+            l.ZHDJ = l.sl() == 0 ? 0 : Round4(l.ZHJE / l.sl());
+        }
+    }
+
     DocLine randomLine(int djlb)
     {
         const qint64 g = pick(goods);
@@ -127,7 +176,7 @@ class TestAccountingModel : public QObject {
                               unit.first, chance(0.5) ? 13 : 0, chance(0.25) ? 0.9 : 1);
         l.FSL = rnd(0, 2);
         if (djlb == DJLB::Transfer)
-            l.CKID2 = pick(warehouses);
+            l.CKID2 = chance(0.9) ? warehouses[(warehouses.indexOf(l.CKID) + rnd(1, 2)) % 3] : l.CKID;  // same: refused
         recalc(l);
         return l;
     }
@@ -180,7 +229,7 @@ class TestAccountingModel : public QObject {
 
     std::optional<Document> newDocument()
     {
-        static const QList<int> kinds{1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 19};
+        static const QList<int> kinds{1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19};
         const int djlb = pick(kinds);
         Document d = makeDoc(djlb, 0, {});
         const bool purchase = djlb <= 3 || djlb == 15 || djlb == 18;
@@ -198,18 +247,17 @@ class TestAccountingModel : public QObject {
             if (!linesFromSource(d, djlb == 3 ? 2 : 5, u"THSL"_s))
                 return std::nullopt;
             break;
-        case 10: {
-            DocLine l;
-            l.DJLB = 10;
-            l.HPID = pick(goods);
-            l.CKID = pick(warehouses);
-            const Stock s = kc(l.CKID, l.HPID);
-            l.SL = s.sl;
-            l.JE = s.je;
-            l.ZHJE = Round4(s.je + rnd(-500, 500) / 10.0);
-            d.lines << l;
+        case 10:
+            for (int i = rnd(1, 2); i > 0; --i)
+                d.lines << priceAdjustLine();
             break;
-        }
+        case 11:
+            // Goods going out, goods coming in: now and then one side is missing (refused).
+            for (int i = rnd(chance(0.1) ? 0 : 1, 2); i > 0; --i)
+                d.lines << randomLine(DJLB::AssemblyOut);
+            for (int i = rnd(chance(0.1) ? 0 : 1, 2); i > 0; --i)
+                d.lines << randomLine(DJLB::AssemblyIn);
+            break;
         case 15: case 16: {
             d.header.DWID = pick(djlb == 15 ? suppliers : customers);
             QStringList ids;
@@ -253,11 +301,11 @@ class TestAccountingModel : public QObject {
         } else if (djlb == 17 || djlb == 18) {
             l.JE = rnd(1, 5000) / 10.0;
         } else if (djlb == 10) {
-            l.ZHJE = Round4(l.je() + rnd(-500, 500) / 10.0);
+            retype(l);
         } else if (chance(0.2) && d.lines.size() > 1) {
             d.lines.removeAt(rnd(0, int(d.lines.size()) - 1));
         } else if (chance(0.2) && djlb != 3 && djlb != 6) {
-            d.lines << randomLine(djlb);
+            d.lines << randomLine(djlb == 11 ? (chance(0.5) ? DJLB::AssemblyOut : DJLB::AssemblyIn) : djlb);
         } else {
             l.SL = std::max(0.5, l.sl() + rnd(-3, 3));
             recalc(l);
@@ -277,6 +325,16 @@ class TestAccountingModel : public QObject {
         return out;
     }
 
+    QHash<Pair, double> stockQuantities()
+    {
+        QHash<Pair, double> out;
+        QSqlQuery q;
+        if (OpenSQL(q, u"SELECT CKID, HPID, SL FROM KC"_s))
+            while (q.next())
+                out.insert(Pair(q.value(0).toLongLong(), q.value(1).toLongLong()), Num(q.value(2)));
+        return out;
+    }
+
     void reload(qint64 id)
     {
         const std::optional<Document> d = DocumentStore::load(id);
@@ -293,6 +351,7 @@ class TestAccountingModel : public QObject {
             std::optional<Document> d = newDocument();
             if (!d)
                 return true;
+            lastKind = d->header.DJLB;
             const StoreResult r = DocumentStore::save(*d, chance(0.7));
             if (r.ok())
                 reload(r.id);
@@ -301,6 +360,7 @@ class TestAccountingModel : public QObject {
             return r.status != StoreResult::Failed;
         }
         const qint64 id = pick(docs.keys());
+        lastKind = docs[id].header.DJLB;
         StoreResult r;
         if (op < 55) {
             Document d = docs[id];
@@ -316,14 +376,19 @@ class TestAccountingModel : public QObject {
             // moment, so audit-then-un-audit may leave fixed costs where estimates stood, and
             // un-audit-then-audit may fix other costs when stock moved since (and move other
             // values). With the same costs fixed again, everything is as it was.
-            const QStringList lineCost{u"DJL.CBJE"_s}, costs{u"DJL.CBJE"_s, u"KC.JE"_s};
-            const QString before = snapshot(true), beforeButLineCosts = snapshot(true, lineCost),
+            // A price adjustment reads the stock it revalues again whenever it is applied.
+            const int djlb = docs[id].header.DJLB;
+            const QStringList refixed = refixedColumns(djlb, false), costs = refixedColumns(djlb, true) + refixed;
+            QStringList lineCost = costs;
+            lineCost.removeAll(u"KC.JE"_s);
+            lineCost += refixed;
+            const QString before = snapshot(true, refixed), beforeButLineCosts = snapshot(true, lineCost),
                           beforeButCosts = snapshot(true, costs), costsBefore = lineCosts(id);
             const bool audited = docs[id].header.SH;
             r = audited ? DocumentStore::unaudit(id) : DocumentStore::audit(id);
             if (r.ok()) {
                 const StoreResult back = audited ? DocumentStore::audit(id) : DocumentStore::unaudit(id);
-                const bool same = lineCosts(id) == costsBefore ? snapshot(true) == before
+                const bool same = lineCosts(id) == costsBefore ? snapshot(true, refixed) == before
                                   : audited                    ? snapshot(true, costs) == beforeButCosts
                                                                : snapshot(true, lineCost) == beforeButLineCosts;
                 if (back.ok() && !same) {
@@ -346,9 +411,20 @@ class TestAccountingModel : public QObject {
         QHash<qint64, double> shsl, thsl, settled, trackPaid;
         for (const Document &d : std::as_const(docs)) {
             const DocHeader &h = d.header;
-            for (const DocLine &l : d.lines)  // fixed when applied, an estimate before
+            double total = 0;
+            for (const DocLine &l : d.lines) {  // fixed when applied, an estimate before
                 QVERIFY2(!(LineRulesFor(l.DJLB).cost == LineCost::FromStock && l.CBJE == kSentCost),
                          qPrintable(u"line %1 kept the cost its window sent"_s.arg(l.ID)));
+                // Lines without a price of their own show their cost as price and amounts.
+                if (LineRulesFor(l.DJLB).amountsFromCost)
+                    QVERIFY2(near(l.je(), l.CBJE) && near(l.JSHJ, l.CBJE) && (l.sl() == 0 || near(l.DJ, Round4(l.CBJE / l.sl()))),
+                             qPrintable(u"line %1 does not show its cost"_s.arg(l.ID)));
+                if (l.DJLB != DJLB::AssemblyOut)
+                    total += l.JSHJ;
+            }
+            // A stock document is worth its lines (an assembly what it brings in).
+            if (IsStockDoc(h.DJLB))
+                QVERIFY2(near(h.JE, Round4(total)), qPrintable(u"total of document %1"_s.arg(h.ID)));
             if (!h.SH)
                 continue;
             double lines = 0, linesJE = 0, paid = 0, advance = 0, bc = 0;
@@ -513,14 +589,23 @@ private slots:
         installWindowRules();
         if (!negativeStockAllowed) {
             QVERIFY(ExecSQLText(u"INSERT INTO STSZ (SNAME,SVALUE) VALUES ('FKC','0')"_s));
-            for (int djlb : {5, 8, 13})
-                DocumentStore::addCheck(djlb, StoreAction::Save, [](const StoreContext &c) {
-                    return c.asAuditor ? CheckStockEnough(c.doc) : Refusal();
-                });
+            DocumentStore::addCheck(5, StoreAction::Save, [](const StoreContext &c) {
+                return c.asAuditor ? CheckStockEnough(c.doc) : Refusal();
+            });
         }
         for (int i = 0; i < steps; ++i) {
+            const QHash<Pair, double> stockBefore = stockQuantities();
             QVERIFY2(step(), qPrintable(u"step %1 failed"_s.arg(i)));
             verify();
+            // While negative stock is forbidden, no stock document takes a stock row below 0
+            // (or further below), whether it applies or is reversed.
+            if (!negativeStockAllowed && IsStockDoc(lastKind)) {
+                const QHash<Pair, double> after = stockQuantities();
+                for (auto it = after.cbegin(); it != after.cend(); ++it)
+                    QVERIFY2(it.value() > -5e-5 || it.value() > stockBefore.value(it.key()) - 5e-5,
+                             qPrintable(u"a document of category %1 left KC %2/%3 at %4"_s.arg(lastKind)
+                                            .arg(it.key().first).arg(it.key().second).arg(it.value())));
+            }
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(u"seed %1, step %2"_s.arg(seed).arg(i)));
         }

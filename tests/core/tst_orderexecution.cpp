@@ -150,7 +150,7 @@ private slots:
         QFETCH(int, blank);
         QFETCH(QString, message);
         DocLine good = goodsLine(category, goods, wh, 1, 1, unit);
-        good.CKID2 = wh;
+        good.CKID2 = addWarehouse(u"W2"_s);  // a transfer moves between two warehouses
         good.KMID = 5;
         DocLine bad = good;
         switch (blank) {

@@ -1,0 +1,59 @@
+#include "core/StockAlarms.h"
+
+#include "core/Database.h"
+#include "core/Money.h"
+#include "core/Rights.h"
+
+#include <QDate>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+
+const QString kLimitsReversed = u"报警下限不能高于等于报警上线,请检查!"_s;
+const QString kPostRefused = u"录入的资料有重复或无效,请检查!"_s;
+const QString kNoRight = u"对不起,你没有该权限!"_s;
+
+QVariant limit(const std::optional<double> &v) { return v ? QVariant(Round4(*v)) : QVariant(QMetaType(QMetaType::Double)); }
+
+}  // namespace
+
+BoundSql AlarmLimitRowsSql(int djlb, qint64 ckid)
+{
+    // Whole-stock rows carry no warehouse; the key reads it as 0 (the unique index does too).
+    return {u"SELECT H.ID AS HPID, H.HPBH AS HPBH, H.HPMC AS HPMC, KB.ID AS ID, KB.XX AS XX, KB.SX AS SX "
+            "FROM HP H LEFT JOIN KCBJ KB ON KB.HPID=H.ID AND KB.DJLB=? AND COALESCE(KB.CKID,0)=? "
+            "ORDER BY H.ID"_s,
+            {djlb, djlb == AlarmLimit::WholeStock ? 0 : ckid}};
+}
+
+QString CheckAlarmLimits(std::optional<double> xx, std::optional<double> sx)
+{
+    if (xx && sx && !(Round4(*xx) < Round4(*sx)))
+        return kLimitsReversed;
+    return {};
+}
+
+QString SaveAlarmLimit(int tag, int djlb, qint64 hpid, qint64 ckid, std::optional<double> xx, std::optional<double> sx)
+{
+    const QString refused = CheckAlarmLimits(xx, sx);
+    if (!refused.isEmpty())
+        return refused;
+    if (!HasRight(u"XG"_s, tag))
+        return kNoRight;
+    Transaction t;
+    if (!t.ok())
+        return kPostRefused;
+    const QVariant warehouse = djlb == AlarmLimit::WholeStock ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(ckid);
+    const bool ok = ExecSQLText(
+        u"INSERT INTO KCBJ (HPID,CKID,DJLB,XX,SX,ZDRID,ZDSJ) VALUES (?,?,?,?,?,?,?) "
+        "ON CONFLICT (DJLB,HPID,COALESCE(CKID,0)) DO UPDATE SET XX=excluded.XX, SX=excluded.SX"_s,
+        {hpid, warehouse, djlb, limit(xx), limit(sx), CurCZYID, QDate::currentDate()});
+    if (!ok || !t.commit())
+        return kPostRefused;
+    return {};
+}
+
+}  // namespace kalmor
