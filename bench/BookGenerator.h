@@ -137,6 +137,43 @@ public:
         return d;
     }
 
+    // A price adjustment's lines as its window fills them: the stock of goods in a warehouse
+    // read, a new unit value typed (the store reads the stock again when it applies them).
+    void priceAdjustLines(Document &d)
+    {
+        const qint64 wh = pickOf(warehouses);
+        QList<qint64> taken;
+        for (int i = rnd(1, 4); i > 0; --i) {
+            const qint64 g = pickOf(goods);
+            QSqlQuery q;
+            if (taken.contains(g) || !OpenSQL(q, QStringLiteral("SELECT SL, JE FROM KC WHERE CKID=? AND HPID=?"), {wh, g})
+                || !q.next() || Num(q.value(0)) <= 0)
+                continue;  // one line per goods, of goods in stock
+            taken << g;
+            DocLine l;
+            l.DJLB = 10;
+            l.HPID = g;
+            l.CKID = wh;
+            l.DWID = units[g][0].first;
+            l.SL = Num(q.value(0));
+            l.JE = Num(q.value(1));
+            l.DJ = Round4(*l.JE / *l.SL);
+            l.ZHDJ = Round4(l.DJ * rnd(80, 120) / 100.0);
+            l.ZHJE = Round4(*l.SL * l.ZHDJ);
+            d.lines << l;
+        }
+    }
+
+    // An assembly: components out of one warehouse, products into another at their price.
+    void assemblyLines(Document &d)
+    {
+        const qint64 out = pickOf(warehouses), in = pickOf(warehouses);
+        for (int i = rnd(1, 4); i > 0; --i)
+            d.lines << line(DJLB::AssemblyOut, pickOf(goods), out, rnd(1, 10));
+        for (int i = rnd(1, 2); i > 0; --i)
+            d.lines << line(DJLB::AssemblyIn, pickOf(goods), in, rnd(1, 5));
+    }
+
     // The history: documents spread over the years up to yesterday.
     bool history(bool verbose)
     {
@@ -182,7 +219,12 @@ public:
                 l.SHSL = l.THSL = 0;
                 d.lines << l;
             } else if (roll < 80) {
-                d = document(pickOf(QList<int>{7, 8, 13, 14, 19, 9, 9}), day, 0, rnd(1, 8));
+                const int kind = pickOf(QList<int>{7, 8, 13, 14, 19, 9, 9, 10, 11});
+                d = document(kind, day, 0, kind == 10 || kind == 11 ? 0 : rnd(1, 8));
+                if (kind == 10)
+                    priceAdjustLines(d);
+                else if (kind == 11)
+                    assemblyLines(d);
             } else if (roll < 90 && !receipts.isEmpty() && !sales.isEmpty()) {
                 const bool payment = chance(0.4);
                 const std::optional<Document> src = DocumentStore::load(pickOf(payment ? receipts : sales));

@@ -5,6 +5,7 @@
 #include "core/OrderExecution.h"
 #include "core/Settings.h"
 #include "core/Settlement.h"
+#include "core/StockCount.h"
 #include "core/StockDocChecks.h"
 
 #include <QSet>
@@ -55,6 +56,8 @@ bool DocLinesTaken(int djlb, qint64 id, bool *ok)
         found = DocHasReturns(id, &good);
     else if (isOrder(djlb))
         found = OrderHasReceipts(id, &good);
+    else if (djlb == DJLB::StockCount)
+        found = CountHasDocuments(id, &good);  // its loss or surplus report is stored
     if (ok)
         *ok = good;
     return found;
@@ -116,6 +119,12 @@ bool InstallDocumentChecks(int djlb, const QString &missingPartner)
     installed.insert(djlb);
     if (IsStockDoc(djlb)) {
         InstallStockDocChecks(djlb);  // nothing is built on them: their own checks say it all
+        if (djlb == DJLB::Loss || djlb == DJLB::Surplus)
+            InstallCountFollowUpChecks(djlb);  // one of each from a stock count
+        return true;
+    }
+    if (djlb == DJLB::StockCount) {
+        InstallStockCountChecks();  // it posts nothing: the counter, its lines, what was made of it
         return true;
     }
     if (djlb >= DJLB::Payment && djlb <= DJLB::GeneralExpense) {

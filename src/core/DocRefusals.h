@@ -8,7 +8,8 @@
 namespace kalmor {
 
 // Lines of another document were taken from this one: returns from a receipt or sale, receipts
-// or sales from an order. Other categories: never. ok is false when the lookup failed.
+// or sales from an order, a stored loss or surplus report from a stock count. Other
+// categories: never. ok is false when the lookup failed.
 bool DocLinesTaken(int djlb, qint64 id, bool *ok = nullptr);
 
 // Modifying a stored document: a payment or receipt settled it ("此单已付过款，不能进行修改。").

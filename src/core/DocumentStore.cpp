@@ -80,7 +80,9 @@ void applyTotals(Document &doc)
         SumLinesToHeaderJE(doc);
     else if (djlb == DJLB::OtherIncome || djlb == DJLB::GeneralExpense)
         SumLineAmountsToHeaderJE(doc);
-    else if (djlb >= 1 && djlb <= 19)
+    else if (djlb == DJLB::Loss || djlb == DJLB::Surplus)
+        doc.header.JE = doc.header.YJSJE = doc.header.WJSJE = doc.header.BCJSJE = 0;  // no total of their own
+    else if (djlb >= 1 && djlb <= 19 && djlb != DJLB::StockCount)  // a count has no total
         SetTotalsNoPayment(doc);
 }
 

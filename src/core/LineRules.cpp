@@ -27,7 +27,7 @@ const LineRules kRules[] = {
     {7, false, Q::NotZero, false, false, P::None, C::Discounted},         // other stock-in
     {8, false, Q::NotZero, false, false, P::None, C::FromStock},          // other stock-out
     {9, false, Q::NotZero, false, false, P::None, C::FromStock},          // transfer
-    {12, true, Q::NotZero, false, false, P::None, C::None},               // stock count
+    {12, true, Q::None, false, false, P::None, C::None},                  // stock count: 0 counted is a count
     {13, false, Q::NotZero, false, false, P::None, C::FromStock},         // loss report
     {14, false, Q::NotZero, false, false, P::None, C::Discounted},        // surplus report
     {19, false, Q::NotZero, false, false, P::None, C::Discounted},        // opening stock

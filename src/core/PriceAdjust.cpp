@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/Sql.h"
+#include "core/StockPosting.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -15,20 +16,6 @@ namespace {
 using F = LineField;
 
 Amount at(F f, double v) { return RoundTo(v, LineFieldScale(f)); }
-
-// The quantity and value of the stock row of (warehouse, goods); 0 and 0 without one.
-bool readStock(qint64 hpid, qint64 ckid, double &qty, double &value)
-{
-    QSqlQuery q;
-    if (!OpenSQL(q, u"SELECT SL, JE FROM KC WHERE HPID=? AND CKID=?"_s, {hpid, ckid}))
-        return false;
-    qty = value = 0;
-    if (q.next()) {
-        qty = Num(q.value(0));
-        value = Num(q.value(1));
-    }
-    return true;
-}
 
 QString nameOf(const QString &sql, qint64 id) { return SqlScalar(sql, {id}).toString(); }
 
@@ -65,7 +52,7 @@ QList<LineField> PriceAdjustRecalc(LineValues &line, LineField changed)
 bool LoadStockValues(LineValues &line)
 {
     double qty = 0, value = 0;
-    if (line.HPID != 0 && !readStock(line.HPID, line.CKID, qty, value))
+    if (line.HPID != 0 && !ReadStockRow(line.HPID, line.CKID, qty, value))
         return false;
     line.SL = at(F::SL, qty);
     line.DJ = qty == 0 ? Amount() : at(F::DJ, value / qty);
@@ -94,7 +81,7 @@ Refusal CheckPriceAdjustLines(const Document &doc, bool applying)
         double qty = 0, value = 0;
         if (!applying)
             continue;
-        if (!readStock(l.HPID, l.CKID, qty, value))
+        if (!ReadStockRow(l.HPID, l.CKID, qty, value))
             return Refusal::failure();
         if (Round4(qty) <= 0)
             empty << pairText(i + 1, l.HPID, l.CKID) + u",库存数量为("_s + NumText(qty) + u"),不能调价。"_s;
@@ -123,7 +110,7 @@ bool PostPriceAdjust(qint64 docId, int direction)
         double zhje = Num(q.value(5)), je = Num(q.value(6));
         if (direction == 1) {
             double qty = 0, value = 0;
-            if (!readStock(hpid, ckid, qty, value))
+            if (!ReadStockRow(hpid, ckid, qty, value))
                 return false;
             const double ratio = q.value(8).isNull() ? 1.0 : Num(q.value(8));
             const double typedFor = Round2(Num(q.value(3)) * ratio);

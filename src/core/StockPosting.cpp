@@ -74,19 +74,6 @@ struct StockLine {
     double sl = 0, base = 0, cost = 0, fsl = 0;
 };
 
-// The base quantity and value of a warehouse's stock row for a goods item; 0 and 0 without a row.
-bool stockOf(qint64 hpid, qint64 ckid, double &qty, double &value)
-{
-    bool ok = false;
-    const QSqlRecord row = SqlRecord(u"SELECT SL, JE FROM KC WHERE HPID=? AND CKID=?"_s, {hpid, ckid}, &ok);
-    qty = value = 0;
-    if (!row.isEmpty()) {
-        qty = Num(row.value(0));
-        value = Num(row.value(1));
-    }
-    return ok;
-}
-
 bool isCostedFromStock(int lineDjlb) { return LineRulesFor(lineDjlb).cost == LineCost::FromStock; }
 bool amountsFromCost(int lineDjlb) { return LineRulesFor(lineDjlb).amountsFromCost; }
 
@@ -168,7 +155,7 @@ public:
     {
         const Pair p(l.ckid, l.hpid);
         std::pair<double, double> stock = m_stock.value(p);
-        if (m_moved.contains(p) && !stockOf(l.hpid, l.ckid, stock.first, stock.second))
+        if (m_moved.contains(p) && !ReadStockRow(l.hpid, l.ckid, stock.first, stock.second))
             return false;
         double cost = 0;
         if (stock.first > 0) {
@@ -246,12 +233,12 @@ private:
 
 // The header totals after the amounts of lines priced at their cost changed: the lines' JSHJ,
 // as the store totals a stock document; an assembly counts its incoming lines only, whose
-// amounts are entered, so it keeps its totals.
+// amounts are entered, so it keeps its totals, and a loss report has none.
 bool refreshTotals(qint64 docId)
 {
     bool ok = false;
     const std::optional<DocHeader> h = LoadHeader(docId, &ok);
-    if (!h || h->DJLB == DJLB::Assembly)
+    if (!h || h->DJLB == DJLB::Assembly || h->DJLB == DJLB::Loss)
         return ok;
     const QVariant sum = SqlScalar(u"SELECT COALESCE(SUM(JSHJ),0) FROM DJL WHERE ZDBH=?"_s, {h->ZDBH}, &ok);
     if (!ok)
@@ -261,6 +248,19 @@ bool refreshTotals(qint64 docId)
 }
 
 }  // namespace
+
+bool ReadStockRow(qint64 hpid, qint64 ckid, double &qty, double &value)
+{
+    QSqlQuery q;
+    if (!OpenSQL(q, u"SELECT SL, JE FROM KC WHERE HPID=? AND CKID=?"_s, {hpid, ckid}))
+        return false;
+    qty = value = 0;
+    if (q.next()) {
+        qty = Num(q.value(0));
+        value = Num(q.value(1));
+    }
+    return true;
+}
 
 bool PostStock(qint64 docId, int direction)
 {
@@ -358,7 +358,7 @@ double GetLineCost(const DocLine &line)
     if (line.HPID == 0 || line.CKID == 0)
         return 0;
     double qty = 0, value = 0;
-    stockOf(line.HPID, line.CKID, qty, value);
+    ReadStockRow(line.HPID, line.CKID, qty, value);
     const double base = BaseQty(line);
     // value * base / qty rather than (value / qty) * base: all 3 of 100 over 3 cost exactly 100.
     if (qty > 0)

@@ -20,6 +20,10 @@ namespace kalmor {
 // the other categories move the CBJE they carry (their amount, set when they were entered).
 bool PostStock(qint64 docId, int direction);
 
+// The base quantity and value of a warehouse's stock row for a goods item; 0 and 0 without a
+// row. False when the read failed (message shown).
+bool ReadStockRow(qint64 hpid, qint64 ckid, double &qty, double &value);
+
 // For a document saved without being applied: CBJE of each line costed from stock := its
 // GetLineCost now, an estimate until the document is applied and the cost is fixed.
 bool EstimateLineCosts(qint64 docId);

@@ -13,9 +13,11 @@
 //
 // The save, audit, un-audit and delete checks and the postings follow from the category (core
 // DocRefusals and DocumentStore::post); a kind adds its own through `installChecks`.
+#include "core/DocTypes.h"
 #include "core/FollowUp.h"
 #include "core/LineRules.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QString>
@@ -35,6 +37,20 @@ struct DocLabels {
     // "交货日期": the delivery date JHRQ of orders, in the header and, hidden by default, on
     // each line (a new line takes the header's date of that moment); empty: neither.
     QString deliveryDate;
+    QString employee = QStringLiteral("经  办  人");  // JBRID ("盘  点  人" on a count)
+    QString department = QStringLiteral("部        门");  // BMID; empty: the kind has none
+};
+
+// One set of goods lines of a kind and how its grid shows them. Most kinds have one; an
+// assembly has two (the goods going out above, those coming in below), each in a grid of its
+// own: the same lines grid, given its set.
+struct DocLineSet {
+    LineRules rules;  // the set's line category and entry rules (LineRulesFor(category))
+    QString view = QStringLiteral("cxGrid1DBTableView1");  // grid view: key of its column layout
+    // Column captions where the kind names a column otherwise, by field ("DJ" "单位成本",
+    // "CKID" "发货仓库"). Naming "CKID2" gives the lines a second warehouse (a transfer's
+    // receiving one), which new lines take from the header's.
+    QHash<QString, QString> captions;
 };
 
 // Which lines the lines grid refuses to delete, with the kind's lineTakenMessage.
@@ -51,6 +67,19 @@ struct DocFollowUp {
     QString window;     // class of the target window ("TfrmJTD"); empty: the kind has no 生单
     int tag = 0;        // the target's permission number: 生单 needs its add right ("XZ")
     FollowUpRule rule;  // what the new document takes from this one (core/FollowUp.h)
+    // A kind that makes its follow-ups itself (a stock count: a loss and a surplus report) in
+    // place of the rule; 生单 is enabled while the add right of one of `tags` is held.
+    std::function<void(DocumentWindow *)> make;
+    QList<int> tags;
+};
+
+// A toolbar button of a kind beyond the frame's own, standing before the frame button named
+// `before` ("btnSD"); enabled while the document is edited (whileEditing) or else in browse.
+struct DocButton {
+    QString name, text, hint;
+    QString before;
+    bool whileEditing = false;
+    std::function<void(DocumentWindow *)> click;
 };
 
 // Which line grid a kind shows: goods lines, the settlement lines of a payment or receipt
@@ -108,6 +137,30 @@ struct DocKind {
     std::function<void(DocumentWindow *, int mode)> print;
     // Store checks of the kind beyond those of its category (run once, with the first window).
     std::function<void()> installChecks;
+
+    // The caption of the header's second warehouse CKID2 (a transfer's or an assembly's
+    // receiving one, "收货仓库"); empty: none.
+    QString warehouse2Label;
+    // Captions of the goods grid's columns where the kind names them otherwise (DocLineSet).
+    QHash<QString, QString> lineCaptions;
+    // A second goods grid below the first, for lines of a category of their own (an assembly's
+    // goods coming in), whose new lines take the header's second warehouse; its own column
+    // set-up is "配置2". lines2.rules.DJLB 0: none.
+    DocLineSet lines2;
+    // The header editor 新增 puts the focus in, by object name; empty: the focus stays.
+    QString focusOnAdd = QStringLiteral("cbbDWID");
+
+    // 新增 asks first (a count: the warehouse to count); false adds nothing. The ids it sets in
+    // the header (CKID, ...) go into the new document.
+    std::function<bool(DocumentWindow *, DocHeader &)> beforeAdd;
+    // The header's warehouse is the one 新增 was given and is never changed afterwards.
+    bool warehouseFixed = false;
+    // The delivery date's editor stands in the header alone (a count's "盘点日期"), not on lines.
+    bool deliveryDateOnLines = true;
+    // Lines of a stock count: the counted quantity (SL "实盘数", FSL) beside the book quantity
+    // (ZMSL "账面数", FZMSL) and their difference (CYS "差异数", FCYS), without price or amount.
+    bool bookQuantities = false;
+    QList<DocButton> extraButtons;
 };
 
 }  // namespace kalmor::ui

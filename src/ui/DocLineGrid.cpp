@@ -7,6 +7,7 @@
 #include "core/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/DocKind.h"
+#include "ui/DocLineColumns.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
 #include "ui/LineUnits.h"
@@ -37,76 +38,6 @@ struct RowRecord {
     QVariant value(const QString &f) const { return m->value(row, f); }
     void setValue(const QString &f, const QVariant &v) { m->setValue(row, f, v); }
 };
-
-const QString kQtyFormat = u"#,##0.00"_s;
-const QString kView = u"cxGrid1DBTableView1"_s;
-
-// The line columns in their default order; the columns of what later documents did with a line
-// (and the order's delivery date) as the kind has them.
-QList<GridColumn> lineColumns(const DocKind &kind)
-{
-    auto goods = LookupSource::shared(u"HP"_s);
-    auto ro = [&](const QString &display, const QString &caption, int width = 80) {
-        GridColumn c = NamedLookupColumn(kView, u"HPID"_s, caption, goods, display, width);
-        c.visible = false;
-        c.editable = false;
-        return c;
-    };
-    auto amount = [](const QString &field, const QString &caption, bool visible, FooterKind footer = FooterKind::None) {
-        GridColumn c = NumberColumn(field, caption, kMoneyFormat, 90, footer);
-        c.visible = visible;
-        c.editable = true;
-        return c;
-    };
-    GridColumn hpbh = NamedLookupColumn(kView, u"HPID"_s, u"货品编号"_s, goods, u"HPBH"_s, 90);
-    hpbh.footer = FooterKind::Count;
-    const GridColumn hpmc = NamedLookupColumn(kView, u"HPID"_s, u"货品名称"_s, goods, u"HPMC"_s, 140);
-    GridColumn ck = LookupColumn(u"CKID"_s, u"仓库名称"_s, LookupSource::shared(u"CK"_s), u"CKMC"_s, 100);
-    ck.editable = true;
-    GridColumn tm = TextColumn(u"TM"_s, u"条码"_s, 100, false);
-    GridColumn dw = LookupColumn(u"DWID"_s, u"单位"_s, LookupSource::shared(u"DW"_s), u"DWMC"_s, 60);
-    dw.editable = true;
-    GridColumn fzsl = TextColumn(u"FZSL"_s, u"辅助数量"_s, 100, false);
-    GridColumn sl = NumberColumn(u"SL"_s, u"数量"_s, kQtyFormat, 80, FooterKind::Sum);
-    sl.editable = true;
-    QList<GridColumn> done;  // between "价税合计" and "副单位"
-    if (!kind.labels.deliveryDate.isEmpty()) {
-        GridColumn jhrq = TextColumn(u"JHRQ"_s, kind.labels.deliveryDate, 90, false);
-        jhrq.editable = true;
-        done << jhrq;
-    }
-    for (const auto &[field, caption] : {std::pair{u"SHSL"_s, kind.executedColumn}, {u"THSL"_s, kind.returnedColumn}}) {
-        if (caption.isEmpty())
-            continue;
-        GridColumn c = NumberColumn(field, caption, kQtyFormat, 80, FooterKind::Sum);
-        c.visible = false;
-        done << c;
-    }
-    GridColumn fsl = NumberColumn(u"FSL"_s, u"副单位数量"_s, kQtyFormat, 80, FooterKind::Sum);
-    fsl.visible = false;
-    fsl.editable = true;
-    GridColumn bz = TextColumn(u"BZ"_s, u"备注"_s, 160);
-    bz.editable = true;
-    return QList<GridColumn>{hpbh, hpmc, ck, ro(u"GG"_s, u"规格"_s), ro(u"XH"_s, u"型号"_s), tm, dw,
-                             ro(u"DWMC_JB"_s, u"基本单位"_s), ro(u"DWMC_FZ1"_s, u"辅助单位1"_s),
-                             ro(u"DWGX_FZ1"_s, u"辅助单位1单位关系"_s), ro(u"DWMC_FZ2"_s, u"辅助单位2"_s),
-                             ro(u"DWGX_FZ2"_s, u"辅助单位2单位关系"_s), fzsl, sl,
-                             amount(u"DJ"_s, u"单价"_s, true), amount(u"JE"_s, u"金额"_s, true, FooterKind::Sum),
-                             amount(u"ZK"_s, u"折扣"_s, false), amount(u"ZHDJ"_s, u"折后单价"_s, false),
-                             amount(u"ZHJE"_s, u"折后金额"_s, false, FooterKind::Sum), amount(u"SHL"_s, u"税率"_s, false),
-                             amount(u"HSDJ"_s, u"含税单价"_s, false), amount(u"SHE"_s, u"税额"_s, false, FooterKind::Sum),
-                             amount(u"JSHJ"_s, u"价税合计"_s, false, FooterKind::Sum)}
-        + done + QList<GridColumn>{ro(u"FDWMC"_s, u"副单位"_s), fsl, bz};
-}
-
-// The row fields: the line values and, beside them, the line's delivery date and the two
-// calculated texts.
-QStringList lineFields()
-{
-    QStringList f = {u"ID"_s};
-    f << LineValueColumns() << u"JHRQ"_s << u"TM"_s << u"FZSL"_s;
-    return f;
-}
 
 // A date cell: the line's date, or the given one when it has none yet.
 QWidget *dateEditor(QWidget *parent, const QDate &shown)
@@ -172,15 +103,21 @@ void overlay(DocLine &l, const LineValues &v)
 
 }  // namespace
 
-DocLineGrid::DocLineGrid(const DocKind &kind, QWidget *form, Header header)
-    : DocLines(form), m_kind(kind), m_form(form), m_header(std::move(header)), m_entry(kind.lines)
+DocLineGrid::DocLineGrid(const DocKind &kind, QWidget *form, Header header, const DocLineSet *set)
+    : DocLines(form), m_kind(kind), m_set(set ? *set : DocLineSet{kind.lines, u"cxGrid1DBTableView1"_s, kind.lineCaptions}),
+      m_form(form), m_header(std::move(header)), m_entry(m_set.rules)
 {
-    m_grid = new DataGrid(kView, form);
-    m_grid->setObjectName(u"cxGrid1"_s);
-    QList<GridColumn> cols = lineColumns(kind);
+    m_grid = new DataGrid(m_set.view, form);
+    m_grid->setObjectName(m_set.view.left(m_set.view.indexOf(u"DBTableView"_s)));  // "cxGrid1"
+    QList<GridColumn> cols = DocLineColumns(kind, m_set);
     for (GridColumn &c : cols) {
-        if (c.name == u"cxGrid1DBTableView1HPBH"_s || c.name == u"cxGrid1DBTableView1HPMC"_s)
+        if (c.name == m_set.view + u"HPBH"_s || c.name == m_set.view + u"HPMC"_s)
             c.editor = [this, display = c.lookupDisplay](QWidget *parent, int) { return goodsEditor(parent, display); };
+        else if (c.field == u"TZJE"_s)
+            c.compute = [this](int row) {
+                // The adjustment: the new value less the old one.
+                return QVariant(Round4(model()->value(row, u"ZHJE"_s).toDouble() - model()->value(row, u"JE"_s).toDouble()));
+            };
         else if (c.field == u"DWID"_s)
             c.editor = [this](QWidget *parent, int row) { return unitEditor(parent, row); };
         else if (c.field == u"JHRQ"_s)
@@ -192,7 +129,7 @@ DocLineGrid::DocLineGrid(const DocKind &kind, QWidget *form, Header header)
     m_grid->setColumns(cols);
     m_grid->setFooterVisible(true);
     m_grid->setAppendAllowed(true);
-    model()->setFields(lineFields());
+    model()->setFields(DocLineFields());
     model()->setEditHook([this](int row, const QString &field, const QVariant &v) { return typeValue(row, field, v); });
     // The goods of a line that a return was made from stay as they are.
     model()->setCellLock([this](int row, const QString &field) {
@@ -262,7 +199,7 @@ void DocLineGrid::load(const QList<DocLine> &lines)
     readTakenLines(lines);
     QVector<QVector<QVariant>> rows;
     rows.reserve(lines.size());
-    const QStringList fields = lineFields();
+    const QStringList fields = DocLineFields();
     for (const DocLine &l : lines) {
         m_stored.insert(l.ID, l);
         const LineValues v = toValues(l);
@@ -271,8 +208,10 @@ void DocLineGrid::load(const QList<DocLine> &lines)
         r << l.ID;
         for (const QString &c : LineValueColumns())
             r << LineColumnValue(v, c);
-        r << (l.JHRQ.isValid() ? QVariant(l.JHRQ) : QVariant()) << barcodeOf(l.HPID, l.DWID)
-          << GetFZSLText(slotsOf(l.HPID), l.DWID, l.sl());
+        r << (l.CKID2 ? QVariant(l.CKID2) : QVariant()) << (l.JHRQ.isValid() ? QVariant(l.JHRQ) : QVariant())
+          << barcodeOf(l.HPID, l.DWID)
+          << GetFZSLText(slotsOf(l.HPID), l.DWID, l.sl()) << l.ZMSL << l.FZMSL << Round4(l.sl() - l.ZMSL)
+          << Round4(l.FSL - l.FZMSL);
         rows << r;
     }
     model()->setRows(fields, std::move(rows));
@@ -289,6 +228,9 @@ QList<DocLine> DocLineGrid::lines()
         m_entry.BeforeStore(v);  // goods coming in at their price; the store costs the others
         overlay(l, v);
         l.JHRQ = model()->value(r, u"JHRQ"_s).toDate();
+        l.CKID2 = model()->value(r, u"CKID2"_s).toLongLong();
+        l.ZMSL = model()->value(r, u"ZMSL"_s).toDouble();
+        l.FZMSL = model()->value(r, u"FZMSL"_s).toDouble();
         out << l;
     }
     return out;
@@ -310,8 +252,10 @@ void DocLineGrid::newLine(int row)
     LineValues line;
     m_entry.NewLine(line, m_header.ZDBH(), m_header.CKID(), NewGUIDString());
     write(row, line);
-    if (const QDate d = m_header.JHRQ(); d.isValid())
+    if (const QDate d = m_header.JHRQ ? m_header.JHRQ() : QDate(); d.isValid())
         model()->setValue(row, u"JHRQ"_s, d);  // the header's delivery date of this moment
+    if (const qint64 ck2 = m_header.CKID2 ? m_header.CKID2() : 0; ck2 && m_set.captions.contains(u"CKID2"_s))
+        model()->setValue(row, u"CKID2"_s, ck2);  // the header's second warehouse
     emit linesChanged();
 }
 
@@ -328,7 +272,7 @@ void DocLineGrid::fill(const QList<LineValues> &lines)
     for (LineValues v : lines) {
         v.ZDBH = m_header.ZDBH();
         if (v.DJLB == 0)
-            v.DJLB = m_kind.djlb;
+            v.DJLB = m_set.rules.DJLB ? m_set.rules.DJLB : m_kind.djlb;
         if (v.GUID.isEmpty())
             v.GUID = NewGUIDString();
         const int row = model()->appendRow();
@@ -351,6 +295,32 @@ void DocLineGrid::refreshCalculated(int row)
     const LineValues l = read(row);
     model()->setValue(row, u"TM"_s, barcodeOf(l.HPID, l.DWID));
     model()->setValue(row, u"FZSL"_s, GetFZSLText(slotsOf(l.HPID), l.DWID, Val(l.SL)));
+    // A count's differences, empty values counting as 0.
+    model()->setValue(row, u"CYS"_s, Round4(Val(l.SL) - model()->value(row, u"ZMSL"_s).toDouble()));
+    model()->setValue(row, u"FCYS"_s, Round4(Val(l.FSL) - model()->value(row, u"FZMSL"_s).toDouble()));
+}
+
+void DocLineGrid::appendGoodsLines(const QList<qint64> &goods)
+{
+    QList<DocLine> wanted;  // the unit slots and barcodes of all of them first, in a few statements
+    for (qint64 hpid : goods) {
+        DocLine l;
+        l.HPID = hpid;
+        wanted << l;
+    }
+    prefetchGoods(wanted);
+    for (qint64 hpid : goods) {
+        const int row = model()->appendRow();
+        newLine(row);
+        setGoods(row, hpid, 0);
+    }
+}
+
+void DocLineGrid::setBookQuantities(int row, double zmsl, double fzmsl)
+{
+    model()->setValue(row, u"ZMSL"_s, zmsl);
+    model()->setValue(row, u"FZMSL"_s, fzmsl);
+    refreshCalculated(row);
 }
 
 bool DocLineGrid::goodsLocked(int row) const
@@ -363,7 +333,7 @@ Amount DocLineGrid::returnableFor(int row) const
     // Only lines of a return taken from a source line have a bound: what the source line still
     // lets return, less what the other lines of this document take from it.
     const qint64 ydid = model()->value(row, u"YDID"_s).toLongLong();
-    if (m_kind.lines.qtyCheck != QtyCheck::NotAboveReturnable || ydid == 0)
+    if (m_set.rules.qtyCheck != QtyCheck::NotAboveReturnable || ydid == 0)
         return std::nullopt;
     Amount left = ReturnableQty(ydid, m_header.ZDBH());
     if (!left)
@@ -457,7 +427,15 @@ bool DocLineGrid::typeValue(int row, const QString &field, const QVariant &value
         refreshCalculated(row);
     } else if (f == u"FSL"_s) {
         model()->setValue(row, f, value.isNull() ? QVariant() : QVariant(RoundTo(value.toDouble(), 2)));
-    } else if (f == u"CKID"_s || f == u"BZ"_s || f == u"JHRQ"_s) {
+        refreshCalculated(row);
+    } else if (f == u"CKID"_s) {
+        // A price adjustment reads the stock there; a price from the average cost takes it there.
+        LineValues line = read(row);
+        line.CKID = value.toLongLong();
+        m_entry.WarehouseChanged(line);
+        write(row, line);
+        refreshCalculated(row);
+    } else if (f == u"CKID2"_s || f == u"BZ"_s || f == u"JHRQ"_s) {
         model()->setValue(row, f, value);
     } else {
         return false;
@@ -512,9 +490,15 @@ void DocLineGrid::pickForCell(int row, const QString &field)
     m_grid->setCurrentRow(row);
     if (f == u"HPID"_s && !goodsLocked(row)) {
         viaPicker([this] { PickGoodsForLine(m_grid, m_form); });
-    } else if (f == u"CKID"_s) {
-        PickWarehouseForLine(m_grid, u"CKID"_s, m_form);
-        emit linesChanged();
+    } else if (f == u"CKID"_s || f == u"CKID2"_s) {
+        // The picker writes the cell; the change is then taken as if typed.
+        const QVariant old = model()->value(row, f);
+        PickWarehouseForLine(m_grid, f, m_form);
+        const QVariant now = model()->value(row, f);
+        if (now != old) {
+            model()->setValue(row, f, old);
+            typeValue(row, f, now);
+        }
     } else if (f == u"SL"_s) {
         viaPicker([this] { EditLineMultiUnitQty(m_grid, m_form); });
     } else if (f == u"DJ"_s) {

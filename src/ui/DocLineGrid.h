@@ -6,6 +6,7 @@
 #include "core/DocTypes.h"
 #include "core/GoodsUnits.h"
 #include "core/LineEntry.h"
+#include "ui/DocKind.h"
 #include "ui/DocLines.h"
 
 #include <QDate>
@@ -20,6 +21,7 @@ namespace kalmor::ui {
 class DataGrid;
 class GridModel;
 struct DocKind;
+struct DocLineSet;
 
 class DocLineGrid : public DocLines {
     Q_OBJECT
@@ -30,9 +32,13 @@ public:
         std::function<qint64()> CKID;
         std::function<qint64()> DWID;  // the partner, for last prices
         std::function<QDate()> JHRQ;   // the delivery date, for new order lines
+        std::function<qint64()> CKID2;  // the second warehouse, for new lines that carry one
     };
 
-    DocLineGrid(const DocKind &kind, QWidget *form, Header header);
+    // The lines of the kind's first set (DocKind::lines and lineCaptions), or of `set`.
+    DocLineGrid(const DocKind &kind, QWidget *form, Header header, const DocLineSet *set = nullptr);
+
+    const DocLineSet &lineSet() const { return m_set; }
 
     DataGrid *grid() const override { return m_grid; }
     GridModel *model() const;
@@ -47,6 +53,10 @@ public:
     // The lines as the store takes them: lines bringing goods in at their price carry their own
     // amount as cost; the cost of lines taken from stock is set by the store when it applies.
     QList<DocLine> lines() override;
+    // A count's "引入": a new line of each goods in its base unit (the new-line defaults and the
+    // goods change run as when it is chosen), and a line's book quantities with its differences.
+    void appendGoodsLines(const QList<qint64> &goods);
+    void setBookQuantities(int row, double zmsl, double fzmsl);
     void setEditable(bool on) override;
 
     // The user's actions on a line, as the grid's editors and menus call them.
@@ -84,6 +94,7 @@ private:
     QWidget *unitEditor(QWidget *parent, int row);
 
     const DocKind &m_kind;
+    DocLineSet m_set;
     QWidget *m_form;
     Header m_header;
     LineEntry m_entry;

@@ -20,6 +20,14 @@ public:
 
     virtual DataGrid *grid() const = 0;
     GridModel *lineModel() const;
+    // Lines shown in more than one grid (DocLineSets) say so here; one grid is the default.
+    // The widget the window lays out.
+    virtual QWidget *widget() const;
+    // Every grid, for its saved column layout and its pending cell edit.
+    virtual QList<DataGrid *> grids() const;
+    // The grid a refusal points at, and there its row (-1: none): the refusal's row counts the
+    // document's lines in the order lines() gave them.
+    virtual DataGrid *gridFor(const Refusal &r, int *row) const;
 
     // Shows a stored document's lines (or none).
     virtual void load(const QList<DocLine> &lines) = 0;

@@ -8,6 +8,7 @@
 #include "core/Rights.h"
 #include "ui/DataGrid.h"
 #include "ui/DocLineGrid.h"
+#include "ui/DocLineSets.h"
 #include "ui/DocMoneyGrid.h"
 #include "ui/DocSettlementGrid.h"
 #include "ui/DocSubjectGrid.h"
@@ -33,6 +34,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -96,7 +98,7 @@ void DocumentWindow::buildToolbar()
                               {&btnDelete, "btnDelete", u"删除"}, {&btnSH, "btnSH", u"审核"},
                               {&btnXD, "btnXD", u"选单"},         {&btnSD, "btnSD", u"生单"},
                               {&btnPrint, "btnPrint", u"打印"},   {&btnConfig, "btnConfig", u"配置"},
-                              {&btnExit, "btnExit", u"退出"}};
+                              {&btnConfig2, "btnConfig2", u"配置2"}, {&btnExit, "btnExit", u"退出"}};
     auto *bar = new QHBoxLayout;
     for (const Button &d : buttons) {
         QPushButton *b = *d.button = new QPushButton(QString::fromUtf16(d.text), this);
@@ -105,6 +107,19 @@ void DocumentWindow::buildToolbar()
         bar->addWidget(b);
     }
     bar->addStretch();
+    for (const DocButton &d : m_kind.extraButtons) {
+        auto *b = new QPushButton(d.text, this);
+        b->setObjectName(d.name);
+        b->setToolTip(d.hint);
+        b->setAutoDefault(false);
+        auto *before = findChild<QPushButton *>(d.before);
+        bar->insertWidget(before ? bar->indexOf(before) : bar->count() - 1, b);
+        connect(b, &QPushButton::clicked, this, [this, b, click = d.click] {
+            if (b->isEnabled() && click)
+                click(this);
+        });
+        m_extra << std::pair(b, d.whileEditing);
+    }
     auto *menu = new QMenu(btnPrint);
     const QStringList modes = {u"打印"_s, u"预览"_s, u"设计"_s};
     for (int i = 0; i < modes.size(); ++i)
@@ -113,6 +128,7 @@ void DocumentWindow::buildToolbar()
                 m_kind.print(this, i + 1);
         });
     btnPrint->setMenu(menu);
+    btnConfig2->setVisible(m_kind.lines2.rules.DJLB != 0);  // the second grid's column set-up
     for (const QString &name : m_kind.hiddenButtons)
         if (auto *hidden = findChild<QPushButton *>(name))
             hidden->setVisible(false);
@@ -132,6 +148,10 @@ void DocumentWindow::buildToolbar()
     });
     connect(btnSD, &QPushButton::clicked, this, &DocumentWindow::btnSDClick);
     connect(btnConfig, &QPushButton::clicked, this, &DocumentWindow::btnConfigClick);
+    connect(btnConfig2, &QPushButton::clicked, this, [this] {
+        if (lines2)
+            ShowColumnSetup(this, lines2->grid());
+    });
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -144,7 +164,14 @@ void DocumentWindow::buildLines()
         h.CKID = [this] { return cbbCKID->value().toLongLong(); };
         h.DWID = [this] { return cbbDWID->value().toLongLong(); };
         h.JHRQ = [this] { return dbdtJHRQ->date() == kNoDate ? QDate() : dbdtJHRQ->date(); };
+        h.CKID2 = [this] { return cbbCKID2->value().toLongLong(); };
         m_lines = lines = new DocLineGrid(m_kind, this, h);
+        if (m_kind.lines2.rules.DJLB != 0) {
+            // The second set's new lines take the header's second warehouse.
+            h.CKID = h.CKID2;
+            lines2 = new DocLineGrid(m_kind, this, h, &m_kind.lines2);
+            m_lines = new DocLineSets(lines, lines2, this);
+        }
         break;
     }
     case DocLineKind::Settlement: {
@@ -162,7 +189,7 @@ void DocumentWindow::buildLines()
 
     auto *split = new QSplitter(Qt::Vertical, this);
     split->setObjectName(u"splitLines"_s);
-    split->addWidget(m_lines->grid());
+    split->addWidget(m_lines->widget());
     if (moneyRows) {
         split->insertWidget(m_kind.moneyRowsFirst ? 0 : 1, moneyRows->grid());
         split->setStretchFactor(0, m_kind.moneyRowsFirst ? 1 : 3);
@@ -174,7 +201,8 @@ void DocumentWindow::buildLines()
     connect(m_lines, &DocLines::linesChanged, this, &DocumentWindow::UpdateYYJE);
     if (moneyRows)
         connect(moneyRows, &DocMoneyGrid::rowsChanged, this, &DocumentWindow::UpdateYYJE);
-    LoadGridLayout(this, m_lines->grid());
+    for (DataGrid *g : m_lines->grids())
+        LoadGridLayout(this, g);
     if (moneyRows)
         LoadGridLayout(this, moneyRows->grid());
 }
@@ -223,6 +251,8 @@ void DocumentWindow::buildHeader()
                         {TextColumn(u"BMBH"_s, u"部门编号"_s), TextColumn(u"BMMC"_s, u"部门名称"_s)});
     cbbCKID = lookupBox(this, u"cbbCKID"_s, u"CK"_s, u"CKMC"_s,
                         {TextColumn(u"CKBH"_s, u"仓库编号"_s), TextColumn(u"CKMC"_s, u"仓库名称"_s)});
+    cbbCKID2 = lookupBox(this, u"cbbCKID2"_s, u"CK"_s, u"CKMC"_s,
+                         {TextColumn(u"CKBH"_s, u"仓库编号"_s), TextColumn(u"CKMC"_s, u"仓库名称"_s)});
     // Dates that may stay empty: the earliest date stands for none and shows blank.
     auto optionalDate = [this](const QString &name) {
         auto *e = new QDateEdit(this);
@@ -253,7 +283,8 @@ void DocumentWindow::buildHeader()
     };
     const Pair pairs[] = {{u"单据编号"_s, dbdtDJBH}, {u"单据日期"_s, dbdtDJRQ},
                           {m_kind.labels.partner, cbbDWID}, {m_kind.labels.warehouse, cbbCKID},
-                          {u"经  办  人"_s, cbbJBRID}, {u"部        门"_s, cbbBMID},
+                          {m_kind.warehouse2Label, cbbCKID2},
+                          {m_kind.labels.employee, cbbJBRID}, {m_kind.labels.department, cbbBMID},
                           {m_kind.labels.dueDate, dbdtJZRQ}, {m_kind.labels.deliveryDate, dbdtJHRQ},
                           {u"备        注"_s, dbdtBZ}, {u"制单人"_s, lblZDR}, {m_kind.labels.balance, lblYSYF}};
     auto *g = new QGridLayout;
@@ -281,6 +312,7 @@ void DocumentWindow::buildHeader()
     pickInto(cbbJBRID, &PickEmployeeForDoc);
     pickInto(cbbBMID, &PickDepartmentForDoc);
     pickInto(cbbCKID, &PickWarehouseForDoc);
+    pickInto(cbbCKID2, &PickWarehouseForDoc);
 }
 
 void DocumentWindow::FormActivate()
@@ -300,7 +332,7 @@ void DocumentWindow::FormActivate()
         DocMoneyGrid::reloadSubjects(m_kind);
     if (subjectLines)
         DocSubjectGrid::reloadSubjects(m_kind);
-    for (LookupEdit *box : {cbbDWID, cbbJBRID, cbbBMID, cbbCKID})
+    for (LookupEdit *box : {cbbDWID, cbbJBRID, cbbBMID, cbbCKID, cbbCKID2})
         box->refreshText();
 }
 
@@ -316,7 +348,8 @@ bool DocumentWindow::event(QEvent *e)
 void DocumentWindow::closeEvent(QCloseEvent *e)
 {
     // Unsaved edits go without a question, as a closed window always dropped them.
-    SaveGridLayout(this, m_lines->grid());
+    for (DataGrid *g : m_lines->grids())
+        SaveGridLayout(this, g);
     if (moneyRows)
         SaveGridLayout(this, moneyRows->grid());
     e->accept();
@@ -361,6 +394,7 @@ void DocumentWindow::showHeader()
     cbbJBRID->setValue(h.JBRID ? QVariant(h.JBRID) : QVariant());
     cbbBMID->setValue(h.BMID ? QVariant(h.BMID) : QVariant());
     cbbCKID->setValue(h.CKID ? QVariant(h.CKID) : QVariant());
+    cbbCKID2->setValue(h.CKID2 ? QVariant(h.CKID2) : QVariant());
     dbdtJZRQ->setDate(h.JZRQ.isValid() ? h.JZRQ : kNoDate);
     dbdtJHRQ->setDate(h.JHRQ.isValid() ? h.JHRQ : kNoDate);
     dbdtBZ->setText(h.BZ);
@@ -383,6 +417,8 @@ void DocumentWindow::gatherHeader()
     // A kind without the warehouse or date editor keeps what the document holds.
     if (!m_kind.labels.warehouse.isEmpty())
         h.CKID = cbbCKID->value().toLongLong();
+    if (!m_kind.warehouse2Label.isEmpty())
+        h.CKID2 = cbbCKID2->value().toLongLong();
     if (!m_kind.labels.dueDate.isEmpty())
         h.JZRQ = dbdtJZRQ->date() == kNoDate ? QDate() : dbdtJZRQ->date();
     h.JHRQ = dbdtJHRQ->date() == kNoDate ? QDate() : dbdtJHRQ->date();
@@ -395,7 +431,9 @@ void DocumentWindow::setState(DocState s)
 {
     m_state = s;
     // 生单 adds a document of another kind: it takes the add right there.
-    const bool followUp = !m_kind.followUp.window.isEmpty() && HasRight(u"XZ"_s, m_kind.followUp.tag);
+    const DocFollowUp &f = m_kind.followUp;
+    const bool followUp = f.make ? std::any_of(f.tags.begin(), f.tags.end(), [](int t) { return HasRight(u"XZ"_s, t); })
+                                 : !f.window.isEmpty() && HasRight(u"XZ"_s, f.tag);
     const DocButtons b = DocButtonStates(s, b_SH, [this](const QString &flag) { return HasRight(flag, i_Tag); },
                                          {bool(m_kind.chooseSource), followUp, bool(m_kind.print)});
     btnAdd->setEnabled(b.add);
@@ -408,13 +446,18 @@ void DocumentWindow::setState(DocState s)
     btnSD->setEnabled(b.followUp);
     btnPrint->setEnabled(b.print);
     btnConfig->setEnabled(b.config);
+    btnConfig2->setEnabled(b.config);
     btnExit->setEnabled(b.exit);
+    for (const auto &[button, whileEditing] : m_extra)
+        button->setEnabled(whileEditing ? b.editors : s == DocState::Browse);
     btnSH->setText(b_SH ? u"反审"_s : u"审核"_s);
     lblSH->setVisible(b_SH && s != DocState::Empty);
     for (QLineEdit *e : {static_cast<QLineEdit *>(dbdtDJBH), dbdtBZ, static_cast<QLineEdit *>(cbbDWID),
                          static_cast<QLineEdit *>(cbbJBRID), static_cast<QLineEdit *>(cbbBMID),
-                         static_cast<QLineEdit *>(cbbCKID)})
+                         static_cast<QLineEdit *>(cbbCKID), static_cast<QLineEdit *>(cbbCKID2)})
         e->setReadOnly(!b.editors);
+    if (m_kind.warehouseFixed)
+        cbbCKID->setReadOnly(true);
     dbdtDJRQ->setReadOnly(!b.editors);
     dbdtJZRQ->setReadOnly(!b.editors);
     dbdtJHRQ->setReadOnly(!b.editors);
@@ -469,31 +512,37 @@ void DocumentWindow::showRefusal(const Refusal &r)
         ShowErrorList(r.messages, this);
     else
         ShowMessage(r.messages.join(u'\n'), this);
-    DataGrid *grid = r.moneyRow && moneyRows ? moneyRows->grid() : m_lines->grid();
+    int row = r.row;
+    DataGrid *grid = r.moneyRow && moneyRows ? moneyRows->grid() : m_lines->gridFor(r, &row);
     if (r.field == u"DWID"_s) {
         cbbDWID->setFocus();
+    } else if (r.field == u"JBRID"_s) {
+        cbbJBRID->setFocus();
     } else if (r.field == u"YY"_s && cbbYY) {
         cbbYY->setFocus();
-    } else if (r.row >= 0 && r.row < grid->model()->rows()) {
+    } else if (row >= 0 && row < grid->model()->rows()) {
         const int c = grid->model()->columnOfField(r.field);
-        grid->setCurrentRow(r.row);
+        grid->setCurrentRow(row);
         if (c >= 0)
-            grid->view()->setCurrentIndex(grid->model()->index(r.row, c));
+            grid->view()->setCurrentIndex(grid->model()->index(row, c));
         grid->view()->setFocus();
-    } else if (r.moneyRow) {
-        grid->view()->setFocus();
+    } else if (r.moneyRow || r.lineSet != 0) {
+        grid->view()->setFocus();  // the set that has no line at all
     }
 }
 
 void DocumentWindow::btnAddClick()
 {
-    if (btnAdd->isEnabled() && newDocument())
-        cbbDWID->setFocus();
+    DocHeader preset;
+    if (!btnAdd->isEnabled() || (m_kind.beforeAdd && !m_kind.beforeAdd(this, preset)) || !newDocument(&preset))
+        return;
+    if (auto *first = m_kind.focusOnAdd.isEmpty() ? nullptr : findChild<QWidget *>(m_kind.focusOnAdd))
+        first->setFocus();
 }
 
 // 新增's new document: fresh numbers of the kind's prefix and the kind's defaults, in insert
 // state. False when no number could be drawn (the failed lookup said so).
-bool DocumentWindow::newDocument()
+bool DocumentWindow::newDocument(const DocHeader *preset)
 {
     Document doc;
     DocHeader &h = doc.header;
@@ -511,6 +560,8 @@ bool DocumentWindow::newDocument()
     if (m_kind.newJZRQToday)
         h.JZRQ = QDate::currentDate();
     h.DJLB = i_DJLB;
+    if (preset)
+        takeIds(h, *preset);
     m_loading = true;
     m_doc = doc;
     b_SH = false;
@@ -522,6 +573,14 @@ bool DocumentWindow::newDocument()
     setState(DocState::Insert);
     refreshBalance();
     return true;
+}
+
+void DocumentWindow::takeIds(DocHeader &h, const DocHeader &from)
+{
+    for (auto [to, id] : {std::pair{&h.DWID, from.DWID}, {&h.JBRID, from.JBRID}, {&h.BMID, from.BMID},
+                          {&h.CKID, from.CKID}, {&h.CKID2, from.CKID2}, {&h.YDID, from.YDID}})
+        if (id)
+            *to = id;
 }
 
 void DocumentWindow::fillDocument(const std::function<void()> &header, const QList<LineValues> &fill)
@@ -544,10 +603,7 @@ bool DocumentWindow::addFilled(const DocHeader &header, const QList<LineValues> 
     fillDocument(
         [&] {
             DocHeader &h = m_doc.header;
-            for (auto [to, from] : {std::pair{&h.DWID, header.DWID}, {&h.JBRID, header.JBRID}, {&h.BMID, header.BMID},
-                                    {&h.CKID, header.CKID}, {&h.CKID2, header.CKID2}})
-                if (from)
-                    *to = from;
+            takeIds(h, header);
             if (!header.BZ.isEmpty())
                 h.BZ = header.BZ;
             if (header.JHRQ.isValid())
@@ -593,6 +649,8 @@ void DocumentWindow::btnSDClick()
 {
     if (!btnSD->isEnabled())
         return;
+    if (m_kind.followUp.make)
+        return m_kind.followUp.make(this);
     const FollowUp f = BuildFollowUp(m_doc.header.ID, m_kind.followUp.rule);
     if (f.refusal.refused())
         return showRefusal(f.refusal);
@@ -615,7 +673,10 @@ bool DocumentWindow::btnSaveClick()
         return false;
     // A cell value refused while it is committed here stops the save: the message was shown and
     // the cell's editor keeps what the operator typed.
-    if (!m_lines->grid()->postEdit() || (moneyRows && !moneyRows->grid()->postEdit()))
+    for (DataGrid *g : m_lines->grids())
+        if (!g->postEdit())
+            return false;
+    if (moneyRows && !moneyRows->grid()->postEdit())
         return false;
     gatherHeader();
     UpdateYYJE();

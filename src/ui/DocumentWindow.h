@@ -56,11 +56,12 @@ public:
 
     // Toolbar.
     QPushButton *btnAdd, *btnEdit, *btnSave, *btnCancel, *btnDelete, *btnSH;
-    QPushButton *btnXD, *btnSD, *btnPrint, *btnConfig, *btnExit;
+    QPushButton *btnXD, *btnSD, *btnPrint, *btnConfig, *btnConfig2, *btnExit;
     // Header editors and labels.
     QLineEdit *dbdtDJBH;
     QDateEdit *dbdtDJRQ;
     LookupEdit *cbbDWID, *cbbJBRID, *cbbBMID, *cbbCKID;
+    LookupEdit *cbbCKID2;  // second warehouse, shown for kinds with DocKind::warehouse2Label
     QDateEdit *dbdtJZRQ;
     QDateEdit *dbdtJHRQ;  // delivery date, shown for kinds with DocLabels::deliveryDate
     QLineEdit *dbdtBZ;
@@ -70,6 +71,7 @@ public:
     QLabel *lblYYJE = nullptr;
     // The line grid the kind shows; the others are nullptr.
     DocLineGrid *lines = nullptr;                   // goods lines
+    DocLineGrid *lines2 = nullptr;                  // goods lines of the second set (DocKind::lines2)
     DocSettlementGrid *settlementLines = nullptr;   // settlement lines of payments and receipts
     DocSubjectGrid *subjectLines = nullptr;         // income and expense lines
     DocMoneyGrid *moneyRows;  // nullptr when the kind has no money rows
@@ -93,8 +95,8 @@ public:
 
     // A follow-up document: a new window of the document kind registered as `className`, owned
     // by `owner` (it closes with it), shown, and put in insert state as 新增 does (the kind's
-    // numbers and defaults), then filled: the header's partner, employee, department, warehouses
-    // and note where `header` gives one, and the lines as given (the new document's ZDBH, its
+    // numbers and defaults), then filled: the header's partner, employee, department, warehouses,
+    // source document (YDID) and note where `header` gives one, and the lines as given (the new document's ZDBH, its
     // category where a line has none, a GUID each). The window's change handlers (partner,
     // new-line defaults, recalculation) are detached while it fills and its display suspended;
     // nothing is saved. nullptr when no document window has that name or 新增 failed.
@@ -119,7 +121,9 @@ private:
     void buildLines();
     void buildYYPanel();
     void showDocument(const std::optional<Document> &doc);
-    bool newDocument();
+    bool newDocument(const DocHeader *preset = nullptr);
+    // The partner, employee, department, warehouses and source of `from` that are set.
+    static void takeIds(DocHeader &h, const DocHeader &from);
     void showHeader();
     void gatherHeader();
     void setState(DocState s);
@@ -132,6 +136,7 @@ private:
 
     DocKind m_kind;
     DocLines *m_lines = nullptr;
+    QList<std::pair<QPushButton *, bool>> m_extra;  // the kind's buttons, enabled while editing or not
     DocState m_state = DocState::Empty;
     Document m_doc;
     QList<qint64> m_added;

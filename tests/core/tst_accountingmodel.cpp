@@ -422,9 +422,11 @@ class TestAccountingModel : public QObject {
                 if (l.DJLB != DJLB::AssemblyOut)
                     total += l.JSHJ;
             }
-            // A stock document is worth its lines (an assembly what it brings in).
+            // A stock document is worth its lines (an assembly what it brings in); a loss or
+            // surplus report carries no total.
             if (IsStockDoc(h.DJLB))
-                QVERIFY2(near(h.JE, Round4(total)), qPrintable(u"total of document %1"_s.arg(h.ID)));
+                QVERIFY2(near(h.JE, h.DJLB == DJLB::Loss || h.DJLB == DJLB::Surplus ? 0 : Round4(total)),
+                         qPrintable(u"total of document %1"_s.arg(h.ID)));
             if (!h.SH)
                 continue;
             double lines = 0, linesJE = 0, paid = 0, advance = 0, bc = 0;
