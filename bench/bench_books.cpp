@@ -1,8 +1,9 @@
 // Bookkeeping throughput: generates a database with years of history through the document
 // store (left behind for inspection), then measures save-and-audit of a 20-line purchase
-// receipt and of a 20-line sale through the store, beside the same rows written with the
-// fewest plain statements (the floor: for the sale that includes reading the stock rows its
-// cost comes from), and prints the ratio.
+// receipt and of a 20-line sale through the store, beside the same rows written as a careful
+// hand-written program would: the fewest statements, prepared once and bound per document (the
+// floor; for the sale that includes reading the stock rows its cost comes from), and prints the
+// ratio.
 //
 //   bench_books [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //               [--goods N] [--partners N] [--docs N] [--years N] [--reuse] [google benchmark options]
@@ -13,11 +14,11 @@
 #include "BookGenerator.h"
 
 #include "core/MessageHook.h"
-#include "core/Pickers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
@@ -39,13 +40,30 @@ struct Options {
     bool reuse = false;
 };
 
-// The document a window hands over: 20 lines of different goods, one money row, numbers drawn.
+// The document a window hands over: 20 lines of goods, one money row, numbers drawn.
 Document twentyLines(int djlb)
 {
     BookGenerator &g = *g_gen;
     const QDate today = QDate::currentDate();
     Document d = g.document(djlb, today, g.pickOf(djlb == 2 ? g.suppliers : g.customers), 0);
     const qint64 wh = g.warehouses.first();
+    if (djlb == 5) {
+        // A shop sells what the warehouse holds: a few base units each of goods with stock there,
+        // so the lines cost from stock (a line beyond stock looks up its latest receipt instead,
+        // a statement of its own; see the README).
+        QList<qint64> held;
+        QSqlQuery q;
+        if (OpenSQL(q, u"SELECT HPID FROM KC WHERE CKID=? AND SL>=5"_s, {wh}))
+            while (q.next())
+                held << q.value(0).toLongLong();
+        if (held.size() >= 20) {
+            for (int i = 0; i < 20; ++i)
+                d.lines << g.line(djlb, held[g.rnd(0, int(held.size()) - 1)], wh, g.rnd(1, 5), 0);
+            d.header.YY = u"应收"_s;
+            d.moneyRows << BookGenerator::money(Round4(BookGenerator::total(d) / 2));
+            return d;
+        }
+    }
     for (int i = 0; i < 20; ++i)
         d.lines << g.line(djlb, g.goods[g.rnd(0, int(g.goods.size()) - 1)], wh, g.rnd(1, 30));
     d.header.YY = djlb == 2 ? u"应付"_s : u"应收"_s;
@@ -60,69 +78,119 @@ void storeSave(benchmark::State &state, int djlb)
         // The window draws its numbers when it starts the document (新增), not when it saves.
         Document d = twentyLines(djlb);
         state.ResumeTiming();
-        if (!DocumentStore::save(d, true).ok())
+        const StoreResult r = DocumentStore::save(d, true);
+        if (!r.ok()) {
+            std::fprintf(stderr, "store refused (%d): %s\n", int(r.status), qPrintable(r.refusal.messages.join(u"; "_s)));
             state.SkipWithError("save failed");
+            break;
+        }
     }
     state.counters["docs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The same rows with the fewest plain statements: header, lines, money row, one stock upsert per
-// line, the tracking row and the balance upsert, in one transaction; nothing read back.
+// The same rows as a careful hand-written program writes them: the fewest statements (header,
+// lines, money row, one stock upsert per line, the tracking row, the balance upsert; for the sale
+// the stock rows its costs come from, read in one statement), each prepared once for the run and
+// bound per document, in one transaction; nothing else read back.
+struct FloorStatements {
+    QSqlQuery header, line, money, stock, track, balance, stockRead;
+
+    static bool prepare(QSqlQuery &q, const QString &sql)
+    {
+        q = QSqlQuery(Db());
+        q.setForwardOnly(true);
+        if (q.prepare(sql))
+            return true;
+        std::fprintf(stderr, "floor statement refused: %s\n", qPrintable(sql));
+        return false;
+    }
+
+    bool prepareAll(int lines)
+    {
+        QStringList marks;
+        for (int i = 0; i < lines; ++i)
+            marks << u"?"_s;
+        return prepare(header, u"INSERT INTO DJ (GUID,DJBH,ZDBH,DJRQ,DJLB,DWID,JE,YJSJE,WJSJE,BCJSJE,ZDRID,ZDSJ,YY,SH) "
+                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,1) RETURNING ID"_s)
+            && prepare(line, u"INSERT INTO DJL (GUID,ZDBH,DJLB,HPID,CKID,CKID2,DWID,SL,DJ,JE,ZK,ZHDJ,ZHJE,SHL,HSDJ,SHE,"
+                             "JSHJ,CBJE,FSL,ZMSL,FZMSL,SHSL,THSL,YDID,KMID,YJSJE,WJSJE,BCJSJE,YE,SKLB,JHRQ,JZRQ,BZ) VALUES "
+                             "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s)
+            && prepare(money, u"INSERT INTO DJ (ZDBH,DJLB,GUID,KMID,JE) VALUES (?,?,?,1,?)"_s)
+            && prepare(stock, u"INSERT INTO KC (CKID,HPID,SL,JE,FSL) VALUES (?,?,?,?,0) ON CONFLICT (CKID,HPID) DO UPDATE "
+                              "SET SL=ROUND(COALESCE(KC.SL,0)+excluded.SL,4), JE=ROUND(COALESCE(KC.JE,0)+excluded.JE,4)"_s)
+            && prepare(track, u"INSERT INTO DJL (JE,YJSJE,WJSJE,BCJSJE,YE,YDID) VALUES (?,0,?,?,?,?)"_s)
+            && prepare(balance, u"INSERT INTO WLDWZ (DWID,YSYF,YUSYF) VALUES (?,?,0) ON CONFLICT (DWID) DO UPDATE SET "
+                                "YSYF=ROUND(COALESCE(WLDWZ.YSYF,0)+excluded.YSYF,4)"_s)
+            && prepare(stockRead, u"SELECT HPID, SL, JE FROM KC WHERE CKID=? AND HPID IN (%1)"_s.arg(marks.join(u',')));
+    }
+
+    static bool run(QSqlQuery &q, const Params &values)
+    {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            q.bindValue(int(i), values.at(i));
+        const bool ok = q.exec();
+        if (!ok)
+            std::fprintf(stderr, "floor statement failed: %s\n", qPrintable(q.lastError().text()));
+        return ok;
+    }
+};
+
 void floorSave(benchmark::State &state, int djlb)
 {
-    const QString lineSql = u"INSERT INTO DJL (GUID,ZDBH,DJLB,HPID,CKID,CKID2,DWID,SL,DJ,JE,ZK,ZHDJ,ZHJE,SHL,HSDJ,SHE,JSHJ,CBJE,"
-                            "FSL,ZMSL,FZMSL,SHSL,THSL,YDID,KMID,YJSJE,WJSJE,BCJSJE,YE,SKLB,JHRQ,JZRQ,BZ) VALUES "
-                            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s;
+    constexpr int kLines = 20;
+    FloorStatements st;
+    if (!st.prepareAll(kLines)) {
+        state.SkipWithError("prepare failed");
+        return;
+    }
     const double s = djlb == 2 ? 1 : -1;
     for (auto _ : state) {
         state.PauseTiming();
         Document d = twentyLines(djlb);
         state.ResumeTiming();
         Transaction tr;
+        bool ok = true;
         const QString no = u"FL%1_%2"_s.arg(g_floorRun).arg(++g_floorSerial);
         double T = 0;
         for (const DocLine &l : d.lines)
             T += l.JSHJ;
         const double P = d.moneyRows.first().JE;
         if (djlb == 5) {
-            // Goods going out leave at the average cost of the moment: the stock rows of the
-            // lines in one statement (a line beyond stock is left at 0 here, which the store
-            // costs from the latest receipt).
-            BoundSql stock{u"SELECT HPID, SL, JE FROM KC WHERE CKID=?"_s, {d.lines.first().CKID}};
-            QList<qint64> ids;
+            // Goods going out leave at the average cost of the moment (a line beyond stock is
+            // left at 0 here, which the store costs from the latest receipt).
+            Params read{d.lines.first().CKID};
             for (const DocLine &l : d.lines)
-                ids << l.HPID;
-            AppendInCondition(stock, u"HPID"_s, ids);
-            QSqlQuery q;
+                read << l.HPID;
             QHash<qint64, std::pair<double, double>> kc;
-            if (OpenSQL(q, stock.sql, stock.params))
-                while (q.next())
-                    kc.insert(q.value(0).toLongLong(), {Num(q.value(1)), Num(q.value(2))});
+            ok = FloorStatements::run(st.stockRead, read);
+            while (ok && st.stockRead.next())
+                kc.insert(st.stockRead.value(0).toLongLong(), {Num(st.stockRead.value(1)), Num(st.stockRead.value(2))});
+            st.stockRead.finish();
             for (DocLine &l : d.lines) {
                 const auto [sl, je] = kc.value(l.HPID);
                 l.CBJE = sl > 0 ? Round2(je * l.sl() * g_gen->ratioOf(l.HPID, l.DWID) / sl) : 0;
             }
         }
-        const qint64 id = InsertReturningId(u"INSERT INTO DJ (GUID,DJBH,ZDBH,DJRQ,DJLB,DWID,JE,YJSJE,WJSJE,BCJSJE,ZDRID,ZDSJ,YY,SH) "
-                                            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,1) RETURNING ID"_s,
-                                            {NewGUIDString(), no, no, d.header.DJRQ, djlb, d.header.DWID, Round4(T), P,
-                                             Round4(T - P), P, 1, d.header.ZDSJ, d.header.YY});
+        ok = ok && FloorStatements::run(st.header, {NewGUIDString(), no, no, d.header.DJRQ, djlb, d.header.DWID, Round4(T), P,
+                                                    Round4(T - P), P, 1, d.header.ZDSJ, d.header.YY})
+            && st.header.next();
+        const qint64 id = ok ? st.header.value(0).toLongLong() : 0;
+        st.header.finish();
         for (const DocLine &l : d.lines)
-            ExecSQLText(lineSql, {NewGUIDString(), no, djlb, l.HPID, l.CKID, 0, l.DWID, *l.SL, l.DJ, *l.JE, l.zk(), l.ZHDJ,
-                                  l.ZHJE, l.SHL, l.HSDJ, l.SHE, l.JSHJ, l.CBJE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                  QVariant(QMetaType(QMetaType::QDate)), QVariant(QMetaType(QMetaType::QDate)), QVariant()});
-        ExecSQLText(u"INSERT INTO DJ (ZDBH,DJLB,GUID,KMID,JE) VALUES (?,?,?,1,?)"_s, {no, MoneyCategory(djlb), NewGUIDString(), P});
+            ok = ok && FloorStatements::run(st.line, {NewGUIDString(), no, djlb, l.HPID, l.CKID, 0, l.DWID, *l.SL, l.DJ, *l.JE,
+                                                      l.zk(), l.ZHDJ, l.ZHJE, l.SHL, l.HSDJ, l.SHE, l.JSHJ, l.CBJE, 0, 0, 0, 0,
+                                                      0, 0, 0, 0, 0, 0, 0, 0, QVariant(QMetaType(QMetaType::QDate)),
+                                                      QVariant(QMetaType(QMetaType::QDate)), QVariant()});
+        ok = ok && FloorStatements::run(st.money, {no, MoneyCategory(djlb), NewGUIDString(), P});
         for (const DocLine &l : d.lines)
-            ExecSQLText(u"INSERT INTO KC (CKID,HPID,SL,JE,FSL) VALUES (?,?,?,?,0) ON CONFLICT (CKID,HPID) DO UPDATE SET "
-                        "SL=ROUND(COALESCE(KC.SL,0)+excluded.SL,4), JE=ROUND(COALESCE(KC.JE,0)+excluded.JE,4)"_s,
-                        {l.CKID, l.HPID, Round4(s * l.sl() * g_gen->ratioOf(l.HPID, l.DWID)), Round4(s * l.CBJE)});
-        ExecSQLText(u"INSERT INTO DJL (JE,YJSJE,WJSJE,BCJSJE,YE,YDID) VALUES (?,0,?,?,?,?)"_s,
-                    {Round4(T), Round4(T), P, Round4(T - P), id});
-        ExecSQLText(u"INSERT INTO WLDWZ (DWID,YSYF,YUSYF) VALUES (?,?,0) ON CONFLICT (DWID) DO UPDATE SET "
-                    "YSYF=ROUND(COALESCE(WLDWZ.YSYF,0)+excluded.YSYF,4)"_s,
-                    {d.header.DWID, Round4(T - P)});
-        if (!tr.commit())
-            state.SkipWithError("commit failed");
+            ok = ok && FloorStatements::run(st.stock, {l.CKID, l.HPID, Round4(s * l.sl() * g_gen->ratioOf(l.HPID, l.DWID)),
+                                                       Round4(s * l.CBJE)});
+        ok = ok && FloorStatements::run(st.track, {Round4(T), Round4(T), P, Round4(T - P), id})
+            && FloorStatements::run(st.balance, {d.header.DWID, Round4(T - P)});
+        if (!ok || !tr.commit()) {
+            state.SkipWithError("floor save failed");
+            break;
+        }
     }
     state.counters["docs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -1,7 +1,8 @@
-// The purchase and sales lists and line details and the stock reports on a large book: for each
-// window, a month and the whole history (the ledger: of one goods), from 查询 through the first
-// paint of the grid with its footer; the current stock and the alarm queries, over 10,000 goods
-// in 5 warehouses with a limit on each; and the memory a whole-history line detail holds.
+// The purchase and sales lists, line details, summaries and the employee performance, and the
+// stock reports on a large book: for each window, a month and the whole history (the ledger: of
+// one goods), from 查询 through the first paint of the grid with its footer; the current stock and
+// the alarm queries, over 10,000 goods in 5 warehouses with a limit on each; and the memory a
+// whole-history line detail holds.
 //
 //   bench_reports [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //                 [--lines N] [--years N] [--reuse] [google benchmark options]
@@ -11,16 +12,26 @@
 
 #include "core/Formats.h"
 #include "inventory/StockReports.h"
+#include "purchasing/uGYSJDDHZ.h"
+#include "purchasing/uGYSJHDHZ.h"
+#include "purchasing/uHPJDDHZ.h"
+#include "purchasing/uHPJHDHZ.h"
 #include "purchasing/uJDDCX.h"
 #include "purchasing/uJDDMX.h"
 #include "purchasing/uJHDCX.h"
 #include "purchasing/uJHDMX.h"
 #include "purchasing/uJTDCX.h"
+#include "sales/uHPXDDHZ.h"
+#include "sales/uHPXSDHZ.h"
+#include "sales/uKHXDDHZ.h"
+#include "sales/uKHXSDHZ.h"
 #include "sales/uXDDCX.h"
 #include "sales/uXDDMX.h"
 #include "sales/uXSDCX.h"
 #include "sales/uXSDMX.h"
 #include "sales/uXTDCX.h"
+#include "sales/uXTDMX.h"
+#include "sales/uZYYJTJ.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 
@@ -31,6 +42,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <regex>
 
 using namespace kalmor;
 using namespace kalmor::bench;
@@ -53,6 +65,13 @@ ui::ReportArgs ofGoods(qint64 goods)
     return a;
 }
 
+ui::ReportArgs returns()
+{
+    ui::ReportArgs a = ui::ReportArgs::CurrentMonth();
+    a.iDJLB = 6;
+    return a;
+}
+
 const QList<Window> &windows()
 {
     static const QList<Window> w{
@@ -66,6 +85,16 @@ const QList<Window> &windows()
         {"JHDMX", [] { return new TfrmJHDMX(nullptr, ui::ReportArgs::CurrentMonth()); }, true},
         {"XDDMX", [] { return new TfrmXDDMX(nullptr, ui::ReportArgs::CurrentMonth()); }, true},
         {"XSDMX", [] { return new TfrmXSDMX(nullptr, ui::ReportArgs::CurrentMonth()); }, true},
+        {"XTDMX", [] { return new TfrmXTDMX(nullptr, returns()); }, true},
+        {"HPJDDHZ", [] { return new TfrmHPJDDHZ(nullptr); }},
+        {"GYSJDDHZ", [] { return new TfrmGYSJDDHZ(nullptr); }},
+        {"HPJHDHZ", [] { return new TfrmHPJHDHZ(nullptr); }},
+        {"GYSJHDHZ", [] { return new TfrmGYSJHDHZ(nullptr); }},
+        {"HPXDDHZ", [] { return new TfrmHPXDDHZ(nullptr); }},
+        {"KHXDDHZ", [] { return new TfrmKHXDDHZ(nullptr); }},
+        {"HPXSDHZ", [] { return new TfrmHPXSDHZ(nullptr); }},
+        {"KHXSDHZ", [] { return new TfrmKHXSDHZ(nullptr); }},
+        {"ZYYJTJ", [] { return new TfrmZYYJTJ(nullptr); }},
         {"KCHZ", [] { return new ui::ReportWindow(KCHZKind(), nullptr); }},
         {"KCMX-goods", [] { return new ui::ReportWindow(KCMXKind(), nullptr, ofGoods(g_ledgerGoods)); }},
         {"KCCX", [] { return new ui::ReportWindow(KCCXKind(), nullptr); }},
@@ -186,8 +215,11 @@ int main(int argc, char **argv)
         }
     }
     bench.runBenchmarks();
+    // The memory of the whole-history details the filter chose.
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    const std::regex chosen(filter.empty() || filter == "all" ? std::string(".") : filter);
     for (int i = 0; i < windows().size(); ++i)
-        if (windows().at(i).heavy)
+        if (windows().at(i).heavy && std::regex_search(std::string(windows().at(i).name) + "/history", chosen))
             detailMemory(i);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "core/Database.h"
 
 #include "core/AppPath.h"
+#include "core/Dialect.h"
 #include "core/Schema.h"
 
 #include <QFileInfo>
@@ -8,12 +9,25 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QDebug>
+#include <memory>
+#include <unordered_map>
 
 namespace kalmor {
 
 namespace {
 
 ConnectionSettings g_current;
+
+// The kept statements of the program's connection (PreparedQuery).
+struct KeptStatement {
+    std::unique_ptr<QSqlQuery> query;
+    quint64 used = 0;
+};
+std::unordered_map<QString, KeptStatement> g_kept;
+quint64 g_uses = 0;
+constexpr qsizetype kKeptStatements = 256;
+
+void forgetKeptStatements() { g_kept.clear(); }
 FailureInjector g_injector;
 int g_depth = 0;          // nesting of Transaction guards
 bool g_doomed = false;    // an inner guard ended without commit
@@ -80,11 +94,9 @@ bool prepareConnection(QSqlDatabase &db, const ConnectionSettings &cs)
     // The schema is checked before anything could write to the file (switching to WAL would).
     if (!hasExpectedSchema(db))
         return false;
-    if (cs.engine == Engine::SQLite) {
-        if (!runPlain(db, QStringLiteral("PRAGMA journal_mode=WAL")) ||
-            !runPlain(db, QStringLiteral("PRAGMA synchronous=FULL")))
+    for (const QString &setting : Dialect::sessionSettings(cs.engine))
+        if (!runPlain(db, setting))
             return false;
-    }
     return true;
 }
 
@@ -140,6 +152,8 @@ bool OpenDatabase() { return OpenDatabase(ReadConnectionSettings(GetAppPath()));
 
 void CloseDatabase()
 {
+    // A prepared statement belongs to its connection: gone before the connection goes.
+    forgetKeptStatements();
     const QString name = QLatin1String(QSqlDatabase::defaultConnection);
     if (QSqlDatabase::contains(name)) {
         {
@@ -156,6 +170,32 @@ void CloseDatabase()
 bool DatabaseIsOpen() { return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen(); }
 
 QSqlDatabase Db() { return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false); }
+
+QSqlQuery *PreparedQuery(const QString &sql)
+{
+    auto it = g_kept.find(sql);
+    if (it == g_kept.end()) {
+        QSqlDatabase db = Db();
+        if (!db.isOpen())
+            return nullptr;
+        if (qsizetype(g_kept.size()) >= kKeptStatements) {
+            // The least recently used goes (statements built per document, IN lists of a
+            // document's goods, are the ones that do not come back).
+            auto oldest = g_kept.begin();
+            for (auto k = g_kept.begin(); k != g_kept.end(); ++k)
+                if (k->second.used < oldest->second.used)
+                    oldest = k;
+            g_kept.erase(oldest);
+        }
+        auto q = std::make_unique<QSqlQuery>(db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            return nullptr;
+        it = g_kept.emplace(sql, KeptStatement{std::move(q), 0}).first;
+    }
+    it->second.used = ++g_uses;
+    return it->second.query.get();
+}
 
 Engine CurrentEngine() { return g_current.engine; }
 

@@ -2,6 +2,7 @@
 #include "core/Dialect.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <functional>
 
@@ -34,6 +35,14 @@ void CloseDatabase();
 bool DatabaseIsOpen();
 
 QSqlDatabase Db();
+// The statements the program runs again and again (writing lines, posting stock and balances,
+// settlement) are prepared once per connection and kept: the query kept for a statement text on
+// the program's connection, prepared on first use; nullptr when the database refuses to prepare
+// it (or there is no connection). The caller binds every value by position, runs it, reads what
+// it needs and finishes it before anything else runs it: an unfinished statement would stay open
+// across a savepoint or a COMMIT on SQLite. The least used are dropped beyond a few hundred;
+// closing the connection drops them all.
+QSqlQuery *PreparedQuery(const QString &sql);
 Engine CurrentEngine();
 const ConnectionSettings &CurrentConnection();
 

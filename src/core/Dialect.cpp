@@ -20,6 +20,13 @@ QString beginTransaction()
     return engine() == Engine::Postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
 }
 
+QStringList sessionSettings(Engine e)
+{
+    if (e == Engine::Postgres)
+        return {QStringLiteral("SET random_page_cost = 1.1")};
+    return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL")};
+}
+
 QString resyncIdentity(Engine e, const QString &table)
 {
     if (e != Engine::Postgres)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace kalmor {
 
@@ -19,6 +20,13 @@ QString ilike();
 // "BEGIN IMMEDIATE" takes SQLite's write lock up front, so two workstations never deadlock
 // upgrading a read lock; PostgreSQL locks rows as it goes.
 QString beginTransaction();
+
+// What the program's connection sets for itself once it is open. SQLite: the write-ahead journal
+// and full syncs. PostgreSQL: random reads priced as the disks and caches of today price them
+// (1.1, not the server default 4, which dates from spinning disks): with 4 the planner reads every
+// header of years of documents for a month's report (100-170 ms on a million lines, against
+// 13 ms), and reading whole histories plans no worse.
+QStringList sessionSettings(Engine e);
 
 // Statement that moves an identity sequence past rows inserted with explicit keys.
 QString resyncIdentity(Engine e, const QString &table);

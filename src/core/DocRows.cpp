@@ -97,11 +97,11 @@ bool runOnDb(const QString &sql)
 bool dropMissing(const QString &sql, const Params &params, const QList<qint64> &given, const QString &table, bool *stale)
 {
     QSet<qint64> stored;
-    QSqlQuery q;
-    if (!OpenSQL(q, sql, params))
+    bool ok = false;
+    for (const QSqlRecord &r : SqlRecords(sql, params, &ok))
+        stored.insert(r.value(0).toLongLong());
+    if (!ok)
         return false;
-    while (q.next())
-        stored.insert(q.value(0).toLongLong());
     for (qint64 id : given) {
         if (id != 0 && !stored.remove(id)) {
             *stale = true;

@@ -67,20 +67,20 @@ Refusal Refusal::list(const QStringList &lines)
 }
 
 namespace {
-qint64 id(const QSqlQuery &q, const char *col) { return q.value(QLatin1String(col)).toLongLong(); }
-double num(const QSqlQuery &q, const char *col) { return Num(q.value(QLatin1String(col))); }
-QString text(const QSqlQuery &q, const char *col) { return q.value(QLatin1String(col)).toString(); }
-QDate date(const QSqlQuery &q, const char *col) { return q.value(QLatin1String(col)).toDate(); }
-std::optional<double> opt(const QSqlQuery &q, const char *col)
+// A row of a query or a record read from one: both answer value(name).
+template <class Row> qint64 id(const Row &q, const char *col) { return q.value(QLatin1String(col)).toLongLong(); }
+template <class Row> double num(const Row &q, const char *col) { return Num(q.value(QLatin1String(col))); }
+template <class Row> QString text(const Row &q, const char *col) { return q.value(QLatin1String(col)).toString(); }
+template <class Row> QDate date(const Row &q, const char *col) { return q.value(QLatin1String(col)).toDate(); }
+template <class Row> std::optional<double> opt(const Row &q, const char *col)
 {
     const QVariant v = q.value(QLatin1String(col));
     if (v.isNull())
         return std::nullopt;
     return Num(v);
 }
-}  // namespace
 
-DocHeader ReadHeaderRow(const QSqlQuery &q)
+template <class Row> DocHeader headerOf(const Row &q)
 {
     DocHeader h;
     h.ID = id(q, "ID");
@@ -113,6 +113,12 @@ DocHeader ReadHeaderRow(const QSqlQuery &q)
     h.YYJE = num(q, "YYJE");
     return h;
 }
+
+}  // namespace
+
+DocHeader ReadHeaderRow(const QSqlQuery &q) { return headerOf(q); }
+
+DocHeader ReadHeaderRow(const QSqlRecord &r) { return headerOf(r); }
 
 DocLine ReadLineRow(const QSqlQuery &q)
 {
@@ -181,13 +187,13 @@ std::optional<DocHeader> LoadHeader(qint64 id, bool *ok)
             *ok = true;
         return *g_postingHeader;
     }
-    QSqlQuery q;
-    const bool opened = OpenSQL(q, QStringLiteral("SELECT * FROM DJ WHERE ID=?"), {id});
+    bool opened = false;
+    const QSqlRecord row = SqlRecord(QStringLiteral("SELECT * FROM DJ WHERE ID=?"), {id}, &opened);
     if (ok)
         *ok = opened;
-    if (!opened || !q.next())
+    if (!opened || row.isEmpty())
         return std::nullopt;
-    return ReadHeaderRow(q);
+    return ReadHeaderRow(row);
 }
 
 std::optional<DocHeader> LoadHeaderOf(qint64 id, std::initializer_list<int> categories, bool *ok)

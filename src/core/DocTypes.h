@@ -11,6 +11,7 @@
 #include <optional>
 
 class QSqlQuery;
+class QSqlRecord;
 
 namespace kalmor {
 
@@ -115,8 +116,10 @@ struct Document {
     QList<MoneyRow> moneyRows;  // only for categories with a money category
 };
 
-// Reading rows: each function takes a query positioned on a row of "SELECT * FROM DJ/DJL".
+// Reading rows: each function takes a query positioned on a row of "SELECT * FROM DJ/DJL" (a
+// header also the record read from one).
 DocHeader ReadHeaderRow(const QSqlQuery &q);
+DocHeader ReadHeaderRow(const QSqlRecord &r);
 DocLine ReadLineRow(const QSqlQuery &q);
 MoneyRow ReadMoneyRow(const QSqlQuery &q);
 

@@ -150,12 +150,12 @@ bool rewritesLines(const Document &doc, bool applied)
 // The cost amounts as the postings left them on the stored lines.
 bool readLineCosts(Document &doc)
 {
-    QSqlQuery q;
-    if (!OpenSQL(q, u"SELECT ID, CBJE FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}))
-        return false;
+    bool ok = false;
     QHash<qint64, double> cost;
-    while (q.next())
-        cost.insert(q.value(0).toLongLong(), Num(q.value(1)));
+    for (const QSqlRecord &r : SqlRecords(u"SELECT ID, CBJE FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}, &ok))
+        cost.insert(r.value(0).toLongLong(), Num(r.value(1)));
+    if (!ok)
+        return false;
     for (DocLine &l : doc.lines)
         l.CBJE = cost.value(l.ID, l.CBJE);
     return true;

@@ -41,13 +41,14 @@ bool ReadDocAmounts(const QString &zdbh, int djlb, const QString &lineColumn, Do
         return true;
     // "+DJLB" keeps SQLite from walking every money row of the category through the DJLB index:
     // the link key finds the few rows of one document (so in every statement on money rows).
-    QSqlQuery q;
-    if (!OpenSQL(q, u"SELECT SUM(JE), SUM(CASE WHEN KMID IN (2,3) THEN JE ELSE 0 END) FROM DJ WHERE ZDBH=? AND +DJLB=?"_s,
-                 {zdbh, money}))
+    const QSqlRecord row =
+        SqlRecord(u"SELECT SUM(JE), SUM(CASE WHEN KMID IN (2,3) THEN JE ELSE 0 END) FROM DJ WHERE ZDBH=? AND +DJLB=?"_s,
+                  {zdbh, money}, &ok);
+    if (!ok)
         return false;
-    if (q.next()) {
-        out.paid = Num(q.value(0));
-        out.advance = Num(q.value(1));
+    if (!row.isEmpty()) {
+        out.paid = Num(row.value(0));
+        out.advance = Num(row.value(1));
     }
     return true;
 }

@@ -9,6 +9,8 @@ namespace kalmor {
 
 ReportCondition IdCondition(const QString &column, qint64 id) { return {u" AND (%1=?)"_s.arg(column), {id}}; }
 
+ReportCondition NoIdCondition(const QString &column) { return {u" AND (COALESCE(%1,0)=0)"_s.arg(column), {}}; }
+
 ReportCondition DateRangeCondition(const QString &column, const QDate &begin, const QDate &end)
 {
     return {u" AND (%1>=? AND %1<=?)"_s.arg(column), {begin, end}};

@@ -41,6 +41,8 @@ struct ReportCondition {
 
 // " AND (column=?)".
 ReportCondition IdCondition(const QString &column, qint64 id);
+// " AND (COALESCE(column,0)=0)": the rows without one (no employee, no partner).
+ReportCondition NoIdCondition(const QString &column);
 // " AND (column>=? AND column<=?)": both days included.
 ReportCondition DateRangeCondition(const QString &column, const QDate &begin, const QDate &end);
 // " AND (column<=?)".

@@ -24,6 +24,28 @@ bool run(QSqlQuery &q, const QString &sql, const Params &params)
     return q.exec();
 }
 
+// A statement with values runs through its kept prepared query (PreparedQuery): bound and run
+// here, read and finished by the caller. nullptr when it has none (no values, or the database
+// refused to prepare it): the caller runs it the plain way, which reports what went wrong.
+QSqlQuery *runKept(const QString &sql, const Params &params, bool *ok)
+{
+    if (params.isEmpty())
+        return nullptr;
+    QSqlQuery *q = PreparedQuery(sql);
+    if (!q)
+        return nullptr;
+    for (qsizetype i = 0; i < params.size(); ++i)
+        q->bindValue(int(i), params.at(i));
+    *ok = !InjectedFailure(sql) && q->exec();
+    return q;
+}
+
+void reportFailure(const char *what, const QString &error, const QString &message)
+{
+    qWarning().noquote() << what << error;
+    ShowCoreMessage(message);
+}
+
 }  // namespace
 
 bool ExecQuiet(QSqlQuery &query, const QString &sql, const Params &params) { return run(query, sql, params); }
@@ -44,6 +66,15 @@ bool OpenSQL(QSqlQuery &query, const QString &sql, const Params &params) { retur
 
 int ExecSQLCount(const QString &sql, const Params &params)
 {
+    bool ok = false;
+    if (QSqlQuery *k = runKept(sql, params, &ok)) {
+        const int n = ok ? k->numRowsAffected() : -1;
+        const QString error = ok ? QString() : k->lastError().text();
+        k->finish();
+        if (!ok)
+            reportFailure("ExecSQL:", error, u"ExecSQL出错"_s + sql);
+        return n;
+    }
     QSqlQuery q(Db());
     if (run(q, sql, params))
         return q.numRowsAffected();
@@ -67,6 +98,17 @@ int GetSQLRecordCount(const QString &sql, const Params &params)
 
 QVariant SqlScalar(const QString &sql, const Params &params, bool *ok)
 {
+    bool ran = false;
+    if (QSqlQuery *k = runKept(sql, params, &ran)) {
+        const QVariant v = ran && k->next() ? k->value(0) : QVariant();
+        const QString error = ran ? QString() : k->lastError().text();
+        k->finish();
+        if (!ran)
+            reportFailure("OpenTable:", error, u"OpenTable出错"_s + sql);
+        if (ok)
+            *ok = ran;
+        return v;
+    }
     QSqlQuery q;
     const bool opened = OpenSQL(q, sql, params);
     if (ok)
@@ -76,8 +118,53 @@ QVariant SqlScalar(const QString &sql, const Params &params, bool *ok)
     return QVariant();
 }
 
+namespace {
+
+// The rows of a SELECT, at most `limit` of them (0: all), read whole and the statement finished.
+QList<QSqlRecord> readRecords(const QString &sql, const Params &params, bool *ok, qsizetype limit)
+{
+    QList<QSqlRecord> rows;
+    const auto more = [&] { return limit == 0 || rows.size() < limit; };
+    bool ran = false;
+    if (QSqlQuery *k = runKept(sql, params, &ran)) {
+        while (ran && more() && k->next())
+            rows << k->record();
+        const QString error = ran ? QString() : k->lastError().text();
+        k->finish();
+        if (!ran)
+            reportFailure("OpenTable:", error, u"OpenTable出错"_s + sql);
+    } else {
+        QSqlQuery q;
+        ran = OpenSQL(q, sql, params);
+        while (ran && more() && q.next())
+            rows << q.record();
+    }
+    if (ok)
+        *ok = ran;
+    return rows;
+}
+
+}  // namespace
+
+QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params, bool *ok) { return readRecords(sql, params, ok, 0); }
+
+QSqlRecord SqlRecord(const QString &sql, const Params &params, bool *ok)
+{
+    // One row is all the callers read: the statement finishes there.
+    return readRecords(sql, params, ok, 1).value(0);
+}
+
 qint64 InsertReturningId(const QString &sql, const Params &params)
 {
+    bool ran = false;
+    if (QSqlQuery *k = runKept(sql, params, &ran)) {
+        const qint64 id = ran && k->next() ? k->value(0).toLongLong() : -1;
+        const QString error = ran ? QString() : k->lastError().text();
+        k->finish();
+        if (id < 0)
+            reportFailure("ExecSQL:", error, u"ExecSQL出错"_s + sql);
+        return id;
+    }
     QSqlQuery q(Db());
     if (run(q, sql, params) && q.next())
         return q.value(0).toLongLong();

@@ -1,13 +1,17 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
 namespace kalmor {
 
 // Values always travel as bound parameters ("?" placeholders, in order); SQL text is built only
-// from our own constants and column names.
+// from our own constants and column names. A statement with values that ExecSQLText,
+// ExecSQLCount, InsertReturningId, SqlScalar, SqlRecord or SqlRecords runs is prepared once per
+// connection and kept (PreparedQuery in core/Database.h): the statements the store runs for every
+// document are parsed and planned once. OpenSQL hands its query to the caller and prepares anew.
 using Params = QVariantList;
 
 // Runs a SELECT on the given connection. On failure shows "OpenTable出错" followed by the
@@ -25,6 +29,12 @@ int GetSQLRecordCount(const QString &sql, const Params &params = {});
 // First column of the first row; an invalid QVariant when there is no row or the statement failed
 // (ok tells which).
 QVariant SqlScalar(const QString &sql, const Params &params = {}, bool *ok = nullptr);
+// The first row of a SELECT (names and values; an empty record when there is none), and all its
+// rows: read whole and finished at once, so the statement can be the kept prepared one
+// (PreparedQuery) the next time too. For the reads the store runs for every document; ok false
+// after the "OpenTable出错" message when the statement failed.
+QSqlRecord SqlRecord(const QString &sql, const Params &params = {}, bool *ok = nullptr);
+QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params = {}, bool *ok = nullptr);
 // INSERT ... RETURNING ID; -1 after the message when it fails.
 qint64 InsertReturningId(const QString &sql, const Params &params = {});
 

@@ -39,6 +39,17 @@ bool openLines(qint64 docId, QSqlQuery &q, const QString &sql, const Params &mor
     return OpenSQL(q, sql, Params{h->ZDBH} + more);
 }
 
+// The same read whole (a statement every posting runs: kept prepared).
+bool readLines(qint64 docId, QList<QSqlRecord> &rows, const QString &sql)
+{
+    bool ok = false;
+    const std::optional<DocHeader> h = LoadHeader(docId, &ok);
+    if (!ok || !h)
+        return ok;
+    rows = SqlRecords(sql, {h->ZDBH}, &ok);
+    return ok;
+}
+
 }  // namespace
 
 bool UpdateKC(qint64 hpid, qint64 ckid, int direction, double qty, double value, double secondaryQty)
@@ -83,11 +94,11 @@ double emptyStockUnitCost(int djlb, qint64 ydid, qint64 hpid, qint64 ckid)
 // The stored goods lines of a document in storage order; false when reading failed.
 bool readStockLines(qint64 docId, QList<StockLine> &lines)
 {
-    QSqlQuery q;
-    if (!openLines(docId, q, u"SELECT L.ID, L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.FSL, %1 AS DWGX, L.YDID FROM DJL L "
-                              "WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(kRatioSql)))
+    QList<QSqlRecord> rows;
+    if (!readLines(docId, rows, u"SELECT L.ID, L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.FSL, %1 AS DWGX, L.YDID FROM DJL L "
+                                "WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(kRatioSql)))
         return false;
-    while (q.next()) {
+    for (const QSqlRecord &q : std::as_const(rows)) {
         StockLine l;
         l.id = q.value(0).toLongLong();
         l.djlb = q.value(1).toInt();
@@ -116,13 +127,20 @@ class LineCoster {
 public:
     bool prepare(const QList<StockLine> &lines)
     {
-        QList<qint64> goods;
-        for (const StockLine &l : lines)
-            if (l.ckid != 0 && isCostedFromStock(l.djlb) && !goods.contains(l.hpid))
+        QList<qint64> goods, warehouses;
+        for (const StockLine &l : lines) {
+            if (l.ckid == 0 || !isCostedFromStock(l.djlb))
+                continue;
+            if (!goods.contains(l.hpid))
                 goods << l.hpid;
+            if (!warehouses.contains(l.ckid))
+                warehouses << l.ckid;
+        }
         if (goods.isEmpty())
             return true;
+        // The warehouses too, so the stock key (CKID, HPID) finds the rows instead of a scan.
         BoundSql s{u"SELECT CKID, HPID, SL, JE FROM KC WHERE 1=1"_s, {}};
+        AppendInCondition(s, u"CKID"_s, warehouses);
         AppendInCondition(s, u"HPID"_s, goods);
         QSqlQuery q;
         if (!OpenSQL(q, s.sql, s.params))
@@ -311,16 +329,16 @@ double GetLatestInCost(qint64 hpid, qint64 ckid)
 {
     // Lines of audited documents that brought the goods in (a transfer into its CKID2), those of
     // this warehouse first, then the latest by document date and entry.
-    QSqlQuery q;
     const QString sql =
         u"SELECT L.CBJE, L.SL * %1 AS Q FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.DJLB BETWEEN 1 AND 19 "
         "WHERE L.HPID=? AND H.SH<>0 AND L.SL>0 AND L.DJLB IN (2,6,7,9,14,19,1102) "
         "ORDER BY CASE WHEN (L.DJLB=9 AND L.CKID2=?) OR (L.DJLB<>9 AND L.CKID=?) THEN 0 ELSE 1 END, "
         "H.DJRQ DESC, L.ID DESC LIMIT 1"_s.arg(u"COALESCE(%1,1)"_s.arg(kRatioSql));
-    if (!OpenSQL(q, sql, {hpid, ckid, ckid}) || !q.next())
+    const QSqlRecord row = SqlRecord(sql, {hpid, ckid, ckid});
+    if (row.isEmpty())
         return 0;
-    const double base = Num(q.value(1));
-    return base > 0 ? Num(q.value(0)) / base : 0;
+    const double base = Num(row.value(1));
+    return base > 0 ? Num(row.value(0)) / base : 0;
 }
 
 double GetSaleLineUnitCost(qint64 saleLineId, bool *found)

@@ -8,6 +8,10 @@
 #include "purchasing/uJHDMX.h"
 #include "purchasing/uJTD.h"
 #include "purchasing/uJTDCX.h"
+#include "purchasing/uGYSJDDHZ.h"
+#include "purchasing/uGYSJHDHZ.h"
+#include "purchasing/uHPJDDHZ.h"
+#include "purchasing/uHPJHDHZ.h"
 #include "ui/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -34,6 +38,10 @@ void RegisterPurchasingWindows()
     ui::RegisterReportWindow(u"TfrmJDDMX"_s, [](QWidget *owner, const ui::ReportArgs &a) {
         return new TfrmJDDMX(owner, a);
     });
+    ui::RegisterWindow(u"TfrmHPJHDHZ"_s, [](QWidget *owner) { return new TfrmHPJHDHZ(owner); });
+    ui::RegisterWindow(u"TfrmGYSJHDHZ"_s, [](QWidget *owner) { return new TfrmGYSJHDHZ(owner); });
+    ui::RegisterWindow(u"TfrmHPJDDHZ"_s, [](QWidget *owner) { return new TfrmHPJDDHZ(owner); });
+    ui::RegisterWindow(u"TfrmGYSJDDHZ"_s, [](QWidget *owner) { return new TfrmGYSJDDHZ(owner); });
 }
 
 }  // namespace kalmor

@@ -8,6 +8,12 @@
 #include "sales/uXSDMX.h"
 #include "sales/uXTD.h"
 #include "sales/uXTDCX.h"
+#include "sales/uHPXDDHZ.h"
+#include "sales/uHPXSDHZ.h"
+#include "sales/uKHXDDHZ.h"
+#include "sales/uKHXSDHZ.h"
+#include "sales/uXTDMX.h"
+#include "sales/uZYYJTJ.h"
 #include "ui/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -33,6 +39,14 @@ void RegisterSalesWindows()
     });
     ui::RegisterReportWindow(u"TfrmXDDMX"_s, [](QWidget *owner, const ui::ReportArgs &a) {
         return new TfrmXDDMX(owner, a);
+    });
+    ui::RegisterWindow(u"TfrmHPXSDHZ"_s, [](QWidget *owner) { return new TfrmHPXSDHZ(owner); });
+    ui::RegisterWindow(u"TfrmKHXSDHZ"_s, [](QWidget *owner) { return new TfrmKHXSDHZ(owner); });
+    ui::RegisterWindow(u"TfrmHPXDDHZ"_s, [](QWidget *owner) { return new TfrmHPXDDHZ(owner); });
+    ui::RegisterWindow(u"TfrmKHXDDHZ"_s, [](QWidget *owner) { return new TfrmKHXDDHZ(owner); });
+    ui::RegisterWindow(u"TfrmZYYJTJ"_s, [](QWidget *owner) { return new TfrmZYYJTJ(owner); });
+    ui::RegisterReportWindow(u"TfrmXTDMX"_s, [](QWidget *owner, const ui::ReportArgs &a) {
+        return new TfrmXTDMX(owner, a);
     });
 }
 

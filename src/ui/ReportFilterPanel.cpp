@@ -63,6 +63,8 @@ ReportFilterPanel::ReportFilterPanel(const QList<ReportFilter> &filters, bool da
         b.filter = f;
         QWidget *box = makeBox(b);
         m_boxes << b;
+        if (!box)
+            continue;
         if (f.box == FilterBox::DateRange) {
             // The check box and the two dates take the room of two boxes with their labels.
             if (slot % kPairsPerRow == kPairsPerRow - 1)
@@ -124,6 +126,13 @@ LookupEdit *ReportFilterPanel::lookupBox(const ReportFilter &f, const QString &n
     box->setSource(LookupSource::shared(source), display, drop);
     box->setDropHeaderVisible(header);
     box->setMinimumWidth(130);
+    // Choosing or typing ends a "(无)" the window was opened with.
+    const auto chosen = [this, box] {
+        m_without.remove(box);
+        box->setPlaceholderText(QString());
+    };
+    connect(box, &LookupEdit::valueChanged, this, chosen);
+    connect(box, &QLineEdit::textEdited, this, chosen);
     return box;
 }
 
@@ -235,6 +244,8 @@ QWidget *ReportFilterPanel::makeBox(Box &b)
         b.widget = value;
         return w;
     }
+    case FilterBox::Unit:
+        return nullptr;
     }
     return b.widget = lookup;
 }
@@ -264,9 +275,14 @@ QLineEdit *ReportFilterPanel::compareValue(const QString &name) const
 
 void ReportFilterPanel::setArgs(const ReportArgs &a)
 {
-    const auto setId = [](LookupEdit *box, qint64 id) {
-        if (box)
-            box->setValue(id == 0 ? QVariant() : QVariant(id));
+    const auto setId = [this](LookupEdit *box, qint64 id) {
+        if (!box)
+            return;
+        box->setValue(id <= 0 ? QVariant() : QVariant(id));
+        if (id < 0) {
+            m_without.insert(box);
+            box->setPlaceholderText(u"(无)"_s);
+        }
     };
     if (cxCheckBox1) {
         cxCheckBox1->setChecked(a.bCh);
@@ -286,6 +302,8 @@ void ReportFilterPanel::setArgs(const ReportArgs &a)
     setId(cbbKMID, a.iKMID);
     if (dtDJBH)
         dtDJBH->setText(a.sDJBH);
+    m_unit = a.iDWIDL;
+    m_unitGoods = a.iHPID;
     for (const Box &b : m_boxes) {
         if (b.filter.box != FilterBox::Choice || !b.filter.arg)
             continue;
@@ -322,7 +340,8 @@ QList<ReportCondition> ReportFilterPanel::conditions(ReportArgs &applied) const
         case FilterBox::Warehouse2:
         case FilterBox::Subject: {
             // Only a chosen entry counts: a typed text that names none leaves the box without id.
-            const qint64 id = idOf(static_cast<LookupEdit *>(b.widget));
+            const auto *box = static_cast<LookupEdit *>(b.widget);
+            const qint64 id = idOf(box);
             int ReportArgs::*arg = f.box == FilterBox::Partner      ? &ReportArgs::iDWID
                                    : f.box == FilterBox::Employee   ? &ReportArgs::iJBRID
                                    : f.box == FilterBox::Department ? &ReportArgs::iBMID
@@ -330,9 +349,22 @@ QList<ReportCondition> ReportFilterPanel::conditions(ReportArgs &applied) const
                                    : f.box == FilterBox::Warehouse  ? &ReportArgs::iCKID
                                    : f.box == FilterBox::Warehouse2 ? &ReportArgs::iCKID2
                                                                     : &ReportArgs::iKMID;
+            if (m_without.contains(box)) {
+                applied.*arg = -1;
+                out << NoIdCondition(f.column);
+                break;
+            }
             applied.*arg = int(id);
             if (id != 0)
                 out << IdCondition(f.column, id);
+            break;
+        }
+        case FilterBox::Unit: {
+            // The unit belongs to the goods it came with: another goods item drops it.
+            const bool kept = m_unit != 0 && cbbHPID && m_unitGoods != 0 && idOf(cbbHPID) == m_unitGoods;
+            applied.iDWIDL = kept ? int(m_unit) : 0;
+            if (kept)
+                out << IdCondition(f.column, m_unit);
             break;
         }
         case FilterBox::Number:

@@ -2,6 +2,7 @@
 #include "core/ReportSql.h"
 #include "ui/ReportKind.h"
 
+#include <QSet>
 #include <QWidget>
 
 class QCheckBox;
@@ -25,7 +26,8 @@ public:
     // summaries, queries); otherwise they stay enabled and the box only decides (line details).
     ReportFilterPanel(const QList<ReportFilter> &filters, bool datesFollowCheck, QWidget *parent);
 
-    // The boxes show these arguments (an id of 0 shows nothing).
+    // The boxes show these arguments (an id of 0 shows nothing; -1 shows "(无)" and asks for the
+    // rows without one until the user changes the box).
     void setArgs(const ReportArgs &args);
     // The conditions of the boxes as they stand, in statement order; `applied` takes what they
     // amount to (0 or empty for a box that adds nothing; the dates also while the range is off).
@@ -63,6 +65,8 @@ private:
 
     QList<Box> m_boxes;
     bool m_datesFollowCheck = false;
+    QSet<const LookupEdit *> m_without;  // boxes asking for the rows without one
+    qint64 m_unit = 0, m_unitGoods = 0;  // the lines' unit and the goods it belongs to
 };
 
 }  // namespace kalmor::ui

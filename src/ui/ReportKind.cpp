@@ -143,6 +143,8 @@ ReportFilter CompareFilter(const QString &name, const QString &label, const QStr
     return f;
 }
 
+ReportFilter UnitFilter(const QString &column) { return filter(FilterBox::Unit, column); }
+
 QString DocumentWindowClass(int djlb)
 {
     static const QHash<int, QString> classes{

@@ -58,7 +58,10 @@
 // EndDateFilter("D.JZRQ") (what fell due before the day: BeforeDateFilter); alarm limits CompareFilter("XX", "报警下限", "KB.XX"); opening by a
 // single click drill.singleClick; opening rows answered with a message drill.refusals; a
 // statement of several selects sql.text; the date order of stock and money reports
-// DateOrder::WarnAndRun.
+// DateOrder::WarnAndRun; a goods summary's row handing its unit to the line detail
+// UnitFilter() there and drill.detailArgs setting ReportArgs::iDWIDL; a row of documents without
+// an employee (or partner, ...) handing -1 for it: the box then shows "(无)" and the detail lists
+// the rows whose column is empty or 0.
 //
 // ReportPieces.h holds the pieces the reports share (the filters of lists and line details, the
 // columns of a line, the list of document headers).
@@ -103,6 +106,8 @@ enum class FilterBox {
     Choice,      // a box of fixed items, each with its own condition (audit state, line kind)
     EndDate,     // one date, rows up to it (tEnd); no check box
     Compare,     // a number and an operator (">", "<", "=") compared with the column
+    Unit,        // no box: the lines' unit the window was opened with (iDWIDL), applied while the
+                 // goods box holds the goods it came with (a goods summary's row: goods and unit)
 };
 
 // An item of a Choice box: its text, its condition (our own text, without "AND"; a "?" in it is
@@ -217,6 +222,7 @@ ReportFilter EndDateFilter(const QString &column, const QString &label = QString
 // The end date, rows strictly before it (overdue: the agreed day has passed).
 ReportFilter BeforeDateFilter(const QString &column, const QString &label = QStringLiteral("结束日期"));
 ReportFilter CompareFilter(const QString &name, const QString &label, const QString &column);
+ReportFilter UnitFilter(const QString &column = QStringLiteral("DL.DWID"));
 
 // The document window class of a category ("TfrmJHD" for 2), empty for a category without one.
 // The one table every report opens documents through.

@@ -13,7 +13,7 @@ QList<ReportFilter> ListFilters(int partnerKind)
 QList<ReportFilter> LineFilters(int partnerKind)
 {
     return {DateRangeFilter(), PartnerFilter(partnerKind), EmployeeFilter(), DepartmentFilter(),
-            GoodsFilter(), WarehouseFilter(u"DL.CKID"_s), NumberFilter()};
+            GoodsFilter(), WarehouseFilter(u"DL.CKID"_s), NumberFilter(), UnitFilter()};
 }
 
 ReportKind DocumentListKind(const QString &formName, const QString &caption, int tag, int djlb, int partnerKind)

@@ -21,7 +21,8 @@ inline const QString kLinesFrom = QStringLiteral(
 
 // Date range, partner, employee, department, header warehouse, number and audit state.
 QList<ReportFilter> ListFilters(int partnerKind);
-// Date range, partner, employee, department, goods, line warehouse and number.
+// Date range, partner, employee, department, goods, line warehouse and number, and the unit a
+// goods summary's row hands on (no box).
 QList<ReportFilter> LineFilters(int partnerKind);
 
 // The list of the headers of one category ("进货单查询" and its kin): date, number, partner,

@@ -21,7 +21,8 @@ namespace kalmor::ui {
 // and opens them with the Open… functions below, which show the window as a tab of the frame,
 // tie it to its owner (it closes when the owner goes) and keep single instances single.
 
-// The filter arguments of a line-detail report window; 0 or empty means "no filter".
+// The filter arguments of a line-detail report window; 0 or empty means "no filter", an id of
+// -1 the rows without one (the documents of no employee).
 struct ReportArgs {
     int iDJLB = 0;     // document category (windows bound to one)
     int iDJLBL = 0;    // line category (assembly and disassembly)
@@ -32,6 +33,7 @@ struct ReportArgs {
     int iJBRID = 0;
     int iBMID = 0;
     int iHPID = 0;
+    int iDWIDL = 0;    // the lines' unit, with iHPID (a goods summary's row); no box of its own
     int iCKID = 0;
     int iCKID2 = 0;    // receiving warehouse (transfers)
     int iKMID = 0;     // account (income and expenses)

@@ -47,6 +47,18 @@ private slots:
         }
     }
 
+    void connectionSetsItsSession()
+    {
+        // A month's report must not read every header of the years before it (PostgreSQL), and
+        // a write must reach the disk before it counts (SQLite).
+        if (test::TestDatabase::isPostgres()) {
+            QCOMPARE(SqlScalar(u"SHOW random_page_cost"_s).toString(), u"1.1"_s);
+        } else {
+            QCOMPARE(SqlScalar(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
+            QCOMPARE(SqlScalar(u"PRAGMA synchronous"_s).toInt(), 2);
+        }
+    }
+
     void seedRows_data()
     {
         QTest::addColumn<QString>("sql");

@@ -1,0 +1,28 @@
+#include "sales/uXTDMX.h"
+
+#include "core/DocTypes.h"
+#include "sales/uXSDMX.h"
+#include "ui/ReportPieces.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+TfrmXTDMX *frmXTDMX = nullptr;
+
+ui::ReportKind XTDMXKind(int djlb)
+{
+    using namespace ui;
+    ReportKind k = TradeLineKind(u"frmXTDMX"_s, u"销售退货单明细"_s, 0, {djlb}, 0, 1,
+                                 {u"客户编号"_s, u"客户名称"_s, u"发货数量"_s});
+    InsertColumnsAfter(k.columns, u"JSHJ"_s, SaleCostColumns(0));
+    return k;
+}
+
+TfrmXTDMX::TfrmXTDMX(QWidget *owner, const ui::ReportArgs &args)
+    : ReportWindow(XTDMXKind(args.iDJLB ? args.iDJLB : int(DJLB::SalesReturn)), owner, args)
+{
+    ui::TrackReference(this, frmXTDMX);
+}
+
+}  // namespace kalmor

@@ -1,0 +1,224 @@
+// The sales summaries and the employee performance on the small report book: cost and margin
+// per goods and unit, a sale and its whole return netting to 0, the performance of employees
+// with paid, unpaid and returned sales, its 明细 into the return lines, and every report window
+// of purchasing and sales there for the navigation.
+#include "../purchasing/ReportFixture.h"
+#include "TestDb.h"
+
+#include "core/Catalogue.h"
+#include "core/Database.h"
+#include "purchasing/RegisterPurchasing.h"
+#include "sales/RegisterSales.h"
+#include "sales/uHPXSDHZ.h"
+#include "sales/uKHXDDHZ.h"
+#include "sales/uXDDMX.h"
+#include "sales/uXSDMX.h"
+#include "sales/uXTDMX.h"
+#include "sales/uZYYJTJ.h"
+#include "ui/LookupEdit.h"
+#include "ui/Messages.h"
+#include "ui/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kalmor;
+using namespace kalmor::ui;
+using namespace Qt::StringLiterals;
+
+class TestSalesSummaries : public QObject {
+    Q_OBJECT
+    test::TestDatabase db;
+    test::ReportBook book;
+    qint64 goodsD = 0, e1 = 0, e2 = 0, e3 = 0;
+    // Goods filters of the data rows.
+    QVariant goodsOf(int which) const { return which == 1 ? QVariant(book.goodsA) : QVariant(); }
+
+    bool sale(const QString &name, int djlb, qint64 employee, const QList<DocLine> &lines, double paid = 0)
+    {
+        Document d = test::reportDoc(djlb, book.c2, book.main, QDate::currentDate(), lines);
+        d.header.JBRID = employee;
+        if (paid != 0)
+            d.moneyRows << test::money(paid);
+        // The store costs the lines from stock; the spanners cost 6 a piece here.
+        return test::addReportDoc(book, name, d, true)
+            && ExecSQLText(u"UPDATE DJL SET CBJE=SL*6 WHERE ZDBH=(SELECT ZDBH FROM DJ WHERE ID=?)"_s, {book.id.value(name)});
+    }
+
+    static void show(ReportWindow *w, const QStringList &fields)
+    {
+        for (const QString &f : fields)
+            w->cxGrid1DBTableView1->setColumnVisible(w->cxGrid1DBTableView1->columnIndex(f), true);
+        QVERIFY(w->btnCXClick());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KALMOR_REQUIRE_ENGINE();
+        QVERIFY(test::openReportBook(db, book));
+        RegisterPurchasingWindows();
+        RegisterSalesWindows();
+        auto employee = [](const QString &code, const QString &name) {
+            return test::addRow(u"INSERT INTO ZY (ZYBH,ZYXM) VALUES (?,?) RETURNING ID"_s, {code, name});
+        };
+        e1 = employee(u"101"_s, u"李明"_s);
+        e2 = employee(u"102"_s, u"赵红"_s);
+        e3 = employee(u"103"_s, u"孙刚"_s);
+        goodsD = test::addGoods(u"扳手"_s, book.ge);
+        // Li: a sale of 100 paid at once, one of 50 unpaid, 20 of the first taken back unpaid.
+        // Zhao: 40 paid at once. Sun: 30 sold and all of it returned.
+        QVERIFY(sale(u"E1A"_s, 5, e1, {test::goodsLine(5, goodsD, book.main, 10, 10, book.ge)}, 100));
+        QVERIFY(sale(u"E1B"_s, 5, e1, {test::goodsLine(5, goodsD, book.main, 5, 10, book.ge)}));
+        QVERIFY(sale(u"E1R"_s, 6, e1, {test::returnLineOf(book.id.value(u"E1A"_s), 6, 2)}));
+        QVERIFY(sale(u"E2A"_s, 5, e2, {test::goodsLine(5, goodsD, book.main, 4, 10, book.ge)}, 40));
+        QVERIFY(sale(u"E3A"_s, 5, e3, {test::goodsLine(5, goodsD, book.main, 3, 10, book.ge)}));
+        QVERIFY(sale(u"E3R"_s, 6, e3, {test::returnLineOf(book.id.value(u"E3A"_s), 6, 3)}));
+    }
+
+    void cleanupTestCase() { db.drop(); }
+
+    void goodsRowsWithMargin_data()
+    {
+        QTest::addColumn<int>("goods");  // 0 every goods item, 1 the drill
+        QTest::addColumn<QStringList>("quantities");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QStringList>("costs");
+        QTest::addColumn<QStringList>("margins");
+        QTest::addColumn<QStringList>("rates");
+        QTest::addColumn<QStringList>("totals");  // JSHJ, CBJE, XSML
+
+        // Half of the drill sale returned: 50 with tax at a cost of 30; the free screw costs 7;
+        // 17 spanners net 170 at a cost of 102 (Sun's sale and return cancel out).
+        QTest::newRow("every goods item") << 0 << QStringList{u"5"_s, u"1"_s, u"17"_s}
+                                          << QStringList{u"50.00"_s, u"0.00"_s, u"170.00"_s}
+                                          << QStringList{u"30.00"_s, u"7.00"_s, u"102.00"_s}
+                                          << QStringList{u"20.00"_s, u"-7.00"_s, u"68.00"_s}
+                                          << QStringList{u"40"_s, QString(), u"40"_s}
+                                          << QStringList{u"220.00"_s, u"139.00"_s, u"81.00"_s};
+        QTest::newRow("the drill") << 1 << QStringList{u"5"_s} << QStringList{u"50.00"_s} << QStringList{u"30.00"_s}
+                                   << QStringList{u"20.00"_s} << QStringList{u"40"_s}
+                                   << QStringList{u"50.00"_s, u"30.00"_s, u"20.00"_s};
+    }
+
+    void goodsRowsWithMargin()
+    {
+        QFETCH(int, goods);
+        QFETCH(QStringList, quantities);
+        QFETCH(QStringList, amounts);
+        QFETCH(QStringList, costs);
+        QFETCH(QStringList, margins);
+        QFETCH(QStringList, rates);
+        QFETCH(QStringList, totals);
+        MessageRecorder rec;
+        std::unique_ptr<TfrmHPXSDHZ> w(new TfrmHPXSDHZ(nullptr));
+        w->cbbHPID->setValue(goodsOf(goods));
+        show(w.get(), {u"JSHJ"_s});
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(test::gridValues(w.get(), u"SL"_s), quantities);
+        QCOMPARE(test::gridValues(w.get(), u"JSHJ"_s), amounts);
+        QCOMPARE(test::gridValues(w.get(), u"CBJE"_s), costs);
+        QCOMPARE(test::gridValues(w.get(), u"XSML"_s), margins);
+        QCOMPARE(test::gridValues(w.get(), u"XSMLL"_s), rates);
+        QCOMPARE(test::footer(w.get(), u"JSHJ"_s), totals.at(0));
+        QCOMPARE(test::footer(w.get(), u"CBJE"_s), totals.at(1));
+        QCOMPARE(test::footer(w.get(), u"XSML"_s), totals.at(2));
+    }
+
+    void saleAndItsReturnNetToZero()
+    {
+        // Sun's customer summary over Sun's documents: one row of zeros, footers 0, no averages.
+        std::unique_ptr<QWidget> owner(CreateRegisteredWindow(u"TfrmKHXSDHZ"_s, nullptr));
+        auto *w = qobject_cast<ReportWindow *>(owner.get());
+        QVERIFY(w);
+        w->cbbJBRID->setValue(e3);
+        show(w, {u"SL"_s, u"DJ"_s, u"JSHJ"_s});
+        QCOMPARE(test::gridValues(w, u"WLDWMC"_s), QStringList{u"岭南百货"_s});
+        QCOMPARE(test::gridValues(w, u"DJ"_s), QStringList{QString()});
+        QCOMPARE(test::footer(w, u"SL"_s), u"0"_s);
+        QCOMPARE(test::footer(w, u"JE"_s), u"0.00"_s);
+        QCOMPARE(test::footer(w, u"JSHJ"_s), u"0.00"_s);
+    }
+
+    void employeePerformance()
+    {
+        MessageRecorder rec;
+        std::unique_ptr<QWidget> owner(CreateRegisteredWindow(u"TfrmZYYJTJ"_s, nullptr));
+        auto *w = qobject_cast<ReportWindow *>(owner.get());
+        QVERIFY(w);
+        QCOMPARE(rec.texts(), QStringList());
+        // The book's sales have no employee: one row without code or name, first. The
+        // unaudited sale counts nowhere.
+        QCOMPARE(test::gridValues(w, u"ZYXM"_s), (QStringList{QString(), u"李明"_s, u"赵红"_s, u"孙刚"_s}));
+        QCOMPARE(test::gridValues(w, u"XSJE"_s), (QStringList{u"100.00"_s, u"150.00"_s, u"40.00"_s, u"30.00"_s}));
+        QCOMPARE(test::gridValues(w, u"THJE"_s), (QStringList{u"50.00"_s, u"20.00"_s, u"0.00"_s, u"30.00"_s}));
+        QCOMPARE(test::gridValues(w, u"JXSJE"_s), (QStringList{u"50.00"_s, u"130.00"_s, u"40.00"_s, u"0.00"_s}));
+        QCOMPARE(test::gridValues(w, u"YSJE"_s), (QStringList{u"0.00"_s, u"100.00"_s, u"40.00"_s, u"0.00"_s}));
+        QCOMPARE(test::gridValues(w, u"WSJE"_s), (QStringList{u"50.00"_s, u"30.00"_s, u"0.00"_s, u"0.00"_s}));
+        QCOMPARE(test::gridValues(w, u"HKL"_s), (QStringList{u"0"_s, u"76.92"_s, u"100"_s, QString()}));
+        QCOMPARE(test::footer(w, u"ZYBH"_s), u"4"_s);
+        QCOMPARE(test::footer(w, u"YSJE"_s), u"140.00"_s);
+
+        // 明细 of Li's row: his return, as stored, with its cost and margin.
+        w->cxGrid1DBTableView1->setCurrentRow(1);
+        QTest::mouseClick(w->btnMX, Qt::LeftButton);
+        QPointer<TfrmXTDMX> detail = frmXTDMX;
+        QVERIFY(detail);
+        QCOMPARE(detail->i_DJLB, 6);
+        QCOMPARE(detail->cbbJBRID->value().toLongLong(), e1);
+        QCOMPARE(test::gridValues(detail, u"DJBH"_s), book.numbers({u"E1R"_s}));
+        QCOMPARE(test::gridValues(detail, u"SL"_s), QStringList{u"2"_s});
+        QCOMPARE(test::gridValues(detail, u"CBJE"_s), QStringList{u"12.00"_s});
+        QCOMPARE(test::gridValues(detail, u"XSML"_s), QStringList{u"8.00"_s});
+
+        // The row without an employee: the returns without one, whatever an employee box held.
+        w->cxGrid1DBTableView1->setCurrentRow(0);
+        QTest::mouseClick(w->btnMX, Qt::LeftButton);
+        QVERIFY(frmXTDMX && frmXTDMX != detail);
+        QCOMPARE(frmXTDMX->filters().iJBRID, -1);
+        QCOMPARE(frmXTDMX->cbbJBRID->placeholderText(), u"(无)"_s);
+        QCOMPARE(test::gridValues(frmXTDMX, u"DJBH"_s), book.numbers({u"XT1"_s}));
+        QCOMPARE(test::gridValues(frmXTDMX, u"JE"_s), QStringList{u"50.00"_s});
+        QCOMPARE(test::gridValues(frmXTDMX, u"XSML"_s), QStringList{u"20.00"_s});
+        // Choosing an employee ends it.
+        frmXTDMX->cbbJBRID->setValue(e3);
+        QVERIFY(frmXTDMX->btnCXClick());
+        QCOMPARE(test::gridValues(frmXTDMX, u"DJBH"_s), book.numbers({u"E3R"_s}));
+        QCOMPARE(rec.texts(), QStringList());
+    }
+
+    void detailOfAnOrderGoodsRow()
+    {
+        std::unique_ptr<QWidget> owner(CreateRegisteredWindow(u"TfrmHPXDDHZ"_s, nullptr));
+        auto *w = qobject_cast<ReportWindow *>(owner.get());
+        QVERIFY(w);
+        QCOMPARE(test::gridValues(w, u"SL"_s), QStringList{u"6"_s});
+        QTest::mouseClick(w->btnMX, Qt::LeftButton);
+        QVERIFY(frmXDDMX);
+        QCOMPARE(frmXDDMX->i_DJLB, 4);
+        QCOMPARE(test::gridValues(frmXDDMX, u"DJBH"_s), book.numbers({u"XD1"_s}));
+        QCOMPARE(test::footer(frmXDDMX, u"SL"_s), u"6"_s);
+    }
+
+    void everyWindowOfPurchasingAndSalesIsThere()
+    {
+        // The documents, lists, line details, summaries and the performance of the two tabs and
+        // the report centre (its purchase and sales rows), each of the kind its button opens (the
+        // navigation window enables a button only then).
+        for (const NavButton &b : NavButtons()) {
+            const bool purchaseOrSales = b.tab == 0 || b.tab == 1 || (b.tag >= 7101 && b.tag <= 7206)
+                || b.window == u"TfrmZYYJTJ"_s;
+            if (!purchaseOrSales)
+                continue;
+            const WindowKind kind = b.mode == OpenMode::NewDocument ? WindowKind::Document
+                : b.mode == OpenMode::NewReport                   ? WindowKind::Report
+                                                                  : WindowKind::Plain;
+            QVERIFY2(RegisteredKind(b.window) == kind, qPrintable(b.window));
+        }
+        QCOMPARE(RegisteredKind(u"TfrmXTDMX"_s), WindowKind::Report);
+    }
+};
+
+QTEST_MAIN(TestSalesSummaries)
+#include "tst_salessummaries.moc"
