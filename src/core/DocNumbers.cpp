@@ -38,7 +38,8 @@ int numberTaken(const QString &field, const QString &value)
 
 // Draws numbers until one is free; a handful of rounds is plenty since each draw follows the
 // highest stored number.
-bool renew(QString &number, const QString &field, const QString &prefix, const QDate &day, bool *changed)
+bool renew(QString &number, const QString &field, const QString &prefix, const QDate &day, bool *changed,
+           bool *exhausted)
 {
     *changed = false;
     for (int round = 0; round < 20; ++round) {
@@ -55,6 +56,11 @@ bool renew(QString &number, const QString &field, const QString &prefix, const Q
             next = OffsetDocNumber(number, 1);
             if (next == number)
                 return false;
+        }
+        if (!next.startsWith(prefix + u'_' + day.toString(u"yyyyMMdd"_s))) {
+            // Past serial 9999 the count runs into the next day's numbers: refuse instead.
+            *exhausted = true;
+            return false;
         }
         number = next;
         *changed = true;
@@ -109,21 +115,30 @@ QString RenumberedNotice(const QString &oldNumber, const QString &newNumber)
     return u"已存在单据编号"_s + oldNumber + u",系统已为你重新生成单据编号："_s + newNumber;
 }
 
-bool EnsureUniqueDocNumbers(Document &doc, QStringList *notices, const QDate &day)
+QString NumbersExhaustedMessage()
 {
+    return u"今天该类单据的编号已用完（每类单据每天最多9999张），不能保存。"_s;
+}
+
+bool EnsureUniqueDocNumbers(Document &doc, QStringList *notices, const QDate &day, bool *exhausted)
+{
+    bool used = false;
+    if (!exhausted)
+        exhausted = &used;
+    *exhausted = false;
     DocHeader &h = doc.header;
     if (h.ID != 0)
         return true;  // a stored document keeps its numbers
     const QString prefix = DocPrefix(h.DJLB);
     bool changed = false;
-    if (!renew(h.ZDBH, "ZDBH"_L1, prefix, day, &changed))
+    if (!renew(h.ZDBH, "ZDBH"_L1, prefix, day, &changed, exhausted))
         return false;
     if (changed) {
         for (DocLine &l : doc.lines)
             l.ZDBH = h.ZDBH;
     }
     const QString oldNumber = h.DJBH;
-    if (!renew(h.DJBH, "DJBH"_L1, prefix, day, &changed))
+    if (!renew(h.DJBH, "DJBH"_L1, prefix, day, &changed, exhausted))
         return false;
     if (changed && notices && !oldNumber.isEmpty())
         *notices << RenumberedNotice(oldNumber, h.DJBH);

@@ -24,8 +24,12 @@ QString NewGUIDString();
 // ZDBH is taken by any DJ or DJL row, and a fresh DJBH while its DJBH is taken, adding
 // "已存在单据编号<old>,系统已为你重新生成单据编号：<new>" to notices. A stored document keeps its
 // numbers. The money rows follow the header's ZDBH when the store writes them. False when a
-// lookup failed.
-bool EnsureUniqueDocNumbers(Document &doc, QStringList *notices = nullptr, const QDate &day = QDate::currentDate());
+// lookup failed, or when the day's 9999 serials of the category are all taken (*exhausted).
+bool EnsureUniqueDocNumbers(Document &doc, QStringList *notices = nullptr, const QDate &day = QDate::currentDate(),
+                            bool *exhausted = nullptr);
+
+// What the store says when a category has used up the serials of a day.
+QString NumbersExhaustedMessage();
 
 // The number k serials further on (a number of another form comes back unchanged).
 QString OffsetDocNumber(const QString &number, int k);

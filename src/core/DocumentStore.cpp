@@ -286,8 +286,13 @@ StoreResult DocumentStore::save(Document &doc, bool asAuditor)
         work.header.ZDBH = stored->ZDBH;  // a stored document keeps its link key
     } else {
         fillNewHeader(work.header);
-        if (!EnsureUniqueDocNumbers(work, &r.notices))
-            return a.finish(result(StoreResult::Failed));
+        bool exhausted = false;
+        if (!EnsureUniqueDocNumbers(work, &r.notices, QDate::currentDate(), &exhausted)) {
+            StoreResult refused = result(exhausted ? StoreResult::Refused : StoreResult::Failed);
+            if (exhausted)
+                refused.refusal = Refusal::message(NumbersExhaustedMessage());
+            return a.finish(refused);
+        }
     }
     for (DocLine &l : work.lines) {
         l.ZDBH = work.header.ZDBH;

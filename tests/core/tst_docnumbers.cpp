@@ -146,6 +146,21 @@ private slots:
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=?"_s, {second.header.ZDBH}), 1.0);
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE DJLB=2"_s), 2.0);
     }
+
+    // Once serial 9999 of the day is taken the store says so and writes nothing, instead of
+    // failing without a word.
+    void usedUpDayRefused()
+    {
+        const QString last = u"JH_"_s + QDate::currentDate().toString(u"yyyyMMdd"_s) + u"9999"_s;
+        addHeader(last, last, 2, QDate::currentDate());
+        const qint64 sup = addPartner(u"S"_s, 2), unit = addUnit(u"个"_s), g = addGoods(u"G"_s, unit);
+        Document d = makeDoc(2, sup, {goodsLine(2, g, 1, 1, 10, unit)}, {}, u"应付"_s);
+        const StoreResult r = DocumentStore::save(d, true);
+        QCOMPARE(r.status, StoreResult::Refused);
+        QCOMPARE(r.refusal.messages, QStringList{NumbersExhaustedMessage()});
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJ"_s), 1.0);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL"_s), 0.0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDocNumbers)
