@@ -107,7 +107,7 @@ ReportKind makeSummary(const SummaryDef &d)
         k.filters.move(at(FilterBox::Warehouse), at(FilterBox::Partner) + 1);
     }
     if (d.djlb == DJLB::Assembly) {
-        // Specification and model next to the name; the amount total as a whole number.
+        // 规格 and 型号 next to the name; the amount total as a whole number.
         QList<ReportColumn> &cols = k.columns;
         ReportColumn gg = *stock::ColumnOf(cols, u"GG"_s), xh = *stock::ColumnOf(cols, u"XH"_s);
         gg.grid.visible = xh.grid.visible = true;

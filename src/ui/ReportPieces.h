@@ -35,7 +35,7 @@ ReportKind DocumentListKind(const QString &formName, const QString &caption, int
 QString LineValue(const QString &column, int returnCategory);
 
 // The columns of a trade document line, in grid order: date (count), number, partner code and
-// name, goods (code, name, short name, mnemonic, category, specification, model, origin, barcode),
+// name, goods (code, name, short name, mnemonic, category, 规格, 型号, origin, barcode),
 // warehouse, unit and the goods' units, multi-unit quantity, quantity, price, amount, discount,
 // discounted price and amount, tax rate, price with tax, tax, amount with tax, delivery date,
 // received or delivered quantity, secondary unit and quantity, remark. Quantities and amounts
