@@ -200,6 +200,7 @@ struct ReportKind {
     QList<ReportColumn> columns;
     ReportDrill drill;
     bool setupButton = true;  // "配置" is offered (the layout is kept either way)
+    bool formKeys = false;    // Enter moves to the next box, F5 closes the window
 };
 
 // --- filters -----------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -322,6 +323,20 @@ bool ReportWindow::eventFilter(QObject *obj, QEvent *e)
             cxGrid1DBTableView1->view()->viewport()->unsetCursor();
     }
     return QWidget::eventFilter(obj, e);
+}
+
+void ReportWindow::keyPressEvent(QKeyEvent *e)
+{
+    // Only what the boxes and the grid leave unused arrives here.
+    if (m_kind.formKeys && e->key() == Qt::Key_F5) {
+        close();
+        return;
+    }
+    if (m_kind.formKeys && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        focusNextChild();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void ReportWindow::closeEvent(QCloseEvent *e)

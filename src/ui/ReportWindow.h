@@ -70,6 +70,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     bool run(const QList<ReportCondition> &conditions);

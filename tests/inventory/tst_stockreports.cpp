@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -396,6 +398,29 @@ private slots:
         QCOMPARE(test::footer(w.get(), u"JE"_s), totalJE);
         ExecSQLText(u"DELETE FROM CK WHERE ID=?"_s, {empty});
         ExecSQLText(u"DELETE FROM KC"_s);
+    }
+
+    // 库存查询 alone takes Enter to the next box and closes on F5; other reports keep F5 for the boxes.
+    void currentStockKeys()
+    {
+        QPointer<ReportWindow> w = open(u"TfrmKCCX"_s);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QWidget *box = w->cbbCKID;
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() != box);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.isNull());
+
+        QPointer<ReportWindow> other = open(u"TfrmKCMX"_s);
+        other->show();
+        QVERIFY(QTest::qWaitForWindowExposed(other));
+        QTest::keyClick(other, Qt::Key_F5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!other.isNull() && other->isVisible());
+        delete other;
     }
 
     void everyStockButtonOpensAWindow()
