@@ -75,9 +75,11 @@ bool BulkInsert::flush()
     m_waiting.clear();
     m_waitingRows = 0;
     if (!ok) {
-        if (q && q->lastError().isValid())
-            qWarning().noquote() << "ExecSQL:" << q->lastError().text();
-        ShowCoreMessage(u"ExecSQL出错"_s + statement(1));
+        const QSqlError error = q ? q->lastError() : QSqlError();
+        if (error.isValid())
+            qWarning().noquote() << "ExecSQL:" << error.text();
+        if (!NoteStatementError(error))
+            ShowCoreMessage(u"ExecSQL出错"_s + statement(1));
         return false;
     }
     if (!m_returning.isEmpty()) {

@@ -2,9 +2,13 @@
 
 #include "core/AppPath.h"
 #include "core/Dialect.h"
+#include "core/MessageHook.h"
 #include "core/Schema.h"
+#include "core/SchemaKeys.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,10 +31,25 @@ std::unordered_map<QString, KeptStatement> g_kept;
 quint64 g_uses = 0;
 constexpr qsizetype kKeptStatements = 256;
 
-void forgetKeptStatements() { g_kept.clear(); }
+// The numbering connection and its kept statements.
+const QString kNumbersConnection = QStringLiteral("kalmor_numbers");
+std::unordered_map<QString, std::unique_ptr<QSqlQuery>> g_numbersKept;
+
+void forgetKeptStatements()
+{
+    g_kept.clear();
+    g_numbersKept.clear();
+}
 FailureInjector g_injector;
 int g_depth = 0;          // nesting of Transaction guards
 bool g_doomed = false;    // an inner guard ended without commit
+
+// The action runner (RunAction).
+int g_actions = 0;          // nesting of running actions
+bool g_clashed = false;     // the running attempt clashed with another workstation
+int g_uniqueClashes = 0;    // live UniqueClashScope guards
+quint64 g_retries = 0;
+constexpr int kActionTries = 6;
 
 QSqlDatabase makeConnection(const QString &name, const ConnectionSettings &cs)
 {
@@ -145,6 +164,11 @@ bool OpenDatabase(const ConnectionSettings &cs)
     }
     g_depth = 0;
     g_doomed = false;
+    g_clashed = false;
+    // Keys an older database lacks are added now; duplicates that stand in their way are named.
+    const QString missing = EnsureSchemaKeys(cs.engine);
+    if (!missing.isEmpty())
+        ShowCoreMessage(missing);
     return true;
 }
 
@@ -154,8 +178,9 @@ void CloseDatabase()
 {
     // A prepared statement belongs to its connection: gone before the connection goes.
     forgetKeptStatements();
-    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
-    if (QSqlDatabase::contains(name)) {
+    for (const QString &name : {QString(QLatin1String(QSqlDatabase::defaultConnection)), kNumbersConnection}) {
+        if (!QSqlDatabase::contains(name))
+            continue;
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isOpen())
@@ -165,6 +190,7 @@ void CloseDatabase()
     }
     g_depth = 0;
     g_doomed = false;
+    g_clashed = false;
 }
 
 bool DatabaseIsOpen() { return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen(); }
@@ -212,6 +238,117 @@ QSqlDatabase OpenExtraConnection(const QString &name, const ConnectionSettings &
     return db;
 }
 
+QSqlDatabase NumbersConnection()
+{
+    if (g_current.engine != Engine::Postgres || !DatabaseIsOpen())
+        return QSqlDatabase();
+    if (QSqlDatabase::contains(kNumbersConnection)) {
+        QSqlDatabase db = QSqlDatabase::database(kNumbersConnection, false);
+        if (db.isOpen())
+            return db;
+        g_numbersKept.clear();
+        QSqlDatabase::removeDatabase(kNumbersConnection);
+    }
+    QSqlDatabase db = makeConnection(kNumbersConnection, g_current);
+    if (!db.open()) {
+        qWarning().noquote() << "numbering connection refused:" << db.lastError().text();
+        return QSqlDatabase();
+    }
+    return db;
+}
+
+QSqlQuery *NumbersQuery(const QString &sql)
+{
+    auto it = g_numbersKept.find(sql);
+    if (it != g_numbersKept.end())
+        return it->second.get();
+    QSqlDatabase db = NumbersConnection();
+    if (!db.isOpen())
+        return nullptr;
+    auto q = std::make_unique<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        qWarning().noquote() << sql << "refused:" << q->lastError().text();
+        return nullptr;
+    }
+    return g_numbersKept.emplace(sql, std::move(q)).first->second.get();
+}
+
+QString ClashMessage() { return QStringLiteral("其他工作站正在修改相关数据，请稍后再试。"); }
+
+bool IsClashError(const QSqlError &e)
+{
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("40001") || code == QLatin1String("40P01");
+}
+
+bool IsUniqueViolation(const QSqlError &e)
+{
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("23505") || code == QLatin1String("2067") || code == QLatin1String("1555")
+        || e.databaseText().contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
+}
+
+bool NoteStatementError(const QSqlError &e)
+{
+    if (g_actions > 0 && g_clashed)
+        return true;  // what failed after a clash failed because of it (the transaction is void)
+    const bool uniqueClash = g_uniqueClashes > 0 && g_current.engine == Engine::Postgres && IsUniqueViolation(e);
+    if (!IsClashError(e) && !uniqueClash)
+        return false;
+    if (g_actions > 0) {
+        g_clashed = true;
+        return true;
+    }
+    qWarning().noquote() << "clash outside an action:" << e.text();
+    ShowCoreMessage(ClashMessage());
+    return true;
+}
+
+void NoteActionClash()
+{
+    if (g_actions > 0)
+        g_clashed = true;
+}
+
+bool ActionClashed() { return g_clashed; }
+
+quint64 ActionRetries() { return g_retries; }
+
+UniqueClashScope::UniqueClashScope() { ++g_uniqueClashes; }
+
+UniqueClashScope::~UniqueClashScope() { --g_uniqueClashes; }
+
+namespace detail {
+
+bool ActionRunning() { return g_actions > 0 || g_depth > 0; }
+
+void EnterAction() { ++g_actions; }
+
+void LeaveAction()
+{
+    if (--g_actions == 0)
+        g_clashed = false;
+}
+
+void StartAttempt() { g_clashed = false; }
+
+bool AgainAfterClash(int attempt)
+{
+    g_clashed = false;
+    if (attempt + 1 >= kActionTries) {
+        ShowCoreMessage(ClashMessage());
+        return false;
+    }
+    ++g_retries;
+    // Workstations that clashed on the same rows must not come back in step: a random pause,
+    // longer with every clash.
+    QThread::msleep(2 + QRandomGenerator::global()->bounded(10 * (attempt + 1)));
+    return true;
+}
+
+}  // namespace detail
+
 void SetFailureInjector(FailureInjector f) { g_injector = std::move(f); }
 
 bool InjectedFailure(const QString &sql) { return g_injector && g_injector(sql); }
@@ -249,6 +386,8 @@ bool Transaction::commit()
     QSqlDatabase db = Db();
     QSqlQuery q(db);
     if (g_doomed || InjectedFailure(QStringLiteral("COMMIT")) || !q.exec(QStringLiteral("COMMIT"))) {
+        if (q.lastError().isValid())
+            NoteStatementError(q.lastError());
         QSqlQuery r(db);
         r.exec(QStringLiteral("ROLLBACK"));
         g_doomed = false;

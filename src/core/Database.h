@@ -2,6 +2,7 @@
 #include "core/Dialect.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <functional>
@@ -49,11 +50,89 @@ const ConnectionSettings &CurrentConnection();
 // Opens a separate named connection with the same settings (restore compares two databases).
 QSqlDatabase OpenExtraConnection(const QString &name, const ConnectionSettings &cs);
 
-// Tests make a chosen statement fail: the injector sees each statement before it runs and
-// returns true to make it fail as if the database had refused it.
+// A second connection of the process to the same PostgreSQL database, in autocommit: document
+// numbers are drawn there, so a number is taken at once and never waits on (or holds) another
+// workstation's open action. Opened on first use, closed with the program's connection. An
+// invalid handle when it cannot be opened (or on SQLite, which never needs it).
+QSqlDatabase NumbersConnection();
+// A statement kept prepared on that connection, as PreparedQuery does on the program's; nullptr
+// when there is no such connection or the statement is refused.
+QSqlQuery *NumbersQuery(const QString &sql);
+
+// Tests steer chosen statements: the injector sees each statement before it runs and returns
+// true to make it fail as if the database had refused it. It may also hold the statement back
+// (wait inside the call until the test lets it go), so that a test can make another workstation
+// act at exactly that point of an action: the race tests pause a worker there.
 using FailureInjector = std::function<bool(const QString &sql)>;
 void SetFailureInjector(FailureInjector f);
 bool InjectedFailure(const QString &sql);
+
+// Several workstations on one PostgreSQL database. An action (saving, auditing, deleting a
+// document, saving or deleting a master record, an import ...) runs through RunAction: when one
+// of its statements clashes with another workstation (the server's deadlock or serialization
+// failure, or a unique key another workstation has just taken) the action's transaction is
+// rolled back without an error message and the whole action runs again from the caller's
+// unchanged input, after a short random pause; after a few clashes in a row it gives up with
+// ClashMessage(). An action inside another action simply joins it: the outer one retries.
+//
+//   return RunAction([&] { return saveOnce(input); }, [] { return RecordResult::refused(QString()); });
+//
+// The give-up callback makes the caller's "failed, message shown" result (the message is shown
+// by the runner).
+QString ClashMessage();  // "其他工作站正在修改相关数据，请稍后再试。"
+// Whether the error is a clash with another workstation (deadlock, serialization failure).
+bool IsClashError(const QSqlError &e);
+bool IsUniqueViolation(const QSqlError &e);
+// Called by the statement runners with every failed statement's error: true when the error is a
+// clash (or follows from one) that the running action retries, so that no message is shown for
+// it. A clash outside any action shows ClashMessage() itself and answers true as well.
+bool NoteStatementError(const QSqlError &e);
+// An action found that what it locked no longer covers what it reads (the document changed
+// before the locks were granted): it is run again like any clash.
+void NoteActionClash();
+bool ActionClashed();
+// How many times actions were run again after a clash since the program started.
+quint64 ActionRetries();
+
+// While one lives, a unique-key violation counts as a clash on PostgreSQL: the check before the
+// insert ran while another workstation's insert of the same code was not yet committed; run
+// again, the check sees it and refuses with the dialog's own message.
+class UniqueClashScope {
+public:
+    UniqueClashScope();
+    ~UniqueClashScope();
+    UniqueClashScope(const UniqueClashScope &) = delete;
+    UniqueClashScope &operator=(const UniqueClashScope &) = delete;
+};
+
+namespace detail {
+bool ActionRunning();
+void EnterAction();
+void LeaveAction();
+void StartAttempt();
+// The outermost action clashed on attempt `attempt`: pauses and answers true while tries remain;
+// false (ClashMessage() shown) once they are used up.
+bool AgainAfterClash(int attempt);
+}  // namespace detail
+
+template <class Fn, class GiveUp>
+auto RunAction(Fn &&fn, GiveUp &&giveUp) -> decltype(fn())
+{
+    if (detail::ActionRunning())
+        return fn();
+    struct Scope {
+        Scope() { detail::EnterAction(); }
+        ~Scope() { detail::LeaveAction(); }
+    } scope;
+    for (int attempt = 0;; ++attempt) {
+        detail::StartAttempt();
+        auto r = fn();
+        if (!ActionClashed())
+            return r;
+        if (!detail::AgainAfterClash(attempt))
+            return giveUp();
+    }
+}
 
 // One user action, one transaction. Nested guards join the outer one; a guard that ends
 // without commit() dooms the whole action, which the outermost guard then rolls back.

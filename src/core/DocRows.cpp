@@ -79,13 +79,6 @@ Params without(const Params &values, const QStringList &cols, const QSet<QString
     return out;
 }
 
-bool isUniqueViolation(const QSqlError &e)
-{
-    const QString code = e.nativeErrorCode();
-    return code == "23505"_L1 || code == "2067"_L1 || code == "1555"_L1
-        || e.databaseText().contains("UNIQUE constraint failed"_L1, Qt::CaseInsensitive);
-}
-
 bool runOnDb(const QString &sql)
 {
     QSqlQuery q(Db());
@@ -167,13 +160,18 @@ bool InsertHeader(DocHeader &h, bool *numberTaken)
     }
     const QSqlError err = q.lastError();
     q.finish();
+    if (IsClashError(err)) {
+        NoteStatementError(err);  // the action runs again; the savepoint would not save it
+        return false;
+    }
     runOnDb(u"ROLLBACK TO SAVEPOINT kalmor_header"_s);
     runOnDb(u"RELEASE SAVEPOINT kalmor_header"_s);
-    if (isUniqueViolation(err)) {
+    if (IsUniqueViolation(err)) {
         *numberTaken = true;
         return false;
     }
-    ShowCoreMessage(u"ExecSQL出错"_s + sql);
+    if (!NoteStatementError(err))
+        ShowCoreMessage(u"ExecSQL出错"_s + sql);
     return false;
 }
 

@@ -40,15 +40,24 @@ QSqlQuery *runKept(const QString &sql, const Params &params, bool *ok)
     return q;
 }
 
-void reportFailure(const char *what, const QString &error, const QString &message)
+// A failed statement's message, unless the failure is a clash with another workstation that the
+// running action answers by running again (NoteStatementError).
+void reportFailure(const char *what, const QSqlError &error, const QString &message)
 {
-    qWarning().noquote() << what << error;
-    ShowCoreMessage(message);
+    qWarning().noquote() << what << error.text();
+    if (!NoteStatementError(error))
+        ShowCoreMessage(message);
 }
 
 }  // namespace
 
-bool ExecQuiet(QSqlQuery &query, const QString &sql, const Params &params) { return run(query, sql, params); }
+bool ExecQuiet(QSqlQuery &query, const QString &sql, const Params &params)
+{
+    if (run(query, sql, params))
+        return true;
+    NoteStatementError(query.lastError());
+    return false;
+}
 
 bool OpenQueryOn(QSqlDatabase db, QSqlQuery &query, const QString &sql, const Params &params)
 {
@@ -56,8 +65,7 @@ bool OpenQueryOn(QSqlDatabase db, QSqlQuery &query, const QString &sql, const Pa
     query.setForwardOnly(false);
     if (run(query, sql, params))
         return true;
-    qWarning().noquote() << "OpenTable:" << query.lastError().text();
-    ShowCoreMessage(u"OpenTable出错"_s + sql);
+    reportFailure("OpenTable:", query.lastError(), u"OpenTable出错"_s + sql);
     query.finish();
     return false;
 }
@@ -69,7 +77,7 @@ int ExecSQLCount(const QString &sql, const Params &params)
     bool ok = false;
     if (QSqlQuery *k = runKept(sql, params, &ok)) {
         const int n = ok ? k->numRowsAffected() : -1;
-        const QString error = ok ? QString() : k->lastError().text();
+        const QSqlError error = ok ? QSqlError() : k->lastError();
         k->finish();
         if (!ok)
             reportFailure("ExecSQL:", error, u"ExecSQL出错"_s + sql);
@@ -78,8 +86,7 @@ int ExecSQLCount(const QString &sql, const Params &params)
     QSqlQuery q(Db());
     if (run(q, sql, params))
         return q.numRowsAffected();
-    qWarning().noquote() << "ExecSQL:" << q.lastError().text();
-    ShowCoreMessage(u"ExecSQL出错"_s + sql);
+    reportFailure("ExecSQL:", q.lastError(), u"ExecSQL出错"_s + sql);
     return -1;
 }
 
@@ -101,7 +108,7 @@ QVariant SqlScalar(const QString &sql, const Params &params, bool *ok)
     bool ran = false;
     if (QSqlQuery *k = runKept(sql, params, &ran)) {
         const QVariant v = ran && k->next() ? k->value(0) : QVariant();
-        const QString error = ran ? QString() : k->lastError().text();
+        const QSqlError error = ran ? QSqlError() : k->lastError();
         k->finish();
         if (!ran)
             reportFailure("OpenTable:", error, u"OpenTable出错"_s + sql);
@@ -129,7 +136,7 @@ QList<QSqlRecord> readRecords(const QString &sql, const Params &params, bool *ok
     if (QSqlQuery *k = runKept(sql, params, &ran)) {
         while (ran && more() && k->next())
             rows << k->record();
-        const QString error = ran ? QString() : k->lastError().text();
+        const QSqlError error = ran ? QSqlError() : k->lastError();
         k->finish();
         if (!ran)
             reportFailure("OpenTable:", error, u"OpenTable出错"_s + sql);
@@ -159,7 +166,7 @@ qint64 InsertReturningId(const QString &sql, const Params &params)
     bool ran = false;
     if (QSqlQuery *k = runKept(sql, params, &ran)) {
         const qint64 id = ran && k->next() ? k->value(0).toLongLong() : -1;
-        const QString error = ran ? QString() : k->lastError().text();
+        const QSqlError error = ran ? QSqlError() : k->lastError();
         k->finish();
         if (id < 0)
             reportFailure("ExecSQL:", error, u"ExecSQL出错"_s + sql);
@@ -168,8 +175,7 @@ qint64 InsertReturningId(const QString &sql, const Params &params)
     QSqlQuery q(Db());
     if (run(q, sql, params) && q.next())
         return q.value(0).toLongLong();
-    qWarning().noquote() << "ExecSQL:" << q.lastError().text();
-    ShowCoreMessage(u"ExecSQL出错"_s + sql);
+    reportFailure("ExecSQL:", q.lastError(), u"ExecSQL出错"_s + sql);
     return -1;
 }
 
