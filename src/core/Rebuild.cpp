@@ -20,7 +20,9 @@ QStringList RebuildStatements(bool clearMasterData, bool clearDocuments)
     }
     if (clearDocuments) {
         out << u"DELETE FROM LPZ"_s << u"UPDATE WLDW SET QCYSYF=NULL,QCYUSYF=NULL"_s << u"DELETE FROM WLDWZ"_s
-            << u"DELETE FROM DJ"_s << u"DELETE FROM DJL"_s << u"DELETE FROM KCBJ"_s << u"DELETE FROM KC"_s;
+            << u"DELETE FROM DJ"_s << u"DELETE FROM DJL"_s << u"DELETE FROM KCBJ"_s
+            << u"DELETE FROM BHJS"_s  // numbering starts again at 0001
+            << u"DELETE FROM KC"_s;
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "core/Schema.h"
 
+#include "core/SchemaKeys.h"
+
 namespace kalmor {
 
 namespace {
@@ -196,7 +198,7 @@ QStringList SchemaStatements(Engine e)
     // fails here and draws again instead of merging into the other document.
     out << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_DJ_ZDBH_HEADER ON DJ (ZDBH) WHERE DJLB BETWEEN 1 AND 19");
     out << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_DJ_DJBH_HEADER ON DJ (DJBH) WHERE DJLB BETWEEN 1 AND 19");
-    return out;
+    return out + SchemaKeyStatements(e);
 }
 
 }  // namespace kalmor

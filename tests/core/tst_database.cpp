@@ -210,12 +210,83 @@ private slots:
         QTest::newRow("CZYQX") << u"INSERT INTO CZYQX (CZYID,QXID) VALUES (2,3)"_s;
         QTest::newRow("STSZ") << u"INSERT INTO STSZ (SNAME,SVALUE) VALUES ('SHL','13')"_s;
         QTest::newRow("document number") << u"INSERT INTO DJ (DJBH,ZDBH,DJLB) VALUES ('JH_202601010001','JH_202601010001',2)"_s;
+        QTest::newRow("goods code") << u"INSERT INTO HP (HPBH,HPMC) VALUES ('A1','a')"_s;
+        QTest::newRow("barcode") << u"INSERT INTO DDW (HPID,XM,TM) VALUES (7,0,'6901')"_s;
+        QTest::newRow("warehouse code") << u"INSERT INTO CK (CKBH,CKMC) VALUES ('A1','a')"_s;
+        QTest::newRow("unit code") << u"INSERT INTO DW (DWBH,DWMC) VALUES ('A1','a')"_s;
+        QTest::newRow("brand code") << u"INSERT INTO PP (PPBH,PPMC) VALUES ('A1','a')"_s;
+        QTest::newRow("department code") << u"INSERT INTO BM (BMBH,BMMC) VALUES ('A1','a')"_s;
+        QTest::newRow("employee code") << u"INSERT INTO ZY (ZYBH,ZYXM) VALUES ('A1','a')"_s;
+        QTest::newRow("customer code") << u"INSERT INTO WLDW (DWBH,DWMC,DWLB) VALUES ('A1','a',1)"_s;
+        QTest::newRow("partner category code") << u"INSERT INTO WLDWFL (DWLB,FLBH,FLMC) VALUES (2,'A1','a')"_s;
+        QTest::newRow("region code") << u"INSERT INTO DQ (FLBH,FLMC) VALUES ('A1','a')"_s;
+        QTest::newRow("numbering counter") << u"INSERT INTO BHJS (ZD,QZ,XH) VALUES ('DJBH','JH_20260101',1)"_s;
     }
     void uniqueKeysHold()
     {
         QFETCH(QString, sql);
         QVERIFY(ExecSQLText(sql));
         QVERIFY(!ExecSQLText(sql));
+    }
+
+    // What the codes' keys leave alone: empty codes, and a code of one partner kind in the other.
+    void codeKeysLeave_data()
+    {
+        QTest::addColumn<QStringList>("sql");
+        QTest::newRow("goods without code") << QStringList{u"INSERT INTO HP (HPBH,HPMC) VALUES ('','a')"_s,
+                                                           u"INSERT INTO HP (HPBH,HPMC) VALUES ('','b')"_s,
+                                                           u"INSERT INTO HP (HPMC) VALUES ('c')"_s,
+                                                           u"INSERT INTO HP (HPMC) VALUES ('d')"_s};
+        QTest::newRow("slots without barcode") << QStringList{u"INSERT INTO DDW (HPID,XM) VALUES (7,0)"_s,
+                                                              u"INSERT INTO DDW (HPID,XM,TM) VALUES (7,1,'')"_s,
+                                                              u"INSERT INTO DDW (HPID,XM,TM) VALUES (7,2,'')"_s};
+        QTest::newRow("customer and supplier") << QStringList{u"INSERT INTO WLDW (DWBH,DWMC,DWLB) VALUES ('A1','a',1)"_s,
+                                                              u"INSERT INTO WLDW (DWBH,DWMC,DWLB) VALUES ('A1','b',2)"_s};
+        QTest::newRow("partner categories of both kinds")
+            << QStringList{u"INSERT INTO WLDWFL (DWLB,FLBH,FLMC) VALUES (1,'A1','a')"_s,
+                           u"INSERT INTO WLDWFL (DWLB,FLBH,FLMC) VALUES (2,'A1','b')"_s};
+        QTest::newRow("goods categories") << QStringList{u"INSERT INTO HPFL (PID,FLBH,FLMC) VALUES (1,'A1','a')"_s,
+                                                         u"INSERT INTO HPFL (PID,FLBH,FLMC) VALUES (1,'A1','b')"_s};
+        QTest::newRow("subjects") << QStringList{u"INSERT INTO KJKM (KMBH,KMMC,LB) VALUES ('A1','a',1)"_s,
+                                                 u"INSERT INTO KJKM (KMBH,KMMC,LB) VALUES ('A1','b',1)"_s};
+    }
+    void codeKeysLeave()
+    {
+        QFETCH(QStringList, sql);
+        for (const QString &s : sql)
+            QVERIFY2(ExecSQLText(s), qPrintable(s));
+    }
+
+    // A database made before the codes had keys gets them when the program opens it; a key the
+    // rows stand in the way of is left out, and the start-up says which codes are doubled.
+    void olderDatabaseGetsItsKeys()
+    {
+        for (const QString &sql : {u"DROP INDEX UX_HP_HPBH"_s, u"DROP INDEX UX_CK_CKBH"_s, u"DROP INDEX UX_WLDW_DWLB_DWBH"_s,
+                                   u"DROP TABLE BHJS"_s,
+                                   u"INSERT INTO HP (HPBH,HPMC) VALUES ('A1','a')"_s, u"INSERT INTO HP (HPBH,HPMC) VALUES ('A1','b')"_s,
+                                   u"INSERT INTO HP (HPBH,HPMC) VALUES ('B2','c')"_s, u"INSERT INTO HP (HPBH,HPMC) VALUES ('B2','d')"_s,
+                                   u"INSERT INTO WLDW (DWBH,DWMC,DWLB) VALUES ('C3','a',2)"_s,
+                                   u"INSERT INTO WLDW (DWBH,DWMC,DWLB) VALUES ('C3','b',2)"_s})
+            QVERIFY2(ExecSQLText(sql), qPrintable(sql));
+        CloseDatabase();
+        QVERIFY(OpenDatabase());
+        QCOMPARE(messages, QStringList{u"以下编号在数据库中重复，在修改之前不能保证这些编号不再重复：\n"
+                                       "货品编号（HP）：A1、B2\n往来单位编号（WLDW）：2:C3"_s});
+        // The warehouses got their key and the counter its table; the goods run on without.
+        QVERIFY(ExecSQLText(u"INSERT INTO CK (CKBH,CKMC) VALUES ('A1','a')"_s));
+        QSqlQuery q;
+        QVERIFY(!ExecQuiet(q, u"INSERT INTO CK (CKBH,CKMC) VALUES ('A1','b')"_s));
+        QVERIFY(ExecSQLText(u"INSERT INTO BHJS (ZD,QZ,XH) VALUES ('DJBH','JH_20260101',1)"_s));
+        QVERIFY(ExecSQLText(u"INSERT INTO HP (HPBH,HPMC) VALUES ('A1','e')"_s));
+        // Once the doubles are mended, the next start makes the key.
+        QVERIFY(ExecSQLText(u"UPDATE HP SET HPBH=HPBH || HPMC"_s));
+        QVERIFY(ExecSQLText(u"DELETE FROM WLDW WHERE DWBH='C3' AND DWMC='b'"_s));
+        messages.clear();
+        CloseDatabase();
+        QVERIFY(OpenDatabase());
+        QVERIFY(messages.isEmpty());
+        QVERIFY(ExecSQLText(u"INSERT INTO HP (HPBH,HPMC) VALUES ('A1','f')"_s));
+        QVERIFY(!ExecQuiet(q, u"INSERT INTO HP (HPBH,HPMC) VALUES ('A1','g')"_s));
     }
 
     void scriptsRunAgainChangeNothing()

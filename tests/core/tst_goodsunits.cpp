@@ -156,7 +156,9 @@ private slots:
         QCOMPARE(m.DWID, he);
         QVERIFY(!FindGoodsByBarcode(u"nothing"_s).found);
 
-        // A barcode on two slots resolves nothing.
+        // A barcode on two slots resolves nothing: a database from before barcodes had a unique
+        // key may hold one twice (the program then runs on without the key).
+        QVERIFY(ExecSQLText(u"DROP INDEX UX_DDW_TM"_s));
         const qint64 other = goods(u"00002"_s);
         slot(other, 0, ping, 1, u"690012"_s);
         QVERIFY(!FindGoodsByBarcode(u"690012"_s).found);

@@ -184,6 +184,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, found);
         QFETCH(QString, unit);
+        // Two slots sharing a barcode are found in a database from before barcodes had a unique
+        // key (the program then runs on without the key).
+        QVERIFY(ExecSQLText(u"DROP INDEX UX_DDW_TM"_s));
         const qint64 a = goods(u"00009"_s), b = goods(u"00010"_s);
         slot(a, 0, ping, 1, u"777"_s);
         slot(b, 0, ping, 1, u"777"_s);
