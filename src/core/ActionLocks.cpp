@@ -1,0 +1,161 @@
+#include "core/ActionLocks.h"
+
+#include "core/Database.h"
+#include "core/Sql.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+
+// A key is the kind of thing in its top byte and the thing in the 56 bits below, so the keys of
+// one kind sort together and every workstation takes them in the same order.
+enum Kind : qint64 { Document = 1, Stock = 2, Table = 3, Code = 4, Codes = 5, Opening = 6, Alarm = 7 };
+
+constexpr qint64 kPayload = (qint64(1) << 56) - 1;
+
+qint64 key(Kind kind, quint64 payload) { return (qint64(kind) << 56) | qint64(payload & quint64(kPayload)); }
+
+// FNV-1a over the text's UTF-8 bytes: the same key in every process (unlike qHash, which is
+// seeded per process).
+quint64 fnv(const QString &text)
+{
+    quint64 h = 14695981039346656037ull;
+    for (const char c : text.toUtf8()) {
+        h ^= quint8(c);
+        h *= 1099511628211ull;
+    }
+    return h ^ (h >> 56);
+}
+
+// Beyond this many documents or stock rows an action takes the whole set exclusively instead
+// (one key, not thousands: the server's lock table is shared by every workstation).
+constexpr int kFineKeys = 256;
+
+// The keys standing for "every document" and "every stock row": taken shared beside each fine
+// key of the kind, exclusively by an action too big for fine keys.
+qint64 allOf(Kind kind) { return key(Table, fnv(kind == Document ? u"DJ"_s : u"KC"_s)); }
+
+// The statement that takes n locks, n a power of two (few texts, each kept prepared): the target
+// list runs left to right, so the locks are taken in the order of the parameters.
+QString lockSql(int n)
+{
+    QStringList calls;
+    for (int i = 0; i < n; ++i)
+        calls << u"CASE WHEN ?<>0 THEN pg_advisory_xact_lock(?) ELSE pg_advisory_xact_lock_shared(?) END"_s;
+    return u"SELECT "_s + calls.join(u", "_s);
+}
+
+// The keys as they are taken: fine document and stock keys folded into their whole set when
+// there are too many of them.
+QMap<qint64, bool> finalKeys(const QMap<qint64, bool> &keys)
+{
+    int documents = 0, stock = 0;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        const qint64 kind = it.key() >> 56;
+        documents += kind == Document;
+        stock += kind == Stock;
+    }
+    if (documents <= kFineKeys && stock <= kFineKeys)
+        return keys;
+    QMap<qint64, bool> out;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        const qint64 kind = it.key() >> 56;
+        if ((kind == Document && documents > kFineKeys) || (kind == Stock && stock > kFineKeys))
+            continue;
+        out.insert(it.key(), it.value());
+    }
+    if (documents > kFineKeys)
+        out.insert(allOf(Document), true);
+    if (stock > kFineKeys)
+        out.insert(allOf(Stock), true);
+    return out;
+}
+
+}  // namespace
+
+bool ActionLocksNeeded() { return CurrentEngine() == Engine::Postgres; }
+
+void LockSet::add(qint64 k, bool exclusive)
+{
+    auto it = m_keys.find(k);
+    if (it == m_keys.end())
+        m_keys.insert(k, exclusive);
+    else if (exclusive)
+        it.value() = true;
+}
+
+void LockSet::document(qint64 id)
+{
+    if (id <= 0)
+        return;
+    add(key(Document, quint64(id)), true);
+    add(allOf(Document), false);
+}
+
+void LockSet::stock(qint64 ckid, qint64 hpid)
+{
+    if (ckid <= 0 || hpid <= 0)
+        return;
+    const quint64 payload = ckid < (qint64(1) << 24) && hpid < (qint64(1) << 32)
+        ? (quint64(ckid) << 32) | quint64(hpid)
+        : fnv(QString::number(ckid) + u'/' + QString::number(hpid));
+    add(key(Stock, payload), true);
+    add(allOf(Stock), false);
+}
+
+void LockSet::table(const QString &table, bool exclusive) { add(key(Table, fnv(table.toUpper())), exclusive); }
+
+void LockSet::code(const QString &table, const QString &code, qint64 scope)
+{
+    add(key(Code, fnv(table.toUpper() + u'\x1f' + QString::number(scope) + u'\x1f' + code)), true);
+    add(key(Codes, fnv(table.toUpper())), false);
+}
+
+void LockSet::allCodes(const QString &table) { add(key(Codes, fnv(table.toUpper())), true); }
+
+void LockSet::opening(qint64 partnerId)
+{
+    if (partnerId > 0)
+        add(key(Opening, quint64(partnerId)), true);
+}
+
+void LockSet::alarmLimit(int djlb, qint64 hpid, qint64 ckid)
+{
+    add(key(Alarm, fnv(u"%1/%2/%3"_s.arg(djlb).arg(hpid).arg(ckid))), true);
+}
+
+bool LockSet::covers(const LockSet &other) const
+{
+    const QMap<qint64, bool> mine = finalKeys(m_keys), theirs = finalKeys(other.m_keys);
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
+        const auto held = mine.constFind(it.key());
+        if (held == mine.cend() || (it.value() && !held.value()))
+            return false;
+    }
+    return true;
+}
+
+bool LockSet::take() const
+{
+    if (!ActionLocksNeeded() || m_keys.isEmpty())
+        return true;
+    const QMap<qint64, bool> keys = finalKeys(m_keys);
+    int n = 1;
+    while (n < keys.size())
+        n *= 2;
+    Params p;
+    p.reserve(3 * n);
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        p << (it.value() ? 1 : 0) << it.key() << it.key();
+    // The slots beyond the keys take the last lock again, which its holder gets at once.
+    const Params last = p.mid(p.size() - 3);
+    while (p.size() < 3 * n)
+        p += last;
+    bool ok = false;
+    SqlRecord(lockSql(n), p, &ok);
+    return ok;
+}
+
+}  // namespace kalmor

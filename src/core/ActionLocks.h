@@ -1,0 +1,62 @@
+#pragma once
+// What an action of one workstation must have to itself while it runs, so that it behaves as if
+// it ran alone when several workstations share one PostgreSQL database.
+//
+// Before an action reads anything it judges by (stock enough, open amounts, returnable
+// quantities, a source still audited, a code still free, a master record still there), it takes
+// the locks of everything it reads or changes: the stored documents it changes or builds on,
+// every stock row it moves, the master tables it names, the codes it writes. The locks are the
+// server's transaction-scoped advisory locks, taken in one statement in ascending key order (so
+// two actions never wait on each other in a circle) and held until the action commits or rolls
+// back. After them, every statement at READ COMMITTED sees what the previous holder committed,
+// so every check, including one written later, judges the state it then changes.
+//
+// Two actions that change the same thing take the same key exclusively and follow each other.
+// Actions that only need a thing to stay as it is take it shared: every document takes its
+// master tables shared, so documents of many workstations run side by side, while deleting a
+// warehouse (exclusive) waits for the documents in flight and makes the next ones wait.
+//
+// SQLite lets one writer in at a time (BEGIN IMMEDIATE): nothing to take there.
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+namespace kalmor {
+
+// Whether the engine needs the locks (PostgreSQL).
+bool ActionLocksNeeded();
+
+class LockSet {
+public:
+    // A stored document (DJ header ID): exclusive.
+    void document(qint64 id);
+    // The stock row of a goods item in a warehouse: exclusive.
+    void stock(qint64 ckid, qint64 hpid);
+    // A master table as a whole ("HP", "CK" ...): shared by whoever relies on its rows staying,
+    // exclusive by whoever deletes rows or changes what documents rely on.
+    void table(const QString &table, bool exclusive);
+    // One code of a master table, within a scope value (the partner kind) or 0: exclusive, and
+    // the table's codes as a whole shared.
+    void code(const QString &table, const QString &code, qint64 scope = 0);
+    // Every code of the table (an import): exclusive.
+    void allCodes(const QString &table);
+    // One partner's opening balance: exclusive.
+    void opening(qint64 partnerId);
+    // One stock alarm limit (category, goods, warehouse): exclusive.
+    void alarmLimit(int djlb, qint64 hpid, qint64 ckid);
+
+    // Whether holding this set holds every lock of `other` in at least its mode.
+    bool covers(const LockSet &other) const;
+    bool isEmpty() const { return m_keys.isEmpty(); }
+    qsizetype size() const { return m_keys.size(); }
+
+    // Takes the locks (PostgreSQL; nothing on SQLite). False when the statement failed: its
+    // message was shown, or the action runs again (a clash).
+    bool take() const;
+
+private:
+    void add(qint64 key, bool exclusive);
+    QMap<qint64, bool> m_keys;  // key -> exclusive; in ascending order
+};
+
+}  // namespace kalmor

@@ -1,0 +1,22 @@
+#pragma once
+// What an action on a document must have to itself (see core/ActionLocks.h), worked out from
+// the document alone, so that every check the store runs afterwards, those of today and those
+// added later, judges a state no other workstation changes meanwhile:
+//  - the document itself, once stored;
+//  - the documents it builds on: the documents of its lines' source lines (the order a receipt
+//    executes, the sale a return returns), the documents a payment or receipt settles, the
+//    count a loss or surplus report was made from;
+//  - the stock row of each goods item in each warehouse its lines move (the receiving warehouse
+//    of a transfer too);
+//  - shared: the master tables it names (goods, warehouses, units, partners, employees,
+//    departments, subjects), which a delete there takes exclusively.
+#include "core/ActionLocks.h"
+#include "core/DocTypes.h"
+
+namespace kalmor {
+
+// Adds the document's locks to the set. False when the look-up of the source documents failed
+// (message shown). Nothing is read on SQLite, which needs no locks.
+bool AddDocumentLocks(LockSet &locks, const Document &doc);
+
+}  // namespace kalmor
