@@ -1,7 +1,11 @@
 #include "core/DocNumbers.h"
 
+#include "core/Database.h"
+#include "core/MessageHook.h"
 #include "core/Sql.h"
 
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +72,84 @@ bool renew(QString &number, const QString &field, const QString &prefix, const Q
     return false;
 }
 
+// The counter's next serial of both fields in one statement. The stored numbers are looked up by
+// the same range the header index answers; a typed number whose serial is not four digits is
+// passed over.
+QString counterSql()
+{
+    const QString highest = u"1 + COALESCE((SELECT CAST(SUBSTR(MAX(%1),12,4) AS INTEGER) FROM DJ WHERE %1>=? AND %1<=? "
+                            "AND SUBSTR(%1,1,11)=? AND LENGTH(%1)=15 AND SUBSTR(%1,12,4) ~ '^[0-9]{4}$' "
+                            "AND DJLB BETWEEN 1 AND 19), 0)"_s;
+    return u"INSERT INTO BHJS (ZD,QZ,XH) VALUES ('ZDBH', ?, GREATEST(?, %1)), ('DJBH', ?, GREATEST(?, %2)) "
+           "ON CONFLICT (ZD,QZ) DO UPDATE SET XH=GREATEST(BHJS.XH+1, excluded.XH) RETURNING ZD, XH"_s
+        .arg(highest.arg(u"ZDBH"_s), highest.arg(u"DJBH"_s));
+}
+
+// prefix + "_" + eight digits + four digits: the stem (first 11 characters) and the serial.
+bool splitNumber(const QString &number, const QString &prefix, QString *stem, int *serial)
+{
+    static const QRegularExpression re(u"^[A-Z]{2}_\\d{8}\\d{4}$"_s);
+    if (number.size() != 15 || !number.startsWith(prefix + u'_') || !re.match(number).hasMatch())
+        return false;
+    *stem = number.left(11);
+    *serial = number.right(4).toInt();
+    return true;
+}
+
+bool drawFromCounter(Document &doc, QStringList *notices, const QDate &day, bool *exhausted, bool keepTyped)
+{
+    DocHeader &h = doc.header;
+    const QString prefix = DocPrefix(h.DJLB);
+    QString stem = prefix + u'_' + day.toString(u"yyyyMMdd"_s), shown;
+    int serial = 0;
+    // A number of another form was typed: it stands while it is free, as any shown number did.
+    const bool typedZ = keepTyped && !h.ZDBH.isEmpty() && !splitNumber(h.ZDBH, prefix, &shown, &serial);
+    const bool typedD = keepTyped && !h.DJBH.isEmpty() && !splitNumber(h.DJBH, prefix, &shown, &serial);
+    if (typedZ && typedD)
+        return true;
+    if (splitNumber(h.DJBH, prefix, &shown, &serial))
+        stem = shown;  // the day of the number the window showed
+    const int shownD = splitNumber(h.DJBH, prefix, &shown, &serial) && shown == stem ? serial : 0;
+    const int shownZ = splitNumber(h.ZDBH, prefix, &shown, &serial) && shown == stem ? serial : 0;
+    const QString sql = counterSql();
+    QSqlQuery *q = NumbersQuery(sql);
+    if (!q) {
+        ShowCoreMessage(u"ExecSQL出错"_s + sql);
+        return false;
+    }
+    const Params lookup{stem + u"0000"_s, stem + u"9999"_s, stem};
+    const Params params = Params{stem, shownZ} + lookup + Params{stem, shownD} + lookup;
+    for (qsizetype i = 0; i < params.size(); ++i)
+        q->bindValue(int(i), params.at(i));
+    const bool ran = !InjectedFailure(sql) && q->exec();
+    int serialZ = 0, serialD = 0;
+    while (ran && q->next())
+        (q->value(0).toString() == "ZDBH"_L1 ? serialZ : serialD) = q->value(1).toInt();
+    const QSqlError error = ran ? QSqlError() : q->lastError();
+    q->finish();
+    if (!ran || serialZ <= 0 || serialD <= 0) {
+        qWarning().noquote() << "numbering:" << error.text();
+        ShowCoreMessage(u"ExecSQL出错"_s + sql);
+        return false;
+    }
+    if ((!typedZ && serialZ > 9999) || (!typedD && serialD > 9999)) {
+        *exhausted = true;
+        return false;
+    }
+    const auto number = [&stem](int serial) { return stem + u"%1"_s.arg(serial, 4, 10, QLatin1Char('0')); };
+    if (!typedZ) {
+        h.ZDBH = number(serialZ);
+        for (DocLine &l : doc.lines)
+            l.ZDBH = h.ZDBH;
+    }
+    const QString oldNumber = h.DJBH;
+    if (!typedD)
+        h.DJBH = number(serialD);
+    if (notices && !oldNumber.isEmpty() && oldNumber != h.DJBH)
+        *notices << RenumberedNotice(oldNumber, h.DJBH);
+    return true;
+}
+
 }  // namespace
 
 QString CreateOrderNum(const QString &field, const QString &table, const QString &dateField,
@@ -118,6 +200,21 @@ QString RenumberedNotice(const QString &oldNumber, const QString &newNumber)
 QString NumbersExhaustedMessage()
 {
     return u"今天该类单据的编号已用完（每类单据每天最多9999张），不能保存。"_s;
+}
+
+QString NumberingFailedMessage() { return u"不能为单据生成新的编号，单据没有保存，请稍后再试。"_s; }
+
+bool DrawDocNumbers(Document &doc, QStringList *notices, const QDate &day, bool *exhausted, bool keepTyped)
+{
+    bool used = false;
+    if (!exhausted)
+        exhausted = &used;
+    *exhausted = false;
+    if (doc.header.ID != 0)
+        return true;  // a stored document keeps its numbers
+    if (CurrentEngine() != Engine::Postgres || DocPrefix(doc.header.DJLB).size() != 2)
+        return EnsureUniqueDocNumbers(doc, notices, day, exhausted);
+    return drawFromCounter(doc, notices, day, exhausted, keepTyped);
 }
 
 bool EnsureUniqueDocNumbers(Document &doc, QStringList *notices, const QDate &day, bool *exhausted)

@@ -28,8 +28,25 @@ QString NewGUIDString();
 bool EnsureUniqueDocNumbers(Document &doc, QStringList *notices = nullptr, const QDate &day = QDate::currentDate(),
                             bool *exhausted = nullptr);
 
+// The numbers a new document is stored under, drawn as the store writes it (after its checks
+// passed, so a refused save uses up nothing). On PostgreSQL both come from the numbering
+// counter, taken on the numbering connection (NumbersConnection) so that no workstation waits on
+// another's open action for a number: per field and stem (prefix and day) the next serial is
+// the highest of the counter's next, the highest stored number's next and the number the window
+// showed, so a number is never handed out twice and numbers a rolled-back save took are skipped.
+// The stem is the shown number's (today's when it shows none). A number of another form (typed
+// by hand) stands as it is unless keepTyped is false (it was found taken). On SQLite, whose
+// writer is alone, EnsureUniqueDocNumbers. A changed DJBH adds the RenumberedNotice. False when
+// the numbers could not be drawn (message shown) or the day's 9999 serials are used up
+// (*exhausted, no message).
+bool DrawDocNumbers(Document &doc, QStringList *notices, const QDate &day = QDate::currentDate(),
+                    bool *exhausted = nullptr, bool keepTyped = true);
+
 // What the store says when a category has used up the serials of a day.
 QString NumbersExhaustedMessage();
+
+// What the store says when it could not find a free number after many tries.
+QString NumberingFailedMessage();
 
 // The number k serials further on (a number of another form comes back unchanged).
 QString OffsetDocNumber(const QString &number, int k);
