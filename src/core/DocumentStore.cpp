@@ -1,6 +1,9 @@
 #include "core/DocumentStore.h"
 
+#include "core/ActionLocks.h"
 #include "core/Database.h"
+#include "core/DocLocks.h"
+#include "core/DocMasterRefs.h"
 #include "core/DocNumbers.h"
 #include "core/DocRows.h"
 #include "core/LineRules.h"
@@ -98,11 +101,13 @@ void fillNewHeader(DocHeader &h)
         h.ZDRID = CurCZYID;
 }
 
-// Inserts a new header; a number taken meanwhile by another workstation is renewed and the
-// insert tried again. Workstations that lost the same number draw the same next one, so from
-// the second clash on each steps a random distance further to get out of each other's way.
-bool insertNewHeader(Document &doc, QStringList &notices)
+// Inserts a new header; a number another workstation stored meanwhile is renewed and the insert
+// tried again. The counter of PostgreSQL never hands a number out twice, so one renewal is enough
+// there unless rows were numbered past it; on SQLite workstations that lost the same number draw
+// the same next one, so from the second clash on each steps a random distance further.
+bool insertNewHeader(Document &doc)
 {
+    const bool counter = CurrentEngine() == Engine::Postgres;
     for (int attempt = 0; attempt < 50; ++attempt) {
         bool taken = false;
         if (InsertHeader(doc.header, &taken))
@@ -110,9 +115,14 @@ bool insertNewHeader(Document &doc, QStringList &notices)
         if (!taken)
             return false;
         const QString oldZdbh = doc.header.ZDBH, oldDjbh = doc.header.DJBH;
-        if (!EnsureUniqueDocNumbers(doc, &notices))
+        bool exhausted = false;
+        if (!(counter ? DrawDocNumbers(doc, nullptr, QDate::currentDate(), &exhausted, false)
+                      : EnsureUniqueDocNumbers(doc, nullptr, QDate::currentDate(), &exhausted))) {
+            if (exhausted)
+                ShowCoreMessage(NumbersExhaustedMessage());
             return false;
-        if (attempt > 0) {
+        }
+        if (!counter && attempt > 0) {
             const int step = QRandomGenerator::global()->bounded(attempt + 1);
             doc.header.ZDBH = OffsetDocNumber(doc.header.ZDBH, step);
             doc.header.DJBH = OffsetDocNumber(doc.header.DJBH, step);
@@ -122,7 +132,7 @@ bool insertNewHeader(Document &doc, QStringList &notices)
         if (doc.header.ZDBH == oldZdbh && doc.header.DJBH == oldDjbh)
             break;  // nothing left to renew: the clash is not ours to mend
     }
-    ShowCoreMessage(u"ExecSQL出错"_s + u"INSERT INTO DJ"_s);
+    ShowCoreMessage(NumberingFailedMessage());
     return false;
 }
 
@@ -174,27 +184,63 @@ struct Action {
     }
 };
 
-// Audit, un-audit and delete of a stored document: claim its audited flag (audit needs it off,
-// un-audit on, delete takes either), reverse what is posted, run the checks, then post or delete.
+// The locks of a stored document as it is now (for an audit, un-audit or delete, and for a save
+// over it, which reverses it). False after a failed statement; *gone when there is no such
+// document.
+bool lockStored(qint64 id, LockSet &locks, std::optional<Document> &stored, bool *gone)
+{
+    bool ok = false;
+    stored = ReadDocument(id, &ok);
+    *gone = ok && !stored;
+    return stored && AddDocumentLocks(locks, *stored);
+}
+
+// After the locks: the document read again must need no more than was locked. Another
+// workstation may have changed it between the first read and the locks; then the action runs
+// again from the start (as after any clash) and locks what the document holds now.
+bool stillCovered(const LockSet &locks, const Document &now)
+{
+    LockSet needed;
+    if (!AddDocumentLocks(needed, now))
+        return false;
+    if (locks.covers(needed))
+        return true;
+    NoteActionClash();
+    return false;
+}
+
+// Audit, un-audit and delete of a stored document: lock it, claim its audited flag (audit needs
+// it off, un-audit on, delete takes either), reverse what is posted, run the checks, then post or
+// delete. What was posted is known from the claim alone: the flag the conditional update found
+// is the state the posting reverses, whatever an earlier read saw.
 StoreResult changeStored(qint64 id, StoreAction action)
 {
     Action a;
     if (!a.tr.ok())
         return result(StoreResult::Failed);
-    bool ok = false;
-    std::optional<Document> stored = ReadDocument(id, &ok);
-    if (!stored)
-        return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed));
-    const bool wasAudited = stored->header.SH;
-    const int djlb = stored->header.DJLB;
-    const bool expected = action == StoreAction::Audit ? false : action == StoreAction::Unaudit ? true : wasAudited;
-    const int n = claim(id, expected, false);  // locks the row for the rest of the action
+    LockSet locks;
+    if (ActionLocksNeeded()) {
+        std::optional<Document> first;
+        bool gone = false;
+        if (!lockStored(id, locks, first, &gone) || !locks.take())
+            return a.finish(result(gone ? StoreResult::Conflict : StoreResult::Failed, id));
+    }
+    bool wasAudited = action != StoreAction::Audit;
+    int n = claim(id, wasAudited, false);  // locks the row for the rest of the action
+    if (n == 0 && action == StoreAction::Remove) {
+        wasAudited = false;
+        n = claim(id, false, false);
+    }
     if (n <= 0)
         return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
-    // Lines saved by another window before the claim are the ones posted: judge those.
-    stored = ReadDocument(id, &ok);
+    // The lines as they are now are the ones posted: judge those.
+    bool ok = false;
+    const std::optional<Document> stored = ReadDocument(id, &ok);
     if (!stored)
         return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed, id));
+    if (ActionLocksNeeded() && !stillCovered(locks, *stored))
+        return a.finish(result(StoreResult::Failed, id));
+    const int djlb = stored->header.DJLB;
     if (wasAudited && !DocumentStore::post(id, djlb, 0))
         return a.finish(result(StoreResult::Failed, id));
     const Refusal why = runChecks({action, *stored, action == StoreAction::Audit, wasAudited});
@@ -206,6 +252,118 @@ StoreResult changeStored(qint64 id, StoreAction action)
     else if (action == StoreAction::Remove)
         done = DeleteDocLinks(id) && ExecSQLText(u"DELETE FROM DJ WHERE ID=?"_s, {id});
     return a.finish(result(done ? StoreResult::Done : StoreResult::Failed, id));
+}
+
+// One attempt of a save (the runner repeats it from the caller's document after a clash).
+StoreResult saveOnce(Document &doc, bool asAuditor)
+{
+    Action a;
+    if (!a.tr.ok())
+        return result(StoreResult::Failed);
+    Document work = doc;
+    const QString shownNumber = work.header.DJBH;
+    StoreResult r;
+    LockSet locks;
+    if (ActionLocksNeeded()) {
+        // What the document names now and, over a stored one, what its stored state names (the
+        // save reverses that).
+        std::optional<Document> first;
+        bool gone = false;
+        if (work.header.ID != 0 && !lockStored(work.header.ID, locks, first, &gone))
+            return a.finish(result(gone ? StoreResult::Conflict : StoreResult::Failed));
+        if (!AddDocumentLocks(locks, work) || !locks.take())
+            return a.finish(result(StoreResult::Failed));
+    }
+    bool wasAudited = false;
+    if (work.header.ID != 0) {
+        bool ok = false;
+        std::optional<DocHeader> stored;
+        if (ActionLocksNeeded()) {
+            const std::optional<Document> now = ReadDocument(work.header.ID, &ok);
+            if (now && !stillCovered(locks, *now))
+                return a.finish(result(StoreResult::Failed));
+            if (now)
+                stored = now->header;
+        } else {
+            stored = LoadHeader(work.header.ID, &ok);
+        }
+        if (!ok)
+            return a.finish(result(StoreResult::Failed));
+        if (!stored)
+            return a.finish(result(StoreResult::Conflict));
+        wasAudited = stored->SH;
+        const int n = claim(work.header.ID, wasAudited, false);
+        if (n <= 0)
+            return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict));
+        if (wasAudited && !DocumentStore::post(work.header.ID, stored->DJLB, 0))
+            return a.finish(result(StoreResult::Failed));
+        work.header.ZDBH = stored->ZDBH;  // a stored document keeps its link key
+    } else {
+        fillNewHeader(work.header);
+        // The single writer of SQLite draws its numbers now, the checks seeing them; PostgreSQL
+        // draws from its counter once the checks passed.
+        bool exhausted = false;
+        if (!ActionLocksNeeded() && !EnsureUniqueDocNumbers(work, nullptr, QDate::currentDate(), &exhausted)) {
+            StoreResult refused = result(exhausted ? StoreResult::Refused : StoreResult::Failed);
+            if (exhausted)
+                refused.refusal = Refusal::message(NumbersExhaustedMessage());
+            return a.finish(refused);
+        }
+    }
+    for (DocLine &l : work.lines) {
+        l.ZDBH = work.header.ZDBH;
+        if (l.DJLB == 0)
+            l.DJLB = work.header.DJLB;  // as stored, so the checks see the line's direction
+    }
+    applyTotals(work);
+    work.header.SH = asAuditor;
+    Refusal why = CheckMasterReferences(work);
+    if (!why.refused())
+        why = runChecks({StoreAction::Save, work, asAuditor, wasAudited});
+    if (why.refused())
+        return a.finish(refused(why));
+    if (work.header.ID == 0 && ActionLocksNeeded()) {
+        bool exhausted = false;
+        if (!DrawDocNumbers(work, nullptr, QDate::currentDate(), &exhausted)) {
+            StoreResult refused = result(exhausted ? StoreResult::Refused : StoreResult::Failed);
+            if (exhausted)
+                refused.refusal = Refusal::message(NumbersExhaustedMessage());
+            return a.finish(refused);
+        }
+    }
+    const bool written = work.header.ID == 0 ? insertNewHeader(work) : UpdateHeader(work.header);
+    if (!written)
+        return a.finish(result(StoreResult::Failed));
+    bool stale = false;
+    if (!WriteLines(work, &stale) || !WriteMoneyRows(work, &stale))
+        return a.finish(result(stale ? StoreResult::Conflict : StoreResult::Failed));
+    if (asAuditor && (!DocumentStore::post(work.header.ID, work.header.DJLB, 1) || claim(work.header.ID, false, true) != 1))
+        return a.finish(result(StoreResult::Failed));
+    if (costsFromStock(work)) {
+        // Applying fixed the costs taken from stock; an unapplied document shows an estimate.
+        if ((!asAuditor && !EstimateLineCosts(work.header.ID)) || (!rewritesLines(work, asAuditor) && !readLineCosts(work)))
+            return a.finish(result(StoreResult::Failed));
+    }
+    if (rewritesLines(work, asAuditor)) {
+        bool ok = false;
+        std::optional<Document> stored = ReadDocument(work.header.ID, &ok);
+        if (!stored)
+            return a.finish(result(StoreResult::Failed));
+        work = *stored;
+    }
+    if (!shownNumber.isEmpty() && work.header.DJBH != shownNumber && doc.header.ID == 0)
+        r.notices << RenumberedNotice(shownNumber, work.header.DJBH);
+    r.status = StoreResult::Done;
+    r.id = work.header.ID;
+    r = a.finish(r);
+    if (r.ok())
+        doc = work;
+    return r;
+}
+
+StoreResult runChanged(qint64 id, StoreAction action)
+{
+    return RunAction([&] { return changeStored(id, action); }, [id] { return result(StoreResult::Failed, id); });
 }
 
 }  // namespace
@@ -264,78 +422,13 @@ bool DocumentStore::post(qint64 id, int djlb, int direction)
 
 StoreResult DocumentStore::save(Document &doc, bool asAuditor)
 {
-    Action a;
-    if (!a.tr.ok())
-        return result(StoreResult::Failed);
-    Document work = doc;
-    StoreResult r;
-    bool wasAudited = false;
-    if (work.header.ID != 0) {
-        bool ok = false;
-        const std::optional<DocHeader> stored = LoadHeader(work.header.ID, &ok);
-        if (!ok)
-            return a.finish(result(StoreResult::Failed));
-        if (!stored)
-            return a.finish(result(StoreResult::Conflict));
-        wasAudited = stored->SH;
-        const int n = claim(work.header.ID, wasAudited, false);
-        if (n <= 0)
-            return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict));
-        if (wasAudited && !post(work.header.ID, stored->DJLB, 0))
-            return a.finish(result(StoreResult::Failed));
-        work.header.ZDBH = stored->ZDBH;  // a stored document keeps its link key
-    } else {
-        fillNewHeader(work.header);
-        bool exhausted = false;
-        if (!EnsureUniqueDocNumbers(work, &r.notices, QDate::currentDate(), &exhausted)) {
-            StoreResult refused = result(exhausted ? StoreResult::Refused : StoreResult::Failed);
-            if (exhausted)
-                refused.refusal = Refusal::message(NumbersExhaustedMessage());
-            return a.finish(refused);
-        }
-    }
-    for (DocLine &l : work.lines) {
-        l.ZDBH = work.header.ZDBH;
-        if (l.DJLB == 0)
-            l.DJLB = work.header.DJLB;  // as stored, so the checks see the line's direction
-    }
-    applyTotals(work);
-    work.header.SH = asAuditor;
-    const Refusal why = runChecks({StoreAction::Save, work, asAuditor, wasAudited});
-    if (why.refused())
-        return a.finish(refused(why));
-    const bool written = work.header.ID == 0 ? insertNewHeader(work, r.notices) : UpdateHeader(work.header);
-    if (!written)
-        return a.finish(result(StoreResult::Failed));
-    bool stale = false;
-    if (!WriteLines(work, &stale) || !WriteMoneyRows(work, &stale))
-        return a.finish(result(stale ? StoreResult::Conflict : StoreResult::Failed));
-    if (asAuditor && (!post(work.header.ID, work.header.DJLB, 1) || claim(work.header.ID, false, true) != 1))
-        return a.finish(result(StoreResult::Failed));
-    if (costsFromStock(work)) {
-        // Applying fixed the costs taken from stock; an unapplied document shows an estimate.
-        if ((!asAuditor && !EstimateLineCosts(work.header.ID)) || (!rewritesLines(work, asAuditor) && !readLineCosts(work)))
-            return a.finish(result(StoreResult::Failed));
-    }
-    if (rewritesLines(work, asAuditor)) {
-        bool ok = false;
-        std::optional<Document> stored = ReadDocument(work.header.ID, &ok);
-        if (!stored)
-            return a.finish(result(StoreResult::Failed));
-        work = *stored;
-    }
-    r.status = StoreResult::Done;
-    r.id = work.header.ID;
-    r = a.finish(r);
-    if (r.ok())
-        doc = work;
-    return r;
+    return RunAction([&] { return saveOnce(doc, asAuditor); }, [] { return result(StoreResult::Failed); });
 }
 
-StoreResult DocumentStore::audit(qint64 id) { return changeStored(id, StoreAction::Audit); }
+StoreResult DocumentStore::audit(qint64 id) { return runChanged(id, StoreAction::Audit); }
 
-StoreResult DocumentStore::unaudit(qint64 id) { return changeStored(id, StoreAction::Unaudit); }
+StoreResult DocumentStore::unaudit(qint64 id) { return runChanged(id, StoreAction::Unaudit); }
 
-StoreResult DocumentStore::remove(qint64 id) { return changeStored(id, StoreAction::Remove); }
+StoreResult DocumentStore::remove(qint64 id) { return runChanged(id, StoreAction::Remove); }
 
 }  // namespace kalmor
