@@ -100,7 +100,7 @@ bool PostPriceAdjust(qint64 docId, int direction)
                     "(SELECT CASE WHEN D.XM=0 THEN 1 ELSE D.DWGX END FROM DDW D WHERE D.HPID=L.HPID AND D.DWID=L.DWID "
                     "AND D.XM BETWEEN 0 AND 2 ORDER BY D.XM DESC LIMIT 1), "
                     "(SELECT D.DWID FROM DDW D WHERE D.HPID=L.HPID AND D.XM=0) "
-                    "FROM DJL L WHERE L.ZDBH=? AND L.DJLB=? ORDER BY L.ID"_s,
+                    "FROM DJL L WHERE L.ZDBH=? AND L.DJLB=? ORDER BY L.CKID, L.HPID, L.ID"_s,  // stock rows in key order
                  {h->ZDBH, DJLB::PriceAdjust}))
         return false;
     while (q.next()) {

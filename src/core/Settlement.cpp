@@ -125,7 +125,8 @@ bool PostSettlementToDocs(qint64 docId, int direction)
     if (!h)
         return ok;
     QSqlQuery q;
-    if (!OpenSQL(q, u"SELECT L.YDID, L.BCJSJE, D.DJLB FROM DJL L LEFT JOIN DJ D ON D.ID=L.YDID WHERE L.ZDBH=? ORDER BY L.ID"_s,
+    // In the order of the settled documents' keys, as every posting writes several rows.
+    if (!OpenSQL(q, u"SELECT L.YDID, L.BCJSJE, D.DJLB FROM DJL L LEFT JOIN DJ D ON D.ID=L.YDID WHERE L.ZDBH=? ORDER BY L.YDID, L.ID"_s,
                  {h->ZDBH}))
         return false;
     const double dir = direction == 1 ? 1 : -1;
@@ -148,7 +149,7 @@ bool PostSettlementToTracks(qint64 docId, int direction)
     if (!h)
         return ok;
     QSqlQuery q;
-    if (!OpenSQL(q, u"SELECT ID, YDID, BCJSJE FROM DJL WHERE ZDBH=? ORDER BY ID"_s, {h->ZDBH}))
+    if (!OpenSQL(q, u"SELECT ID, YDID, BCJSJE FROM DJL WHERE ZDBH=? ORDER BY YDID, ID"_s, {h->ZDBH}))
         return false;
     const double dir = direction == 1 ? 1 : -1;
     while (q.next()) {

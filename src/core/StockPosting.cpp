@@ -6,6 +6,7 @@
 #include "core/Sql.h"
 
 #include <QHash>
+#include <map>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -145,6 +146,9 @@ public:
         QSqlQuery q;
         if (!OpenSQL(q, s.sql, s.params))
             return false;
+        for (const StockLine &l : lines)
+            if (l.ckid != 0 && isCostedFromStock(l.djlb))
+                m_stock.insert(Pair(l.ckid, l.hpid), {0.0, 0.0});  // no stock row: nothing held
         while (q.next())
             m_stock.insert(Pair(q.value(0).toLongLong(), q.value(1).toLongLong()), {Num(q.value(2)), Num(q.value(3))});
         return true;
@@ -154,9 +158,7 @@ public:
     bool cost(StockLine &l)
     {
         const Pair p(l.ckid, l.hpid);
-        std::pair<double, double> stock = m_stock.value(p);
-        if (m_moved.contains(p) && !ReadStockRow(l.hpid, l.ckid, stock.first, stock.second))
-            return false;
+        const std::pair<double, double> stock = m_stock.value(p);
         double cost = 0;
         if (stock.first > 0) {
             // value x base / qty rather than (value / qty) x base: all 3 of 100 over 3 cost 100.
@@ -179,8 +181,16 @@ public:
         return true;
     }
 
-    // A posting changed the stock of the pair: the next line of it reads it again.
-    void moved(qint64 ckid, qint64 hpid) { m_moved.insert(Pair(ckid, hpid)); }
+    // A line of the document moves the stock of the pair: the next line of it sees the stock as
+    // the row will hold it, each amount rounded as the row stores it.
+    void moved(qint64 ckid, qint64 hpid, double qty, double value)
+    {
+        auto it = m_stock.find(Pair(ckid, hpid));
+        if (it == m_stock.end())
+            return;  // a pair no line costs from
+        it->first = Round4(it->first + qty);
+        it->second = Round4(it->second + value);
+    }
 
     bool write()
     {
@@ -223,8 +233,7 @@ private:
         return true;
     }
 
-    QHash<Pair, std::pair<double, double>> m_stock;  // quantity and value before the document
-    QSet<Pair> m_moved;
+    QHash<Pair, std::pair<double, double>> m_stock;  // quantity and value, as the lines moved them
     QHash<Pair, double> m_latest;
     QList<std::pair<qint64, double>> m_changed;  // line ID, new cost
     QList<std::pair<qint64, std::pair<double, double>>> m_amounts;  // line ID, cost and SL
@@ -270,6 +279,21 @@ bool PostStock(qint64 docId, int direction)
     LineCoster coster;
     if (direction == 1 && !coster.prepare(lines))
         return false;
+    // What the document moves, per stock row: each line's amounts rounded as a row stores them,
+    // added up per row and written once per row in key order, so that workstations posting at
+    // once always lock shared rows in the same order and never wait on each other in a circle.
+    struct Move {
+        double qty = 0, value = 0, secondary = 0;
+    };
+    std::map<Pair, Move> moves;
+    const auto move = [&](qint64 ckid, qint64 hpid, double qty, double value, double secondary) {
+        Move &m = moves[Pair(ckid, hpid)];
+        m.qty += Round4(qty);
+        m.value += Round4(value);
+        m.secondary += Round4(secondary);
+        if (direction == 1)
+            coster.moved(ckid, hpid, Round4(qty), Round4(value));
+    };
     for (StockLine &l : lines) {
         const int sign = StockSign(l.djlb);
         if (sign == 0)
@@ -278,17 +302,14 @@ bool PostStock(qint64 docId, int direction)
         // after the lines before it moved it; the reversal takes out exactly what was fixed.
         if (direction == 1 && l.ckid != 0 && isCostedFromStock(l.djlb) && !coster.cost(l))
             return false;
-        if (l.djlb == DJLB::Transfer && l.ckid2 != 0) {
-            if (!UpdateKC(l.hpid, l.ckid2, direction, l.base, l.cost, l.fsl))
-                return false;
-            coster.moved(l.ckid2, l.hpid);
-        }
-        if (l.ckid != 0) {
-            if (!UpdateKC(l.hpid, l.ckid, direction, sign * l.base, sign * l.cost, sign * l.fsl))
-                return false;
-            coster.moved(l.ckid, l.hpid);
-        }
+        if (l.djlb == DJLB::Transfer && l.ckid2 != 0)
+            move(l.ckid2, l.hpid, l.base, l.cost, l.fsl);
+        if (l.ckid != 0)
+            move(l.ckid, l.hpid, sign * l.base, sign * l.cost, sign * l.fsl);
     }
+    for (const auto &[pair, m] : moves)
+        if (!UpdateKC(pair.second, pair.first, direction, m.qty, m.value, m.secondary))
+            return false;
     return coster.write() && (!coster.wroteAmounts() || refreshTotals(docId));
 }
 
