@@ -1,5 +1,7 @@
 #include "core/CategoryTree.h"
 
+#include "core/ActionLocks.h"
+
 #include "core/Codes.h"
 #include "core/Database.h"
 #include "core/MasterRecords.h"
@@ -111,7 +113,9 @@ qint64 ParentForNewNode(TreeKind kind, qint64 focusedId, bool child, qint64 reme
     return pid.isNull() ? rememberedParent : pid.toLongLong();
 }
 
-RecordResult SaveTreeNode(TreeKind kind, qint64 id, qint64 parentId, const QVariantMap &input)
+namespace {
+
+RecordResult saveTreeNodeOnce(TreeKind kind, qint64 id, qint64 parentId, const QVariantMap &input)
 {
     const TreeKindInfo &i = TreeInfo(kind);
     QVariantMap values = input;
@@ -133,6 +137,14 @@ RecordResult SaveTreeNode(TreeKind kind, qint64 id, qint64 parentId, const QVari
     Transaction tx;
     if (!tx.ok())
         return RecordResult::refused(kDuplicateOrInvalid);
+    // The code stays ours from its check to the commit; the parent stays (a delete in the tree
+    // holds it exclusively).
+    LockSet locks;
+    if (i.codeScope != CodeScope::None)
+        locks.code(i.table, code, i.codeScope == CodeScope::PerKind ? i.dwlb : 0);
+    locks.table(i.table, false);
+    if (!locks.take())
+        return RecordResult::refused(QString());
     bool ok = true;
     if (id != 0) {
         if (!inTree(i, id, &ok))
@@ -160,10 +172,27 @@ RecordResult SaveTreeNode(TreeKind kind, qint64 id, qint64 parentId, const QVari
         if (taken)
             return RecordResult::refused(u"分类编号不能重复"_s, i.codeField);
     }
+    const UniqueClashScope uniqueClash;
     const qint64 saved = WriteRow(i.table, id, values);
     if (saved <= 0 || !tx.commit())
         return RecordResult::refused(kDuplicateOrInvalid);
     return RecordResult::success(saved);
+}
+
+// Deleting and moving a node: nothing may take the node up, or hang a node below it, meanwhile.
+bool lockTree(const TreeKindInfo &i)
+{
+    LockSet locks;
+    locks.table(i.table, true);
+    return locks.take();
+}
+
+}  // namespace
+
+RecordResult SaveTreeNode(TreeKind kind, qint64 id, qint64 parentId, const QVariantMap &input)
+{
+    return RunAction([&] { return saveTreeNodeOnce(kind, id, parentId, input); },
+                     [] { return RecordResult::refused(QString()); });
 }
 
 RecordResult CheckTreeNodeDelete(TreeKind kind, qint64 id)
@@ -184,11 +213,29 @@ RecordResult CheckTreeNodeDelete(TreeKind kind, qint64 id)
     return used ? RecordResult::refused(i.inUseMessage) : RecordResult::success(id);
 }
 
+namespace {
+RecordResult deleteTreeNodeOnce(TreeKind kind, qint64 id);
+RecordResult moveTreeNodeOnce(TreeKind kind, qint64 id, qint64 newParentId);
+}  // namespace
+
 RecordResult DeleteTreeNode(TreeKind kind, qint64 id)
+{
+    return RunAction([&] { return deleteTreeNodeOnce(kind, id); }, [] { return RecordResult::refused(QString()); });
+}
+
+RecordResult MoveTreeNode(TreeKind kind, qint64 id, qint64 newParentId)
+{
+    return RunAction([&] { return moveTreeNodeOnce(kind, id, newParentId); },
+                     [] { return RecordResult::refused(QString()); });
+}
+
+namespace {
+
+RecordResult deleteTreeNodeOnce(TreeKind kind, qint64 id)
 {
     const TreeKindInfo &i = TreeInfo(kind);
     Transaction tx;
-    if (!tx.ok())
+    if (!tx.ok() || !lockTree(i))
         return RecordResult::refused(QString());
     bool ok = true;
     if (!inTree(i, id, &ok))
@@ -201,11 +248,11 @@ RecordResult DeleteTreeNode(TreeKind kind, qint64 id)
     return RecordResult::success(id);
 }
 
-RecordResult MoveTreeNode(TreeKind kind, qint64 id, qint64 newParentId)
+RecordResult moveTreeNodeOnce(TreeKind kind, qint64 id, qint64 newParentId)
 {
     const TreeKindInfo &i = TreeInfo(kind);
     Transaction tx;
-    if (!tx.ok())
+    if (!tx.ok() || !lockTree(i))
         return RecordResult::refused(QString());
     bool ok = true, parentOk = true;
     const bool nodeOk = inTree(i, id, &ok);
@@ -224,6 +271,8 @@ RecordResult MoveTreeNode(TreeKind kind, qint64 id, qint64 newParentId)
         return RecordResult::refused(QString());
     return RecordResult::success(id);
 }
+
+}  // namespace
 
 QList<qint64> CollectChildIDList(const QString &table, qint64 id, bool *ok)
 {

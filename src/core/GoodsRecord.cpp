@@ -1,5 +1,6 @@
 #include "core/GoodsRecord.h"
 
+#include "core/ActionLocks.h"
 #include "core/Codes.h"
 #include "core/Database.h"
 #include "core/GoodsUnits.h"
@@ -213,22 +214,27 @@ QString GoodsUnitsExplanation(const UnitSlotInputs &grid)
     return s.isEmpty() ? QString() : u"说明："_s + s;
 }
 
-RecordResult SaveGoods(qint64 id, const QVariantMap &input, const UnitSlotInputs &grid)
-{
-    QVariantMap values = input;
-    values.remove(u"ID"_s);
-    if (values.value(u"HPBH"_s).toString().trimmed().isEmpty())
-        return RecordResult::refused(u"货品编号不能为空值"_s, u"HPBH"_s);
-    if (values.value(u"HPMC"_s).toString().trimmed().isEmpty())
-        return RecordResult::refused(u"货品名称不能为空值"_s, u"HPMC"_s);
-    if (blank(values.value(u"FLID"_s)))
-        return RecordResult::refused(u"货品分类不能为空值"_s, u"FLID"_s);
-    if (!values.contains(u"ZJM"_s))
-        values[u"ZJM"_s] = GetPYCode(values.value(u"HPMC"_s).toString());
+namespace {
 
+RecordResult saveGoodsOnce(qint64 id, const QVariantMap &values, const UnitSlotInputs &grid)
+{
     Transaction tx;
     if (!tx.ok())
         return RecordResult::refused(kDuplicateOrInvalid);
+    // The code and the barcodes stay ours from their checks to the commit; the units, brand and
+    // category named stay.
+    // Changing a stored goods item may change what its units mean to documents: documents hold
+    // the goods shared while they run.
+    LockSet locks;
+    locks.code(u"HP"_s, values.value(u"HPBH"_s).toString());
+    for (const UnitSlotInput &slot : grid)
+        if (!slot.TM.trimmed().isEmpty())
+            locks.code(u"DDW"_s, slot.TM.trimmed());
+    for (const QString &named : {u"DW"_s, u"PP"_s, u"HPFL"_s})
+        locks.table(named, false);
+    locks.table(u"HP"_s, id != 0);
+    if (!locks.take())
+        return RecordResult::refused(QString());
     const UnitsCheck units = CheckGoodsUnits(id, grid);
     if (!units.ok)
         return RecordResult::refused(units.message, units.column);
@@ -236,10 +242,15 @@ RecordResult SaveGoods(qint64 id, const QVariantMap &input, const UnitSlotInputs
     const bool taken = ValueTaken(u"HP"_s, u"HPBH"_s, values.value(u"HPBH"_s), id, QString(), QVariant(), &ok);
     if (!ok || taken)
         return RecordResult::refused(kDuplicateOrInvalid, u"HPBH"_s);
+    const UniqueClashScope uniqueClash;
     const qint64 hpid = WriteRow(u"HP"_s, id, values);
     if (hpid <= 0)
         return RecordResult::refused(kDuplicateOrInvalid);
 
+    // A barcode moved from one slot to another must not meet itself on the way: the slots let go
+    // of their barcodes before each takes its own.
+    if (id != 0 && !ExecSQLText(u"UPDATE DDW SET TM=NULL WHERE HPID=? AND TM IS NOT NULL"_s, {hpid}))
+        return RecordResult::refused(QString());
     // Always three slot rows: an emptied slot keeps its row with nulls.
     for (int r = 0; r < 3; ++r) {
         const UnitSlotInput &s = grid[r];
@@ -263,6 +274,25 @@ RecordResult SaveGoods(qint64 id, const QVariantMap &input, const UnitSlotInputs
     return RecordResult::success(hpid);
 }
 
+}  // namespace
+
+RecordResult SaveGoods(qint64 id, const QVariantMap &input, const UnitSlotInputs &grid)
+{
+    QVariantMap values = input;
+    values.remove(u"ID"_s);
+    if (values.value(u"HPBH"_s).toString().trimmed().isEmpty())
+        return RecordResult::refused(u"货品编号不能为空值"_s, u"HPBH"_s);
+    if (values.value(u"HPMC"_s).toString().trimmed().isEmpty())
+        return RecordResult::refused(u"货品名称不能为空值"_s, u"HPMC"_s);
+    if (blank(values.value(u"FLID"_s)))
+        return RecordResult::refused(u"货品分类不能为空值"_s, u"FLID"_s);
+    if (!values.contains(u"ZJM"_s))
+        values[u"ZJM"_s] = GetPYCode(values.value(u"HPMC"_s).toString());
+
+    return RunAction([&] { return saveGoodsOnce(id, values, grid); },
+                     [] { return RecordResult::refused(QString()); });
+}
+
 RecordResult CheckGoodsDelete(qint64 id)
 {
     bool ok = true;
@@ -280,19 +310,28 @@ RecordResult CheckGoodsDelete(qint64 id)
 
 RecordResult DeleteGoods(qint64 id)
 {
-    Transaction tx;
-    if (!tx.ok())
-        return RecordResult::refused(QString());
-    const RecordResult check = CheckGoodsDelete(id);
-    if (!check.ok)
-        return check;
-    for (const QString &sql : {u"DELETE FROM KCBJ WHERE HPID=?"_s, u"DELETE FROM KC WHERE HPID=?"_s,
-                               u"DELETE FROM DDW WHERE HPID=?"_s, u"DELETE FROM HP WHERE ID=?"_s})
-        if (!ExecSQLText(sql, {id}))
-            return RecordResult::refused(QString());
-    if (!tx.commit())
-        return RecordResult::refused(QString());
-    return RecordResult::success(id);
+    return RunAction(
+        [id] {
+            Transaction tx;
+            if (!tx.ok())
+                return RecordResult::refused(QString());
+            // No document may take the goods up between the in-use test and the delete.
+            LockSet locks;
+            locks.table(u"HP"_s, true);
+            if (!locks.take())
+                return RecordResult::refused(QString());
+            const RecordResult check = CheckGoodsDelete(id);
+            if (!check.ok)
+                return check;
+            for (const QString &sql : {u"DELETE FROM KCBJ WHERE HPID=?"_s, u"DELETE FROM KC WHERE HPID=?"_s,
+                                       u"DELETE FROM DDW WHERE HPID=?"_s, u"DELETE FROM HP WHERE ID=?"_s})
+                if (!ExecSQLText(sql, {id}))
+                    return RecordResult::refused(QString());
+            if (!tx.commit())
+                return RecordResult::refused(QString());
+            return RecordResult::success(id);
+        },
+        [] { return RecordResult::refused(QString()); });
 }
 
 }  // namespace kalmor

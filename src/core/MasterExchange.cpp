@@ -1,5 +1,6 @@
 #include "core/MasterExchange.h"
 
+#include "core/ActionLocks.h"
 #include "core/Database.h"
 #include "core/ExchangeRules.h"
 #include "core/Rights.h"
@@ -101,6 +102,67 @@ QVariant gridValue(ExchangeCellKind kind, const QVariant &cell)
     }
 }
 
+// One attempt of an import. The checks run inside the transaction after the codes of the table
+// (and the barcodes) are locked, so no other workstation takes a code or a barcode between the
+// checks and the writes, and the tables the rows name keep their rows.
+ExchangeImport importOnce(ExchangeEntity entity, const ExchangeRows &rows)
+{
+    ExchangeImport out;
+    Transaction tx;
+    LockSet locks;
+    switch (entity) {
+    case ExchangeEntity::ZY:
+        locks.allCodes(u"ZY"_s);
+        locks.table(u"BM"_s, false);
+        break;
+    case ExchangeEntity::KH:
+    case ExchangeEntity::GYS:
+        locks.allCodes(u"WLDW"_s);
+        locks.table(u"WLDWFL"_s, false);
+        locks.table(u"DQ"_s, false);
+        break;
+    case ExchangeEntity::HP:
+        locks.allCodes(u"HP"_s);
+        locks.allCodes(u"DDW"_s);
+        locks.table(u"DW"_s, false);
+        locks.table(u"HPFL"_s, false);
+        break;
+    }
+    if (!tx.ok() || !locks.take()) {
+        out.message = kExchangeFailed;
+        return out;
+    }
+    bool ok = true;
+    switch (entity) {
+    case ExchangeEntity::ZY: out.lines = exchange::CheckEmployees(rows, &ok); break;
+    case ExchangeEntity::KH:
+    case ExchangeEntity::GYS: out.lines = exchange::CheckPartners(kindOf(entity), rows, &ok); break;
+    case ExchangeEntity::HP: out.lines = exchange::CheckGoods(rows, &ok); break;
+    }
+    if (!ok) {
+        out.lines.clear();
+        out.message = kExchangeFailed;
+        return out;
+    }
+    if (!out.lines.isEmpty())
+        return out;
+    const UniqueClashScope uniqueClash;
+    switch (entity) {
+    case ExchangeEntity::ZY: ok = exchange::WriteEmployees(rows); break;
+    case ExchangeEntity::KH:
+    case ExchangeEntity::GYS: ok = exchange::WritePartners(kindOf(entity), rows); break;
+    case ExchangeEntity::HP: ok = exchange::WriteGoods(rows); break;
+    }
+    if (!ok || !tx.commit()) {
+        out.message = kExchangeFailed;
+        return out;
+    }
+    out.ok = true;
+    out.imported = int(rows.size());
+    out.message = ExchangeImportedMessage(out.imported);
+    return out;
+}
+
 }  // namespace
 
 const ExchangeSheet &ExchangeSheetOf(ExchangeEntity entity)
@@ -186,41 +248,8 @@ ExchangeImport ImportExchangeRows(ExchangeEntity entity, const ExchangeRows &row
         out.message = ExchangeNoRightMessage(entity);
         return out;
     }
-    // The checks run inside the transaction, so no other workstation can take a code or a
-    // barcode between the checks and the writes.
-    Transaction tx;
-    if (!tx.ok()) {
-        out.message = kExchangeFailed;
-        return out;
-    }
-    bool ok = true;
-    switch (entity) {
-    case ExchangeEntity::ZY: out.lines = exchange::CheckEmployees(rows, &ok); break;
-    case ExchangeEntity::KH:
-    case ExchangeEntity::GYS: out.lines = exchange::CheckPartners(kindOf(entity), rows, &ok); break;
-    case ExchangeEntity::HP: out.lines = exchange::CheckGoods(rows, &ok); break;
-    }
-    if (!ok) {
-        out.lines.clear();
-        out.message = kExchangeFailed;
-        return out;
-    }
-    if (!out.lines.isEmpty())
-        return out;
-    switch (entity) {
-    case ExchangeEntity::ZY: ok = exchange::WriteEmployees(rows); break;
-    case ExchangeEntity::KH:
-    case ExchangeEntity::GYS: ok = exchange::WritePartners(kindOf(entity), rows); break;
-    case ExchangeEntity::HP: ok = exchange::WriteGoods(rows); break;
-    }
-    if (!ok || !tx.commit()) {
-        out.message = kExchangeFailed;
-        return out;
-    }
-    out.ok = true;
-    out.imported = int(rows.size());
-    out.message = ExchangeImportedMessage(out.imported);
-    return out;
+    // Given up after clashes: the runner said so already.
+    return RunAction([&] { return importOnce(entity, rows); }, [] { return ExchangeImport(); });
 }
 
 }  // namespace kalmor

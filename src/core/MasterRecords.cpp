@@ -1,5 +1,6 @@
 #include "core/MasterRecords.h"
 
+#include "core/ActionLocks.h"
 #include "core/Codes.h"
 #include "core/Database.h"
 #include "core/PartnerLedger.h"
@@ -169,28 +170,45 @@ RecordResult SaveMasterRecord(MasterKind kind, qint64 id, const QVariantMap &inp
             values[u"DWLB"_s] = i.keyValue;
     }
 
-    Transaction tx;
-    if (!tx.ok())
-        return RecordResult::refused(kDuplicateOrInvalid);
-    if (id != 0) {
-        bool ok = true;
-        if (!belongs(i, id, &ok))  // gone, or a row of another list
-            return RecordResult::refused(ok ? kDuplicateOrInvalid : QString());
-        if (isSubject(kind) && IsSystemSubject(id))
-            return RecordResult::refused(kSystemSubject);
-    }
-    if (!isSubject(kind)) {
-        bool ok = true;
-        const bool taken = ValueTaken(i.table, i.codeField, values.value(i.codeField), id, i.keyField, i.keyValue, &ok);
-        if (!ok)
-            return RecordResult::refused(QString());
-        if (taken)
-            return RecordResult::refused(isPartner(kind) ? u"单位编号不能重复"_s : kDuplicateOrInvalid, i.codeField);
-    }
-    const qint64 saved = WriteRow(i.table, id, values);
-    if (saved <= 0 || !tx.commit())
-        return RecordResult::refused(kDuplicateOrInvalid);
-    return RecordResult::success(saved);
+    return RunAction(
+        [&] {
+            Transaction tx;
+            if (!tx.ok())
+                return RecordResult::refused(kDuplicateOrInvalid);
+            // The code stays ours from its check to the commit; a partner names its category
+            // and region, which a tree's delete must not take away meanwhile.
+            LockSet locks;
+            if (!isSubject(kind))
+                locks.code(i.table, values.value(i.codeField).toString(), i.keyValue);
+            if (isPartner(kind)) {
+                locks.table(u"WLDWFL"_s, false);
+                locks.table(u"DQ"_s, false);
+            }
+            if (!locks.take())
+                return RecordResult::refused(QString());
+            if (id != 0) {
+                bool ok = true;
+                if (!belongs(i, id, &ok))  // gone, or a row of another list
+                    return RecordResult::refused(ok ? kDuplicateOrInvalid : QString());
+                if (isSubject(kind) && IsSystemSubject(id))
+                    return RecordResult::refused(kSystemSubject);
+            }
+            if (!isSubject(kind)) {
+                bool ok = true;
+                const bool taken =
+                    ValueTaken(i.table, i.codeField, values.value(i.codeField), id, i.keyField, i.keyValue, &ok);
+                if (!ok)
+                    return RecordResult::refused(QString());
+                if (taken)
+                    return RecordResult::refused(isPartner(kind) ? u"单位编号不能重复"_s : kDuplicateOrInvalid, i.codeField);
+            }
+            const UniqueClashScope uniqueClash;
+            const qint64 saved = WriteRow(i.table, id, values);
+            if (saved <= 0 || !tx.commit())
+                return RecordResult::refused(kDuplicateOrInvalid);
+            return RecordResult::success(saved);
+        },
+        [] { return RecordResult::refused(QString()); });
 }
 
 RecordResult CheckMasterDelete(MasterKind kind, qint64 id)
@@ -205,11 +223,28 @@ RecordResult CheckMasterDelete(MasterKind kind, qint64 id)
     return used ? RecordResult::refused(i.inUseMessage) : RecordResult::success(id);
 }
 
+namespace {
+RecordResult deleteOnce(MasterKind kind, qint64 id);
+}
+
 RecordResult DeleteMasterRecord(MasterKind kind, qint64 id)
+{
+    return RunAction([&] { return deleteOnce(kind, id); }, [] { return RecordResult::refused(QString()); });
+}
+
+namespace {
+
+RecordResult deleteOnce(MasterKind kind, qint64 id)
 {
     const MasterKindInfo &i = MasterInfo(kind);
     Transaction tx;
     if (!tx.ok())
+        return RecordResult::refused(QString());
+    // No document may take the record up between the in-use test and the delete: documents hold
+    // the table shared while they run.
+    LockSet locks;
+    locks.table(i.table, true);
+    if (!locks.take())
         return RecordResult::refused(QString());
     // A subject or partner of another list is not this list's to delete.
     bool ok = true;
@@ -227,5 +262,7 @@ RecordResult DeleteMasterRecord(MasterKind kind, qint64 id)
         return RecordResult::refused(QString());
     return RecordResult::success(id);
 }
+
+}  // namespace
 
 }  // namespace kalmor

@@ -1,5 +1,6 @@
 #include "core/OpeningBalances.h"
 
+#include "core/ActionLocks.h"
 #include "core/Database.h"
 #include "core/Money.h"
 #include "core/PartnerLedger.h"
@@ -39,18 +40,27 @@ OpeningSave SaveOpeningBalance(qint64 partnerId, const OpeningValues &values)
         if (stored(q.value(0)) == ys && stored(q.value(1)) == yus)
             return OpeningSave::Unchanged;
     }
-    Transaction tr;
-    if (!tr.ok())
-        return OpeningSave::Failed;
-    // Locks the partner's row before the old values are read again and taken out, so that two
-    // workstations changing the same opening take turns: each takes out what the other stored.
-    const bool done = ExecSQLCount(u"UPDATE WLDW SET QCYSYF=QCYSYF WHERE ID=?"_s, {partnerId}) == 1
-        && UnpostOpeningBalance(partnerId)
-        && ExecSQLText(u"UPDATE WLDW SET QCYSYF=?, QCYUSYF=? WHERE ID=?"_s, {bound(ys), bound(yus), partnerId})
-        && PostOpeningBalance(partnerId);
-    if (!done || !tr.commit())
-        return OpeningSave::Failed;
-    return OpeningSave::Saved;
+    return RunAction(
+        [&] {
+            Transaction tr;
+            if (!tr.ok())
+                return OpeningSave::Failed;
+            // The partner's opening is ours before its old values are read again and taken out,
+            // so that two workstations changing the same opening take turns: each takes out what
+            // the other stored. The partner itself stays (its delete holds the partners
+            // exclusively); the update finds it still there.
+            LockSet locks;
+            locks.opening(partnerId);
+            locks.table(u"WLDW"_s, false);
+            const bool done = locks.take() && ExecSQLCount(u"UPDATE WLDW SET QCYSYF=QCYSYF WHERE ID=?"_s, {partnerId}) == 1
+                && UnpostOpeningBalance(partnerId)
+                && ExecSQLText(u"UPDATE WLDW SET QCYSYF=?, QCYUSYF=? WHERE ID=?"_s, {bound(ys), bound(yus), partnerId})
+                && PostOpeningBalance(partnerId);
+            if (!done || !tr.commit())
+                return OpeningSave::Failed;
+            return OpeningSave::Saved;
+        },
+        [] { return OpeningSave::Failed; });
 }
 
 BoundSql OpeningListSQL(int dwlb, const SearchTexts &texts)

@@ -1,6 +1,8 @@
 #include "core/StockAlarms.h"
 
+#include "core/ActionLocks.h"
 #include "core/Database.h"
+#include "core/Sql.h"
 #include "core/Money.h"
 #include "core/Rights.h"
 
@@ -43,17 +45,32 @@ QString SaveAlarmLimit(int tag, int djlb, qint64 hpid, qint64 ckid, std::optiona
         return refused;
     if (!HasRight(u"XG"_s, tag))
         return kNoRight;
-    Transaction t;
-    if (!t.ok())
-        return kPostRefused;
-    const QVariant warehouse = djlb == AlarmLimit::WholeStock ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(ckid);
-    const bool ok = ExecSQLText(
-        u"INSERT INTO KCBJ (HPID,CKID,DJLB,XX,SX,ZDRID,ZDSJ) VALUES (?,?,?,?,?,?,?) "
-        "ON CONFLICT (DJLB,HPID,COALESCE(CKID,0)) DO UPDATE SET XX=excluded.XX, SX=excluded.SX"_s,
-        {hpid, warehouse, djlb, limit(xx), limit(sx), CurCZYID, QDate::currentDate()});
-    if (!ok || !t.commit())
-        return kPostRefused;
-    return {};
+    const bool whole = djlb == AlarmLimit::WholeStock;
+    return RunAction(
+        [&] {
+            Transaction t;
+            if (!t.ok())
+                return kPostRefused;
+            // The goods and the warehouse stay while the limit is written (their deletes take the
+            // limits with them); a limit of goods or a warehouse deleted meanwhile is refused.
+            LockSet locks;
+            locks.alarmLimit(djlb, hpid, whole ? 0 : ckid);
+            locks.table(u"HP"_s, false);
+            locks.table(u"CK"_s, false);
+            bool ok = locks.take();
+            const bool goods = ok && SqlScalar(u"SELECT COUNT(*) FROM HP WHERE ID=?"_s, {hpid}, &ok).toInt() > 0;
+            const bool warehouse = ok && (whole || SqlScalar(u"SELECT COUNT(*) FROM CK WHERE ID=?"_s, {ckid}, &ok).toInt() > 0);
+            if (!ok || !goods || !warehouse)
+                return kPostRefused;
+            ok = ExecSQLText(u"INSERT INTO KCBJ (HPID,CKID,DJLB,XX,SX,ZDRID,ZDSJ) VALUES (?,?,?,?,?,?,?) "
+                             "ON CONFLICT (DJLB,HPID,COALESCE(CKID,0)) DO UPDATE SET XX=excluded.XX, SX=excluded.SX"_s,
+                             {hpid, whole ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(ckid), djlb, limit(xx),
+                              limit(sx), CurCZYID, QDate::currentDate()});
+            if (!ok || !t.commit())
+                return kPostRefused;
+            return QString();
+        },
+        [] { return kPostRefused; });
 }
 
 }  // namespace kalmor
