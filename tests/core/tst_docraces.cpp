@@ -122,22 +122,6 @@ class TestDocRaces : public QObject {
                 QString::number(unit), QString::number(qty), QString::number(price), QString::number(ydid),
                 audited ? u"1"_s : u"0"_s, QString::number(headerSource)};
     }
-    static int count(const QList<RaceResult> &results)
-    {
-        int n = 0;
-        for (const RaceResult &r : results)
-            n += r.ok();
-        return n;
-    }
-    // No statement failed in front of the user: refusals carry the system's own texts.
-    static void noSqlMessages(const QList<RaceResult> &results)
-    {
-        for (const RaceResult &r : results) {
-            QVERIFY2(!r.outcome.startsWith(u"lost"_s) && r.outcome != u"failed"_s, qPrintable(r.outcome));
-            for (const QString &m : r.messages)
-                QVERIFY2(!m.contains(u"出错"_s) && !m.contains(u"其他工作站"_s), qPrintable(m));
-        }
-    }
     // Stock and audited flag agree: an other stock-in of qty is posted exactly while audited.
     void postedAsFlagged(qint64 doc, qint64 goods, double qty)
     {
@@ -191,7 +175,7 @@ private slots:
         if (stopped)
             workers.release(0);
         const QList<RaceResult> results{workers.result(0), workers.result(1)};
-        noSqlMessages(results);
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
         QVERIFY(results[1].ok());
         postedAsFlagged(doc, b.goods, 10);
         // Auditing and un-auditing once more keeps stock and flag together.
@@ -211,7 +195,7 @@ private slots:
                 commands << QStringList{(i + round) % 2 ? u"audit"_s : u"unaudit"_s, QString::number(doc)};
             const QList<RaceResult> results = workers.race(commands);
             QCOMPARE(results.size(), kWorkers);
-            noSqlMessages(results);
+            QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
             postedAsFlagged(doc, b.goods, 10);
         }
     }
@@ -224,8 +208,8 @@ private slots:
         for (int i = 0; i < kWorkers; ++i)
             commands << save(5, b.customer, b.goods, b.wh, b.unit, 1, 30);
         const QList<RaceResult> results = workers.race(commands);
-        noSqlMessages(results);
-        QCOMPARE(count(results), 1);
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QCOMPARE(DoneCount(results), 1);
         QCOMPARE(kc(b.wh, b.goods).sl, 0.0);
         QCOMPARE(balance(b.customer).ysyf, 30.0);
     }
@@ -239,8 +223,8 @@ private slots:
         QVERIFY(in > 0 && out > 0);
         const QList<RaceResult> results =
             workers.race({{u"unaudit"_s, QString::number(in)}, {u"audit"_s, QString::number(out)}});
-        noSqlMessages(results);
-        QVERIFY(count(results) <= 1);
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QVERIFY(DoneCount(results) <= 1);
         const double inQty = num(u"SELECT SH FROM DJ WHERE ID=?"_s, {in}) != 0 ? 1 : 0;
         const double outQty = num(u"SELECT SH FROM DJ WHERE ID=?"_s, {out}) != 0 ? 1 : 0;
         QCOMPARE(kc(b.wh, b.goods).sl, inQty - outQty);
@@ -258,8 +242,8 @@ private slots:
         for (int i = 0; i < 3; ++i)
             commands << QStringList{u"settle"_s, QString::number(b.customer), QString::number(s), u"100"_s};
         const QList<RaceResult> results = workers.race(commands);
-        noSqlMessages(results);
-        QCOMPARE(count(results), 1);
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QCOMPARE(DoneCount(results), 1);
         QCOMPARE(num(u"SELECT WJSJE FROM DJ WHERE ID=?"_s, {s}), 0.0);
         QCOMPARE(num(u"SELECT YJSJE FROM DJ WHERE ID=?"_s, {s}), 100.0);
         QCOMPARE(balance(b.customer).ysyf, 0.0);
@@ -276,8 +260,8 @@ private slots:
         for (int i = 0; i < 3; ++i)
             commands << save(6, b.customer, b.goods, b.wh, b.unit, 10, 10, line);
         const QList<RaceResult> results = workers.race(commands);
-        noSqlMessages(results);
-        QCOMPARE(count(results), 1);
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QCOMPARE(DoneCount(results), 1);
         QCOMPARE(num(u"SELECT THSL FROM DJL WHERE ID=?"_s, {line}), 10.0);
         QCOMPARE(kc(b.wh, b.goods).sl, 10.0);
     }
@@ -293,8 +277,8 @@ private slots:
         for (int i = 0; i < 3; ++i)
             commands << save(2, b.supplier, b.goods, b.wh, b.unit, 10, 10, line);
         const QList<RaceResult> results = workers.race(commands);
-        noSqlMessages(results);
-        QCOMPARE(count(results), 1);
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QCOMPARE(DoneCount(results), 1);
         QCOMPARE(num(u"SELECT SHSL FROM DJL WHERE ID=?"_s, {line}), 10.0);
         QCOMPARE(kc(b.wh, b.goods).sl, 10.0);
     }
@@ -328,7 +312,7 @@ private slots:
         if (stopped)
             workers.release(0);
         QList<RaceResult> results{workers.result(0), workers.result(1)};
-        noSqlMessages(results);
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
         const auto sourceStands = [s] {
             const double followUps = num(u"SELECT COUNT(*) FROM DJ WHERE DJLB IN (6,16) AND SH<>0"_s);
             return num(u"SELECT SH FROM DJ WHERE ID=?"_s, {s}) != 0 || followUps == 0;
@@ -338,7 +322,7 @@ private slots:
         if (num(u"SELECT SH FROM DJ WHERE ID=?"_s, {s}) == 0)
             QVERIFY(DocumentStore::audit(s).ok());
         results = workers.race({{u"unaudit"_s, QString::number(s)}, second});
-        noSqlMessages(results);
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
         QVERIFY(sourceStands());
         // Whatever stands is posted as it stands.
         QCOMPARE(num(u"SELECT WJSJE FROM DJ WHERE ID=?"_s, {s}) + num(u"SELECT COALESCE(SUM(BCJSJE),0) FROM DJL WHERE DJLB=16"_s),
@@ -360,8 +344,8 @@ private slots:
         for (int i = 0; i < 3; ++i)
             commands << save(13, 0, b.goods, b.wh, b.unit, 2, 0, stockCount.lines[0].ID, true, c);
         const QList<RaceResult> results = workers.race(commands);
-        noSqlMessages(results);
-        QCOMPARE(count(results), 1);
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QCOMPARE(DoneCount(results), 1);
         for (const RaceResult &r : results)
             if (!r.ok())
                 QCOMPARE(r.outcome, u"refused:该盘点单已经生成过报损单，不能重复保存。"_s);
@@ -378,8 +362,8 @@ private slots:
             const QList<RaceResult> results = workers.race(
                 {{u"adjust"_s, QString::number(g), QString::number(b.wh), QString::number(b.unit), u"10"_s, u"12"_s},
                  save(5, b.customer, g, b.wh, b.unit, 1, 30)});
-            noSqlMessages(results);
-            QCOMPARE(count(results), 2);
+            QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+            QCOMPARE(DoneCount(results), 2);
             QCOMPARE(kc(b.wh, g).sl, 9.0);
             QCOMPARE(kc(b.wh, g).je, 108.0);
         }
@@ -395,8 +379,8 @@ private slots:
             commands << QStringList{u"receipts"_s, QString::number(b.goods), QString::number(other), QString::number(b.wh),
                                     QString::number(b.unit), QString::number(b.supplier), u"8"_s, QString::number(i % 2)};
         const QList<RaceResult> results = workers.race(commands);
-        noSqlMessages(results);
-        QCOMPARE(count(results), kWorkers);
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QCOMPARE(DoneCount(results), kWorkers);
         QCOMPARE(kc(b.wh, b.goods).sl, 8.0 * kWorkers);
         QCOMPARE(kc(b.wh, other).sl, 8.0 * kWorkers);
         const double docs = num(u"SELECT COUNT(*) FROM DJ WHERE DJLB=2"_s);

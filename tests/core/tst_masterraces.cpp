@@ -131,21 +131,6 @@ class TestMasterRaces : public QObject {
     RaceWorkers workers;
     Basics b;
 
-    static int count(const QList<RaceResult> &results)
-    {
-        int n = 0;
-        for (const RaceResult &r : results)
-            n += r.ok();
-        return n;
-    }
-    static void noSqlMessages(const QList<RaceResult> &results)
-    {
-        for (const RaceResult &r : results) {
-            QVERIFY2(!r.outcome.startsWith(u"lost"_s) && r.outcome != u"failed"_s, qPrintable(r.outcome));
-            for (const QString &m : r.messages)
-                QVERIFY2(!m.contains(u"出错"_s) && !m.contains(u"其他工作站"_s), qPrintable(m));
-        }
-    }
 
 private slots:
     void initTestCase()
@@ -190,8 +175,8 @@ private slots:
             for (int i = 0; i < kWorkers; ++i)
                 commands << QStringList{u"code"_s, what, u"X01"_s};
             const QList<RaceResult> results = workers.race(commands);
-            noSqlMessages(results);
-            QCOMPARE(this->count(results), round == 0 ? 1 : 0);
+            QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+            QCOMPARE(DoneCount(results), round == 0 ? 1 : 0);
             for (const RaceResult &r : results)
                 if (!r.ok())
                     QCOMPARE(r.outcome, u"refused:"_s + refusal);
@@ -203,8 +188,8 @@ private slots:
     void sameImportOnce()
     {
         const QList<RaceResult> results = workers.race({{u"import"_s, u"1"_s, u"40"_s}, {u"import"_s, u"1"_s, u"40"_s}});
-        noSqlMessages(results);
-        QCOMPARE(count(results), 1);
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QCOMPARE(DoneCount(results), 1);
         for (const RaceResult &r : results)
             if (!r.ok())
                 QVERIFY2(r.outcome.contains(u"第1行，货品编号['I0001']重复"_s), qPrintable(r.outcome));
@@ -221,7 +206,7 @@ private slots:
             for (int i = 0; i < kWorkers; ++i)
                 commands << QStringList{u"opening"_s, QString::number(b.customer), QString::number(100 * (i + 1) + round)};
             const QList<RaceResult> results = workers.race(commands);
-            noSqlMessages(results);
+            QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
             const double opening = num(u"SELECT QCYSYF FROM WLDW WHERE ID=?"_s, {b.customer});
             QCOMPARE(balance(b.customer).ysyf, opening);
             QCOMPARE(num(u"SELECT JE FROM DJ WHERE DJLB=20 AND DWID=?"_s, {b.customer}), opening);
@@ -237,8 +222,8 @@ private slots:
             commands << QStringList{u"alarm"_s, QString::number(b.goods), QString::number(b.wh), QString::number(i),
                                     QString::number(100 + i)};
         const QList<RaceResult> results = workers.race(commands);
-        noSqlMessages(results);
-        QCOMPARE(count(results), kWorkers);
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QCOMPARE(DoneCount(results), kWorkers);
         QCOMPARE(num(u"SELECT COUNT(*) FROM KCBJ"_s), 1.0);
     }
 
@@ -263,8 +248,8 @@ private slots:
                 {{u"document"_s, QString::number(djlb), QString::number(djlb == 4 ? customer : 0), QString::number(goods),
                   QString::number(wh), QString::number(b.unit)},
                  {u"delete"_s, what, QString::number(target)}});
-            noSqlMessages(results);
-            QCOMPARE(count(results), 1);
+            QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+            QCOMPARE(DoneCount(results), 1);
             const QString table = what == u"goods"_s ? u"HP"_s : what == u"warehouse"_s ? u"CK"_s : u"WLDW"_s;
             const bool gone = num(u"SELECT COUNT(*) FROM %1 WHERE ID=?"_s.arg(table), {target}) == 0;
             const double lines = num(u"SELECT COUNT(*) FROM DJL WHERE HPID=?"_s, {goods});

@@ -65,6 +65,26 @@ QString StoreOutcome(const StoreResult &r)
     return u"failed"_s;
 }
 
+int DoneCount(const QList<RaceResult> &results)
+{
+    int n = 0;
+    for (const RaceResult &r : results)
+        n += r.ok();
+    return n;
+}
+
+QString FailureShown(const QList<RaceResult> &results)
+{
+    for (const RaceResult &r : results) {
+        if (r.outcome.startsWith(u"lost"_s) || r.outcome == u"failed"_s)
+            return r.outcome;
+        for (const QString &m : r.messages)
+            if (m.contains(u"出错"_s) || m == ClashMessage())
+                return m;
+    }
+    return QString();
+}
+
 int RaceWorkerMain()
 {
     if (!qEnvironmentVariableIsSet("KALMOR_RACE_WORKER"))

@@ -47,6 +47,12 @@ struct RaceResult {
     bool ok() const { return outcome == QLatin1String("done"); }
 };
 
+// How many of the actions went through.
+int DoneCount(const QList<RaceResult> &results);
+// Empty when no action failed or lost its worker and none showed a statement's error or gave up
+// after clashes (refusals carry the system's own texts); otherwise what went wrong.
+QString FailureShown(const QList<RaceResult> &results);
+
 class RaceWorkers {
 public:
     RaceWorkers() = default;
