@@ -94,14 +94,14 @@ void LockSet::document(qint64 id)
     add(allOf(Document), false);
 }
 
-void LockSet::stock(qint64 ckid, qint64 hpid)
+void LockSet::stock(qint64 ckid, qint64 hpid, bool exclusive)
 {
     if (ckid <= 0 || hpid <= 0)
         return;
     const quint64 payload = ckid < (qint64(1) << 24) && hpid < (qint64(1) << 32)
         ? (quint64(ckid) << 32) | quint64(hpid)
         : fnv(QString::number(ckid) + u'/' + QString::number(hpid));
-    add(key(Stock, payload), true);
+    add(key(Stock, payload), exclusive);
     add(allOf(Stock), false);
 }
 

@@ -30,8 +30,9 @@ class LockSet {
 public:
     // A stored document (DJ header ID): exclusive.
     void document(qint64 id);
-    // The stock row of a goods item in a warehouse: exclusive.
-    void stock(qint64 ckid, qint64 hpid);
+    // The stock row of a goods item in a warehouse: exclusive for whoever reads it or takes out
+    // of it, shared for whoever only adds to it (additions in place commute).
+    void stock(qint64 ckid, qint64 hpid, bool exclusive = true);
     // A master table as a whole ("HP", "CK" ...): shared by whoever relies on its rows staying,
     // exclusive by whoever deletes rows or changes what documents rely on.
     void table(const QString &table, bool exclusive);

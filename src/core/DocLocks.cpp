@@ -1,5 +1,6 @@
 #include "core/DocLocks.h"
 
+#include "core/LineRules.h"
 #include "core/Pickers.h"
 #include "core/Sql.h"
 
@@ -28,9 +29,16 @@ bool addLineDocuments(LockSet &locks, const QList<qint64> &lineIds)
     return ok;
 }
 
+// Whether a line reads the stock row it moves (costed from it, checked against it, revalued)
+// rather than only adding to it at its own cost.
+bool readsStock(int line)
+{
+    return StockSign(line) < 0 || line == DJLB::PriceAdjust || LineRulesFor(line).cost == LineCost::FromStock;
+}
+
 }  // namespace
 
-bool AddDocumentLocks(LockSet &locks, const Document &doc)
+bool AddDocumentLocks(LockSet &locks, const Document &doc, bool reversing)
 {
     if (!ActionLocksNeeded())
         return true;
@@ -48,9 +56,9 @@ bool AddDocumentLocks(LockSet &locks, const Document &doc)
         }
         const int line = l.DJLB != 0 ? l.DJLB : h.DJLB;
         if (StockSign(line) != 0 || line == DJLB::PriceAdjust) {
-            locks.stock(l.CKID, l.HPID);
+            locks.stock(l.CKID, l.HPID, reversing || readsStock(line));
             if (line == DJLB::Transfer)
-                locks.stock(l.CKID2, l.HPID);
+                locks.stock(l.CKID2, l.HPID, reversing);  // brought in at the cost taken out
         }
         goods = goods || l.HPID != 0;
         warehouses = warehouses || l.CKID != 0 || l.CKID2 != 0;

@@ -7,7 +7,10 @@
 //    executes, the sale a return returns), the documents a payment or receipt settles, the
 //    count a loss or surplus report was made from;
 //  - the stock row of each goods item in each warehouse its lines move (the receiving warehouse
-//    of a transfer too);
+//    of a transfer too): exclusively where a line takes goods out, is costed from the stock or
+//    revalues it, or where the action takes back what the document brought in; shared where
+//    lines only bring goods in at their own cost, so receipts of many workstations add to one
+//    stock row side by side (the row is written in place, and in key order);
 //  - shared: the master tables it names (goods, warehouses, units, partners, employees,
 //    departments, subjects), which a delete there takes exclusively.
 #include "core/ActionLocks.h"
@@ -15,8 +18,9 @@
 
 namespace kalmor {
 
-// Adds the document's locks to the set. False when the look-up of the source documents failed
-// (message shown). Nothing is read on SQLite, which needs no locks.
-bool AddDocumentLocks(LockSet &locks, const Document &doc);
+// Adds the document's locks to the set; `reversing`: the action takes back what the document
+// posted (its stored state, when stored audited). False when the look-up of the source
+// documents failed (message shown). Nothing is read on SQLite, which needs no locks.
+bool AddDocumentLocks(LockSet &locks, const Document &doc, bool reversing);
 
 }  // namespace kalmor
