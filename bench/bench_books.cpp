@@ -7,10 +7,15 @@
 //
 //   bench_books [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //               [--goods N] [--partners N] [--docs N] [--years N] [--reuse] [google benchmark options]
+//   bench_books ... --workstations 1,4,8 [--seconds S]
 //
 // SQLite writes PATH (default bench-books.db); PostgreSQL (re)creates database NAME (default
 // kalmor_bench) on the server. --reuse measures again on a database generated before.
+// --workstations measures, instead of the single-workstation benchmarks, that many workstations
+// (separate processes) saving receipts at once for S seconds each (default 10), one line per
+// count: documents per second in total and the actions run again after a clash.
 #include "BenchDatabase.h"
+#include "BenchWorkstations.h"
 #include "BookGenerator.h"
 
 #include "core/MessageHook.h"
@@ -220,14 +225,27 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     SetCoreMessageHandler([](const QString &t) { std::fprintf(stderr, "%s\n", qPrintable(t)); });
     Options o;
+    QList<int> workstations;
+    double seconds = 10;
+    bool workstation = false;
+    QStringList dbArgs;  // what a workstation needs to open the same database
     std::vector<char *> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         const QString v = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+        if (a == "--engine"_L1 || a == "--file"_L1 || a == "--pg"_L1 || a == "--db"_L1)
+            dbArgs << a << v;
         if (a == "--engine"_L1) o.db.pg = v == "pg"_L1, ++i;
         else if (a == "--file"_L1) o.db.file = v, ++i;
         else if (a == "--pg"_L1) o.db.server = v, o.db.pg = true, ++i;
         else if (a == "--db"_L1) o.db.dbName = v, ++i;
+        else if (a == "--workstations"_L1) {
+            for (const QString &n : v.split(u','))
+                workstations << n.toInt();
+            ++i;
+        } else if (a == "--seconds"_L1) seconds = v.toDouble(), ++i;
+        else if (a == "--ws-worker"_L1) workstation = true;
+        else if (a == "--seed"_L1) o.gen.seed = unsigned(v.toInt()), ++i;
         else if (a == "--goods"_L1) o.gen.goods = intArg(v, o.gen.goods), ++i;
         else if (a == "--partners"_L1) o.gen.partners = intArg(v, o.gen.partners), ++i;
         else if (a == "--docs"_L1) o.gen.documents = intArg(v, o.gen.documents), ++i;
@@ -237,6 +255,13 @@ int main(int argc, char **argv)
     }
     BookGenerator gen(o.gen);
     g_gen = &gen;
+    if (workstation) {
+        if (!OpenBenchDatabase(o.db) || !gen.loadMasterData())
+            return 1;
+        const int rc = RunWorkstation([] { return twentyLines(2); }, seconds);
+        CloseDatabase();
+        return rc;
+    }
     if (o.reuse) {
         if (!OpenBenchDatabase(o.db) || !gen.loadMasterData()) {
             std::fprintf(stderr, "no generated database to reuse\n");
@@ -256,6 +281,23 @@ int main(int argc, char **argv)
                  o.gen.goods, o.gen.partners, o.gen.documents, o.gen.years, t.elapsed() / 1000.0,
                  o.db.pg ? "PostgreSQL" : "SQLite", qPrintable(o.db.pg ? o.db.dbName : o.db.file));
 
+    if (!workstations.isEmpty()) {
+        // The workstations open the database themselves: ours is closed meanwhile.
+        CloseDatabase();
+        std::printf("workstations  receipts/s  per workstation  failed  run again\n");
+        const QStringList args = dbArgs + QStringList{u"--ws-worker"_s, u"--seconds"_s, QString::number(seconds)};
+        for (int n : std::as_const(workstations)) {
+            WorkstationCounts c;
+            if (!RunWorkstations(n, args, c)) {
+                std::fprintf(stderr, "the workstations did not finish\n");
+                return 1;
+            }
+            std::printf("%12d  %10.1f  %15.1f  %6lld  %9lld\n", n, c.docs / seconds, c.docs / seconds / n, c.failed,
+                        c.retries);
+            std::fflush(stdout);
+        }
+        return 0;
+    }
     benchmark::RegisterBenchmark("StoreSaveAudit_Receipt20", storeSave, 2)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
     benchmark::RegisterBenchmark("FloorSQL_Receipt20", floorSave, 2)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
     benchmark::RegisterBenchmark("StoreSaveAudit_Sale20", storeSave, 5)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();

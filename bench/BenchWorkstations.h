@@ -1,0 +1,86 @@
+#pragma once
+// Several workstations posting at once: separate processes (this benchmark started again as a
+// workstation) on the generated database, released together, each saving and auditing 20-line
+// receipts through the store for a fixed time. Prints documents per second in total and how often
+// an action ran again after a clash with another workstation.
+//
+//   bench_books --engine pg --reuse --workstations 1,4,8 [--seconds 10]
+#include "core/Database.h"
+#include "core/DocumentStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+
+namespace kalmor::bench {
+
+struct WorkstationCounts {
+    qint64 docs = 0, failed = 0, retries = 0;
+};
+
+// One workstation: waits for its start line, then posts until the time is up; prints
+// "docs failed retries".
+inline int RunWorkstation(const std::function<Document()> &next, double seconds)
+{
+    QFile in;
+    in.open(stdin, QIODevice::ReadOnly);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    in.readLine();
+    WorkstationCounts c;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < seconds * 1000) {
+        Document d = next();
+        if (DocumentStore::save(d, true).ok())
+            ++c.docs;
+        else
+            ++c.failed;
+    }
+    c.retries = qint64(ActionRetries());
+    std::printf("%lld %lld %lld\n", c.docs, c.failed, c.retries);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Starts n workstations with the given arguments (the benchmark's own, pointing at the same
+// database), lets them go together and adds up what they did.
+inline bool RunWorkstations(int n, const QStringList &args, WorkstationCounts &total)
+{
+    QList<QProcess *> ws;
+    bool ok = true;
+    for (int i = 0; i < n; ++i) {
+        auto *p = new QProcess;
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(), args + QStringList{QStringLiteral("--seed"), QString::number(100 + i)});
+        ws << p;
+    }
+    for (QProcess *p : ws) {
+        while (ok && !p->canReadLine())
+            ok = p->waitForReadyRead(120000);
+        ok = ok && p->readLine().trimmed() == "ready";
+    }
+    for (QProcess *p : ws)
+        p->write("go\n");
+    for (QProcess *p : ws)
+        p->waitForBytesWritten(10000);
+    total = WorkstationCounts();
+    for (QProcess *p : ws) {
+        ok = p->waitForFinished(600000) && p->exitCode() == 0 && ok;
+        const QList<QByteArray> f = p->readAllStandardOutput().trimmed().split(' ');
+        if (f.size() == 3) {
+            total.docs += f[0].toLongLong();
+            total.failed += f[1].toLongLong();
+            total.retries += f[2].toLongLong();
+        } else {
+            ok = false;
+        }
+        delete p;
+    }
+    return ok;
+}
+
+}  // namespace kalmor::bench
