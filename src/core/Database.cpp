@@ -16,6 +16,8 @@
 #include <memory>
 #include <unordered_map>
 
+using namespace Qt::StringLiterals;
+
 namespace kalmor {
 
 namespace {
@@ -254,6 +256,10 @@ QSqlDatabase NumbersConnection()
         qWarning().noquote() << "numbering connection refused:" << db.lastError().text();
         return QSqlDatabase();
     }
+    // A number taken need not wait for the disk: a counter lost in a crash starts again above the
+    // highest number stored.
+    for (const QString &setting : Dialect::sessionSettings(Engine::Postgres) + QStringList{u"SET synchronous_commit = off"_s})
+        runPlain(db, setting);
     return db;
 }
 

@@ -72,17 +72,48 @@ bool renew(QString &number, const QString &field, const QString &prefix, const Q
     return false;
 }
 
-// The counter's next serial of both fields in one statement. The stored numbers are looked up by
-// the same range the header index answers; a typed number whose serial is not four digits is
-// passed over.
-QString counterSql()
+// The counter's next serial of both fields, in one statement, as a day goes on: one past the
+// counter, or the shown serial when that is higher.
+const QString kCounterStep = u"UPDATE BHJS SET XH=GREATEST(XH+1, CASE ZD WHEN 'ZDBH' THEN CAST(? AS INTEGER) ELSE CAST(? AS INTEGER) END) "
+                             "WHERE QZ=? AND ZD IN ('ZDBH','DJBH') RETURNING ZD, XH"_s;
+
+// The same where the day's counter starts, or after a number was found taken: the highest stored
+// number counts too, so that rows numbered without the counter (by an older version of the
+// program) are passed. The highest is the first the header index meets walking down from the top
+// of the day's range (not a MAX, which reads the whole day); a typed number whose serial is not
+// four digits is passed over.
+QString counterStartSql()
 {
-    const QString highest = u"1 + COALESCE((SELECT CAST(SUBSTR(MAX(%1),12,4) AS INTEGER) FROM DJ WHERE %1>=? AND %1<=? "
+    const QString highest = u"1 + COALESCE((SELECT CAST(SUBSTR(%1,12,4) AS INTEGER) FROM DJ WHERE %1>=? AND %1<=? "
                             "AND SUBSTR(%1,1,11)=? AND LENGTH(%1)=15 AND SUBSTR(%1,12,4) ~ '^[0-9]{4}$' "
-                            "AND DJLB BETWEEN 1 AND 19), 0)"_s;
+                            "AND DJLB BETWEEN 1 AND 19 ORDER BY %1 DESC LIMIT 1), 0)"_s;
     return u"INSERT INTO BHJS (ZD,QZ,XH) VALUES ('ZDBH', ?, GREATEST(?, %1)), ('DJBH', ?, GREATEST(?, %2)) "
            "ON CONFLICT (ZD,QZ) DO UPDATE SET XH=GREATEST(BHJS.XH+1, excluded.XH) RETURNING ZD, XH"_s
         .arg(highest.arg(u"ZDBH"_s), highest.arg(u"DJBH"_s));
+}
+
+// Runs a counter statement on the numbering connection; the serials it handed out (0: none).
+// False after the failure's message.
+bool runCounter(const QString &sql, const Params &params, int &serialZ, int &serialD)
+{
+    serialZ = serialD = 0;
+    QSqlQuery *q = NumbersQuery(sql);
+    if (!q) {
+        ShowCoreMessage(u"ExecSQL出错"_s + sql);
+        return false;
+    }
+    for (qsizetype i = 0; i < params.size(); ++i)
+        q->bindValue(int(i), params.at(i));
+    const bool ran = !InjectedFailure(sql) && q->exec();
+    while (ran && q->next())
+        (q->value(0).toString() == "ZDBH"_L1 ? serialZ : serialD) = q->value(1).toInt();
+    const QSqlError error = ran ? QSqlError() : q->lastError();
+    q->finish();
+    if (!ran) {
+        qWarning().noquote() << "numbering:" << error.text();
+        ShowCoreMessage(u"ExecSQL出错"_s + sql);
+    }
+    return ran;
 }
 
 // prefix + "_" + eight digits + four digits: the stem (first 11 characters) and the serial.
@@ -111,26 +142,17 @@ bool drawFromCounter(Document &doc, QStringList *notices, const QDate &day, bool
         stem = shown;  // the day of the number the window showed
     const int shownD = splitNumber(h.DJBH, prefix, &shown, &serial) && shown == stem ? serial : 0;
     const int shownZ = splitNumber(h.ZDBH, prefix, &shown, &serial) && shown == stem ? serial : 0;
-    const QString sql = counterSql();
-    QSqlQuery *q = NumbersQuery(sql);
-    if (!q) {
-        ShowCoreMessage(u"ExecSQL出错"_s + sql);
-        return false;
-    }
-    const Params lookup{stem + u"0000"_s, stem + u"9999"_s, stem};
-    const Params params = Params{stem, shownZ} + lookup + Params{stem, shownD} + lookup;
-    for (qsizetype i = 0; i < params.size(); ++i)
-        q->bindValue(int(i), params.at(i));
-    const bool ran = !InjectedFailure(sql) && q->exec();
     int serialZ = 0, serialD = 0;
-    while (ran && q->next())
-        (q->value(0).toString() == "ZDBH"_L1 ? serialZ : serialD) = q->value(1).toInt();
-    const QSqlError error = ran ? QSqlError() : q->lastError();
-    q->finish();
-    if (!ran || serialZ <= 0 || serialD <= 0) {
-        qWarning().noquote() << "numbering:" << error.text();
-        ShowCoreMessage(u"ExecSQL出错"_s + sql);
+    if (keepTyped && !runCounter(kCounterStep, {shownZ, shownD, stem}, serialZ, serialD))
         return false;
+    if (serialZ <= 0 || serialD <= 0) {
+        const Params lookup{stem + u"0000"_s, stem + u"9999"_s, stem};
+        if (!runCounter(counterStartSql(), Params{stem, shownZ} + lookup + Params{stem, shownD} + lookup, serialZ, serialD))
+            return false;
+        if (serialZ <= 0 || serialD <= 0) {
+            ShowCoreMessage(NumberingFailedMessage());
+            return false;
+        }
     }
     if ((!typedZ && serialZ > 9999) || (!typedD && serialD > 9999)) {
         *exhausted = true;

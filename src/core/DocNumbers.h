@@ -32,8 +32,10 @@ bool EnsureUniqueDocNumbers(Document &doc, QStringList *notices = nullptr, const
 // passed, so a refused save uses up nothing). On PostgreSQL both come from the numbering
 // counter, taken on the numbering connection (NumbersConnection) so that no workstation waits on
 // another's open action for a number: per field and stem (prefix and day) the next serial is
-// the highest of the counter's next, the highest stored number's next and the number the window
-// showed, so a number is never handed out twice and numbers a rolled-back save took are skipped.
+// the counter's next, or the number the window showed when that is higher; where the day's
+// counter starts, and when a number it gave was found taken (keepTyped false), the highest stored
+// number's next counts too. A number is never handed out twice, and numbers a rolled-back save
+// took are skipped.
 // The stem is the shown number's (today's when it shows none). A number of another form (typed
 // by hand) stands as it is unless keepTyped is false (it was found taken). On SQLite, whose
 // writer is alone, EnsureUniqueDocNumbers. A changed DJBH adds the RenumberedNotice. False when

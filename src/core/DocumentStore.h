@@ -25,7 +25,11 @@
 //                                                : Refusal(); });
 //
 // The stored audited flag changes only by a conditional update (… WHERE ID=? AND SH=?), so two
-// windows on one document can never post it twice: the second gets Conflict.
+// windows on one document can never post it twice: the second gets Conflict, and what an action
+// reverses is what its update found. Several workstations on one PostgreSQL database: each action
+// first locks what the document reads or changes (core/DocLocks.h), before any check reads, and
+// runs again from the caller's document after a clash (RunAction, core/Database.h), so it behaves
+// as if it ran alone.
 #include "core/DocTypes.h"
 
 #include <functional>

@@ -2,6 +2,7 @@
 #include "AcctFixture.h"
 #include "TestDb.h"
 
+#include "core/Database.h"
 #include "core/DocNumbers.h"
 
 #include <QRegularExpression>
@@ -145,6 +146,78 @@ private slots:
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE ZDBH=? AND DJLB=1501"_s, {second.header.ZDBH}), 1.0);
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=?"_s, {second.header.ZDBH}), 1.0);
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE DJLB=2"_s), 2.0);
+    }
+
+    // What a save of a new receipt ends up numbered, from the number its window showed, after
+    // the given headers were stored by other means (an older program, another workstation).
+    void storeNumbering_data()
+    {
+        QTest::addColumn<QStringList>("stored");   // serials of today's receipts stored beforehand
+        QTest::addColumn<QString>("shown");        // serial, or a number of another form
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("shown number free") << QStringList() << u"0001"_s << u"0001"_s;
+        QTest::newRow("shown number above the highest") << QStringList{u"0003"_s} << u"0050"_s << u"0050"_s;
+        QTest::newRow("rows numbered by other means are passed") << QStringList{u"0001"_s, u"0002"_s, u"0003"_s}
+                                                                << u"0001"_s << u"0004"_s;
+        QTest::newRow("typed number of another form kept") << QStringList{u"0001"_s} << u"手工-7"_s << u"手工-7"_s;
+    }
+    void storeNumbering()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, saved);
+        const QString stem = u"JH_"_s + QDate::currentDate().toString(u"yyyyMMdd"_s);
+        for (const QString &serial : stored)
+            addHeader(stem + serial, stem + serial, 2, QDate::currentDate());
+        const qint64 sup = addPartner(u"S"_s, 2), unit = addUnit(u"个"_s), g = addGoods(u"G"_s, unit);
+        Document d = makeDoc(2, sup, {goodsLine(2, g, 1, 1, 10, unit)}, {}, u"应付"_s);
+        d.header.DJBH = d.header.ZDBH = shown.size() == 4 ? stem + shown : shown;
+        const StoreResult r = DocumentStore::save(d, true);
+        QVERIFY(r.ok());
+        const QString expected = saved.size() == 4 ? stem + saved : saved;
+        QCOMPARE(d.header.DJBH, expected);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE DJBH=? AND ZDBH=?"_s, {expected, d.header.ZDBH}), 1.0);
+        QCOMPARE(r.notices, saved == shown ? QStringList() : QStringList{RenumberedNotice(stem + shown, expected)});
+        // The next window showing the same number is renumbered past both.
+        Document e = makeDoc(2, sup, {goodsLine(2, g, 1, 1, 10, unit)}, {}, u"应付"_s);
+        e.header.DJBH = e.header.ZDBH = d.header.DJBH;
+        QVERIFY(DocumentStore::save(e, true).ok());
+        QVERIFY(e.header.DJBH != d.header.DJBH && e.header.ZDBH != d.header.ZDBH);
+    }
+
+    // A number stored by other means after the day's counter started (an older program on
+    // another workstation): the save that draws it renews past it instead of failing.
+    void numberStoredPastTheCounter()
+    {
+        const QString stem = u"JH_"_s + QDate::currentDate().toString(u"yyyyMMdd"_s);
+        const qint64 sup = addPartner(u"S"_s, 2), unit = addUnit(u"个"_s), g = addGoods(u"G"_s, unit);
+        Document d = makeDoc(2, sup, {goodsLine(2, g, 1, 1, 10, unit)}, {}, u"应付"_s);
+        d.header.DJBH = d.header.ZDBH = stem + u"0001"_s;
+        Document e = d;
+        QVERIFY(DocumentStore::save(d, true).ok());
+        for (const QString &serial : {u"0002"_s, u"0003"_s})
+            addHeader(stem + serial, stem + serial, 2, QDate::currentDate());
+        const StoreResult r = DocumentStore::save(e, true);
+        QVERIFY(r.ok());
+        QCOMPARE(e.header.DJBH, stem + u"0004"_s);
+        QCOMPARE(r.notices, QStringList{RenumberedNotice(stem + u"0001"_s, stem + u"0004"_s)});
+    }
+
+    // On PostgreSQL a number goes to one save only, even one that then fails: the next save
+    // takes the next number (serials may skip). SQLite's single writer numbers without gaps.
+    void failedSaveSkipsItsNumber()
+    {
+        const QString stem = u"JH_"_s + QDate::currentDate().toString(u"yyyyMMdd"_s);
+        const qint64 sup = addPartner(u"S"_s, 2), unit = addUnit(u"个"_s), g = addGoods(u"G"_s, unit);
+        Document d = makeDoc(2, sup, {goodsLine(2, g, 1, 1, 10, unit)}, {}, u"应付"_s);
+        d.header.DJBH = d.header.ZDBH = stem + u"0001"_s;
+        Document e = d;
+        SetFailureInjector([](const QString &sql) { return sql.startsWith(u"INSERT INTO DJL"_s); });
+        QCOMPARE(DocumentStore::save(d, true).status, StoreResult::Failed);
+        SetFailureInjector({});
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJ"_s), 0.0);
+        QVERIFY(DocumentStore::save(e, true).ok());
+        QCOMPARE(e.header.DJBH, stem + (TestDatabase::isPostgres() ? u"0002"_s : u"0001"_s));
     }
 
     // Once serial 9999 of the day is taken the store says so and writes nothing, instead of
