@@ -149,11 +149,12 @@ ExchangeRead ReadExchangeWorkbook(ExchangeEntity entity, const QString &path)
 {
     ExchangeRead out;
     QVector<SheetRow> cells;
-    if (!ReadFirstSheet(path, cells, &out.error)) {
+    const ExchangeSheet &sheet = ExchangeSheetOf(entity);
+    // The columns after the last heading are never looked at, so they are not even kept.
+    if (!ReadFirstSheet(path, cells, &out.error, int(sheet.columns.size()))) {
         out.outcome = ExchangeRead::Unreadable;
         return out;
     }
-    const ExchangeSheet &sheet = ExchangeSheetOf(entity);
     const int n = int(sheet.columns.size());
     for (int c = 0; c < n; ++c)
         if (cells.isEmpty() || CellText(SheetCell(cells.first(), c)).trimmed() != sheet.columns.at(c).heading) {

@@ -15,6 +15,8 @@
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -146,6 +148,29 @@ private slots:
         w.ChooseOpenFile = [&](QWidget *) { return dir.filePath(u"nothing.xlsx"_s); };
         click(w.btnWJ);
         QVERIFY(rec.last().startsWith(u"不能读取文件["_s));
+        QCOMPARE(grid->model()->rows(), 2);
+
+        // An .xls file the reading library crashes on: the reader process dies, the window
+        // says the file cannot be read, keeps its rows and goes on.
+        QFile fixture(QStringLiteral(KALMOR_SOURCE_DIR "/tests/data/zy.xls"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QByteArray broken = fixture.readAll();
+        broken[2602] = char(0xCF);
+        const QString brokenPath = dir.filePath(u"broken.xls"_s);
+        QFile out(brokenPath);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(broken) == broken.size());
+        out.close();
+        rec.clear();
+        w.ChooseOpenFile = [&](QWidget *) { return brokenPath; };
+        click(w.btnWJ);
+        QCOMPARE(rec.texts(), QStringList{u"不能读取文件[%1]：读取时出错，文件可能已损坏"_s.arg(QDir::toNativeSeparators(brokenPath))});
+        QCOMPARE(grid->model()->rows(), 2);
+        QVERIFY(w.btnDR->isEnabled());
+        // The fixture itself reads.
+        rec.clear();
+        w.ChooseOpenFile = [&](QWidget *) { return fixture.fileName(); };
+        click(w.btnWJ);
+        QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(grid->model()->rows(), 2);
     }
 
