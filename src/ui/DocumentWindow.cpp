@@ -635,6 +635,8 @@ bool DocumentWindow::takeSourceLines(qint64 partner, bool append, const QList<Li
 DocumentWindow *DocumentWindow::OpenFollowUp(const QString &className, QWidget *owner, const DocHeader &header,
                                              const QList<LineValues> &fill)
 {
+    if (!MayOpenWindow(className, owner))
+        return nullptr;
     HourGlass wait;
     auto *w = qobject_cast<DocumentWindow *>(CreateDocumentWindow(className, nullptr, QString()));
     if (!w)

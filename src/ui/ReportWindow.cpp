@@ -1,10 +1,8 @@
 #include "ui/ReportWindow.h"
 
-#include "core/Catalogue.h"
 #include "core/Database.h"
 #include "core/MessageHook.h"
 #include "core/Money.h"
-#include "core/Rights.h"
 #include "core/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
@@ -34,16 +32,6 @@ namespace kalmor::ui {
 namespace {
 
 const QString kNoDocument = u"此单不存在，请重新搜索"_s;
-const QString kNoRight = u"没有打开该单据的权限！"_s;
-
-// The permission number of the window a class opens (its navigation button's), 0 when none.
-int windowTag(const QString &className)
-{
-    for (const NavButton &b : NavButtons())
-        if (b.window == className)
-            return b.tag;
-    return 0;
-}
 
 // Reads every row forward only (one copy of the result, not two) into the grid's packed rows:
 // years of lines stay a few tens of bytes a row.
@@ -256,13 +244,7 @@ void ReportWindow::btnDJClick()
     const QString cls = DocumentWindowClass(doc.DJLB);
     if (cls.isEmpty() || RegisteredKind(cls) != WindowKind::Document)
         return;
-    // The report does not open a document around the operator's rights: the window needs its
-    // use right, as its navigation button does.
-    const int tag = windowTag(cls);
-    if (tag != 0 && !HasRight(u"SY"_s, tag)) {
-        ShowMessage(kNoRight, this);
-        return;
-    }
+    // Opening asks the window's use right, as its navigation button does.
     OpenDocumentWindow(cls, this, doc.DJBH);
 }
 

@@ -8,8 +8,10 @@
 #include "WindowDriving.h"
 
 #include "core/DocRefusals.h"
+#include "core/Rights.h"
 #include "core/Workbook.h"
 #include "inventory/RegisterInventory.h"
+#include "inventory/uCKBSBY.h"
 #include "inventory/uDPDCX.h"
 #include "inventory/uKCPD.h"
 #include "inventory/uXZPDCK.h"
@@ -19,6 +21,7 @@
 #include "ui/LookupEdit.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -156,6 +159,46 @@ private slots:
         QTest::mouseClick(w->btnSH, Qt::LeftButton);
         QCOMPARE(rec.last(), u"当前单据已被其他单据选中，不能进行反审。"_s);
         QVERIFY(DocumentStore::load(count.header.ID)->header.SH);
+        w->close();
+    }
+
+    // 生单 and 查看 open the loss report's window only for an operator with its use right: one
+    // who may add loss reports but not open their window gets the message of 查看单据, and
+    // neither report opens.
+    void reportsNeedTheirWindowsUseRight()
+    {
+        MessageRecorder rec;
+        TfrmKCPD *w = countMain({{u"A"_s, u"8"_s}, {u"B"_s, u"15"_s}, {u"C"_s, u"5"_s}, {u"D"_s, u"3"_s}}, fx.xiang);
+        const qint64 op = StockFixture::insert(u"INSERT INTO CZY (CZYBH,CZYXM,MM) VALUES ('009','盘点员','')"_s);
+        QVERIFY(ExecSQLText(u"INSERT INTO CZYQX (CZYID,QXID,SY,XZ,XG,SC,DY,SH) SELECT ?, ID, "
+                            "CASE WHEN TAG=3106 THEN 0 ELSE 1 END, 1, 1, 1, 1, 1 FROM QX"_s,
+                            {op}));
+        CurCZYID = int(op);
+        QTest::mouseClick(w->btnSD, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList{kNoOpenRight});
+        QVERIFY(!w->lossWindow && !w->surplusWindow);
+
+        CurCZYID = 1;
+        rec.clear();
+        QTest::mouseClick(w->btnSD, Qt::LeftButton);
+        QVERIFY(w->lossWindow && w->lossWindow->btnSaveClick());
+        QCOMPARE(rec.texts(), QStringList());
+
+        // 查看 lists the stored loss report; opening it asks the same right.
+        CurCZYID = int(op);
+        w->findChild<QPushButton *>(u"btnCK"_s)->click();
+        QVERIFY(frmCKBSBY);
+        const int numberColumn = frmCKBSBY->cxGrid1DBTableView1->model()->columnOfField(u"DJBH"_s);
+        const int before = QApplication::topLevelWidgets().size();
+        emit frmCKBSBY->cxGrid1DBTableView1->rowDoubleClicked(0, numberColumn);
+        QCOMPARE(rec.texts(), QStringList{kNoOpenRight});
+        QCOMPARE(QApplication::topLevelWidgets().size(), before);
+        CurCZYID = 1;
+        rec.clear();
+        emit frmCKBSBY->cxGrid1DBTableView1->rowDoubleClicked(0, numberColumn);
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
+        frmCKBSBY->close();
         w->close();
     }
 
