@@ -266,6 +266,41 @@ private slots:
         }
     }
 
+    // One document of three lines of one goods and warehouse taking all 3 pieces of a stock worth
+    // 100, in every category costed from stock: each line is costed from what the lines before
+    // it left, so the last takes the rest and the stock ends at 0 exactly; un-auditing puts back
+    // exactly what went.
+    void linesOfOneDocumentEmptyTheStock_data()
+    {
+        QTest::addColumn<int>("djlb");
+        QTest::addColumn<int>("lineDjlb");
+        QTest::newRow("sale") << int(DJLB::Sale) << int(DJLB::Sale);
+        QTest::newRow("other stock-out") << int(DJLB::OtherOut) << int(DJLB::OtherOut);
+        QTest::newRow("loss") << int(DJLB::Loss) << int(DJLB::Loss);
+        QTest::newRow("transfer") << int(DJLB::Transfer) << int(DJLB::Transfer);
+        QTest::newRow("assembly components") << int(DJLB::Assembly) << int(DJLB::AssemblyOut);
+    }
+    void linesOfOneDocumentEmptyTheStock()
+    {
+        QFETCH(int, djlb);
+        QFETCH(int, lineDjlb);
+        QVERIFY(UpdateKC(goods, whA, 1, 3, 100, 0));
+        DocLine l = goodsLine(lineDjlb, goods, whA, 1, 1, piece);
+        if (djlb == DJLB::Transfer)
+            l.CKID2 = whB;
+        Document d = makeDoc(djlb, 0, {l, l, l});
+        const qint64 id = saveNew(d);
+        QVERIFY(id > 0);
+        QCOMPARE(kc(whA, goods).sl, 0.0);
+        QCOMPARE(kc(whA, goods).je, 0.0);
+        QCOMPARE(num(u"SELECT SUM(CBJE) FROM DJL WHERE ZDBH=?"_s, {d.header.ZDBH}), 100.0);
+        if (djlb == DJLB::Transfer)
+            QCOMPARE(kc(whB, goods).je, 100.0);
+        QVERIFY(DocumentStore::unaudit(id).ok());
+        QCOMPARE(kc(whA, goods).sl, 3.0);
+        QCOMPARE(kc(whA, goods).je, 100.0);
+    }
+
     void noStockRowCostsNothing()
     {
         QCOMPARE(GetAvgCost(goods, whB), 0.0);
