@@ -358,6 +358,35 @@ private slots:
         QCOMPARE(r.status, StoreResult::Refused);
         QCOMPARE(kc(whA, goods).sl, 1.0);
     }
+
+    // The same in boxes of 12: 24 pieces in stock, a sale of 1 box audited. Re-saved as 2 boxes
+    // it may take all 24, the stored box counting back as its 12 pieces; 3 boxes are refused;
+    // alike before the save and in the store, after it took the stored sale back.
+    void stockCheckCountsStoredBoxesBack_data()
+    {
+        QTest::addColumn<double>("boxes");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("2 boxes: all of the stock") << 2.0 << true;
+        QTest::newRow("3 boxes: beyond it") << 3.0 << false;
+    }
+    void stockCheckCountsStoredBoxesBack()
+    {
+        QFETCH(double, boxes);
+        QFETCH(bool, allowed);
+        QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
+        QVERIFY(UpdateKC(goods, whA, 1, 24, 48, 0));
+        Document d = makeDoc(5, 0, {goodsLine(5, goods, whA, 1, 30, box)});
+        QVERIFY(saveNew(d) > 0);
+        QCOMPARE(kc(whA, goods).sl, 12.0);
+        d.lines[0].SL = boxes;
+        QCOMPARE(CheckStockEnough(d).refused(), !allowed);  // as the stored sale stands
+        DocumentStore::addCheck(5, StoreAction::Save, [](const StoreContext &c) { return CheckStockEnough(c.doc); });
+        const StoreResult r = DocumentStore::save(d, true);
+        DocumentStore::clearChecks();
+        QCOMPARE(r.ok(), allowed);
+        QCOMPARE(kc(whA, goods).sl, allowed ? 0.0 : 12.0);
+        QCOMPARE(kc(whA, goods).je, allowed ? 0.0 : 24.0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStockPosting)
