@@ -184,6 +184,27 @@ private slots:
         w->close();
     }
 
+    // The line ticked in the chooser is received in full by another receipt before 确定: nothing
+    // is left to take, so nothing is taken, not a line of 0.
+    void lineReceivedElsewhereBeforeConfirm()
+    {
+        MessageRecorder rec;
+        TfrmJHD *w = newReceipt();
+        bool asked = false;
+        choose(w, [&](SourceChooser *c) {
+            asked = true;
+            QCOMPARE(c->cxGrid2->model()->value(0, u"KSL"_s).toDouble(), 6.0);
+            tick(c->cxGrid2, 0);
+            fx.save(DJLB::PurchaseReceipt, {fx.line(fx.goodsA, 6, 12, 0.9, 13, orderLine(0))}, true);
+            c->btnOK->click();
+        });
+        QVERIFY(asked);
+        QCOMPARE(rec.texts(), QStringList{u"至少选择一条有效数据。"_s});
+        QCOMPARE(w->lines->model()->rows(), 0);
+        QCOMPARE(counter("SHSL", orderLine(0)), 10.0);
+        w->close();
+    }
+
     void onePartner()
     {
         MessageRecorder rec;
