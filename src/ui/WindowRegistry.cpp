@@ -32,7 +32,6 @@ struct Registry {
     QHash<QString, DocumentWindowFactory> documents;
     QHash<QString, ReportWindowFactory> reports;
     QHash<QString, QPointer<QWidget>> single;
-    QHash<QString, int> rights;  // windows without a navigation button
 };
 
 Registry &registry()
@@ -119,10 +118,8 @@ int WindowRight(const QString &className)
     for (const NavButton &b : NavButtons())
         if (b.window == className)
             return b.tag;
-    return registry().rights.value(className, 0);
+    return 0;
 }
-
-void RegisterWindowRight(const QString &className, int tag) { registry().rights.insert(className, tag); }
 
 bool MayUse(int tag, QWidget *parent)
 {

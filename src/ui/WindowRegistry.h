@@ -64,10 +64,9 @@ QWidget *CreateReportWindow(const QString &className, QWidget *owner, const Repo
 // Rights. Every way into a window (the navigation window, 查看单据, 明细, drill-downs, 生单,
 // 选单, the import launcher) asks the use right (SY) of the window it opens before it opens it:
 // the opening functions below ask it themselves, and routes that make a window of their own ask
-// MayOpenWindow or MayUse first. A window's permission number is its navigation button's, or
-// the one given with RegisterWindowRight; a window with neither (a picker) needs no right.
+// MayOpenWindow or MayUse first. A window's permission number is its navigation button's; a
+// window without one (a picker) needs no right of its own.
 int WindowRight(const QString &className);
-void RegisterWindowRight(const QString &className, int tag);
 // False after "没有打开该单据的权限！" when the operator lacks the use right.
 bool MayOpenWindow(const QString &className, QWidget *parent);
 bool MayUse(int tag, QWidget *parent);
