@@ -1,6 +1,7 @@
 #include "ui/WindowRegistry.h"
 
 #include "core/Formats.h"
+#include "ui/CloseGuard.h"
 #include "ui/MdiHost.h"
 #include "ui/Modal.h"
 
@@ -35,14 +36,6 @@ Registry &registry()
 {
     static Registry r;
     return r;
-}
-
-void closeWindow(QWidget *w)
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        sub->close();
-    else
-        w->close();
 }
 
 }  // namespace
@@ -98,8 +91,9 @@ void SetWindowOwner(QWidget *window, QWidget *owner)
     // The connection lives with the window: a window gone first leaves nothing behind.
     QObject::connect(owner, &QObject::destroyed, window, [w] {
         if (w)
-            closeWindow(w);
+            CloseWindow(w);
     });
+    RecordWindowOwner(window, owner);
 }
 
 void ShowOwnedWindow(QWidget *window, QWidget *owner)
