@@ -129,24 +129,37 @@ private slots:
         rec.clear();
         click(w.btnDR);
         QCOMPARE(rec.texts(), QStringList{kExchangeNoRow});
+        QCOMPARE(grid->headerCheckState(), Qt::Unchecked);
+        // A finding names the row by the number the grid shows (序号), not by its place among
+        // the ticked rows.
         grid->setChecked(1, true);
+        QCOMPARE(grid->headerCheckState(), Qt::PartiallyChecked);
         click(w.btnDR);
-        QCOMPARE(rec.errorLists, QList<QStringList>{{u"第1行，职员编号['Z02']重复"_s}});
+        QCOMPARE(rec.errorLists, QList<QStringList>{{u"第2行，职员编号['Z02']重复"_s}});
+        grid->setChecked(0, true);
+        QCOMPARE(grid->headerCheckState(), Qt::Checked);
 
-        // A file of another entity's sheet is refused; the grid keeps its rows.
+        // A file of another entity's sheet is refused, and the rows of the file before go with
+        // it: nothing is left ticked to import by mistake.
         rec.clear();
         QVERIFY(ExportExchangeRows(ExchangeEntity::GYS, dir.filePath(u"gys.xlsx"_s), {}, nullptr));
         w.ChooseOpenFile = [&](QWidget *) { return dir.filePath(u"gys.xlsx"_s); };
         click(w.btnWJ);
         QCOMPARE(rec.texts(), QStringList{kExchangeWrongHeadings});
-        QCOMPARE(grid->model()->rows(), 2);
-        QVERIFY(w.btnDR->isEnabled());
+        QCOMPARE(grid->model()->rows(), 0);
+        QCOMPARE(grid->headerCheckState(), Qt::Unchecked);
+        QVERIFY(!w.btnDR->isEnabled());
 
+        w.ChooseOpenFile = [&](QWidget *) { return dir.filePath(u"职员.xlsx"_s); };
+        click(w.btnWJ);
+        grid->setAllChecked(true);
+        QVERIFY(w.btnDR->isEnabled());
         rec.clear();
         w.ChooseOpenFile = [&](QWidget *) { return dir.filePath(u"nothing.xlsx"_s); };
         click(w.btnWJ);
         QVERIFY(rec.last().startsWith(u"不能读取文件["_s));
-        QCOMPARE(grid->model()->rows(), 2);
+        QCOMPARE(grid->model()->rows(), 0);
+        QVERIFY(!w.btnDR->isEnabled());
     }
 
     // The goods window starts without export; a new goods item read from a workbook imports.
