@@ -45,9 +45,13 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid())
+        if (!index.isValid())
             return QVariant();
         const GridColumn &c = m_columns->at(index.column());
+        if (role == Qt::TextAlignmentRole && c.isNumeric())
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole)
+            return QVariant();
         return FormatCell(m_source->value(m_rows->at(index.row()), c.field), c.format);
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override

@@ -134,6 +134,12 @@ private slots:
         // the ticked rows.
         grid->setChecked(1, true);
         QCOMPARE(grid->headerCheckState(), Qt::PartiallyChecked);
+        if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS")) {
+            for (const QSize size : {QSize(1024, 768), QSize(1400, 900)}) {
+                w.resize(size);
+                w.grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/ZYDR-%1.png"_s.arg(size.width()));
+            }
+        }
         click(w.btnDR);
         QCOMPARE(rec.errorLists, QList<QStringList>{{u"第2行，职员编号['Z02']重复"_s}});
         grid->setChecked(0, true);
