@@ -9,6 +9,7 @@
 
 #include "accounts/RegisterAccounts.h"
 #include "inventory/RegisterInventory.h"
+#include "masterdata/RegisterMasterData.h"
 #include "inventory/RegisterStockReports.h"
 #include "purchasing/RegisterPurchasing.h"
 #include "sales/RegisterSales.h"
@@ -102,6 +103,7 @@ private slots:
         RegisterInventoryWindows();
         RegisterStockReports();
         RegisterAccountsWindows();
+        RegisterMasterDataWindows();
     }
     void init()
     {
@@ -292,7 +294,7 @@ private slots:
         MessageRecorder rec;
         fx.stockIn(fx.goodsA, 10, 12);
         fx.save(DJLB::Sale, {fx.line(fx.goodsA, 4, 20)}, true);
-        const QStringList windows{u"TfrmXSD"_s, u"TfrmKCPD"_s, u"TfrmQTCKD"_s, u"TfrmZZCFD"_s, u"TfrmXSDCX"_s,
+        const QStringList windows{u"TfrmHP"_s, u"TfrmKCFCBJ"_s, u"TfrmXSD"_s, u"TfrmKCPD"_s, u"TfrmQTCKD"_s, u"TfrmZZCFD"_s, u"TfrmXSDCX"_s,
                                   u"TfrmKCCX"_s, u"TfrmKHJSCX"_s, u"TfrmZYYJTJ"_s, u"TfrmFKDCX"_s};
         for (const QSize size : {QSize(1024, 768), QSize(1400, 900)}) {
             area->resize(size);
