@@ -177,9 +177,12 @@ CountFollowUps BuildCountFollowUps(qint64 countId)
         const BookStock::Line now = book.of(l.HPID, l.DWID);
         if (!now.converted)
             problems << rowText(i + 1) + u"货品["_s + goodsName(l.HPID) + u"]的单位没有换算关系，不能生单。"_s;
-        else if (!same(now.ZMSL, l.ZMSL) || !same(now.FZMSL, l.FZMSL))
+        else if (!same(now.ZMSL, l.ZMSL))
             problems << rowText(i + 1) + u"货品["_s + goodsName(l.HPID) + u"]的账面数["_s + NumText(l.ZMSL)
                     + u"]已变为["_s + NumText(now.ZMSL) + u"]，请重新引入账面库存。"_s;
+        else if (!same(now.FZMSL, l.FZMSL))  // named by its own column: the main one did not move
+            problems << rowText(i + 1) + u"货品["_s + goodsName(l.HPID) + u"]的账面数(副单位数量)["_s
+                    + NumText(l.FZMSL) + u"]已变为["_s + NumText(now.FZMSL) + u"]，请重新引入账面库存。"_s;
         int &gi = goodsIndex[l.HPID];
         if (gi == 0) {
             goods.append(GoodsCount{l.HPID, {}, 0, 0});

@@ -8,6 +8,7 @@
 //   k.labels = {"供  应  商", "收货仓库", "付款日期", "应付款余额："};
 //   k.extraSubjects = {2};
 //   k.lines = LineRulesFor(2);
+//   k.lineGuard = LineDeleteGuard::Taken;
 //   k.lineTakenMessage = "该行货品已经被退货单选用，不能删除。";
 //   k.followUp = {"TfrmJTD", 1103, {DJLB::PurchaseReturn, "THSL", "进货单：", "单据已经执行完毕，…"}};
 //
@@ -56,10 +57,11 @@ struct DocLineSet {
 
 // Which lines the lines grid refuses to delete, with the kind's lineTakenMessage.
 enum class LineDeleteGuard {
-    None,      // any line (returns: nothing is ever made from their lines)
-    Returned,  // a line with a returned quantity THSL above 0 (receipts, sales)
-    // A stored line that a line of another document points at, audited or not (orders: a
-    // received or delivered quantity alone would let a line go that an unaudited document took).
+    None,  // any line (returns and stock documents: nothing is taken from their lines)
+    // A stored line that a line of another document points at, audited or not (orders, receipts,
+    // sales): the received, delivered or returned quantity counts audited documents only and
+    // would let a line go that an unaudited document took, which could then be neither audited
+    // nor saved. Such a line also keeps a quantity no lower than what the others took.
     Taken
 };
 
@@ -120,7 +122,7 @@ struct DocKind {
     // Toolbar buttons the kind never uses, by object name ("btnSD", "btnPrint", "btnConfig").
     QStringList hiddenButtons;
     // Deleting a line the guard names is refused with this text (empty: never refused).
-    LineDeleteGuard lineGuard = LineDeleteGuard::Returned;
+    LineDeleteGuard lineGuard = LineDeleteGuard::None;
     QString lineTakenMessage;
     // Read-only line columns of what later documents did with a line (hidden by default):
     // "退货数量" (THSL) on receipts and sales; "收货数量"/"发货数量" (SHSL) on orders. Empty: none.

@@ -3,6 +3,7 @@
 // overdue queries choose what is open, settled and overdue; the lists, line details and summaries
 // with their footers; the document (or the message) each row opens.
 #include "../purchasing/ReportFixture.h"
+#include "DateRangeRows.h"
 #include "TestDb.h"
 
 #include "accounts/RegisterAccounts.h"
@@ -264,6 +265,31 @@ private slots:
         QVERIFY(w->btnCXClick());
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(footer(w.get(), u"JE"_s), money2(expected));
+    }
+
+    // A date range holds its first and its last day: the supplier's purchase of the second month
+    // (JH2, its only entry that day) is listed by a range of its day alone, by one beginning on
+    // it and by one ending on it, and by none a day short of it.
+    void statementDateRangeHoldsBothEnds_data()
+    {
+        addDateRangeColumns();
+        addDateRangeRows();
+    }
+    void statementDateRangeHoldsBothEnds()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, found);
+        MessageRecorder rec;
+        const QDate day = monthB.addDays(4);
+        std::unique_ptr<TfrmGYSWLDZ> w(new TfrmGYSWLDZ(nullptr));
+        w->cxCheckBox1->setChecked(true);
+        w->dtBegin->setDate(day.addDays(from));
+        w->dtEnd->setDate(day.addDays(to));
+        w->cbbDWID->setValue(s1);
+        QVERIFY(w->btnCXClick());
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(gridValues(w.get(), u"DJBH"_s), found ? numbers({u"JH2"_s}) : QStringList());
     }
 
     // What each row opens: its own document, the document a money row belongs to, or for the

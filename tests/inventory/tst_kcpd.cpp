@@ -236,6 +236,29 @@ private slots:
         w->close();
     }
 
+    // The secondary quantity moved after the book was brought in, the main one not: 3 螺丝 sold
+    // with 2 in the secondary unit and 3 brought back without. 生单 names the line and opens
+    // nothing, as the secondary difference it would post is no longer the counted one.
+    void staleSecondaryBookRefused()
+    {
+        MessageRecorder rec;
+        TfrmKCPD *w = countMain({{u"A"_s, u"120"_s}, {u"B"_s, u"9"_s}, {u"C"_s, u"5"_s}, {u"D"_s, u"3"_s}});
+        const qint64 customer = StockFixture::insert(u"INSERT INTO WLDW (DWBH,DWMC,DWLB,FLID) VALUES ('C1','客户',1,1)"_s);
+        DocLine sold = fx.line(DJLB::Sale, fx.goodsB, fx.main, 3, 4);
+        sold.FSL = 2;
+        Document sale = makeDoc(DJLB::Sale, customer, {sold});
+        QVERIFY(saveNew(sale) > 0);
+        fx.stockIn(fx.goodsB, fx.main, 3, 6);
+        QCOMPARE(kc(fx.main, fx.goodsB).sl, 10.0);
+        QCOMPARE(kc(fx.main, fx.goodsB).fsl, -2.0);
+        QTest::mouseClick(w->btnSD, Qt::LeftButton);
+        QCOMPARE(rec.errorLists.size(), 1);
+        QCOMPARE(rec.errorLists[0],
+                 QStringList{u"第2行货品[B001 螺丝]的账面数(副单位数量)[0]已变为[-2]，请重新引入账面库存。"_s});
+        QVERIFY(!w->lossWindow && !w->surplusWindow);
+        w->close();
+    }
+
     // The counter is required and one goods may not stand twice in one unit.
     void saveRefusals()
     {

@@ -274,6 +274,30 @@ private slots:
         w->close();
     }
 
+    // 10 电钻 moved from 总仓 to 分仓 and 8 of them sold from 分仓: with negative stock forbidden,
+    // the transfer may no longer be taken back, and 分仓 keeps its 2 at their cost.
+    void transferSoldOnCannotBeTakenBack()
+    {
+        MessageRecorder rec;
+        StockFixture::negativeStock(false);
+        fx.stockIn(fx.goodsA, fx.main, 10, 55);
+        DocLine move = fx.line(DJLB::Transfer, fx.goodsA, fx.main, 10);
+        move.CKID2 = fx.branch;
+        const Document transfer = StockFixture::save(DJLB::Transfer, {move});
+        StockFixture::save(DJLB::Sale, {fx.line(DJLB::Sale, fx.goodsA, fx.branch, 8, 9)});
+        QCOMPARE(stockSL(fx.branch, fx.goodsA), 2.0);
+        auto *w = showNew<TfrmDBD>(transfer.header.DJBH);
+        QTest::mouseClick(w->btnSH, Qt::LeftButton);
+        QCOMPARE(rec.errorLists.size(), 1);
+        QVERIFY2(rec.errorLists.at(0).at(0).startsWith(u"第1行,货品(电钻),仓库(分仓)"_s), qPrintable(rec.errorLists.at(0).at(0)));
+        QVERIFY(num(u"SELECT SH FROM DJ WHERE ID=?"_s, {transfer.header.ID}) != 0);
+        QCOMPARE(stockSL(fx.branch, fx.goodsA), 2.0);
+        QCOMPARE(stockJE(fx.branch, fx.goodsA), 11.0);
+        QCOMPARE(stockSL(fx.main, fx.goodsA), 0.0);
+        QCOMPARE(stockJE(fx.main, fx.goodsA), 0.0);
+        w->close();
+    }
+
     // 电钻 8 worth 100 in 总仓. A clerk types a price adjustment to 15 each; 4 are taken out
     // before it is audited: auditing revalues the 4 that are there.
     void priceAdjustmentRevaluesTheStockAsItStands()

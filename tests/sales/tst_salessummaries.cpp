@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -125,6 +126,24 @@ private slots:
         QCOMPARE(test::footer(w.get(), u"JSHJ"_s), totals.at(0));
         QCOMPARE(test::footer(w.get(), u"CBJE"_s), totals.at(1));
         QCOMPARE(test::footer(w.get(), u"XSML"_s), totals.at(2));
+    }
+
+    // The margin and its rate before tax, as the cost is: the goods sold at exactly their cost
+    // earn nothing, the others 40 on 100 (the customer paid 113 for each).
+    void marginBeforeTax()
+    {
+        const QDate day = QDate::currentDate().addMonths(-3);
+        test::TaxedSaleAtCost sale;
+        QVERIFY(sale.make(book, day));
+        std::unique_ptr<TfrmHPXSDHZ> w(new TfrmHPXSDHZ(nullptr));
+        w->dtBegin->setDate(day);
+        w->dtEnd->setDate(day);
+        show(w.get(), {u"JSHJ"_s});
+        QCOMPARE(test::gridValues(w.get(), u"HPMC"_s), (QStringList{u"电钻"_s, u"螺丝"_s}));
+        QCOMPARE(test::gridValues(w.get(), u"JSHJ"_s), (QStringList{u"113.00"_s, u"113.00"_s}));
+        QCOMPARE(test::gridValues(w.get(), u"XSML"_s), (QStringList{u"40.00"_s, u"0.00"_s}));
+        QCOMPARE(test::gridValues(w.get(), u"XSMLL"_s), (QStringList{u"40"_s, u"0"_s}));
+        QCOMPARE(test::footer(w.get(), u"XSML"_s), u"40.00"_s);
     }
 
     void saleAndItsReturnNetToZero()
