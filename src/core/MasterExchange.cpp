@@ -6,6 +6,7 @@
 #include "core/Workbook.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -176,7 +177,7 @@ ExchangeRead ReadExchangeWorkbook(ExchangeEntity entity, const QString &path)
     return out;
 }
 
-ExchangeImport ImportExchangeRows(ExchangeEntity entity, const ExchangeRows &rows)
+ExchangeImport ImportExchangeRows(ExchangeEntity entity, const ExchangeRows &rows, const QList<int> &rowNumbers)
 {
     ExchangeImport out;
     if (rows.isEmpty()) {
@@ -206,8 +207,19 @@ ExchangeImport ImportExchangeRows(ExchangeEntity entity, const ExchangeRows &row
         out.message = kExchangeFailed;
         return out;
     }
-    if (!out.lines.isEmpty())
+    if (!out.lines.isEmpty()) {
+        // The checks count the rows passed; the operator finds a row by the number the grid shows.
+        if (rowNumbers.size() == rows.size()) {
+            static const QRegularExpression at(u"^第(\\d+)行"_s);
+            for (QString &line : out.lines) {
+                const QRegularExpressionMatch m = at.match(line);
+                const int n = m.hasMatch() ? m.captured(1).toInt() : 0;
+                if (n >= 1 && n <= rowNumbers.size())
+                    line.replace(0, m.capturedLength(), u"第%1行"_s.arg(rowNumbers.at(n - 1)));
+            }
+        }
         return out;
+    }
     switch (entity) {
     case ExchangeEntity::ZY: ok = exchange::WriteEmployees(rows); break;
     case ExchangeEntity::KH:

@@ -222,6 +222,9 @@ void InstallStockCountChecks()
         if (c.doc.header.JBRID == 0)
             return Refusal::message(u"盘点人不能为空值"_s, -1, u"JBRID"_s);
         Refusal r = ValidateDocLines(c.doc.lines, DJLB::StockCount);
+        // A count runs to hundreds of lines: the empty 实盘数 is named by its row and goods.
+        if (r.refused() && r.field == u"SL"_s && r.row >= 0 && r.row < c.doc.lines.size())
+            r.messages = {rowText(r.row + 1) + u"货品["_s + goodsName(c.doc.lines[r.row].HPID) + u"]的实盘数不能为空值!"_s};
         if (r.refused())
             return r;
         // Two lines of one goods in one unit would each carry the whole book stock.

@@ -17,6 +17,7 @@
 #include "core/DocTypes.h"
 #include "core/FollowUp.h"
 #include "core/LineRules.h"
+#include "ui/GridColumn.h"
 
 #include <QHash>
 #include <QList>
@@ -95,7 +96,10 @@ struct DocKind {
     int tag = 0;       // permission number (i_Tag)
     int djlb = 0;      // document category (i_DJLB)
     int djlbl = 0;     // money-row category (i_DJLBL), 0 when the kind has no money rows
-    int partnerKind = 0;      // DWLB of the partners offered: 1 customers, 2 suppliers, 0 none
+    int partnerKind = 0;      // DWLB of the partners offered: 1 customers, 2 suppliers, 0 both kinds
+    // The partner box's drop-down columns; empty: code, name and mnemonic code. The partners of
+    // both kinds come with their balances (YSHJE, YSJE, HJJE) for a kind that shows them.
+    QList<GridColumn> partnerColumns;
     QString missingPartner;   // refusal of a save without partner
     QString newYY;            // YY of a new document ("应付"); empty leaves it unset
     qint64 newKMID = 1;       // KMID of a new document (0 leaves it unset)
@@ -163,6 +167,9 @@ struct DocKind {
     // (ZMSL "账面数", FZMSL) and their difference (CYS "差异数", FCYS), without price or amount.
     bool bookQuantities = false;
     QList<DocButton> extraButtons;
+    // A 审核 the store refuses (goods short of stock) leaves the document in edit state, to be
+    // changed and saved or cancelled (the documents that take goods out at their cost).
+    bool auditRefusalEdits = false;
 };
 
 }  // namespace kalmor::ui

@@ -76,6 +76,7 @@ ReportWindow::ReportWindow(ReportKind kind, QWidget *owner, const ReportArgs &ar
     dtDJBH = panel->dtDJBH;
     cbbSH = panel->choice(u"cbbSH"_s);
     btnCX = panel->btnCX;
+    btnCX->setText(m_kind.queryCaption);
 
     cxGrid1DBTableView1 = new DataGrid(u"cxGrid1DBTableView1"_s, this);
     QList<GridColumn> columns;
@@ -125,7 +126,7 @@ ReportWindow::ReportWindow(ReportKind kind, QWidget *owner, const ReportArgs &ar
     connect(btnDJ, &QPushButton::clicked, this, &ReportWindow::btnDJClick);
     connect(btnMX, &QPushButton::clicked, this, &ReportWindow::btnMXClick);
     connect(btnPZ, &QPushButton::clicked, this, &ReportWindow::btnPZClick);
-    connect(btnTC, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnTC, &QPushButton::clicked, this, [this] { CloseWindow(this); });
     connect(cxGrid1DBTableView1, &DataGrid::rowDoubleClicked, this, [this](int row, int column) {
         if (!m_kind.drill.singleClick)
             cellActivated(row, column);
@@ -190,6 +191,8 @@ BoundSql ReportWindow::statement() const
 
 bool ReportWindow::btnCXClick()
 {
+    if (panel->refuseUnmatchedText())
+        return false;  // a box shows a name that filters nothing
     if (panel->tellDatesReversed() && m_kind.dateOrder == DateOrder::Stop)
         return false;
     // The filters of this query are remembered before it runs (明细 hands them on even after a

@@ -3,6 +3,7 @@
 #include "core/Catalogue.h"
 #include "core/Formats.h"
 #include "core/Rights.h"
+#include "ui/CloseGuard.h"
 #include "ui/MdiHost.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -38,14 +39,6 @@ Registry &registry()
 {
     static Registry r;
     return r;
-}
-
-void closeWindow(QWidget *w)
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        sub->close();
-    else
-        w->close();
 }
 
 }  // namespace
@@ -101,8 +94,9 @@ void SetWindowOwner(QWidget *window, QWidget *owner)
     // The connection lives with the window: a window gone first leaves nothing behind.
     QObject::connect(owner, &QObject::destroyed, window, [w] {
         if (w)
-            closeWindow(w);
+            CloseWindow(w);
     });
+    RecordWindowOwner(window, owner);
 }
 
 void ShowOwnedWindow(QWidget *window, QWidget *owner)

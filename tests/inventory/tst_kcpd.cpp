@@ -57,11 +57,7 @@ class TestKCPD : public QObject {
     // (row order is the stock rows'), the book brought in, saved audited.
     TfrmKCPD *countMain(const QList<std::pair<QString, QString>> &counted, qint64 unitOfA = 0)
     {
-        SetModalRunner([this](QDialog *d) { return answerDialogs(d, fx.main); });
-        auto *w = showNew<TfrmKCPD>();
-        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
-        w->findChild<QPushButton *>(u"btnDPDHP"_s)->click();
-        SetModalRunner({});
+        TfrmKCPD *w = newCountOfMain();
         DataGrid *g = w->lines->grid();
         if (unitOfA)
             w->lines->typeValue(0, u"DWID"_s, unitOfA);
@@ -70,6 +66,17 @@ class TestKCPD : public QObject {
         w->findChild<QPushButton *>(u"btnZMKC"_s)->click();
         w->cbbJBRID->setValue(counter);
         w->btnSaveClick();
+        return w;
+    }
+
+    // A new count of the main warehouse with the goods in stock brought in, nothing counted yet.
+    TfrmKCPD *newCountOfMain()
+    {
+        SetModalRunner([this](QDialog *d) { return answerDialogs(d, fx.main); });
+        auto *w = showNew<TfrmKCPD>();
+        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        w->findChild<QPushButton *>(u"btnDPDHP"_s)->click();
+        SetModalRunner({});
         return w;
     }
 
@@ -200,6 +207,38 @@ private slots:
         QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
         frmCKBSBY->close();
         w->close();
+    }
+
+    // A count runs to hundreds of lines: an empty 实盘数 is refused with its row and goods.
+    void emptyCountedQuantityNamesItsRow()
+    {
+        MessageRecorder rec;
+        TfrmKCPD *w = newCountOfMain();
+        DataGrid *g = w->lines->grid();
+        for (int r : {0, 2, 3})
+            typeCell(g, r, u"SL"_s, u"1"_s);
+        w->cbbJBRID->setValue(counter);
+        QVERIFY(!w->btnSaveClick());
+        QCOMPARE(rec.last(), u"第2行货品[B001 螺丝]的实盘数不能为空值!"_s);
+        QCOMPARE(g->currentRow(), 1);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE DJLB=12"_s), 0.0);
+    }
+
+    // "查看" lists the documents of the count in view, also while another count's list is open.
+    void viewShowsTheCountInView()
+    {
+        MessageRecorder rec;
+        TfrmKCPD *a = countMain({{u"A"_s, u"120"_s}, {u"B"_s, u"9"_s}, {u"C"_s, u"5"_s}, {u"D"_s, u"3"_s}});
+        TfrmKCPD *b = countMain({{u"A"_s, u"120"_s}, {u"B"_s, u"10"_s}, {u"C"_s, u"4"_s}, {u"D"_s, u"3"_s}});
+        QTest::mouseClick(b->btnSD, Qt::LeftButton);
+        QVERIFY(b->lossWindow && b->lossWindow->btnSaveClick());
+        auto *viewA = ShowCountDocuments(a, a->document().header.ID);
+        QCOMPARE(viewA->cxGrid1DBTableView1->model()->rows(), 0);
+        QTest::mouseClick(b->findChild<QPushButton *>(u"btnCK"_s), Qt::LeftButton);
+        QVERIFY(frmCKBSBY && frmCKBSBY != viewA);
+        QCOMPARE(frmCKBSBY->i_ID, b->document().header.ID);
+        QCOMPARE(frmCKBSBY->cxGrid1DBTableView1->model()->rows(), 1);
+        QCOMPARE(ShowCountDocuments(a, a->document().header.ID), viewA);  // A's own, again
     }
 
     // Two 生单 before either report is saved: the second loss report of the count is refused.
