@@ -40,6 +40,7 @@ ReportKind SettlementDocListKind(const QString &formName, const QString &caption
 {
     ReportKind k = DocumentListKind(formName, caption, tag, djlb, partnerKind);
     k.dateOrder = DateOrder::WarnAndRun;
+    k.queryCaption = u"查询(&Q)"_s;
     // Money moves no goods and is listed whether audited or not: no warehouse, no audit state.
     k.filters = {DateRangeFilter(), PartnerFilter(partnerKind), EmployeeFilter(), DepartmentFilter(), NumberFilter()};
     QList<ReportColumn> columns = columnsOf(k.columns, {u"DJRQ"_s, u"DJBH"_s});

@@ -103,12 +103,16 @@ ReportKind SettlementQueryKind(int dwlb)
 {
     const Side s = sideOf(dwlb);
     ReportKind k = queryKind(dwlb, {u"frmKHJSCX"_s, u"客户结算查询"_s, 7408}, {u"frmGYSJSCX"_s, u"供应商结算查询"_s, 7404});
-    // What is open: as stored, or for a row that no payment settles (an opening row) its total
-    // less what is settled.
+    k.queryCaption = u"查询(&Q)"_s;
+    // What is open, as stored or as the total less what is settled. An opening row is settled by
+    // nothing (payments and receipts go against the balance): it has no settled or open amount,
+    // and only the list without a settlement state shows it.
     const QString open = u"COALESCE(D.WJSJE,D.JE-COALESCE(D.YJSJE,0))"_s;
+    const QString notOpening = u"D.DJLB<>%1 AND "_s.arg(DJLB::OpeningBalance);
+    const auto unlessOpening = [](const QString &e) { return u"CASE WHEN D.DJLB=%1 THEN NULL ELSE %2 END"_s.arg(DJLB::OpeningBalance).arg(e); };
     k.filters = {DateRangeFilter(), PartnerFilter(dwlb), EmployeeFilter(), DepartmentFilter(), NumberFilter(),
                  ChoiceFilter(u"cbbSKQK"_s, u"收款情况"_s,
-                              {{u"未结清"_s, open + u"<>0"_s, 0}, {u"已结清"_s, open + u"=0"_s, 1}})};
+                              {{u"未结清"_s, notOpening + open + u"<>0"_s, 0}, {u"已结清"_s, notOpening + open + u"=0"_s, 1}})};
     k.sql.from = kHeadersFrom;
     k.sql.where = u"D.SH<>0 AND D.DJLB IN (?,?,?) AND D.JE<>0 AND W.DWLB=?"_s;
     k.sql.params = {s.trade, s.tradeReturn, DJLB::OpeningBalance, dwlb};
@@ -126,8 +130,8 @@ ReportKind SettlementQueryKind(int dwlb)
                  Col(u"JBR"_s, u"Z.ZYXM"_s, u"经办人"_s).hidden(),
                  Col(u"BMMC"_s, u"B.BMMC"_s, u"部门"_s).hidden(),
                  MoneyCol(u"JE"_s, signedBy(u"D.JE"_s), u"金额"_s),
-                 MoneyCol(u"YJSJE"_s, signedBy(u"COALESCE(D.YJSJE,0)"_s), u"已结算金额"_s),
-                 MoneyCol(u"WJSJE"_s, signedBy(open), u"未结算金额"_s),
+                 MoneyCol(u"YJSJE"_s, unlessOpening(signedBy(u"COALESCE(D.YJSJE,0)"_s)), u"已结算金额"_s),
+                 MoneyCol(u"WJSJE"_s, unlessOpening(signedBy(open)), u"未结算金额"_s),
                  Col(u"BZ"_s, u"D.BZ"_s, u"备注"_s, 160)};
     k.drill.idField = u"ID"_s;
     k.drill.categories = {s.trade, s.tradeReturn};
@@ -139,6 +143,7 @@ ReportKind SettlementQueryKind(int dwlb)
 ReportKind BalanceQueryKind(int dwlb)
 {
     ReportKind k = queryKind(dwlb, {u"frmKHYSYS"_s, u"客户应收预收"_s, 7406}, {u"frmGYSYFYF"_s, u"供应商应付预付"_s, 7402});
+    k.queryCaption = u"查询(&Q)"_s;
     k.filters = {labelled(PartnerFilter(dwlb, u"WZ.DWID"_s), u"单位名称"_s)};
     k.sql.from = u"WLDWZ WZ JOIN WLDW W ON W.ID=WZ.DWID"_s;
     k.sql.where = u"W.DWLB=?"_s;

@@ -81,6 +81,7 @@ void TfrmBackUp::btnHFClick()
     }
     switch (r) {
     case RestoreResult::Invalid: ui::ShowMessage(u"恢复错误"_s, this); return;
+    case RestoreResult::InUse: ui::ShowMessage(kRestoreInUse, this); return;
     case RestoreResult::InstallFailed: ui::ShowMessage(u"恢复失败，请重试!"_s, this); return;
     case RestoreResult::Restored: break;
     }

@@ -56,8 +56,7 @@ int RunKalmor(QApplication &app)
         ui::ShowAsMdiChild(new TfrmDH);
     else
         ui::BringToFront(frmDH);
-    main->resize(1100, 720);  // the size it returns to when restored
-    main->showMaximized();
+    main->ShowOnWholeScreen();
     const QPointer<TfrmMain> frame(main);
     const int rc = app.exec();
     delete frame.data();

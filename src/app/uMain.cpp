@@ -4,12 +4,16 @@
 #include "core/Backup.h"
 #include "core/Rights.h"
 #include "core/Settings.h"
+#include "ui/CloseGuard.h"
 #include "ui/MdiHost.h"
 #include "ui/Messages.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTabBar>
 
@@ -59,6 +63,15 @@ bool TfrmMain::FormCloseQuery()
 
 void TfrmMain::FormClose() { RunExitBackup(); }
 
+void TfrmMain::ShowOnWholeScreen()
+{
+    // Without a window manager a maximized window keeps the size it was given: it is given the
+    // available area itself, which a window manager then maximizes with its decorations.
+    if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
+    showMaximized();
+}
+
 void TfrmMain::Terminate()
 {
     m_terminating = true;
@@ -67,12 +80,20 @@ void TfrmMain::Terminate()
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    QList<QWidget *> windows;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList())
+        if (sub->widget())
+            windows << sub->widget();
     if (!m_terminating) {
-        if (!FormCloseQuery()) {
+        // A document not yet saved asks first; 取消 there keeps the program running. The exit
+        // backup then holds what was saved on the way out.
+        if (!FormCloseQuery() || !ui::MayCloseAll(windows)) {
             event->ignore();
             return;
         }
         FormClose();
+    } else {
+        ui::CloseUnasked(windows);  // the database was replaced or compacted under them
     }
     // Children go first so each can save its grid layouts while the database is still open.
     m_mdi->closeAllSubWindows();

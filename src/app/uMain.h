@@ -17,6 +17,10 @@ public:
     QLabel *cxBarEditItem1;  // operator
     QLabel *cxBarEditItem2;  // vendor contact line
 
+    // Shows the frame maximized over the screen's available area, with or without a window
+    // manager to do it.
+    void ShowOnWholeScreen();
+
     // Ends the program without the exit question and without the exit backup (compaction,
     // a restore that replaced the database).
     void Terminate();

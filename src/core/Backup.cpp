@@ -39,6 +39,9 @@ bool BackupDatabaseTo(const QString &target)
     if (!fi.absoluteDir().exists() || fi.isDir())
         return false;
     const QString tmp = fi.absoluteFilePath() + u".tmp"_s;
+    // The copies of backups that were killed halfway, this one's and older ones'.
+    static const QRegularExpression leftover(u"^.+\\.bak\\.tmp(-wal|-shm|-journal)?$"_s);
+    RemoveStaleTemporaries(fi.absolutePath(), leftover);
     RemoveTemporaryDatabase(tmp);
     const bool ok = writeCopy(tmp) && ReplaceFileAtomically(tmp, fi.absoluteFilePath());
     RemoveTemporaryDatabase(tmp);

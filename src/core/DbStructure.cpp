@@ -105,6 +105,46 @@ bool ReadPgStructure(QSqlDatabase db, DbStructure &out, QString *schema)
     return true;
 }
 
+bool SqliteHoldsOnlyTables(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    return ExecQuiet(q, u"SELECT COUNT(*) FROM sqlite_master WHERE type NOT IN ('table','index')"_s) && q.next() &&
+           q.value(0).toInt() == 0;
+}
+
+bool PgDumpHoldsOnlyTables(const QString &listing, const QString &schema)
+{
+    // "<id>; <table oid> <oid> <kind> <schema> <name> <owner>"; the kinds a table of ours brings.
+    // Entries about the schema itself (its comment, its grants) carry "-" for their schema.
+    static const QStringList kinds{u"TABLE DATA"_s, u"TABLE"_s,      u"SEQUENCE SET"_s, u"SEQUENCE OWNED BY"_s,
+                                   u"SEQUENCE"_s,   u"CONSTRAINT"_s, u"INDEX"_s,        u"DEFAULT"_s,
+                                   u"COMMENT"_s,    u"ACL"_s,        u"SCHEMA"_s};
+    static const QRegularExpression entry(u"^\\d+;\\s+\\d+\\s+\\d+\\s+(.*)$"_s);
+    bool any = false;
+    for (const QString &raw : listing.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        const QRegularExpressionMatch m = entry.match(line);
+        if (!m.hasMatch())
+            return false;
+        const QString rest = m.captured(1);
+        QString kind;
+        for (const QString &k : kinds)
+            if (rest.startsWith(k + u' ')) {
+                kind = k;
+                break;
+            }
+        if (kind.isEmpty() || (kind == u"DEFAULT"_s && rest.startsWith(u"DEFAULT ACL "_s)))
+            return false;
+        const QString owner = rest.mid(kind.size() + 1).section(u' ', 0, 0);
+        if (owner != schema && owner != u"-"_s)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 DbStructure ParsePgDumpStructure(const QString &ddl, const QString &schema)
 {
     DbStructure out;

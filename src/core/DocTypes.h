@@ -73,6 +73,8 @@ struct DocHeader {
     bool SH = false;
     QString DJLX, YY;
     double YYJE = 0;
+
+    friend bool operator==(const DocHeader &, const DocHeader &) = default;
 };
 
 // A line. SL and JE keep "empty" apart from 0: the save check refuses an empty quantity or
@@ -96,6 +98,8 @@ struct DocLine {
     QDate JHRQ, JZRQ;
     QString BZ;
 
+    friend bool operator==(const DocLine &, const DocLine &) = default;
+
     double sl() const { return SL.value_or(0); }
     double je() const { return JE.value_or(0); }
     double zk() const { return ZK.value_or(0); }
@@ -108,12 +112,17 @@ struct MoneyRow {
     qint64 KMID = 0;
     double JE = 0;
     QString BZ;
+
+    friend bool operator==(const MoneyRow &, const MoneyRow &) = default;
 };
 
 struct Document {
     DocHeader header;
     QList<DocLine> lines;       // assembly documents hold their 1101 and 1102 lines together
     QList<MoneyRow> moneyRows;  // only for categories with a money category
+
+    // The same values throughout (a window asks to save only what the operator changed).
+    friend bool operator==(const Document &, const Document &) = default;
 };
 
 // Reading rows: each function takes a query positioned on a row of "SELECT * FROM DJ/DJL" (a

@@ -68,10 +68,12 @@ Refusal runChecks(const StoreContext &ctx)
 
 // Takes the stored audited flag from `from` to `to` for this document, and only if it still is
 // `from`: the row is locked for the rest of the transaction, and a second window that read the
-// same state finds nothing to change.
+// same state finds nothing to change. The auditor (SHID) is the operator who audits, and none
+// (0, as a new header stores it) once it is un-audited: the printed document names who audited it.
 int claim(qint64 id, bool from, bool to)
 {
-    return ExecSQLCount(u"UPDATE DJ SET SH=? WHERE ID=? AND SH=?"_s, {to ? 1 : 0, id, from ? 1 : 0});
+    const qint64 auditor = to ? CurCZYID : 0;
+    return ExecSQLCount(u"UPDATE DJ SET SH=?, SHID=? WHERE ID=? AND SH=?"_s, {to ? 1 : 0, auditor, id, from ? 1 : 0});
 }
 
 void applyTotals(Document &doc)

@@ -57,6 +57,7 @@ QStringList CheckEmployees(const ExchangeRows &rows, bool *ok)
             lines << Line(n, u"出生日期格式错误"_s + Bracketed(Text(r, CSRQ)));
         if (!Text(r, RZRQ).trimmed().isEmpty() && !ParseSheetDate(Text(r, RZRQ)).isValid())
             lines << Line(n, u"入职日期格式错误"_s + Bracketed(Text(r, RZRQ)));
+        CheckStoredCells(lines, n, r, ExchangeEntity::ZY, u"ZY"_s);
     }
     return lines;
 }

@@ -150,6 +150,7 @@ QStringList CheckGoods(const ExchangeRows &rows, bool *ok)
         for (int c = 0; c < kCount; ++c)
             if (isNumberColumn(c) && BadNumber(SheetCell(r, c)))
                 line(columns.at(c).heading + Bracketed(Text(r, c)) + u"不是有效的数字"_s);
+        CheckStoredCells(lines, n, r, ExchangeEntity::HP, u"HP"_s);
     }
     return lines;
 }

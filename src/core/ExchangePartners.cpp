@@ -56,6 +56,7 @@ QStringList CheckPartners(int dwlb, const ExchangeRows &rows, bool *ok)
         const QString region = Text(r, DQBH).trimmed();
         if (!region.isEmpty() && !regions.contains(region))
             lines << Line(n, u"地区编号"_s + Bracketed(Text(r, DQBH)) + u"不存在"_s);
+        CheckStoredCells(lines, n, r, dwlb == 1 ? ExchangeEntity::KH : ExchangeEntity::GYS, u"WLDW"_s);
     }
     return lines;
 }

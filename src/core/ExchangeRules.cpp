@@ -1,5 +1,6 @@
 #include "core/ExchangeRules.h"
 
+#include "core/StoredValues.h"
 #include "core/Workbook.h"
 
 #include <QDate>
@@ -20,7 +21,7 @@ QString Line(int n, const QString &what) { return u"第"_s + QString::number(n) 
 
 QString Bracketed(const QString &value)
 {
-    QString v = value;
+    QString v = ShownValue(value);  // a long value cut, control characters made visible
     v.replace(u'\'', u"''"_s);
     return u"['"_s + v + u"']"_s;
 }
@@ -110,6 +111,21 @@ void CodeCheck::check(QStringList &lines, int n, const ExchangeRow &row, const Q
         m_accepted.insert(code);
     if (Text(row, nameColumn).trimmed().isEmpty())
         lines << Line(n, nameLabel + Bracketed(Text(row, nameColumn)) + u"为空"_s);
+}
+
+void CheckStoredCells(QStringList &lines, int n, const ExchangeRow &row, ExchangeEntity entity, const QString &table)
+{
+    const QList<ExchangeColumn> &columns = ExchangeSheetOf(entity).columns;
+    for (int c = 0; c < columns.size(); ++c) {
+        const QString &field = columns.at(c).field;
+        // The goods sheet's slot cells carry their slot behind the column: LSJ_JB, TM_FZ1.
+        const bool slot = field.endsWith(u"_JB"_s) || field.endsWith(u"_FZ1"_s) || field.endsWith(u"_FZ2"_s);
+        const QVariant cell = SheetCell(row, c);
+        const QVariant value = columns.at(c).kind == ExchangeCellKind::Number ? cell : QVariant(Text(row, c));
+        const QString fault = StoredValueFault(slot ? u"DDW"_s : table, field.section(u'_', 0, 0), value);
+        if (!fault.isEmpty())
+            lines << Line(n, columns.at(c).heading + Bracketed(Text(row, c)) + fault);
+    }
 }
 
 QDate ParseSheetDate(const QString &text)

@@ -11,7 +11,8 @@ namespace kalmor::exchange {
 
 // One finding: "第" n "行，" what.
 QString Line(int n, const QString &what);
-// A value as the lines show it: in single quotes with inner ones doubled, in brackets: ['O''Neil'].
+// A value as the lines show it: in single quotes with inner ones doubled, in brackets: ['O''Neil'];
+// past 30 characters cut ("…"), control characters as their pictures (ShownValue).
 QString Bracketed(const QString &value);
 
 // The text of a cell of a grid row; empty, not null, for nothing.
@@ -54,6 +55,11 @@ private:
     int m_codeColumn = 0;
     QSet<QString> m_stored, m_accepted;
 };
+
+// The last checks of every row: each cell written to a column of `table` (the unit slots' cells
+// to DDW) must fit it (StoredValueFault): one line "<heading>['value']<fault>" per cell that does
+// not.
+void CheckStoredCells(QStringList &lines, int n, const ExchangeRow &row, ExchangeEntity entity, const QString &table);
 
 // A date typed as yyyy-M-d or yyyy/M/d, optionally followed by a time; invalid otherwise.
 QDate ParseSheetDate(const QString &text);

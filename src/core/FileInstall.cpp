@@ -1,5 +1,7 @@
 #include "core/FileInstall.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -56,6 +58,15 @@ void RemoveTemporaryDatabase(const QString &dbFile)
 {
     QFile::remove(dbFile);
     RemoveSqliteSidecars(dbFile);
+}
+
+void RemoveStaleTemporaries(const QString &folder, const QRegularExpression &pattern)
+{
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-kStaleTemporarySeconds);
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &f : files)
+        if (pattern.match(f.fileName()).hasMatch() && f.lastModified() < before)
+            QFile::remove(f.absoluteFilePath());
 }
 
 }  // namespace kalmor

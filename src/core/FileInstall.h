@@ -1,4 +1,5 @@
 #pragma once
+#include <QRegularExpression>
 #include <QString>
 
 namespace kalmor {
@@ -15,5 +16,12 @@ bool RemoveSqliteSidecars(const QString &dbFile);
 
 // Removes a temporary database file together with its journal files.
 void RemoveTemporaryDatabase(const QString &dbFile);
+
+// A temporary file of ours not written to for this long is the leftover of a run that was
+// killed or lost its power: the next run removes it.
+constexpr int kStaleTemporarySeconds = 3600;
+// Removes the files of `folder` whose names match `pattern` and that are stale by the above.
+// The pattern names our own temporary files only: a folder the user chose holds theirs too.
+void RemoveStaleTemporaries(const QString &folder, const QRegularExpression &pattern);
 
 }  // namespace kalmor

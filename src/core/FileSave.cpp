@@ -13,6 +13,18 @@ namespace {
 
 SaveFailureInjector g_injector;
 
+// What saves that were killed halfway left beside files of the target's kind ("XSD.html.k3J9aB",
+// "XSD.html.bak.new"): the temporary names below.
+void removeLeftovers(const QFileInfo &target)
+{
+    const QString suffix = target.suffix();
+    if (suffix.isEmpty())
+        return;
+    const QRegularExpression leftover(QStringLiteral("^.+\\.%1\\.([A-Za-z0-9]{6}|bak\\.new)$")
+                                          .arg(QRegularExpression::escape(suffix)));
+    RemoveStaleTemporaries(target.absolutePath(), leftover);
+}
+
 }  // namespace
 
 void SetSaveFailureInjector(SaveFailureInjector f) { g_injector = std::move(f); }
@@ -22,6 +34,7 @@ bool SaveFileWithBackup(const QString &target, const QByteArray &data)
     const QFileInfo info(target);
     if (!QDir().mkpath(info.absolutePath()))
         return false;
+    removeLeftovers(info);
     QTemporaryFile tmp(info.absoluteFilePath() + QStringLiteral(".XXXXXX"));
     if (!tmp.open() || tmp.write(data) != data.size() || !tmp.flush())
         return false;

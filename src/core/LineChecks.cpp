@@ -3,6 +3,8 @@
 #include "core/Money.h"
 #include "core/Sql.h"
 
+#include <algorithm>
+
 namespace kalmor {
 
 namespace {
@@ -38,7 +40,7 @@ QString QtyText(double v)
 }
 
 QString CheckTypedQuantity(const LineValues &line, const LineRules &rules, double typed,
-                           Amount returnable)
+                           Amount returnable, Amount taken)
 {
     if (rules.qtyCheck == QtyCheck::None)
         return QString();
@@ -47,13 +49,13 @@ QString CheckTypedQuantity(const LineValues &line, const LineRules &rules, doubl
         return QStringLiteral("货品数量为0,不能继续。");
     switch (rules.qtyCheck) {
     case QtyCheck::NotBelowReturned: {
-        const double done = Round2(Val(line.THSL));
+        const double done = std::max(Round2(Val(line.THSL)), Round2(Val(taken)));
         if (done > 0 && q < done)
             return belowMessage(line, q, done, QStringLiteral("退货数量"));
         break;
     }
     case QtyCheck::NotBelowDelivered: {
-        const double done = Round2(Val(line.SHSL));
+        const double done = std::max(Round2(Val(line.SHSL)), Round2(Val(taken)));
         if (done > 0 && q < done)
             return belowMessage(line, q, done, QStringLiteral("收货数量"));
         break;

@@ -69,12 +69,12 @@ QStringList LineEntry::AmountChanged(LineValues &line, LineField changed)
     return recalc(line, changed);
 }
 
-LineEntry::Typed LineEntry::Type(LineValues &line, LineField field, Amount typed, Amount returnable)
+LineEntry::Typed LineEntry::Type(LineValues &line, LineField field, Amount typed, Amount returnable, Amount taken)
 {
     Typed out;
     if (typed) {
         switch (field) {
-        case LineField::SL: out.message = CheckTypedQuantity(line, m_rules, *typed, returnable); break;
+        case LineField::SL: out.message = CheckTypedQuantity(line, m_rules, *typed, returnable, taken); break;
         case LineField::ZK: out.message = CheckTypedDiscount(m_rules, *typed); break;
         case LineField::SHL: out.message = CheckTypedTaxRate(m_rules, *typed); break;
         default: break;

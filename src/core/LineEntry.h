@@ -63,8 +63,10 @@ public:
     // Checks the value (CheckTypedQuantity/Discount/TaxRate), stores it at its field's scale and
     // recalculates. An emptied "折扣" becomes 1 and an emptied "税率" the setting SHL (0 for kinds
     // whose lines take no tax from the settings). `returnable` is the quantity the source line of
-    // a sales-return line still lets return (see CheckTypedQuantity).
-    Typed Type(LineValues &line, LineField field, Amount typed, Amount returnable = std::nullopt);
+    // a sales-return line still lets return, `taken` what other documents took from the line
+    // (see CheckTypedQuantity).
+    Typed Type(LineValues &line, LineField field, Amount typed, Amount returnable = std::nullopt,
+               Amount taken = std::nullopt);
 
     // The goods (HPID) changed: the unit becomes `baseUnit`, the goods' base unit (GetBaseUnit of
     // the goods units, 0 when the goods has no base slot); a line of a kind that cuts it from its

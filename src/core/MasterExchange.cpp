@@ -7,6 +7,7 @@
 #include "core/Workbook.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -105,7 +106,7 @@ QVariant gridValue(ExchangeCellKind kind, const QVariant &cell)
 // One attempt of an import. The checks run inside the transaction after the codes of the table
 // (and the barcodes) are locked, so no other workstation takes a code or a barcode between the
 // checks and the writes, and the tables the rows name keep their rows.
-ExchangeImport importOnce(ExchangeEntity entity, const ExchangeRows &rows)
+ExchangeImport importOnce(ExchangeEntity entity, const ExchangeRows &rows, const QList<int> &rowNumbers)
 {
     ExchangeImport out;
     Transaction tx;
@@ -144,8 +145,19 @@ ExchangeImport importOnce(ExchangeEntity entity, const ExchangeRows &rows)
         out.message = kExchangeFailed;
         return out;
     }
-    if (!out.lines.isEmpty())
+    if (!out.lines.isEmpty()) {
+        // The checks count the rows passed; the operator finds a row by the number the grid shows.
+        if (rowNumbers.size() == rows.size()) {
+            static const QRegularExpression at(u"^第(\\d+)行"_s);
+            for (QString &line : out.lines) {
+                const QRegularExpressionMatch m = at.match(line);
+                const int n = m.hasMatch() ? m.captured(1).toInt() : 0;
+                if (n >= 1 && n <= rowNumbers.size())
+                    line.replace(0, m.capturedLength(), u"第%1行"_s.arg(rowNumbers.at(n - 1)));
+            }
+        }
         return out;
+    }
     const UniqueClashScope uniqueClash;
     switch (entity) {
     case ExchangeEntity::ZY: ok = exchange::WriteEmployees(rows); break;
@@ -211,11 +223,12 @@ ExchangeRead ReadExchangeWorkbook(ExchangeEntity entity, const QString &path)
 {
     ExchangeRead out;
     QVector<SheetRow> cells;
-    if (!ReadFirstSheet(path, cells, &out.error)) {
+    const ExchangeSheet &sheet = ExchangeSheetOf(entity);
+    // The columns after the last heading are never looked at, so they are not even kept.
+    if (!ReadFirstSheet(path, cells, &out.error, int(sheet.columns.size()))) {
         out.outcome = ExchangeRead::Unreadable;
         return out;
     }
-    const ExchangeSheet &sheet = ExchangeSheetOf(entity);
     const int n = int(sheet.columns.size());
     for (int c = 0; c < n; ++c)
         if (cells.isEmpty() || CellText(SheetCell(cells.first(), c)).trimmed() != sheet.columns.at(c).heading) {
@@ -237,7 +250,7 @@ ExchangeRead ReadExchangeWorkbook(ExchangeEntity entity, const QString &path)
     return out;
 }
 
-ExchangeImport ImportExchangeRows(ExchangeEntity entity, const ExchangeRows &rows)
+ExchangeImport ImportExchangeRows(ExchangeEntity entity, const ExchangeRows &rows, const QList<int> &rowNumbers)
 {
     ExchangeImport out;
     if (rows.isEmpty()) {
@@ -249,7 +262,7 @@ ExchangeImport ImportExchangeRows(ExchangeEntity entity, const ExchangeRows &row
         return out;
     }
     // Given up after clashes: the runner said so already.
-    return RunAction([&] { return importOnce(entity, rows); }, [] { return ExchangeImport(); });
+    return RunAction([&] { return importOnce(entity, rows, rowNumbers); }, [] { return ExchangeImport(); });
 }
 
 }  // namespace kalmor

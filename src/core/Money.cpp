@@ -11,7 +11,12 @@ double RoundTo(double v, int dec)
         return 0;
     const double p = std::pow(10.0, dec);
     const double s = v * p;
-    const double eps = std::max(std::abs(s) * 8 * DBL_EPSILON, 1e-12);
+    // A nudge past the binary noise that puts a half just below it (2.675 is 2.67499...), never
+    // one that moves a value: eight units of the last place grow with the value, and from some
+    // hundred million on they would reach the kept decimals (999999999999999 came out as
+    // 1000000000000000.78, past what the column holds), so they stop at a thousandth of the
+    // last kept decimal.
+    const double eps = std::min(std::max(std::abs(s) * 8 * DBL_EPSILON, 1e-12), 1e-3);
     const double r = std::round(s + std::copysign(eps, s));
     const double out = r / p;
     return out == 0 ? 0.0 : out;  // no negative zero in stored values

@@ -28,7 +28,12 @@ bool PgDumpTo(const ConnectionSettings &cs, const QString &file);
 bool PgDumpReadable(const QString &file);
 // The schema part of a dump as SQL text; empty when the file cannot be read.
 QString PgDumpSchema(const QString &file);
-// Replaces the database of cs by the dump in one transaction: any error leaves it as it was.
-bool PgRestoreFrom(const ConnectionSettings &cs, const QString &file);
+// The table of contents of a dump (pg_restore --list); empty when the file cannot be read.
+QString PgDumpList(const QString &file);
+// Loads the rows of a dump into the database of cs through psql, in one transaction with the
+// statements `before` and `after` (each a text of statements ended by ";"): before, the rows,
+// after, then COMMIT. Any error rolls the whole back and leaves the database as it was. Errors
+// carry the SQLSTATE of the failing statement ("ERROR:  55P03: ...").
+ToolRun PgLoadData(const ConnectionSettings &cs, const QString &file, const QString &before, const QString &after);
 
 }  // namespace kalmor

@@ -5,7 +5,9 @@ namespace kalmor {
 
 enum class RestoreResult {
     Restored,       // the live database now holds the backup; the program should end
-    Invalid,        // not a database of ours, damaged, or of another structure: nothing changed
+    Invalid,        // not a database of ours, damaged, of another structure, holding objects we
+                    // do not make, or rows our keys refuse: nothing changed
+    InUse,          // other workstations still use the database: nothing changed
     InstallFailed,  // valid, but could not be put in place: nothing changed, the program goes on
 };
 
@@ -13,12 +15,25 @@ enum class RestoreResult {
 // file (the folder Data/) or, for a server's dump, in the folder Data/.
 QString RestoreTempFile();
 
-// Replaces the live database by a backup. The backup is first copied to the temporary file,
-// checked there (readable throughout, same tables and columns as the live database), and then
-// that very copy is installed: on SQLite by an atomic rename over the live file with the
-// connection closed, on PostgreSQL by pg_restore in one transaction. The temporary file is gone
-// afterwards on every path, and the connection is open again (on the new database when restored).
+// Replaces the live database by a backup. The backup is first copied to the temporary file and
+// checked there: readable throughout, the same tables and columns as the live database, and
+// nothing else (no trigger, view or other object a backup of ours never holds). Then only its
+// rows go back, into tables, keys and indexes made afresh by the schema's own statements, so a
+// backup that lost an index, or carries one of its own, cannot spoil the database: rows that
+// break a key refuse the whole restore. On SQLite the new database is built in a second file
+// beside the live one and renamed over it with the connection closed (refused while another
+// program still has the file open); on PostgreSQL it is loaded in one transaction, once no
+// other workstation is connected, waiting for that (and for the locks) a bounded time. The
+// temporary files are gone afterwards on every path, stale ones of interrupted restores too,
+// and the connection is open again (on the new database when restored).
 RestoreResult RestoreDatabaseFrom(const QString &backupFile);
+
+// What the window says when other workstations still use the database.
+inline const QString kRestoreInUse = QStringLiteral("其他工作站仍连接着数据库，请它们退出本程序后再恢复。数据没有改变。");
+
+// How long a restore on PostgreSQL waits for the other workstations to leave (10 s); tests
+// shorten it.
+void SetRestoreWait(int milliseconds);
 
 // Compacts the live database: on SQLite VACUUM INTO a temporary file beside it that is renamed
 // over it (never a copy over the live file), on PostgreSQL VACUUM. The connection is open again

@@ -85,7 +85,7 @@ QString typeSql(ColKind k, Engine e)
     switch (k) {
     case K::AutoNumber: return Dialect::identityColumn(e);
     case K::Long: return QStringLiteral("INTEGER");
-    case K::Text: return QStringLiteral("VARCHAR(255)");
+    case K::Text: return QStringLiteral("VARCHAR(%1)").arg(kTextColumnSize);
     case K::Date: return QStringLiteral("DATE");
     case K::Timestamp: return QStringLiteral("TIMESTAMP");
     case K::YesNo: return QStringLiteral("SMALLINT NOT NULL DEFAULT 0");

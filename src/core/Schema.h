@@ -11,6 +11,9 @@ namespace kalmor {
 // yes/no columns are SMALLINT 1/0; every amount, quantity, price and rate is NUMERIC(19,4).
 enum class ColKind { AutoNumber, Long, Text, Date, Timestamp, YesNo, Dec };
 
+// Characters a text column holds (VARCHAR of this size).
+constexpr int kTextColumnSize = 255;
+
 struct ColumnDef {
     QString name;
     ColKind kind;

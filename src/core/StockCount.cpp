@@ -177,9 +177,12 @@ CountFollowUps BuildCountFollowUps(qint64 countId)
         const BookStock::Line now = book.of(l.HPID, l.DWID);
         if (!now.converted)
             problems << rowText(i + 1) + u"货品["_s + goodsName(l.HPID) + u"]的单位没有换算关系，不能生单。"_s;
-        else if (!same(now.ZMSL, l.ZMSL) || !same(now.FZMSL, l.FZMSL))
+        else if (!same(now.ZMSL, l.ZMSL))
             problems << rowText(i + 1) + u"货品["_s + goodsName(l.HPID) + u"]的账面数["_s + NumText(l.ZMSL)
                     + u"]已变为["_s + NumText(now.ZMSL) + u"]，请重新引入账面库存。"_s;
+        else if (!same(now.FZMSL, l.FZMSL))  // named by its own column: the main one did not move
+            problems << rowText(i + 1) + u"货品["_s + goodsName(l.HPID) + u"]的账面数(副单位数量)["_s
+                    + NumText(l.FZMSL) + u"]已变为["_s + NumText(now.FZMSL) + u"]，请重新引入账面库存。"_s;
         int &gi = goodsIndex[l.HPID];
         if (gi == 0) {
             goods.append(GoodsCount{l.HPID, {}, 0, 0});
@@ -219,6 +222,9 @@ void InstallStockCountChecks()
         if (c.doc.header.JBRID == 0)
             return Refusal::message(u"盘点人不能为空值"_s, -1, u"JBRID"_s);
         Refusal r = ValidateDocLines(c.doc.lines, DJLB::StockCount);
+        // A count runs to hundreds of lines: the empty 实盘数 is named by its row and goods.
+        if (r.refused() && r.field == u"SL"_s && r.row >= 0 && r.row < c.doc.lines.size())
+            r.messages = {rowText(r.row + 1) + u"货品["_s + goodsName(c.doc.lines[r.row].HPID) + u"]的实盘数不能为空值!"_s};
         if (r.refused())
             return r;
         // Two lines of one goods in one unit would each carry the whole book stock.

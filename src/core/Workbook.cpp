@@ -96,6 +96,48 @@ QVariant SerialToDate(double serial, bool date1904, DateKind kind)
     }
 }
 
+QString TooBigMessage(const QString &what) { return u"文件太大："_s + what; }
+
+bool SheetBuilder::put(int row, int column, const QVariant &value)
+{
+    if (!m_error.isEmpty())
+        return false;
+    if (!value.isValid() || !keeps(column) || row < 0)
+        return true;
+    if (row >= 1048576 || column >= 16384) {  // past the largest sheet there is
+        m_error = kDamaged;
+        return false;
+    }
+    if (value.typeId() == QMetaType::QString && value.toString().size() > sheet_limits::kCellText) {
+        m_error = u"文件中有单元格的文字超过%1个字符"_s.arg(sheet_limits::kCellText);
+        return false;
+    }
+    if (m_rows.size() <= row) {
+        // Rows that hold nothing take no more than their place in the list.
+        if (m_rows.capacity() <= row)
+            m_rows.reserve(qMax(qsizetype(row) + 1, m_rows.capacity() * 2));
+        m_rows.resize(row + 1);
+    }
+    SheetRow &cells = m_rows[row];
+    if (cells.size() <= column) {
+        m_cells += column + 1 - cells.size();
+        if (m_cells > sheet_limits::kCells) {
+            m_error = TooBigMessage(u"工作表超过%1个单元格"_s.arg(sheet_limits::kCells));
+            return false;
+        }
+        // Grown as far as the cells reach, never further: a row's room follows its cells.
+        if (cells.capacity() <= column) {
+            qsizetype room = qMax(qsizetype(column) + 1, cells.capacity() * 2);
+            if (m_columns > 0)
+                room = qMin(room, qsizetype(m_columns));
+            cells.reserve(qMax(room, qsizetype(column) + 1));
+        }
+        cells.resize(column + 1);
+    }
+    cells[column] = value;
+    return true;
+}
+
 void TrimSheet(QVector<SheetRow> &rows)
 {
     for (SheetRow &r : rows)
@@ -120,19 +162,24 @@ WorkbookFormat DetectWorkbookFormat(const QString &path)
     return WorkbookFormat::Unknown;
 }
 
-bool ReadFirstSheet(const QString &path, QVector<SheetRow> &rows, QString *error)
+bool ReadFirstSheet(const QString &path, QVector<SheetRow> &rows, QString *error, int columns)
 {
     rows.clear();
     QString why;
     bool ok = false;
+    workbook_detail::SheetBuilder sheet(rows, columns);
     if (!QFile::exists(path)) {
         why = u"文件不存在"_s;
     } else {
         switch (DetectWorkbookFormat(path)) {
-        case WorkbookFormat::Xls: ok = workbook_detail::ReadXls(path, rows, &why); break;
-        case WorkbookFormat::Xlsx: ok = workbook_detail::ReadXlsx(path, rows, &why); break;
+        case WorkbookFormat::Xls: ok = workbook_detail::ReadXls(path, sheet, &why); break;
+        case WorkbookFormat::Xlsx: ok = workbook_detail::ReadXlsx(path, sheet, &why); break;
         case WorkbookFormat::Unknown: why = u"不是Excel文件(.xls或.xlsx)"_s; break;
         }
+    }
+    if (ok && !sheet.error().isEmpty()) {
+        ok = false;
+        why = sheet.error();
     }
     if (ok) {
         workbook_detail::TrimSheet(rows);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -10,8 +11,8 @@ namespace kalmor {
 // of rows written under a heading row. Every exchange of data with a spreadsheet goes through
 // here (the master-data import and export, the stock count's export).
 //
-// Reading (.xls through FreeXL, .xlsx through minizip and an XML scanner; the format is told by
-// the file's first bytes, never by its name):
+// Reading (.xls through FreeXL in the reader process kalmor-xlsread, .xlsx through minizip and an
+// XML scanner; the format is told by the file's first bytes, never by its name):
 //
 //   QVector<SheetRow> rows;
 //   QString error;
@@ -51,9 +52,21 @@ enum class WorkbookFormat { Unknown, Xls, Xlsx };
 // Tells the format from the file's first bytes (OLE2 compound file, or a zip archive).
 WorkbookFormat DetectWorkbookFormat(const QString &path);
 
-// Reads the first worksheet. False with a short explanation in `error` (Chinese, for the user)
-// when the file cannot be opened or is no workbook.
-bool ReadFirstSheet(const QString &path, QVector<SheetRow> &rows, QString *error = nullptr);
+// What a read accepts. Spreadsheets come from anywhere: a file that would need more than this is
+// refused with a message instead of being read until memory or time run out.
+namespace sheet_limits {
+constexpr qsizetype kPartBytes = qsizetype(128) << 20;  // one unpacked XML part of an .xlsx
+// Cells kept: a kept row counts as many cells as it reaches across, empty ones between included.
+constexpr qsizetype kCells = 3000000;
+constexpr qsizetype kSharedStrings = 1000000;
+constexpr int kCellText = 32767;  // characters in one cell: the most spreadsheet programs allow
+}  // namespace sheet_limits
+
+// Reads the first worksheet, keeping the first `columns` columns of every row (0: all of them;
+// the cells further right are passed over and cost nothing). False with a short explanation in
+// `error` (Chinese, for the user) when the file cannot be opened, is no workbook, is damaged or
+// passes a limit above.
+bool ReadFirstSheet(const QString &path, QVector<SheetRow> &rows, QString *error = nullptr, int columns = 0);
 
 // The text of a cell the way a person typed it: numbers to 15 significant digits without
 // exponent or trailing ".0" (13800138000, 0.3, 12.5), dates as yyyy-MM-dd (yyyy-MM-dd hh:mm:ss
@@ -81,9 +94,45 @@ bool WriteSheet(const QString &path, const QString &sheetName, const QList<Sheet
                 const QVector<SheetRow> &rows, QString *error = nullptr);
 
 namespace workbook_detail {
+// Where the readers put the cells they find, in any order: rows and cells are made as far as the
+// kept cells reach, and the limits are kept.
+class SheetBuilder {
+public:
+    SheetBuilder(QVector<SheetRow> &rows, int columns) : m_rows(rows), m_columns(columns) {}
+    // Whether a cell of this column is kept at all (the readers skip the others unread).
+    bool keeps(int column) const { return column >= 0 && (m_columns <= 0 || column < m_columns); }
+    // Puts a value (an invalid one is nothing); false with error() set once a limit is passed.
+    bool put(int row, int column, const QVariant &value);
+    const QString &error() const { return m_error; }
+
+private:
+    QVector<SheetRow> &m_rows;
+    int m_columns;
+    qsizetype m_cells = 0;
+    QString m_error;
+};
+
+// The reasons the readers give.
+inline const QString kDamaged = QStringLiteral("文件已损坏或不是Excel文件");
+inline const QString kUnsupported = QStringLiteral("文件已损坏或格式不受支持");
+inline const QString kNoSheet = QStringLiteral("文件中没有工作表");
+QString TooBigMessage(const QString &what);  // "文件太大：" + what
+
 // The readers behind ReadFirstSheet, one per format.
-bool ReadXlsx(const QString &path, QVector<SheetRow> &rows, QString *error);
-bool ReadXls(const QString &path, QVector<SheetRow> &rows, QString *error);
+bool ReadXlsx(const QString &path, SheetBuilder &sheet, QString *error);
+bool ReadXls(const QString &path, SheetBuilder &sheet, QString *error);
+
+// How .xls files are read: the reader program (kalmor-xlsread beside the executable when empty)
+// with arguments before the file's path, and the limits it runs under. Tests point it elsewhere.
+struct XlsReaderSetup {
+    QString program;
+    QStringList leadingArguments;
+    int timeLimitMs = 30000;
+    qint64 memoryLimit = qint64(1) << 30;  // address space of the reader process
+    qint64 outputLimit = qint64(256) << 20;
+};
+XlsReaderSetup &XlsReader();
+
 // A date serial number of either date system as a QDate, QDateTime or QTime.
 enum class DateKind { None, Date, DateTime, Time };
 QVariant SerialToDate(double serial, bool date1904, DateKind kind);

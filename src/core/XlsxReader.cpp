@@ -23,8 +23,6 @@ namespace {
 // Sheets are at most 16384 columns by 1048576 rows; references beyond are damage.
 constexpr int kMaxColumns = 16384;
 constexpr int kMaxRows = 1048576;
-// A part that unpacks to more than this is no sheet a person made, but a file made to exhaust memory.
-constexpr qsizetype kMaxPartBytes = qsizetype(1) << 30;
 
 // The zip package. Read with minizip, the zip library libxlsxwriter itself links: a second zip
 // library in the process (QuaZip exports minizip's names too) would capture the writer's calls.
@@ -41,6 +39,9 @@ public:
     bool isOpen() const { return m_zip != nullptr; }
 
     // A part's bytes; empty (found false) when the package has no such part or it is damaged.
+    // A part that unpacks past the limit, or that declares a document type (which a package
+    // never does, and through which a file can make a reader expand entities without end), is
+    // not read at all: error() says why, and the whole read is refused.
     QByteArray part(QString name, bool *found = nullptr)
     {
         if (name.startsWith(u'/'))
@@ -51,24 +52,63 @@ public:
             unzOpenCurrentFile(m_zip) != UNZ_OK)
             return {};
         QByteArray data;
+        unz_file_info64 info{};
+        // Room as the part declares it, up to the limit, so a large part is not copied as it
+        // grows; the reading below counts what really comes.
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK)
+            data.reserve(qsizetype(qMin<quint64>(info.uncompressed_size, quint64(sheet_limits::kPartBytes))));
         char buffer[65536];
         int n = 0;
         while ((n = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0) {
-            data.append(buffer, n);
-            if (data.size() > kMaxPartBytes) {
-                n = -1;
-                break;
+            if (data.size() + n > sheet_limits::kPartBytes) {
+                fail(TooBigMessage(u"解压后的内容超过%1MB"_s.arg(sheet_limits::kPartBytes >> 20)));
+                unzCloseCurrentFile(m_zip);
+                return {};
             }
+            data.append(buffer, n);
         }
         const int closed = unzCloseCurrentFile(m_zip);  // checks the part's CRC
+        if (XmlScanner::HasDoctype(data)) {
+            fail(kUnsupported);
+            return {};
+        }
         if (found)
             *found = n == 0 && closed == UNZ_OK;
         return data;
     }
 
+    // Why the package cannot be read; empty while it can.
+    const QString &error() const { return m_error; }
+    void fail(const QString &why)
+    {
+        if (m_error.isEmpty())
+            m_error = why;
+    }
+
 private:
     unzFile m_zip;
+    QString m_error;
 };
+
+// The next token of a small part read through QXmlStreamReader; false at its end, and at a
+// document type declaration (in an encoding the byte test of Package::part cannot see).
+bool nextToken(Package &pkg, QXmlStreamReader &x)
+{
+    if (x.atEnd())
+        return false;
+    if (x.readNext() == QXmlStreamReader::DTD) {
+        pkg.fail(kUnsupported);
+        return false;
+    }
+    return true;
+}
+
+// A small part that does not parse is damage.
+void checkParsed(Package &pkg, const QXmlStreamReader &x, const QByteArray &data)
+{
+    if (x.hasError() && !data.isEmpty())
+        pkg.fail(kDamaged);
+}
 
 // A relationship target resolved against the folder of the part that names it.
 QString resolve(const QString &base, const QString &target)
@@ -96,9 +136,9 @@ struct Rels {
 Rels readRels(Package &pkg, const QString &relsPart, const QString &ownerPart)
 {
     Rels rels;
-    QXmlStreamReader x(pkg.part(relsPart));
-    while (!x.atEnd()) {
-        x.readNext();
+    const QByteArray data = pkg.part(relsPart);
+    QXmlStreamReader x(data);
+    while (nextToken(pkg, x)) {
         if (x.isStartElement() && x.name() == "Relationship"_L1) {
             const QString target = resolve(ownerPart, x.attributes().value(u"Target"_s).toString());
             const QString type = x.attributes().value(u"Type"_s).toString().section(u'/', -1);
@@ -107,6 +147,7 @@ Rels readRels(Package &pkg, const QString &relsPart, const QString &ownerPart)
                 rels.byType.insert(type, target);
         }
     }
+    checkParsed(pkg, x, data);
     return rels;
 }
 
@@ -170,9 +211,15 @@ QStringList readSharedStrings(Package &pkg, const QString &part)
         return strings;
     const QByteArray xml = pkg.part(part);
     XmlScanner x(xml);
-    while (x.next() != XmlScanner::End)
-        if (x.isStart() && x.name() == "si")
+    while (x.next() != XmlScanner::End) {
+        if (x.isStart() && x.name() == "si") {
+            if (strings.size() >= sheet_limits::kSharedStrings) {
+                pkg.fail(TooBigMessage(u"共享文字超过%1条"_s.arg(sheet_limits::kSharedStrings)));
+                return {};
+            }
             strings << stringItem(x);
+        }
+    }
     return strings;
 }
 
@@ -183,10 +230,10 @@ QVector<DateKind> readStyles(Package &pkg, const QString &part)
     if (part.isEmpty())
         return kinds;
     QHash<int, QString> formats;
-    QXmlStreamReader x(pkg.part(part));
+    const QByteArray data = pkg.part(part);
+    QXmlStreamReader x(data);
     bool inCellXfs = false;
-    while (!x.atEnd()) {
-        x.readNext();
+    while (nextToken(pkg, x)) {
         if (x.isStartElement()) {
             if (x.name() == "numFmt"_L1)
                 formats.insert(x.attributes().value(u"numFmtId"_s).toInt(), x.attributes().value(u"formatCode"_s).toString());
@@ -200,6 +247,7 @@ QVector<DateKind> readStyles(Package &pkg, const QString &part)
             inCellXfs = false;
         }
     }
+    checkParsed(pkg, x, data);
     return kinds;
 }
 
@@ -307,11 +355,10 @@ QVariant readCell(XmlScanner &x, QByteArrayView type, int style, const SheetCont
     return kind == DateKind::None ? QVariant(d) : SerialToDate(d, ctx.date1904, kind);
 }
 
-void readSheet(const QByteArray &xml, const SheetContext &ctx, QVector<SheetRow> &rows)
+void readSheet(const QByteArray &xml, const SheetContext &ctx, SheetBuilder &sheet)
 {
     XmlScanner x(xml);
     int row = -1, column = -1;
-    SheetRow *cells = nullptr;
     while (x.next() != XmlScanner::End) {
         if (!x.isStart())
             continue;
@@ -320,62 +367,50 @@ void readSheet(const QByteArray &xml, const SheetContext &ctx, QVector<SheetRow>
             const int r = x.attribute("r").toByteArray().toInt(&ok);
             row = ok && r >= 1 && r <= kMaxRows ? r - 1 : row + 1;
             column = -1;
-            cells = nullptr;
         } else if (x.name() == "c") {
             // Cells name their place; one without a reference follows the one before.
             int r = qMax(row, 0), c = column + 1;
             parseRef(x.attribute("r"), r, c);
-            if (r != row)
-                cells = nullptr;
             row = r;
             column = c;
+            if (column >= kMaxColumns || !sheet.keeps(column)) {
+                x.skipElement();  // a column nobody reads is not even decoded
+                continue;
+            }
             const QByteArrayView type = x.attribute("t");
             const int style = x.attribute("s").toByteArray().toInt();
-            const QVariant value = readCell(x, type, style, ctx);
-            if (!value.isValid() || column >= kMaxColumns)
-                continue;
-            if (!cells) {
-                if (rows.size() <= row) {
-                    if (rows.capacity() <= row)
-                        rows.reserve(qMax(qsizetype(row) + 1, rows.capacity() * 2));
-                    rows.resize(row + 1);
-                }
-                cells = &rows[row];
-            }
-            if (cells->size() <= column) {
-                if (cells->capacity() <= column)
-                    cells->reserve(qMax(qsizetype(column) + 1, qsizetype(16)) * 2);
-                cells->resize(column + 1);
-            }
-            (*cells)[column] = value;
+            if (!sheet.put(row, column, readCell(x, type, style, ctx)))
+                return;
         }
     }
 }
 
 }  // namespace
 
-bool ReadXlsx(const QString &path, QVector<SheetRow> &rows, QString *error)
+bool ReadXlsx(const QString &path, SheetBuilder &sheet, QString *error)
 {
     Package pkg(path);
     if (!pkg.isOpen()) {
-        *error = u"文件已损坏或不是Excel文件"_s;
+        *error = kDamaged;
         return false;
     }
+    // The first reason a part gave, else `why`.
+    const auto refuse = [&](const QString &why) {
+        *error = pkg.error().isEmpty() ? why : pkg.error();
+        return false;
+    };
     const Rels root = readRels(pkg, u"_rels/.rels"_s, QString());
     const QString workbook = root.byType.value(u"officeDocument"_s, u"xl/workbook.xml"_s);
     bool found = false;
     const QByteArray wbXml = pkg.part(workbook, &found);
-    if (!found) {
-        *error = u"文件已损坏或不是Excel文件"_s;
-        return false;
-    }
+    if (!found)
+        return refuse(kDamaged);
     const Rels wbRels = readRels(pkg, relsOf(workbook), workbook);
 
     SheetContext ctx;
     QString firstSheet;
     QXmlStreamReader x(wbXml);
-    while (!x.atEnd()) {
-        x.readNext();
+    while (nextToken(pkg, x)) {
         if (!x.isStartElement())
             continue;
         if (x.name() == "workbookPr"_L1) {
@@ -389,18 +424,19 @@ bool ReadXlsx(const QString &path, QVector<SheetRow> &rows, QString *error)
                 firstSheet = wbRels.byId.value(x.attributes().value(u"r:id"_s).toString());
         }
     }
-    if (firstSheet.isEmpty()) {
-        *error = u"文件中没有工作表"_s;
-        return false;
-    }
+    checkParsed(pkg, x, wbXml);
+    if (!pkg.error().isEmpty())
+        return refuse(kDamaged);
+    if (firstSheet.isEmpty())
+        return refuse(kNoSheet);
     ctx.shared = readSharedStrings(pkg, wbRels.byType.value(u"sharedStrings"_s));
     ctx.styles = readStyles(pkg, wbRels.byType.value(u"styles"_s));
+    if (!pkg.error().isEmpty())
+        return refuse(kDamaged);
     const QByteArray sheetXml = pkg.part(firstSheet, &found);
-    if (!found) {
-        *error = u"文件已损坏或不是Excel文件"_s;
-        return false;
-    }
-    readSheet(sheetXml, ctx, rows);
+    if (!found)
+        return refuse(kDamaged);
+    readSheet(sheetXml, ctx, sheet);
     return true;
 }
 

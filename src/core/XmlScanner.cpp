@@ -8,6 +8,9 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// "&" up to and with ";" of the longest reference read: "&#x0010FFFF;" with a few leading zeros.
+constexpr qsizetype kLongestReference = 16;
+
 QByteArrayView localName(QByteArrayView qualified)
 {
     for (qsizetype i = qualified.size() - 1; i >= 0; --i)
@@ -77,8 +80,9 @@ XmlScanner::Token XmlScanner::next()
             m_text = {};
             return m_token = Text;
         } else if (second == '!') {  // DOCTYPE, with or without an internal subset
-            const qsizetype bracket = m_data.indexOf('[', m_pos), close = find(m_data, ">", m_pos);
-            m_pos = qMin(n, (bracket >= 0 && bracket < close ? find(m_data, "]>", bracket) + 2 : close + 1));
+            const qsizetype close = find(m_data, ">", m_pos);
+            const qsizetype bracket = m_data.sliced(m_pos, close - m_pos).indexOf('[');
+            m_pos = qMin(n, (bracket >= 0 ? find(m_data, "]>", m_pos + bracket) + 2 : close + 1));
         } else if (second == '/') {
             const qsizetype close = find(m_data, ">", m_pos);
             m_name = localName(m_data.sliced(m_pos + 2, close - m_pos - 2).trimmed());
@@ -142,7 +146,7 @@ QString XmlScanner::readElementText()
     int depth = 1;
     while (depth > 0 && next() != End) {
         if (m_token == Text)
-            out = out.isEmpty() ? text() : out + text();
+            out += text();  // appended in place: a text of a million pieces costs what one would
         else if (m_token == Start)
             ++depth;
         else if (m_token == EndElement)
@@ -180,8 +184,10 @@ QString XmlScanner::Decode(QByteArrayView raw)
             out += c;
             continue;
         }
-        const qsizetype semi = raw.indexOf(';', i);
-        const QByteArrayView ref = semi < 0 ? QByteArrayView() : raw.sliced(i + 1, semi - i - 1);
+        // A reference is short ("&#x10FFFF;" is the longest we know): the ";" is looked for
+        // nearby only, so a long run of bare "&" costs no more than any other text.
+        const qsizetype semi = raw.sliced(i, qMin<qsizetype>(kLongestReference, raw.size() - i)).indexOf(';');
+        const QByteArrayView ref = semi < 0 ? QByteArrayView() : raw.sliced(i + 1, semi - 1);
         if (ref == "lt")
             out += '<';
         else if (ref == "gt")
@@ -201,9 +207,28 @@ QString XmlScanner::Decode(QByteArrayView raw)
             out += '&';
             continue;
         }
-        i = semi;
+        i += semi;
     }
     return QString::fromUtf8(out);
+}
+
+bool XmlScanner::HasDoctype(QByteArrayView xml)
+{
+    // The prolog: the declaration, comments, processing instructions and blanks.
+    qsizetype i = 0;
+    const qsizetype n = xml.size();
+    while (i < n) {
+        if (isSpace(xml[i]) || (i == 0 && xml.startsWith("\xEF\xBB\xBF"))) {
+            i += isSpace(xml[i]) ? 1 : 3;
+        } else if (xml.sliced(i).startsWith("<?")) {
+            i = find(xml, "?>", i) + 2;
+        } else if (xml.sliced(i).startsWith("<!--")) {
+            i = find(xml, "-->", i) + 3;
+        } else {
+            return xml.sliced(i).startsWith("<!DOCTYPE");
+        }
+    }
+    return false;
 }
 
 }  // namespace kalmor

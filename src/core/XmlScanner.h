@@ -8,7 +8,9 @@ namespace kalmor {
 // strings): elements, attributes and text, the predefined entities and character references.
 // A sheet of ten thousand rows is some fifteen megabytes of XML; QXmlStreamReader spends a
 // second and more on it, this scanner a small part of that. It checks little: it is for reading
-// what spreadsheet programs write, not for validating. A DOCTYPE is skipped, never expanded.
+// what spreadsheet programs write, not for validating. A DOCTYPE is skipped, never expanded
+// (HasDoctype tells the readers to refuse such a part outright). Every step is linear in the
+// input, whatever the input: a file made to be slow is as quick as any other of its size.
 //
 //   XmlScanner x(bytes);
 //   while (x.next() != XmlScanner::End)
@@ -38,6 +40,9 @@ public:
 
     // Raw XML text with its entities and character references resolved (and CR LF as LF).
     static QString Decode(QByteArrayView raw);
+
+    // Whether the document declares a document type (<!DOCTYPE ...> before its first element).
+    static bool HasDoctype(QByteArrayView xml);
 
 private:
     QByteArrayView m_data;

@@ -112,6 +112,15 @@ void ExchangeWindow::fill(const ExchangeRows &rows)
     cxGrid1TableView1->model()->setRows(fields, std::move(data));
 }
 
+QList<int> ExchangeWindow::selectedRowNumbers() const
+{
+    QList<int> numbers;
+    for (int r = 0; r < cxGrid1TableView1->model()->rows(); ++r)
+        if (cxGrid1TableView1->isChecked(r))
+            numbers << r + 1;  // as 序号 shows it
+    return numbers;
+}
+
 ExchangeRows ExchangeWindow::selectedRows() const
 {
     ExchangeRows rows;
@@ -175,9 +184,11 @@ void ExchangeWindow::btnWJClick()
     {
         ui::HourGlass wait;
         read = ReadExchangeWorkbook(m_entity, chosen);
-        if (read.outcome == ExchangeRead::Read)
-            fill(read.rows);
+        // A file that could not be taken leaves nothing of the one before to import by mistake.
+        fill(read.outcome == ExchangeRead::Read ? read.rows : ExchangeRows());
     }
+    if (read.outcome != ExchangeRead::Read)
+        btnDR->setEnabled(false);
     switch (read.outcome) {
     case ExchangeRead::Unreadable:
         ui::ShowMessage(u"不能读取文件[%1]：%2"_s.arg(QDir::toNativeSeparators(chosen), read.error), this);
@@ -194,7 +205,7 @@ void ExchangeWindow::btnDRClick()
     ExchangeImport result;
     {
         ui::HourGlass wait;
-        result = ImportExchangeRows(m_entity, selectedRows());
+        result = ImportExchangeRows(m_entity, selectedRows(), selectedRowNumbers());
     }
     if (!result.lines.isEmpty())
         ui::ShowErrorList(result.lines, this);

@@ -41,8 +41,9 @@ public:
     void btnDRClick();
 
     ExchangeEntity entity() const { return m_entity; }
-    // The ticked rows, in grid order.
+    // The ticked rows, in grid order, and their numbers as the grid shows them (序号).
     ExchangeRows selectedRows() const;
+    QList<int> selectedRowNumbers() const;
 
 private:
     bool ExportGridToExcel();

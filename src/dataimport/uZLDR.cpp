@@ -46,16 +46,20 @@ TfrmZLDR::TfrmZLDR(QWidget *parent) : QDialog(parent)
 }
 
 template <class W>
-void TfrmZLDR::run()
+void TfrmZLDR::run(ExchangeEntity entity)
 {
+    // The window shows every record of its entity, as the entity's own list does: it needs
+    // that list's use right.
+    if (!ui::MayUse(ExchangeSheetOf(entity).tag, this))
+        return;
     // A new window every time, freed when it closes: nothing of an earlier one survives.
     std::unique_ptr<W> w(new W(this));
     ui::ExecModal(w.get());
 }
 
-void TfrmZLDR::btnHPClick() { run<TfrmHPDR>(); }
-void TfrmZLDR::btnKHClick() { run<TfrmKHDR>(); }
-void TfrmZLDR::btnGYSClick() { run<TfrmGYSDR>(); }
-void TfrmZLDR::btnZYClick() { run<TfrmZYDR>(); }
+void TfrmZLDR::btnHPClick() { run<TfrmHPDR>(ExchangeEntity::HP); }
+void TfrmZLDR::btnKHClick() { run<TfrmKHDR>(ExchangeEntity::KH); }
+void TfrmZLDR::btnGYSClick() { run<TfrmGYSDR>(ExchangeEntity::GYS); }
+void TfrmZLDR::btnZYClick() { run<TfrmZYDR>(ExchangeEntity::ZY); }
 
 }  // namespace kalmor

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/MasterExchange.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -6,7 +8,8 @@ class QPushButton;
 namespace kalmor {
 
 // "基本资料导入": the way into the spreadsheet exchange of master data. Each button opens its
-// entity's exchange window modally; closing it returns here for the next one.
+// entity's exchange window modally (when the operator holds the use right of the entity's list);
+// closing it returns here for the next one.
 class TfrmZLDR : public QDialog {
     Q_OBJECT
 public:
@@ -22,7 +25,7 @@ public:
 
 private:
     template <class W>
-    void run();
+    void run(ExchangeEntity entity);
 };
 
 extern TfrmZLDR *frmZLDR;

@@ -23,6 +23,7 @@ ReportKind alarmKind(const QString &formName, const QString &caption, int tag)
     k.caption = caption;
     k.tag = tag;
     k.type = ReportType::Query;
+    k.queryCaption = u"查询(&Q)"_s;
     k.filters = {GoodsFilter(u"KB.HPID"_s), CompareFilter(u"XX"_s, u"报警下限"_s, u"KB.XX"_s),
                  CompareFilter(u"SX"_s, u"报警上线"_s, u"KB.SX"_s)};
     k.filters[0].label = u"货品名称"_s;

@@ -1,5 +1,7 @@
 #include "inventory/StockDocKind.h"
 
+#include "core/DocTypes.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kalmor {
@@ -18,6 +20,9 @@ ui::DocKind StockDocKind(const QString &formName, const QString &caption, int ta
     k.gridKeepsKeys = true;  // F5 in the middle of a line does not close the window
     k.hiddenButtons = {u"btnXD"_s, u"btnSD"_s, u"btnPrint"_s};
     k.focusOnAdd.clear();
+    // Goods going out at their cost are checked against stock when audited; a refusal leaves
+    // the document to be changed.
+    k.auditRefusalEdits = djlb == DJLB::OtherOut || djlb == DJLB::Loss || djlb == DJLB::Assembly;
     return k;
 }
 

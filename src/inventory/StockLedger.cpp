@@ -89,6 +89,7 @@ ReportKind KCCXKind()
     k.formName = u"frmKCCX"_s;
     k.caption = u"库存查询"_s;
     k.tag = 3211;
+    k.queryCaption = u"查询(&Q)"_s;
     k.formKeys = true;
     k.type = ReportType::Query;
     k.filters = {WarehouseFilter(u"K.CKID"_s, u"仓库名称"_s), GoodsFilter(u"K.HPID"_s)};

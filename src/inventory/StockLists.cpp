@@ -99,6 +99,9 @@ ReportKind makeList(const ListDef &d)
     }
     if (!d.amount)
         stock::RemoveColumns(cols, {u"JE"_s});
+    // Loss and surplus reports keep no total of their own: the amount is their lines'.
+    if (d.djlb == DJLB::Loss || d.djlb == DJLB::Surplus)
+        stock::ColumnOf(cols, u"JE"_s)->sql = u"(SELECT COALESCE(SUM(L.JE),0) FROM DJL L WHERE L.ZDBH=D.ZDBH)"_s;
     if (d.codesShown)
         for (const QString &f : {u"ZYBH"_s, u"BMBH"_s, u"CKBH"_s})
             stock::ColumnOf(cols, f)->grid.visible = true;

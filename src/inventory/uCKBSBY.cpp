@@ -7,9 +7,11 @@
 #include "ui/GridView.h"
 #include "ui/KeyNavigation.h"
 #include "ui/LookupSource.h"
+#include "ui/MdiHost.h"
 #include "ui/Messages.h"
 #include "ui/WindowRegistry.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -56,7 +58,7 @@ TfrmCKBSBY::TfrmCKBSBY(QWidget *owner, qint64 countId) : QWidget(owner), i_ID(co
 
     btnExit = new QPushButton(u"退出"_s, this);
     btnExit->setObjectName(u"btnExit"_s);
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnExit, &QPushButton::clicked, this, [this] { ui::CloseWindow(this); });
     auto *bar = new QHBoxLayout;
     bar->addWidget(btnExit);
     bar->addStretch();
@@ -87,11 +89,12 @@ void TfrmCKBSBY::OpenRow(int row)
 
 TfrmCKBSBY *ShowCountDocuments(QWidget *owner, qint64 countId)
 {
-    if (frmCKBSBY) {
-        frmCKBSBY->show();
-        frmCKBSBY->activateWindow();
-        frmCKBSBY->raise();
-        return frmCKBSBY;
+    // The list of this count when it is open; another count's list stays as it is.
+    for (QWidget *open : QApplication::allWidgets()) {
+        if (auto *w = qobject_cast<TfrmCKBSBY *>(open); w && w->i_ID == countId && !w->isHidden()) {
+            ui::BringToFront(w);
+            return w;
+        }
     }
     auto *w = new TfrmCKBSBY(nullptr, countId);
     ui::ShowOwnedWindow(w, owner);

@@ -10,7 +10,8 @@ class DataGrid;
 }
 
 // "查看单据": the loss and surplus reports made from one stock count, read-only; a double click
-// on a number opens that report. One at a time (frmCKBSBY), owned by the count that opened it.
+// on a number opens that report. One per count, owned by the count window that opened it
+// (frmCKBSBY: the newest).
 class TfrmCKBSBY : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +27,7 @@ public:
 
 extern TfrmCKBSBY *frmCKBSBY;
 
-// "查看": the window of the count, or the open one brought to the front unchanged.
+// "查看": the window of the count, or, when that count's is open, it brought to the front.
 TfrmCKBSBY *ShowCountDocuments(QWidget *owner, qint64 countId);
 
 }  // namespace kalmor

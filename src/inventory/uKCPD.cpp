@@ -134,9 +134,14 @@ void TfrmKCPD::btnSDMake()
             ui::ShowMessage(f.refusal.messages.join(u'\n'), this);
         return;
     }
-    // Each report opened needs the add right of its window.
-    for (const auto &[needed, tag, caption] : {std::tuple{!f.loss.isEmpty(), 3106, u"报损单"_s},
-                                               {!f.surplus.isEmpty(), 3107, u"报溢单"_s}})
+    // Each report opened needs the use right and the add right of its window, both asked
+    // before either opens.
+    const std::tuple<bool, int, QString> reports[] = {{!f.loss.isEmpty(), 3106, u"报损单"_s},
+                                                       {!f.surplus.isEmpty(), 3107, u"报溢单"_s}};
+    for (const auto &[needed, tag, caption] : reports)
+        if (needed && !ui::MayUse(tag, this))
+            return;
+    for (const auto &[needed, tag, caption] : reports)
         if (needed && !HasRight(u"XZ"_s, tag)) {
             ui::ShowMessage(u"您没有新增"_s + caption + u"的权限，不能生单。"_s, this);
             return;

@@ -24,7 +24,7 @@ TfrmXZPDCK::TfrmXZPDCK(QWidget *parent) : QDialog(parent)
     warehouses->load(u"SELECT * FROM CK ORDER BY ID"_s);
     cbbCKID = new ui::LookupEdit(this);
     cbbCKID->setObjectName(u"cbbCKID"_s);
-    cbbCKID->setSource(warehouses, u"CKMC"_s, {ui::TextColumn(u"CKMC"_s, u"仓库名称"_s, 160)});
+    cbbCKID->setSource(warehouses, u"CKMC"_s, ui::WarehouseDropColumns());
     cbbCKID->setMinimumWidth(180);
     btnOK = ui::DialogButton(this, u"btnOK"_s, u"确定"_s);
     btnExit = ui::DialogButton(this, u"btnExit"_s, u"退出"_s);

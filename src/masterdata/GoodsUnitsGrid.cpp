@@ -99,14 +99,23 @@ UnitSlotInputs GoodsUnitsGrid::inputs()
     return in;
 }
 
-void GoodsUnitsGrid::focusColumn(const QString &field)
+void GoodsUnitsGrid::focusColumn(const QString &field) { focusCell(qMax(0, currentRow()), field); }
+
+void GoodsUnitsGrid::focusCell(int row, const QString &field)
 {
     const int col = model()->columnOfField(field);
-    const int row = qMax(0, currentRow());
     if (col < 0)
         return;
     view()->setFocus();
     view()->setCurrentIndex(model()->index(row, col));
+}
+
+QList<LabelledField> GoodsUnitsGrid::columnLabels() const
+{
+    QList<LabelledField> out;
+    for (const ui::GridColumn &c : model()->columns())
+        out << LabelledField{c.field, c.caption};
+    return out;
 }
 
 void GoodsUnitsGrid::pickUnit(int row)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/GoodsRecord.h"
+#include "core/StoredValues.h"
 #include "ui/DataGrid.h"
 
 #include <array>
@@ -23,8 +24,11 @@ public:
     // The rows as typed (after committing the open cell).
     UnitSlotInputs inputs();
     bool slotLocked(int row) const { return m_inUse[size_t(row)]; }
-    // Puts the focus on a column ("DWID", "DWGX") of the current row.
+    // Puts the focus on a column ("DWID", "DWGX") of the current row, or of a given row.
     void focusColumn(const QString &field);
+    void focusCell(int row, const QString &field);
+    // The columns with their captions, for messages about a cell.
+    QList<LabelledField> columnLabels() const;
 
 signals:
     // A unit or relation changed: the dialog rebuilds its explanation.

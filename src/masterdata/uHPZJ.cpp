@@ -1,6 +1,7 @@
 #include "masterdata/uHPZJ.h"
 
 #include "core/GoodsRecord.h"
+#include "core/StoredValues.h"
 #include "masterdata/CategoryPick.h"
 #include "masterdata/GoodsUnitsGrid.h"
 #include "masterdata/uDW.h"
@@ -83,7 +84,19 @@ void TfrmHPZJ::updateExplanation()
 
 RecordResult TfrmHPZJ::saveRow(qint64 id, const QVariantMap &values)
 {
-    RecordResult r = SaveGoods(id, values, cxGrid1->inputs());
+    // The grid's prices and barcodes must fit their columns as the header's values do.
+    const UnitSlotInputs grid = cxGrid1->inputs();
+    for (int row = 0; row < int(grid.size()); ++row) {
+        const UnitSlotInput &s = grid[row];
+        const QVariantMap cells{{u"DWGX"_s, s.DWGX}, {u"LSJ"_s, s.LSJ},     {u"ZDSJ"_s, s.ZDSJ}, {u"YSSJ1"_s, s.YSSJ1},
+                                {u"YSSJ2"_s, s.YSSJ2}, {u"YSSJ3"_s, s.YSSJ3}, {u"TM"_s, s.TM}};
+        const RecordResult bad = CheckStoredValues(u"DDW"_s, cells, cxGrid1->columnLabels());
+        if (!bad.ok) {
+            cxGrid1->focusCell(row, bad.field);
+            return RecordResult::refused(u"第%1行，"_s.arg(row + 1) + bad.message);
+        }
+    }
+    RecordResult r = SaveGoods(id, values, grid);
     // A unit refusal names a grid column; the header refusals name an editor (the frame focuses it).
     if (!r.ok && (r.field == u"DWID"_s || r.field == u"DWGX"_s)) {
         cxGrid1->focusColumn(r.field);

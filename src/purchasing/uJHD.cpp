@@ -27,6 +27,7 @@ ui::DocKind JHDKind()
     k.labels = {u"供  应  商"_s, u"收货仓库"_s, u"付款日期"_s, u"应付款余额："_s, QString()};
     k.extraSubjects = {2};  // the advance subject beside the money accounts
     k.lines = LineRulesFor(DJLB::PurchaseReceipt);
+    k.lineGuard = ui::LineDeleteGuard::Taken;
     k.lineTakenMessage = u"该行货品已经被退货单选用，不能删除。"_s;
     k.partnerLockedMessage = u"当前单据已被进货退货单据选中，不能修改客户。"_s;
     k.followUp = {u"TfrmJTD"_s, 1103,

@@ -29,6 +29,7 @@ ui::DocKind XSDKind()
     // The stock check (setting FKC) and the order check (setting CLXDD) come with the category;
     // the cost of each line is fixed from stock when the sale is applied.
     k.lines = LineRulesFor(DJLB::Sale);
+    k.lineGuard = ui::LineDeleteGuard::Taken;
     k.lineTakenMessage = u"该行货品已经被退货单选用，不能删除。"_s;
     k.partnerLockedMessage = u"当前单据已被其他单据选中，不能修改客户。"_s;
     k.gridKeepsKeys = true;

@@ -19,7 +19,10 @@ ui::ReportKind ZYYJTJKind()
     k.tag = 7113;
     k.djlb = DJLB::SalesReturn;  // what its 明细 shows
     k.type = ReportType::Summary;
+    // The line filters and the audit state, whose item goes on to 明细. Only audited documents
+    // count, so "未审" finds nothing here, while the return lines it opens show what it says.
     k.filters = LineFilters(1);
+    k.filters.insert(k.filters.size() - 1, AuditFilter());
     // A line's share of what its document had settled: summed over the lines of a document it is
     // the settled amount, and a goods or warehouse filter takes the part of its lines. The store
     // writes 0 for no employee, other writers may leave it empty: both are "no employee".

@@ -35,7 +35,10 @@ public:
             if (m_grid->isCheckSelect()) {
                 QStyleOptionButton box;
                 box.rect = QRect(3, (m_corner->height() - 13) / 2, 13, 13);
-                box.state = QStyle::State_Enabled | (m_grid->allChecked() ? QStyle::State_On : QStyle::State_Off);
+                const Qt::CheckState all = m_grid->headerCheckState();
+                box.state = QStyle::State_Enabled | (all == Qt::Checked     ? QStyle::State_On
+                                                     : all == Qt::Unchecked ? QStyle::State_Off
+                                                                            : QStyle::State_NoChange);
                 m_corner->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, m_corner);
                 textRect.setLeft(box.rect.right() + 2);
             }
@@ -101,6 +104,12 @@ void DataGrid::installCorner()
     for (QAbstractButton *b : m_view->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly)) {
         if (QByteArray(b->metaObject()->className()) == "QTableCornerButton") {
             b->installEventFilter(new CornerPainter(this, b));
+            // The tick-all box shows what the rows hold, however they changed.
+            const auto repaint = [b] { b->update(); };
+            connect(this, &DataGrid::checksChanged, b, repaint);
+            connect(m_model, &QAbstractItemModel::modelReset, b, repaint);
+            connect(m_model, &QAbstractItemModel::rowsInserted, b, repaint);
+            connect(m_model, &QAbstractItemModel::rowsRemoved, b, repaint);
             return;
         }
     }
@@ -302,6 +311,16 @@ bool DataGrid::allChecked() const
         if (!m_checked.contains(keyOf(r)))
             return false;
     return true;
+}
+
+Qt::CheckState DataGrid::headerCheckState() const
+{
+    if (!m_checkSelect || m_model->rows() == 0)
+        return Qt::Unchecked;
+    int ticked = 0;
+    for (int r = 0; r < m_model->rows(); ++r)
+        ticked += m_checked.contains(keyOf(r)) ? 1 : 0;
+    return ticked == 0 ? Qt::Unchecked : ticked == m_model->rows() ? Qt::Checked : Qt::PartiallyChecked;
 }
 
 QVariantList DataGrid::checkedKeys() const

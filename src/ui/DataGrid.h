@@ -87,6 +87,8 @@ public:
     void setChecked(int row, bool on);
     void setAllChecked(bool on);
     bool allChecked() const;
+    // What the tick-all box in the corner shows: every row, none, or some ticked.
+    Qt::CheckState headerCheckState() const;
     // Keys of the ticked rows, in row order (rows of the current load only).
     QVariantList checkedKeys() const;
     void clearChecks();

@@ -8,6 +8,7 @@
 //   k.labels = {"供  应  商", "收货仓库", "付款日期", "应付款余额："};
 //   k.extraSubjects = {2};
 //   k.lines = LineRulesFor(2);
+//   k.lineGuard = LineDeleteGuard::Taken;
 //   k.lineTakenMessage = "该行货品已经被退货单选用，不能删除。";
 //   k.followUp = {"TfrmJTD", 1103, {DJLB::PurchaseReturn, "THSL", "进货单：", "单据已经执行完毕，…"}};
 //
@@ -16,6 +17,7 @@
 #include "core/DocTypes.h"
 #include "core/FollowUp.h"
 #include "core/LineRules.h"
+#include "ui/GridColumn.h"
 
 #include <QHash>
 #include <QList>
@@ -55,10 +57,11 @@ struct DocLineSet {
 
 // Which lines the lines grid refuses to delete, with the kind's lineTakenMessage.
 enum class LineDeleteGuard {
-    None,      // any line (returns: nothing is ever made from their lines)
-    Returned,  // a line with a returned quantity THSL above 0 (receipts, sales)
-    // A stored line that a line of another document points at, audited or not (orders: a
-    // received or delivered quantity alone would let a line go that an unaudited document took).
+    None,  // any line (returns and stock documents: nothing is taken from their lines)
+    // A stored line that a line of another document points at, audited or not (orders, receipts,
+    // sales): the received, delivered or returned quantity counts audited documents only and
+    // would let a line go that an unaudited document took, which could then be neither audited
+    // nor saved. Such a line also keeps a quantity no lower than what the others took.
     Taken
 };
 
@@ -93,7 +96,10 @@ struct DocKind {
     int tag = 0;       // permission number (i_Tag)
     int djlb = 0;      // document category (i_DJLB)
     int djlbl = 0;     // money-row category (i_DJLBL), 0 when the kind has no money rows
-    int partnerKind = 0;      // DWLB of the partners offered: 1 customers, 2 suppliers, 0 none
+    int partnerKind = 0;      // DWLB of the partners offered: 1 customers, 2 suppliers, 0 both kinds
+    // The partner box's drop-down columns; empty: code, name and mnemonic code. The partners of
+    // both kinds come with their balances (YSHJE, YSJE, HJJE) for a kind that shows them.
+    QList<GridColumn> partnerColumns;
     QString missingPartner;   // refusal of a save without partner
     QString newYY;            // YY of a new document ("应付"); empty leaves it unset
     qint64 newKMID = 1;       // KMID of a new document (0 leaves it unset)
@@ -116,7 +122,7 @@ struct DocKind {
     // Toolbar buttons the kind never uses, by object name ("btnSD", "btnPrint", "btnConfig").
     QStringList hiddenButtons;
     // Deleting a line the guard names is refused with this text (empty: never refused).
-    LineDeleteGuard lineGuard = LineDeleteGuard::Returned;
+    LineDeleteGuard lineGuard = LineDeleteGuard::None;
     QString lineTakenMessage;
     // Read-only line columns of what later documents did with a line (hidden by default):
     // "退货数量" (THSL) on receipts and sales; "收货数量"/"发货数量" (SHSL) on orders. Empty: none.
@@ -161,6 +167,9 @@ struct DocKind {
     // (ZMSL "账面数", FZMSL) and their difference (CYS "差异数", FCYS), without price or amount.
     bool bookQuantities = false;
     QList<DocButton> extraButtons;
+    // A 审核 the store refuses (goods short of stock) leaves the document in edit state, to be
+    // changed and saved or cancelled (the documents that take goods out at their cost).
+    bool auditRefusalEdits = false;
 };
 
 }  // namespace kalmor::ui

@@ -3,6 +3,7 @@
 #include "core/LineValues.h"
 #include "ui/DocGridParts.h"
 #include "ui/DocKind.h"
+#include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/NumberFormat.h"
 
@@ -53,6 +54,7 @@ QList<GridColumn> DocLineColumns(const DocKind &kind, const DocLineSet &set)
             continue;  // the second warehouse only where the set names it
         GridColumn ck = LookupColumn(field, caption(field, own), LookupSource::shared(u"CK"_s), u"CKMC"_s, 100);
         ck.editable = true;
+        ck.editor = LookupCellEditor(ck.lookup, u"CKMC"_s, WarehouseDropColumns());
         cols << ck;
     }
     GridColumn dw = LookupColumn(u"DWID"_s, u"单位"_s, LookupSource::shared(u"DW"_s), u"DWMC"_s, 60);

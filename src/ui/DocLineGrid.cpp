@@ -131,9 +131,11 @@ DocLineGrid::DocLineGrid(const DocKind &kind, QWidget *form, Header header, cons
     m_grid->setAppendAllowed(true);
     model()->setFields(DocLineFields());
     model()->setEditHook([this](int row, const QString &field, const QVariant &v) { return typeValue(row, field, v); });
-    // The goods of a line that a return was made from stay as they are.
+    // The goods and unit of a line that another document took stay as they are: that document's
+    // line copied them, and what it counts against this line is in this line's unit.
     model()->setCellLock([this](int row, const QString &field) {
-        return field.compare(u"HPID"_s, Qt::CaseInsensitive) == 0 && goodsLocked(row);
+        return (field.compare(u"HPID"_s, Qt::CaseInsensitive) == 0 || field.compare(u"DWID"_s, Qt::CaseInsensitive) == 0)
+               && goodsLocked(row);
     });
     connect(m_grid, &DataGrid::rowAppended, this, &DocLineGrid::newLine);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, [this](int row, int column) {
@@ -348,27 +350,36 @@ bool DocLineGrid::deleteGuarded(int row) const
 {
     switch (m_kind.lineGuard) {
     case LineDeleteGuard::None: return false;
-    case LineDeleteGuard::Returned: return model()->value(row, u"THSL"_s).toDouble() > 0;
     case LineDeleteGuard::Taken: return goodsLocked(row);  // a stored line another one points at
     }
     return false;
 }
 
+Amount DocLineGrid::takenFor(int row) const
+{
+    if (m_kind.lineGuard != LineDeleteGuard::Taken)
+        return std::nullopt;
+    const auto it = m_taken.constFind(model()->value(row, u"ID"_s).toLongLong());
+    return it == m_taken.constEnd() ? Amount() : Amount(it.value());
+}
+
 void DocLineGrid::readTakenLines(const QList<DocLine> &lines)
 {
-    // Lines of other documents (returns, receipts) pointing at ours. Tracking rows and
-    // settlement lines keep a header ID in YDID, which may equal a line ID: they are no lines.
+    // Lines of other documents (returns, receipts, sales), audited or not, pointing at ours.
+    // Tracking rows and settlement lines keep a header ID in YDID, which may equal a line ID:
+    // they are no lines.
     m_taken.clear();
     QList<qint64> ids;
     for (const DocLine &l : lines)
         ids << l.ID;
-    BoundSql s{u"SELECT DISTINCT YDID FROM DJL WHERE ZDBH IS NOT NULL AND DJLB NOT IN (15,16)"_s, {}};
+    BoundSql s{u"SELECT YDID, SUM(COALESCE(SL,0)) FROM DJL WHERE ZDBH IS NOT NULL AND DJLB NOT IN (15,16)"_s, {}};
     AppendInCondition(s, u"YDID"_s, ids);
+    s.sql += u" GROUP BY YDID"_s;
     QSqlQuery q;
     if (ids.isEmpty() || !OpenSQL(q, s.sql, s.params))
         return;
     while (q.next())
-        m_taken.insert(q.value(0).toLongLong());
+        m_taken.insert(q.value(0).toLongLong(), Num(q.value(1)));
 }
 
 void DocLineGrid::setGoods(int row, qint64 hpid, qint64 unit)
@@ -398,7 +409,9 @@ bool DocLineGrid::typeValue(int row, const QString &field, const QVariant &value
     if (const std::optional<LineField> lf = LineFieldByName(f)) {
         LineValues line = read(row);
         const Amount typed = value.isNull() ? Amount() : Amount(value.toDouble());
-        const LineEntry::Typed r = m_entry.Type(line, *lf, typed, *lf == LineField::SL ? returnableFor(row) : Amount());
+        const bool sl = *lf == LineField::SL;
+        const LineEntry::Typed r =
+            m_entry.Type(line, *lf, typed, sl ? returnableFor(row) : Amount(), sl ? takenFor(row) : Amount());
         if (!r.accepted) {
             ShowMessage(r.message, m_form);
             return false;
@@ -408,7 +421,7 @@ bool DocLineGrid::typeValue(int row, const QString &field, const QVariant &value
             refreshCalculated(row);
     } else if (f == u"HPID"_s) {
         if (goodsLocked(row))
-            return false;  // a return was made from this line: its goods stay
+            return false;  // another document took this line: its goods stay
         const qint64 hpid = value.toLongLong();
         const QString typedText = std::exchange(s_TM, QString()).trimmed();
         if (hpid == 0 && !typedText.isEmpty()) {
@@ -420,6 +433,8 @@ bool DocLineGrid::typeValue(int row, const QString &field, const QVariant &value
             setGoods(row, hpid, 0);
         }
     } else if (f == u"DWID"_s) {
+        if (goodsLocked(row))
+            return false;  // another document took this line in its unit
         LineValues line = read(row);
         line.DWID = value.toLongLong();
         m_entry.UnitChanged(line, m_header.DWID());

@@ -11,7 +11,6 @@
 
 #include <QDate>
 #include <QHash>
-#include <QSet>
 #include <functional>
 
 class QWidget;
@@ -63,7 +62,8 @@ public:
     // Typed into a cell (an amount, the goods, the unit, the warehouse, the note): false when
     // refused (the message was shown) or not editable.
     bool typeValue(int row, const QString &field, const QVariant &value);
-    // Deletes a line unless the kind's guard refuses it (message shown).
+    // Deletes a line unless the kind's guard refuses it (message shown). The goods and unit of a
+    // line that another document took stay as they are in every kind.
     bool removeLine(int row) override;
     // Every line goes, or none when the kind's guard refuses one of them (its message is shown
     // once): 选单 replacing the lines.
@@ -85,6 +85,7 @@ private:
     bool goodsLocked(int row) const;
     bool deleteGuarded(int row) const;
     Amount returnableFor(int row) const;
+    Amount takenFor(int row) const;
     void readTakenLines(const QList<DocLine> &lines);
     void viaPicker(const std::function<void()> &pick);
     const GoodsSlots &slotsOf(qint64 hpid);
@@ -102,7 +103,8 @@ private:
     QHash<qint64, DocLine> m_stored;    // the stored lines by ID, for the columns not edited here
     QHash<qint64, GoodsSlots> m_slots;  // unit slots of the goods shown
     QHash<std::pair<qint64, qint64>, QString> m_barcodes;  // by goods and unit
-    QSet<qint64> m_taken;               // stored lines other documents took lines from
+    // Stored lines other documents took lines from, with the quantity those lines hold.
+    QHash<qint64, double> m_taken;
     QString s_TM;                       // the text typed into a goods cell
 };
 

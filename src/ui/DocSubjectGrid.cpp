@@ -6,6 +6,7 @@
 #include "ui/DocGridParts.h"
 #include "ui/DocKind.h"
 #include "ui/GridModel.h"
+#include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/NumberFormat.h"
 #include "ui/PickerRoutines.h"
@@ -34,7 +35,11 @@ DocSubjectGrid::DocSubjectGrid(const DocKind &kind, QWidget *form, std::function
     auto subjects = LookupSource::shared(subjectSourceName(kind));
     GridColumn kmbh = NamedLookupColumn(kView, u"KMID"_s, u"科目编号"_s, subjects, u"KMBH"_s, 90);
     kmbh.footer = FooterKind::Count;
-    const GridColumn kmmc = NamedLookupColumn(kView, u"KMID"_s, u"科目名称"_s, subjects, u"KMMC"_s, 160);
+    GridColumn kmmc = NamedLookupColumn(kView, u"KMID"_s, u"科目名称"_s, subjects, u"KMMC"_s, 160);
+    // Two subjects may share a code (现金 and 预付账款): the list shows the names beside the codes
+    // and finds a subject by its code, name or mnemonic code.
+    kmbh.editor = LookupCellEditor(subjects, u"KMBH"_s, SubjectDropColumns());
+    kmmc.editor = LookupCellEditor(subjects, u"KMMC"_s, SubjectDropColumns());
     GridColumn je = NumberColumn(u"JE"_s, u"金额"_s, kMoneyFormat, 110, FooterKind::Sum);
     je.editable = true;
     GridColumn bz = TextColumn(u"BZ"_s, u"备注"_s, 240);

@@ -18,6 +18,8 @@
 #include "ui/KeyNavigation.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
+#include "ui/MdiHost.h"
+#include "ui/CloseGuard.h"
 #include "ui/Messages.h"
 #include "ui/PickerRoutines.h"
 #include "ui/WindowRegistry.h"
@@ -78,8 +80,15 @@ DocumentWindow::DocumentWindow(DocKind kind, QWidget *owner, const QString &sDJB
     buildLines();
     buildYYPanel();
     InstallEntryKeys(this, true, m_kind.gridKeepsKeys);
+    SetCloseQuestion(this, [this] { return askToSave(); });
 
     FormActivate();
+    // The lists were read just now; later activations read them again, since other windows
+    // may have added goods or partners, or moved the partner's balance, meanwhile.
+    WhenActivated(this, [this] {
+        if (!std::exchange(m_freshLookups, false))
+            FormActivate();
+    });
     // A stored document by number, or an empty window that shows what is added in it.
     showDocument(m_entryWindow ? std::nullopt : DocumentStore::load(i_DJLB, sDJBH));
 }
@@ -128,6 +137,12 @@ void DocumentWindow::buildToolbar()
                 m_kind.print(this, i + 1);
         });
     btnPrint->setMenu(menu);
+    // A narrow screen (1024 pixels) narrows the buttons towards their captions rather than
+    // cutting the last ones off: the count's toolbar holds fifteen.
+    for (QPushButton *b : findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) {
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + (b->menu() ? 30 : 14));
+        b->setSizePolicy(QSizePolicy::Preferred, b->sizePolicy().verticalPolicy());
+    }
     btnConfig2->setVisible(m_kind.lines2.rules.DJLB != 0);  // the second grid's column set-up
     for (const QString &name : m_kind.hiddenButtons)
         if (auto *hidden = findChild<QPushButton *>(name))
@@ -152,7 +167,7 @@ void DocumentWindow::buildToolbar()
         if (lines2)
             ShowColumnSetup(this, lines2->grid());
     });
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnExit, &QPushButton::clicked, this, [this] { CloseWindow(this); });
 }
 
 void DocumentWindow::buildLines()
@@ -243,16 +258,16 @@ void DocumentWindow::buildHeader()
     dbdtDJRQ->setDisplayFormat(u"yyyy-MM-dd"_s);
     dbdtDJRQ->setCalendarPopup(true);
     cbbDWID = lookupBox(this, u"cbbDWID"_s, u"WLDW"_s, u"DWMC"_s,
-                        {TextColumn(u"DWBH"_s, u"单位编号"_s), TextColumn(u"DWMC"_s, u"单位名称"_s, 160),
-                         TextColumn(u"ZJM"_s, u"助记码"_s)});
+                        !m_kind.partnerColumns.isEmpty()
+                            ? m_kind.partnerColumns
+                            : QList<GridColumn>{TextColumn(u"DWBH"_s, u"单位编号"_s), TextColumn(u"DWMC"_s, u"单位名称"_s, 160),
+                                                TextColumn(u"ZJM"_s, u"助记码"_s)});
     cbbJBRID = lookupBox(this, u"cbbJBRID"_s, u"ZY"_s, u"ZYXM"_s,
                          {TextColumn(u"ZYBH"_s, u"职员编号"_s), TextColumn(u"ZYXM"_s, u"职员姓名"_s)});
     cbbBMID = lookupBox(this, u"cbbBMID"_s, u"BM"_s, u"BMMC"_s,
                         {TextColumn(u"BMBH"_s, u"部门编号"_s), TextColumn(u"BMMC"_s, u"部门名称"_s)});
-    cbbCKID = lookupBox(this, u"cbbCKID"_s, u"CK"_s, u"CKMC"_s,
-                        {TextColumn(u"CKBH"_s, u"仓库编号"_s), TextColumn(u"CKMC"_s, u"仓库名称"_s)});
-    cbbCKID2 = lookupBox(this, u"cbbCKID2"_s, u"CK"_s, u"CKMC"_s,
-                         {TextColumn(u"CKBH"_s, u"仓库编号"_s), TextColumn(u"CKMC"_s, u"仓库名称"_s)});
+    cbbCKID = lookupBox(this, u"cbbCKID"_s, u"CK"_s, u"CKMC"_s, WarehouseDropColumns());
+    cbbCKID2 = lookupBox(this, u"cbbCKID2"_s, u"CK"_s, u"CKMC"_s, WarehouseDropColumns());
     // Dates that may stay empty: the earliest date stands for none and shows blank.
     auto optionalDate = [this](const QString &name) {
         auto *e = new QDateEdit(this);
@@ -294,6 +309,8 @@ void DocumentWindow::buildHeader()
             p.editor->hide();
             continue;
         }
+        if (auto *box = qobject_cast<LookupEdit *>(p.editor))
+            box->setCaption(QString(p.caption).remove(u' '));  // "盘点人[张三]不存在"
         g->addWidget(new QLabel(p.caption, this), shown / 2, (shown % 2) * 2);
         g->addWidget(p.editor, shown / 2, (shown % 2) * 2 + 1);
         ++shown;
@@ -334,20 +351,39 @@ void DocumentWindow::FormActivate()
         DocSubjectGrid::reloadSubjects(m_kind);
     for (LookupEdit *box : {cbbDWID, cbbJBRID, cbbBMID, cbbCKID, cbbCKID2})
         box->refreshText();
+    refreshBalance();
 }
 
-bool DocumentWindow::event(QEvent *e)
+bool DocumentWindow::isModified() const
 {
-    // The lists were read when the window was made; later activations read them again, since
-    // other windows may have added goods or partners meanwhile.
-    if (e->type() == QEvent::WindowActivate && !std::exchange(m_freshLookups, false))
-        FormActivate();
-    return QWidget::event(e);
+    if (m_state != DocState::Edit && m_state != DocState::Insert)
+        return false;
+    for (DataGrid *g : m_lines->grids())
+        if (g->view()->isEditing())
+            return true;
+    if (moneyRows && moneyRows->grid()->view()->isEditing())
+        return true;
+    return current() != m_snapshot;
+}
+
+bool DocumentWindow::askToSave()
+{
+    if (!isModified())
+        return true;
+    BringToFront(this);
+    const QString number = dbdtDJBH->text().trimmed();
+    const QString text = m_state == DocState::Insert ? u"新增的单据[%1]尚未保存，是否保存？"_s.arg(number)
+                                                     : u"单据[%1]的修改尚未保存，是否保存？"_s.arg(number);
+    switch (AskYesNoCancel(text, m_kind.caption, this)) {
+    case MsgResult::Yes: return btnSaveClick();
+    case MsgResult::No: return true;
+    default: return false;
+    }
 }
 
 void DocumentWindow::closeEvent(QCloseEvent *e)
 {
-    // Unsaved edits go without a question, as a closed window always dropped them.
+    // Unsaved edits were asked about before the close came here (askToSave).
     for (DataGrid *g : m_lines->grids())
         SaveGridLayout(this, g);
     if (moneyRows)
@@ -406,9 +442,24 @@ void DocumentWindow::showHeader()
     b_SH = h.SH;
 }
 
-void DocumentWindow::gatherHeader()
+void DocumentWindow::gatherHeader() { gatherHeaderInto(m_doc.header); }
+
+Document DocumentWindow::current() const
 {
-    DocHeader &h = m_doc.header;
+    // The lines' own reading is not const (it may cache goods rows), the values are.
+    auto *self = const_cast<DocumentWindow *>(this);
+    Document d = m_doc;
+    gatherHeaderInto(d.header);
+    d.lines = self->m_lines->lines();
+    if (moneyRows)
+        d.moneyRows = moneyRows->rows();
+    return d;
+}
+
+void DocumentWindow::takeSnapshot() { m_snapshot = current(); }
+
+void DocumentWindow::gatherHeaderInto(DocHeader &h) const
+{
     h.DJBH = dbdtDJBH->text().trimmed();
     h.DJRQ = dbdtDJRQ->date();
     h.DWID = cbbDWID->value().toLongLong();
@@ -572,6 +623,7 @@ bool DocumentWindow::newDocument(const DocHeader *preset)
     m_loading = false;
     setState(DocState::Insert);
     refreshBalance();
+    takeSnapshot();
     return true;
 }
 
@@ -635,6 +687,8 @@ bool DocumentWindow::takeSourceLines(qint64 partner, bool append, const QList<Li
 DocumentWindow *DocumentWindow::OpenFollowUp(const QString &className, QWidget *owner, const DocHeader &header,
                                              const QList<LineValues> &fill)
 {
+    if (!MayOpenWindow(className, owner))
+        return nullptr;
     HourGlass wait;
     auto *w = qobject_cast<DocumentWindow *>(CreateDocumentWindow(className, nullptr, QString()));
     if (!w)
@@ -665,6 +719,7 @@ void DocumentWindow::btnEditClick()
     if (r.refused())
         return showRefusal(r);
     setState(DocState::Edit);
+    takeSnapshot();
 }
 
 bool DocumentWindow::btnSaveClick()
@@ -678,6 +733,10 @@ bool DocumentWindow::btnSaveClick()
             return false;
     if (moneyRows && !moneyRows->grid()->postEdit())
         return false;
+    // A box still showing a name that names nothing is said so now, not as an empty field.
+    for (LookupEdit *box : {cbbDWID, cbbCKID, cbbCKID2, cbbJBRID, cbbBMID})
+        if (!box->isHidden() && box->refuseUnmatchedText())
+            return false;
     gatherHeader();
     UpdateYYJE();
     Document doc = m_doc;
@@ -741,9 +800,18 @@ void DocumentWindow::btnSHClick()
     const Refusal why = RefuseAuditToggle(i_DJLB, id);
     if (why.refused())
         return showRefusal(why);
-    const StoreResult r = b_SH ? DocumentStore::unaudit(id) : DocumentStore::audit(id);
-    if (!r.ok())
-        return showRefusal(r.refusal);
+    const bool auditing = !b_SH;
+    const StoreResult r = auditing ? DocumentStore::audit(id) : DocumentStore::unaudit(id);
+    if (!r.ok()) {
+        showRefusal(r.refusal);
+        // The document as stored, unaudited, to be changed and saved (an auditor's save audits
+        // it) or cancelled.
+        if (auditing && m_kind.auditRefusalEdits && r.refusal.refused() && !r.refusal.failed) {
+            setState(DocState::Edit);
+            takeSnapshot();
+        }
+        return;
+    }
     showDocument(DocumentStore::load(id));
 }
 

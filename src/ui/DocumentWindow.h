@@ -90,8 +90,16 @@ public:
     void btnConfigClick();
     // The unallocated amount YYJE from the money rows and the lines' settled-now amounts.
     void UpdateYYJE();
-    // Re-reads the lookup lists the editors use (goods, partners, warehouses, ...).
+    // Re-reads the lookup lists the editors use (goods, partners, warehouses, ...) and the
+    // partner's balance, which other windows may have moved.
     void FormActivate();
+    // The document is being added or edited and differs from what 新增 or 修改 began with (or a
+    // cell is being typed into).
+    bool isModified() const;
+    // Before the window closes (by itself, with its owner or with the program): a modified
+    // document asks whether to save it; 是 saves (a refused save keeps the window open), 否
+    // drops the edits, 取消 keeps the window open. False keeps it open.
+    bool askToSave();
 
     // A follow-up document: a new window of the document kind registered as `className`, owned
     // by `owner` (it closes with it), shown, and put in insert state as 新增 does (the kind's
@@ -111,7 +119,6 @@ public:
     bool takeSourceLines(qint64 partner, bool append, const QList<LineValues> &lines);
 
 protected:
-    bool event(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
 
@@ -126,6 +133,11 @@ private:
     static void takeIds(DocHeader &h, const DocHeader &from);
     void showHeader();
     void gatherHeader();
+    void gatherHeaderInto(DocHeader &h) const;
+    // The document as the editors and grids hold it now.
+    Document current() const;
+    // What isModified compares with: the document as 新增 or 修改 left it.
+    void takeSnapshot();
     void setState(DocState s);
     void refreshBalance();
     void showRefusal(const Refusal &r);
@@ -139,6 +151,7 @@ private:
     QList<std::pair<QPushButton *, bool>> m_extra;  // the kind's buttons, enabled while editing or not
     DocState m_state = DocState::Empty;
     Document m_doc;
+    Document m_snapshot;
     QList<qint64> m_added;
     bool m_entryWindow = true;
     bool m_loading = false;

@@ -1,5 +1,7 @@
 #include "ui/KeyNavigation.h"
 
+#include "ui/MdiHost.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -38,7 +40,7 @@ public:
         if (m_f5Closes && ke->key() == Qt::Key_F5) {
             if (m_gridsKeepF5 && inGrid(w))
                 return false;
-            m_window->close();
+            CloseWindow(m_window);
             return true;
         }
         if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter)

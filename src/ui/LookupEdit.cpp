@@ -1,16 +1,24 @@
 #include "ui/LookupEdit.h"
 
 #include "ui/LookupSource.h"
+#include "ui/Messages.h"
 #include "ui/NumberFormat.h"
 
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace kalmor::ui {
 
@@ -37,9 +45,13 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid())
+        if (!index.isValid())
             return QVariant();
         const GridColumn &c = m_columns->at(index.column());
+        if (role == Qt::TextAlignmentRole && c.isNumeric())
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole)
+            return QVariant();
         return FormatCell(m_source->value(m_rows->at(index.row()), c.field), c.format);
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
@@ -58,6 +70,52 @@ private:
 LookupEdit::LookupEdit(QWidget *parent) : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textEdited, this, &LookupEdit::onTextEdited);
+    addDropArrow();
+}
+
+void LookupEdit::addDropArrow()
+{
+    // The style's own arrow, as a combo box draws it.
+    const int side = 12;
+    QPixmap pm(side * 2, side * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        QStyleOption opt;
+        opt.initFrom(this);
+        opt.rect = QRect(0, 0, side, side);
+        opt.state |= QStyle::State_Enabled;
+        style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &opt, &p, this);
+    }
+    auto *arrow = addAction(QIcon(pm), QLineEdit::TrailingPosition);
+    arrow->setObjectName(u"actDrop"_s);
+    connect(arrow, &QAction::triggered, this, [this] {
+        // A click on the arrow of an open list closes the list (the click outside it did) and
+        // must not open it again at once.
+        if (isPopupVisible() || (m_popupHidden.isValid() && m_popupHidden.elapsed() < 250)) {
+            hidePopup();
+            return;
+        }
+        setFocus(Qt::MouseFocusReason);
+        applyFilter(m_value.isNull() ? text() : QString(), m_mode);
+        showPopup();
+    });
+}
+
+bool LookupEdit::holdsUnmatchedText() const
+{
+    return m_source && m_value.isNull() && !text().trimmed().isEmpty();
+}
+
+bool LookupEdit::refuseUnmatchedText()
+{
+    if (m_caption.isEmpty() || isReadOnly() || !holdsUnmatchedText())
+        return false;
+    ShowMessage(u"%1[%2]不存在"_s.arg(m_caption, text().trimmed()), window());
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    return true;
 }
 
 LookupEdit::~LookupEdit() { delete m_popup; }
@@ -294,6 +352,27 @@ void LookupEdit::focusOutEvent(QFocusEvent *event)
     if (!isPopupVisible())
         commitTypedText();
     QLineEdit::focusOutEvent(event);
+    // Left for another box or button of the window (not for its list, a picker or another
+    // program): a text that names nothing is refused once the focus has settled, unless the
+    // window's own check (save, query) has said so already and taken the focus back.
+    const Qt::FocusReason why = event->reason();
+    const bool left = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::MouseFocusReason ||
+                      why == Qt::ShortcutFocusReason || why == Qt::OtherFocusReason;
+    if (left && !m_caption.isEmpty() && !isReadOnly() && holdsUnmatchedText()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!hasFocus() && isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+                refuseUnmatchedText();
+        });
+    }
+}
+
+void LookupEdit::changeEvent(QEvent *event)
+{
+    // A read-only box shows its value as a label does: no arrow.
+    if (event->type() == QEvent::ReadOnlyChange)
+        if (auto *arrow = findChild<QAction *>(u"actDrop"_s))
+            arrow->setVisible(!isReadOnly());
+    QLineEdit::changeEvent(event);
 }
 
 void LookupEdit::mouseDoubleClickEvent(QMouseEvent *event)
@@ -322,9 +401,32 @@ bool LookupEdit::eventFilter(QObject *obj, QEvent *event)
             return true;
         }
     }
-    if (obj == m_popup && event->type() == QEvent::Hide)
+    if (obj == m_popup && event->type() == QEvent::Hide) {
         clearFilter();  // also when a click outside closed the list
+        m_popupHidden.start();
+    }
     return QLineEdit::eventFilter(obj, event);
+}
+
+QList<GridColumn> WarehouseDropColumns()
+{
+    return {TextColumn(u"CKBH"_s, u"仓库编号"_s), TextColumn(u"CKMC"_s, u"仓库名称"_s, 130), TextColumn(u"ZJM"_s, u"助记码"_s)};
+}
+
+QList<GridColumn> SubjectDropColumns()
+{
+    return {TextColumn(u"KMBH"_s, u"科目编号"_s), TextColumn(u"KMMC"_s, u"科目名称"_s, 130), TextColumn(u"ZJM"_s, u"助记码"_s)};
+}
+
+std::function<QWidget *(QWidget *, int)> LookupCellEditor(std::shared_ptr<LookupSource> source, const QString &display,
+                                                          const QList<GridColumn> &drop)
+{
+    return [source = std::move(source), display, drop](QWidget *parent, int) -> QWidget * {
+        auto *box = new LookupEdit(parent);
+        box->setSource(source, display, drop);
+        box->setFrame(false);
+        return box;
+    };
 }
 
 void FilterDBLookupByText(LookupEdit *box) { box->applyFilter(box->text(), LookupEdit::FilterMode::VisibleColumns); }

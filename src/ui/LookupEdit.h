@@ -1,9 +1,11 @@
 #pragma once
 #include "ui/GridColumn.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -26,9 +28,12 @@ class LookupPopupModel;
 //   connect(box, &LookupEdit::doubleClicked, ...);   // open the picker
 //
 // Keyboard: typing filters and opens the list; Down / F4 / Alt+Down open it; Up, Down, PageUp,
-// PageDown move in it; Enter chooses the highlighted row; Escape closes it. Leaving the box with
-// a text that names exactly one row chooses that row; an empty text clears the id; any other
-// text leaves no id (free typing), so a filter built from value() only ever sees chosen ids.
+// PageDown move in it; Enter chooses the highlighted row; Escape closes it; the arrow at the
+// right opens and closes it with the mouse. Leaving the box with a text that names exactly one
+// row chooses that row; an empty text clears the id; any other text leaves no id (free typing),
+// so a filter built from value() only ever sees chosen ids. A box given a caption (the header
+// boxes of documents, the filter boxes of reports) says so when it is left holding such a text:
+// "盘点人[张三]不存在", and takes the focus back.
 // Inside a grid the same widget is the cell editor of lookup columns.
 class LookupEdit : public QLineEdit {
     Q_OBJECT
@@ -51,6 +56,14 @@ public:
     FilterMode filterMode() const { return m_mode; }
     // Shows the column captions above the drop-down rows.
     void setDropHeaderVisible(bool on);
+    // What the box is called in its refusal ("盘点人"); empty: it refuses nothing.
+    void setCaption(const QString &caption) { m_caption = caption; }
+    QString caption() const { return m_caption; }
+    // The box holds typed text that names no row (no id).
+    bool holdsUnmatchedText() const;
+    // When it does and the box has a caption: "…[text]不存在", the focus back in the box with the
+    // text selected, and true. Windows ask it before they save or query.
+    bool refuseUnmatchedText();
 
     QVariant value() const { return m_value; }
     void setValue(const QVariant &id);
@@ -85,6 +98,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *obj, QEvent *event) override;
 
 private:
@@ -93,6 +107,7 @@ private:
     QStringList filterFields(FilterMode mode) const;
     void ensurePopup();
     void setValueQuiet(const QVariant &id, bool emitChosen);
+    void addDropArrow();
 
     std::shared_ptr<LookupSource> m_source;
     QString m_display;
@@ -104,10 +119,22 @@ private:
     QStringList m_lastFields;
     int m_lastGeneration = -1;
     bool m_headerVisible = true;
+    QString m_caption;
+    QElapsedTimer m_popupHidden;
     QFrame *m_popup = nullptr;
     QTableView *m_view = nullptr;
     LookupPopupModel *m_model = nullptr;
 };
+
+// The drop-down columns of the boxes of one kind, wherever they stand (header box, grid cell,
+// report filter): code, name and mnemonic code, so that "zc" finds 总仓 and "xj" 现金.
+QList<GridColumn> WarehouseDropColumns();
+QList<GridColumn> SubjectDropColumns();
+// The cell editor of a lookup column whose drop-down shows these columns under their captions
+// (GridColumn::editor); the cell shows and keeps `display`.
+std::function<QWidget *(QWidget *parent, int row)> LookupCellEditor(std::shared_ptr<LookupSource> source,
+                                                                     const QString &display,
+                                                                     const QList<GridColumn> &drop);
 
 // The routines every window wires to its lookup boxes: filter the drop-down by the box's text
 // while typing, clear the filter when the list closes.

@@ -1,5 +1,8 @@
 #include "ui/MdiHost.h"
 
+#include "ui/CloseGuard.h"
+
+#include <QChildEvent>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +28,28 @@ void fixCloseButtons(QMdiArea *area)
         }
     }
 }
+// A tab whose window was closed from inside (its own close(), not the tab's) goes too, instead of
+// standing empty.
+class TabOfWindow : public QObject {
+public:
+    TabOfWindow(QMdiSubWindow *sub, QWidget *window) : QObject(sub), m_sub(sub), m_window(window) {}
+
+    bool eventFilter(QObject *obj, QEvent *e) override
+    {
+        if (obj == m_sub && e->type() == QEvent::ChildRemoved &&
+            static_cast<QChildEvent *>(e)->child() == m_window) {
+            QPointer<QMdiSubWindow> sub(m_sub);
+            QMetaObject::invokeMethod(
+                m_sub, [sub] { if (sub) sub->close(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QMdiSubWindow *m_sub;
+    QObject *m_window;
+};
+
 }  // namespace
 
 void SetMdiArea(QMdiArea *area) { g_area = area; }
@@ -33,12 +58,14 @@ QMdiArea *MdiArea() { return g_area; }
 QMdiSubWindow *ShowAsMdiChild(QWidget *window)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
+    GuardClose(window);
     if (!g_area) {
         window->show();
         return nullptr;
     }
     QMdiSubWindow *sub = g_area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->installEventFilter(new TabOfWindow(sub, window));
     sub->setWindowTitle(window->windowTitle());
     QObject::connect(window, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
     window->show();
@@ -46,6 +73,15 @@ QMdiSubWindow *ShowAsMdiChild(QWidget *window)
     g_area->setActiveSubWindow(sub);
     fixCloseButtons(g_area);
     return sub;
+}
+
+bool CloseWindow(QWidget *window)
+{
+    if (!window)
+        return true;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        return sub->close();
+    return window->close();
 }
 
 void BringToFront(QWidget *window)

@@ -12,8 +12,13 @@ void SetMdiArea(QMdiArea *area);
 QMdiArea *MdiArea();
 
 // Shows a window as a tab of the frame (or as a window of its own when there is no frame, as in
-// tests). The window is deleted when its tab closes.
+// tests). The window is deleted when its tab closes, and the tab goes with the window however
+// the window is closed. Every close of the window asks first (ui/CloseGuard.h).
 QMdiSubWindow *ShowAsMdiChild(QWidget *window);
+
+// Closes a window together with its tab (every "退出" and F5): false when it stays open (a
+// question answered 取消).
+bool CloseWindow(QWidget *window);
 
 // Calls `activated` every time the window becomes the active one: as a tab of the frame (the
 // frame's active tab changes to it) or as a window of its own. Lists reopen their shared

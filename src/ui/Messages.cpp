@@ -95,6 +95,11 @@ bool AskOkCancel(const QString &text, const QString &caption, QWidget *parent)
     return Messages().show(parent, text, caption, MsgIcon::Question, MsgButtons::OkCancel) == MsgResult::Ok;
 }
 
+MsgResult AskYesNoCancel(const QString &text, const QString &caption, QWidget *parent)
+{
+    return Messages().show(parent, text, caption, MsgIcon::Question, MsgButtons::YesNoCancel);
+}
+
 void ShowErrorList(const QStringList &lines, QWidget *parent) { Messages().showErrorList(parent, lines); }
 
 HourGlass::HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }

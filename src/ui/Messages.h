@@ -38,6 +38,8 @@ void ShowInfo(const QString &text, QWidget *parent = nullptr);
 bool AskYesNo(const QString &text, const QString &caption, QWidget *parent = nullptr);
 // OK/Cancel question; true for OK.
 bool AskOkCancel(const QString &text, const QString &caption, QWidget *parent = nullptr);
+// Yes/No/Cancel question (save before closing?).
+MsgResult AskYesNoCancel(const QString &text, const QString &caption, QWidget *parent = nullptr);
 void ShowErrorList(const QStringList &lines, QWidget *parent = nullptr);
 
 // The hourglass cursor for as long as the guard lives, whatever way the handler leaves.

@@ -285,7 +285,11 @@ bool OpenPartnerList(int dwlb)
 
 bool OpenAllPartnerList()
 {
-    return LookupSource::shared(u"WLDW"_s)->load(u"SELECT * FROM WLDW ORDER BY DWLB, ID"_s);
+    // With what each one owes and holds in advance, and the difference, for the boxes that show
+    // them (其他出库单).
+    return LookupSource::shared(u"WLDW"_s)->load(
+        u"SELECT W.*, Z.YSYF AS YSHJE, Z.YUSYF AS YSJE, COALESCE(Z.YSYF,0)-COALESCE(Z.YUSYF,0) AS HJJE "
+        "FROM WLDW W LEFT JOIN WLDWZ Z ON Z.DWID=W.ID ORDER BY W.DWLB, W.ID"_s);
 }
 
 bool OpenGoodsList() { return LookupSource::shared(u"HP"_s)->load(GetGoodsListSQL()); }

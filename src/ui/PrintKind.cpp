@@ -24,7 +24,7 @@ PrintKind TradePrintKind(const QString &caption, int djlb, const QString &templa
                        {u"BZ"_s, u"备注"_s},              {u"JE"_s, u"金额"_s, F::Money},
                        {u"YJSJE"_s, u"已结算金额"_s, F::Money}, {u"WJSJE"_s, u"未结算金额"_s, F::Money},
                        {u"ZDRXM"_s, u"制单人"_s},         {u"JHRQ"_s, u"交货日期"_s, F::Date},
-                       {u"JZRQ"_s, u"结算日期"_s, F::Date}};
+                       {u"JZRQ"_s, u"结算日期"_s, F::Date}, {u"SHRXM"_s, u"审核人"_s}};
     if (!headerWarehouse)
         k.header.fields.removeIf([](const PrintField &f) { return f.column == u"CKMC"_s; });
 

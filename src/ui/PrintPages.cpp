@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +20,58 @@ constexpr double kLayoutDpi = 96.0;
 constexpr double kMmPerInch = 25.4;
 
 double mmToUnits(double mm) { return mm / kMmPerInch * kLayoutDpi; }
+
+// The fonts documents print in. Their glyphs are TrueType outlines, each standing for one
+// character, so a PDF reader turns every printed character back into text. The CJK fonts of
+// the screen (Noto CJK, OpenType/CFF) share one glyph between characters (金 and the radical ⾦)
+// and draw digits after Latin letters with glyphs no character maps to: a PDF printed with
+// them loses "2024" from "XS_2024…" and finds no "金额".
+const QString kPrintSerif = u"AR PL UMing CN"_s;
+const QString kPrintSans = u"WenQuanYi Zen Hei"_s;
+
+QString printFamily(const QString &family)
+{
+    if (family.startsWith(u"Noto Serif CJK"_s, Qt::CaseInsensitive))
+        return kPrintSerif;
+    if (family.startsWith(u"Noto Sans"_s, Qt::CaseInsensitive) && family.contains(u"CJK"_s, Qt::CaseInsensitive))
+        return kPrintSans;
+    return family;
+}
+
+// A template written for the screen's CJK fonts (or for none) prints in the print fonts.
+void usePrintFonts(QTextDocument *doc)
+{
+    QFont base = doc->defaultFont();
+    base.setFamilies({kPrintSerif});
+    doc->setDefaultFont(base);
+    struct Range {
+        int from, length;
+        QStringList families;
+    };
+    QList<Range> ranges;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            QStringList families = f.charFormat().fontFamilies().toStringList();
+            bool changed = false;
+            for (QString &family : families) {
+                const QString printable = printFamily(family);
+                changed = changed || printable != family;
+                family = printable;
+            }
+            if (changed)
+                ranges.append({f.position(), f.length(), families});
+        }
+    }
+    for (const Range &r : ranges) {
+        QTextCursor c(doc);
+        c.setPosition(r.from);
+        c.setPosition(r.from + r.length, QTextCursor::KeepAnchor);
+        QTextCharFormat fmt;
+        fmt.setFontFamilies(r.families);
+        c.mergeCharFormat(fmt);
+    }
+}
 
 // The content of <meta name="…" content="…">, in either attribute order.
 std::optional<QString> metaContent(const QString &html, const QString &name)
@@ -113,6 +167,7 @@ PrintLayout::PrintLayout(const QString &html, const PageSetup &setup)
     m_doc->documentLayout()->setPaintDevice(&m_metrics);
     m_doc->setDocumentMargin(0);
     m_doc->setHtml(html);
+    usePrintFonts(m_doc.get());
     const QMarginsF &m = m_setup.marginsMm;
     m_body = QSizeF(mmToUnits(m_setup.paperMm.width() - m.left() - m.right()),
                     mmToUnits(m_setup.paperMm.height() - m.top() - m.bottom()));
@@ -137,7 +192,7 @@ bool PrintLayout::paint(QPagedPaintDevice *device) const
     const QMarginsF &m = m_setup.marginsMm;
     const int pages = pageCount();
     // In layout units like the document's own text (8 pt at 96 dpi), then scaled with it.
-    QFont footerFont(u"Noto Sans CJK SC"_s);
+    QFont footerFont(kPrintSans);
     footerFont.setPixelSize(11);
     for (int i = 0; i < pages; ++i) {
         if (i > 0)

@@ -109,6 +109,8 @@ ReportFilterPanel::ReportFilterPanel(const QList<ReportFilter> &filters, bool da
 void ReportFilterPanel::addPair(QGridLayout *g, int &slot, const QString &label, QWidget *box)
 {
     const int row = slot / kPairsPerRow, col = (slot % kPairsPerRow) * 2;
+    if (auto *lookup = qobject_cast<LookupEdit *>(box))
+        lookup->setCaption(QString(label).remove(u' '));  // "经办人[张三]不存在"
     if (!label.isEmpty()) {
         auto *l = new QLabel(label, this);
         l->setBuddy(box);
@@ -196,8 +198,7 @@ QWidget *ReportFilterPanel::makeBox(Box &b)
     case FilterBox::Warehouse:
     case FilterBox::Warehouse2: {
         const bool second = f.box == FilterBox::Warehouse2;
-        lookup = lookupBox(f, second ? u"cbbCKID2"_s : u"cbbCKID"_s, u"CK"_s, u"CKMC"_s,
-                           {TextColumn(u"CKMC"_s, u"仓库名称"_s, 130)}, false);
+        lookup = lookupBox(f, second ? u"cbbCKID2"_s : u"cbbCKID"_s, u"CK"_s, u"CKMC"_s, WarehouseDropColumns(), true);
         (second ? cbbCKID2 : cbbCKID) = lookup;
         if (f.picker)
             connect(lookup, &LookupEdit::doubleClicked, this, [this, lookup] { PickWarehouseForFilter(lookup, this); });
@@ -395,6 +396,14 @@ QList<ReportCondition> ReportFilterPanel::conditions(ReportArgs &applied) const
         }
     }
     return out;
+}
+
+bool ReportFilterPanel::refuseUnmatchedText()
+{
+    for (const Box &b : m_boxes)
+        if (auto *box = qobject_cast<LookupEdit *>(b.widget); box && box->refuseUnmatchedText())
+            return true;
+    return false;
 }
 
 bool ReportFilterPanel::datesReversed() const

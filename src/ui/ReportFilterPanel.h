@@ -32,6 +32,8 @@ public:
     // The conditions of the boxes as they stand, in statement order; `applied` takes what they
     // amount to (0 or empty for a box that adds nothing; the dates also while the range is off).
     QList<ReportCondition> conditions(ReportArgs &applied) const;
+    // A lookup box still showing a name that names nothing: its refusal is shown (true).
+    bool refuseUnmatchedText();
     // The range is on and begins after it ends.
     bool datesReversed() const;
     // The same, told: "开始时间不能晚于结束时间，请重新选择开始时间！" and the focus on the begin date.

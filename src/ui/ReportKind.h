@@ -201,6 +201,8 @@ struct ReportKind {
     ReportDrill drill;
     bool setupButton = true;  // "配置" is offered (the layout is kept either way)
     bool formKeys = false;    // Enter moves to the next box, F5 closes the window
+    // The search button's caption: "查询&Q", or "查询(&Q)" where the window writes it so.
+    QString queryCaption = QStringLiteral("查询&Q");
 };
 
 // --- filters -----------------------------------------------------------------------------------

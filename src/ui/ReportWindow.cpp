@@ -1,10 +1,8 @@
 #include "ui/ReportWindow.h"
 
-#include "core/Catalogue.h"
 #include "core/Database.h"
 #include "core/MessageHook.h"
 #include "core/Money.h"
-#include "core/Rights.h"
 #include "core/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
@@ -34,16 +32,6 @@ namespace kalmor::ui {
 namespace {
 
 const QString kNoDocument = u"此单不存在，请重新搜索"_s;
-const QString kNoRight = u"没有打开该单据的权限！"_s;
-
-// The permission number of the window a class opens (its navigation button's), 0 when none.
-int windowTag(const QString &className)
-{
-    for (const NavButton &b : NavButtons())
-        if (b.window == className)
-            return b.tag;
-    return 0;
-}
 
 // Reads every row forward only (one copy of the result, not two) into the grid's packed rows:
 // years of lines stay a few tens of bytes a row.
@@ -88,6 +76,7 @@ ReportWindow::ReportWindow(ReportKind kind, QWidget *owner, const ReportArgs &ar
     dtDJBH = panel->dtDJBH;
     cbbSH = panel->choice(u"cbbSH"_s);
     btnCX = panel->btnCX;
+    btnCX->setText(m_kind.queryCaption);
 
     cxGrid1DBTableView1 = new DataGrid(u"cxGrid1DBTableView1"_s, this);
     QList<GridColumn> columns;
@@ -137,7 +126,7 @@ ReportWindow::ReportWindow(ReportKind kind, QWidget *owner, const ReportArgs &ar
     connect(btnDJ, &QPushButton::clicked, this, &ReportWindow::btnDJClick);
     connect(btnMX, &QPushButton::clicked, this, &ReportWindow::btnMXClick);
     connect(btnPZ, &QPushButton::clicked, this, &ReportWindow::btnPZClick);
-    connect(btnTC, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnTC, &QPushButton::clicked, this, [this] { CloseWindow(this); });
     connect(cxGrid1DBTableView1, &DataGrid::rowDoubleClicked, this, [this](int row, int column) {
         if (!m_kind.drill.singleClick)
             cellActivated(row, column);
@@ -202,6 +191,8 @@ BoundSql ReportWindow::statement() const
 
 bool ReportWindow::btnCXClick()
 {
+    if (panel->refuseUnmatchedText())
+        return false;  // a box shows a name that filters nothing
     if (panel->tellDatesReversed() && m_kind.dateOrder == DateOrder::Stop)
         return false;
     // The filters of this query are remembered before it runs (明细 hands them on even after a
@@ -256,13 +247,7 @@ void ReportWindow::btnDJClick()
     const QString cls = DocumentWindowClass(doc.DJLB);
     if (cls.isEmpty() || RegisteredKind(cls) != WindowKind::Document)
         return;
-    // The report does not open a document around the operator's rights: the window needs its
-    // use right, as its navigation button does.
-    const int tag = windowTag(cls);
-    if (tag != 0 && !HasRight(u"SY"_s, tag)) {
-        ShowMessage(kNoRight, this);
-        return;
-    }
+    // Opening asks the window's use right, as its navigation button does.
     OpenDocumentWindow(cls, this, doc.DJBH);
 }
 

@@ -12,6 +12,8 @@
 #include "ui/MoveButtons.h"
 #include "ui/NumberFormat.h"
 #include "ui/ReportFilterPanel.h"
+#include "ui/ReportKind.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -312,6 +314,9 @@ void ChooseSource(DocumentWindow *window, const std::function<SourceChooser *(QW
         return;
     const ChooserHost host{window->cbbDWID->value().toLongLong(), window->document().header.ID};
     std::unique_ptr<SourceChooser> chooser(make(window, host));
+    // The chooser shows the source documents with their lines: it needs their window's use right.
+    if (!MayOpenWindow(DocumentWindowClass(chooser->kind().rule.sourceDjlb), window))
+        return;
     chooser->b_Ret = false;
     ExecModal(chooser.get());
     if (!chooser->b_Ret)

@@ -110,12 +110,11 @@ ReportKind TradeSummaryKind(const TradeSummary &s)
         k.sql.text = u"SELECT {columns} FROM (%1) S LEFT JOIN WLDW W ON W.ID=S.DWID ORDER BY S.DWID"_s.arg(totals);
         k.keys = {u"S.DWID AS DWID"_s};
         // Quantities of different goods and units do not add up to a figure of any meaning:
-        // the quantity and its prices are there for the user to show; the amount with tax, what
-        // the partner is owed or owes, is shown instead.
+        // the quantity and its prices are there for the user to show, as the amounts after
+        // discount and with tax are.
         k.columns = {Col(u"WLDWBH"_s, u"W.DWBH"_s, s.partnerCode).count(),
                      Col(u"WLDWMC"_s, u"W.DWMC"_s, s.partnerName, 180)};
         k.columns << figureColumns(false);
-        k.columns.last().grid.visible = true;
         k.columns << QtyCol(u"FSL"_s, u"S.FSL"_s, u"副单位数量"_s).hidden();
         k.drill.keyField = u"DWID"_s;
         k.drill.keyArg = &ReportArgs::iDWID;

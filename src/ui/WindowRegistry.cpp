@@ -1,7 +1,11 @@
 #include "ui/WindowRegistry.h"
 
+#include "core/Catalogue.h"
 #include "core/Formats.h"
+#include "core/Rights.h"
+#include "ui/CloseGuard.h"
 #include "ui/MdiHost.h"
+#include "ui/Messages.h"
 #include "ui/Modal.h"
 
 #include <QDialog>
@@ -35,14 +39,6 @@ Registry &registry()
 {
     static Registry r;
     return r;
-}
-
-void closeWindow(QWidget *w)
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        sub->close();
-    else
-        w->close();
 }
 
 }  // namespace
@@ -98,8 +94,9 @@ void SetWindowOwner(QWidget *window, QWidget *owner)
     // The connection lives with the window: a window gone first leaves nothing behind.
     QObject::connect(owner, &QObject::destroyed, window, [w] {
         if (w)
-            closeWindow(w);
+            CloseWindow(w);
     });
+    RecordWindowOwner(window, owner);
 }
 
 void ShowOwnedWindow(QWidget *window, QWidget *owner)
@@ -108,10 +105,32 @@ void ShowOwnedWindow(QWidget *window, QWidget *owner)
     ShowAsMdiChild(window);
 }
 
+int WindowRight(const QString &className)
+{
+    if (className.isEmpty())
+        return 0;
+    for (const NavButton &b : NavButtons())
+        if (b.window == className)
+            return b.tag;
+    return 0;
+}
+
+bool MayUse(int tag, QWidget *parent)
+{
+    if (tag == 0 || HasRight(QStringLiteral("SY"), tag))
+        return true;
+    ShowMessage(kNoOpenRight, parent);
+    return false;
+}
+
+bool MayOpenWindow(const QString &className, QWidget *parent) { return MayUse(WindowRight(className), parent); }
+
 QWidget *FindOpenWindow(const QString &className) { return registry().single.value(className); }
 
 QWidget *OpenSingleInstance(const QString &className, QWidget *owner)
 {
+    if (!MayOpenWindow(className, owner))
+        return nullptr;
     if (QWidget *open = FindOpenWindow(className)) {
         BringToFront(open);
         return open;
@@ -126,6 +145,8 @@ QWidget *OpenSingleInstance(const QString &className, QWidget *owner)
 
 QWidget *OpenDocumentWindow(const QString &className, QWidget *owner, const QString &sDJBH)
 {
+    if (!MayOpenWindow(className, owner))
+        return nullptr;
     QWidget *w = CreateDocumentWindow(className, owner, sDJBH);
     if (w)
         ShowOwnedWindow(w, owner);
@@ -134,6 +155,8 @@ QWidget *OpenDocumentWindow(const QString &className, QWidget *owner, const QStr
 
 QWidget *OpenReportWindow(const QString &className, QWidget *owner, const ReportArgs &args)
 {
+    if (!MayOpenWindow(className, owner))
+        return nullptr;
     QWidget *w = CreateReportWindow(className, owner, args);
     if (w)
         ShowOwnedWindow(w, owner);
@@ -142,6 +165,8 @@ QWidget *OpenReportWindow(const QString &className, QWidget *owner, const Report
 
 QWidget *OpenPlainWindow(const QString &className, QWidget *owner)
 {
+    if (!MayOpenWindow(className, owner))
+        return nullptr;
     QWidget *w = CreateRegisteredWindow(className, owner);
     if (w)
         ShowOwnedWindow(w, owner);
@@ -150,6 +175,8 @@ QWidget *OpenPlainWindow(const QString &className, QWidget *owner)
 
 int RunModalWindow(const QString &className, QWidget *parent)
 {
+    if (!MayOpenWindow(className, parent))
+        return -1;
     QWidget *w = CreateRegisteredWindow(className, parent);
     if (!w)
         return -1;

@@ -61,7 +61,19 @@ QWidget *CreateRegisteredWindow(const QString &className, QWidget *owner);
 QWidget *CreateDocumentWindow(const QString &className, QWidget *owner, const QString &sDJBH);
 QWidget *CreateReportWindow(const QString &className, QWidget *owner, const ReportArgs &args);
 
-// Opening. Each returns the window shown (nullptr when the name is not registered).
+// Rights. Every way into a window (the navigation window, 查看单据, 明细, drill-downs, 生单,
+// 选单, the import launcher) asks the use right (SY) of the window it opens before it opens it:
+// the opening functions below ask it themselves, and routes that make a window of their own ask
+// MayOpenWindow or MayUse first. A window's permission number is its navigation button's; a
+// window without one (a picker) needs no right of its own.
+int WindowRight(const QString &className);
+// False after "没有打开该单据的权限！" when the operator lacks the use right.
+bool MayOpenWindow(const QString &className, QWidget *parent);
+bool MayUse(int tag, QWidget *parent);
+inline const QString kNoOpenRight = QStringLiteral("没有打开该单据的权限！");
+
+// Opening. Each returns the window shown (nullptr when the name is not registered, or when the
+// operator may not open it).
 // Single instance: the open window of that class is brought to the front, or a new one is made.
 QWidget *OpenSingleInstance(const QString &className, QWidget *owner);
 // A new document window on every call; an empty number gives an empty window ready for "新增".
@@ -71,7 +83,7 @@ QWidget *OpenReportWindow(const QString &className, QWidget *owner, const Report
 // A new plain window on every call.
 QWidget *OpenPlainWindow(const QString &className, QWidget *owner);
 // A modal dialog owned by the application: created, run (ExecModal), freed. Returns the
-// dialog's result, or -1 when the name is not registered.
+// dialog's result, or -1 when the name is not registered or the operator may not open it.
 int RunModalWindow(const QString &className, QWidget *parent = nullptr);
 
 // The open single instance of a class, nullptr when none.

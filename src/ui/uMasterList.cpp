@@ -101,7 +101,7 @@ TfrmMasterList::TfrmMasterList(const MasterTable &table, QWidget *parent)
     connect(btnEdit, &QPushButton::clicked, this, &TfrmMasterList::btnEditClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmMasterList::btnDelClick);
     connect(btnPZ, &QPushButton::clicked, this, [this] { ShowColumnSetup(this, cxGrid1DBTableView1); });
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnExit, &QPushButton::clicked, this, [this] { CloseWindow(this); });
     connect(btnCX, &QPushButton::clicked, this, &TfrmMasterList::btnCXClick);
     connect(grid, &DataGrid::currentRowChanged, this, [this] { updateButtons(); });
     connect(grid, &DataGrid::rowDoubleClicked, this, [this] {

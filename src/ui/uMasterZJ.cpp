@@ -1,5 +1,6 @@
 #include "ui/uMasterZJ.h"
 
+#include "core/StoredValues.h"
 #include "ui/KeyNavigation.h"
 #include "ui/LookupEdit.h"
 #include "ui/MasterEditors.h"
@@ -170,7 +171,13 @@ void TfrmMasterZJ::nameLeft()
 
 void TfrmMasterZJ::btnQDClick()
 {
-    const RecordResult r = saveRow(m_id, values());
+    // Every value must fit its column, whatever the engine would let through.
+    QList<LabelledField> labels;
+    for (const MasterField &f : m_table.fields)
+        labels << LabelledField{f.field, f.label};
+    const QVariantMap v = values();
+    const RecordResult bad = CheckStoredValues(m_table.table, v, labels);
+    const RecordResult r = bad.ok ? saveRow(m_id, v) : bad;
     if (ShowRefusal(r, this)) {
         if (QWidget *w = editor(r.field))
             w->setFocus();

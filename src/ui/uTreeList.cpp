@@ -74,7 +74,7 @@ TfrmTreeList::TfrmTreeList(const TreeTable &table, QWidget *parent)
     connect(btnXJ, &QPushButton::clicked, this, &TfrmTreeList::btnXJClick);
     connect(btnEdit, &QPushButton::clicked, this, &TfrmTreeList::btnEditClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmTreeList::btnDelClick);
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnExit, &QPushButton::clicked, this, [this] { CloseWindow(this); });
     connect(cxDBTreeList1, &TreeView::currentIdChanged, this, [this] { updateButtons(); });
     connect(cxDBTreeList1, &TreeView::nodeDoubleClicked, this, [this] {
         if (btnEdit->isEnabled())

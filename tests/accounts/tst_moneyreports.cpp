@@ -3,6 +3,7 @@
 // overdue queries choose what is open, settled and overdue; the lists, line details and summaries
 // with their footers; the document (or the message) each row opens.
 #include "../purchasing/ReportFixture.h"
+#include "DateRangeRows.h"
 #include "TestDb.h"
 
 #include "accounts/RegisterAccounts.h"
@@ -266,6 +267,31 @@ private slots:
         QCOMPARE(footer(w.get(), u"JE"_s), money2(expected));
     }
 
+    // A date range holds its first and its last day: the supplier's purchase of the second month
+    // (JH2, its only entry that day) is listed by a range of its day alone, by one beginning on
+    // it and by one ending on it, and by none a day short of it.
+    void statementDateRangeHoldsBothEnds_data()
+    {
+        addDateRangeColumns();
+        addDateRangeRows();
+    }
+    void statementDateRangeHoldsBothEnds()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, found);
+        MessageRecorder rec;
+        const QDate day = monthB.addDays(4);
+        std::unique_ptr<TfrmGYSWLDZ> w(new TfrmGYSWLDZ(nullptr));
+        w->cxCheckBox1->setChecked(true);
+        w->dtBegin->setDate(day.addDays(from));
+        w->dtEnd->setDate(day.addDays(to));
+        w->cbbDWID->setValue(s1);
+        QVERIFY(w->btnCXClick());
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(gridValues(w.get(), u"DJBH"_s), found ? numbers({u"JH2"_s}) : QStringList());
+    }
+
     // What each row opens: its own document, the document a money row belongs to, or for the
     // opening rows a message.
     void statementOpens_data()
@@ -315,8 +341,9 @@ private slots:
         }
     }
 
-    // Audited documents only, on both sides; an opening row is open in full; a zero opening is
-    // never listed; returns negative.
+    // Audited documents only, on both sides; a zero opening is never listed; returns negative.
+    // An opening row, which nothing settles, has no settled or open amount and is listed only
+    // without a settlement state.
     void settlementQuery_data()
     {
         QTest::addColumn<int>("dwlb");
@@ -324,13 +351,15 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QStringList>("totals");  // 金额, 已结算金额, 未结算金额
         QTest::newRow("customers") << 1 << -1 << QStringList{u"?"_s, u"XS1"_s, u"XT1"_s, u"XS2"_s, u"XS4"_s, u"XS3"_s}
-                                   << QStringList{u"2,554.00"_s, u"1,080.00"_s, u"1,474.00"_s};
-        QTest::newRow("customers, open") << 1 << 0 << QStringList{u"?"_s, u"XS1"_s, u"XT1"_s, u"XS2"_s, u"XS3"_s}
-                                         << QStringList{u"2,454.00"_s, u"980.00"_s, u"1,474.00"_s};
+                                   << QStringList{u"2,554.00"_s, u"1,080.00"_s, u"474.00"_s};
+        QTest::newRow("customers, open") << 1 << 0 << QStringList{u"XS1"_s, u"XT1"_s, u"XS2"_s, u"XS3"_s}
+                                         << QStringList{u"1,454.00"_s, u"980.00"_s, u"474.00"_s};
         QTest::newRow("customers, settled") << 1 << 1 << QStringList{u"XS4"_s}
                                             << QStringList{u"100.00"_s, u"100.00"_s, u"0.00"_s};
         QTest::newRow("suppliers") << 2 << -1 << QStringList{u"?"_s, u"JH1"_s, u"JT1"_s, u"JH2"_s}
-                                   << QStringList{u"1,150.00"_s, u"350.00"_s, u"800.00"_s};
+                                   << QStringList{u"1,150.00"_s, u"350.00"_s, u"300.00"_s};
+        QTest::newRow("suppliers, open") << 2 << 0 << QStringList{u"JH1"_s, u"JT1"_s, u"JH2"_s}
+                                         << QStringList{u"650.00"_s, u"350.00"_s, u"300.00"_s};
         QTest::newRow("suppliers, settled") << 2 << 1 << QStringList() << QStringList{u"0.00"_s, u"0.00"_s, u"0.00"_s};
     }
     void settlementQuery()
@@ -352,6 +381,11 @@ private slots:
         QCOMPARE(got, rows);
         QCOMPARE(footer(w.get(), u"DJBH"_s), QString::number(rows.size()));
         QCOMPARE((QStringList{footer(w.get(), u"JE"_s), footer(w.get(), u"YJSJE"_s), footer(w.get(), u"WJSJE"_s)}), totals);
+        if (state == -1) {  // the opening row: its amount, nothing settled or open
+            QVERIFY(!gridValues(w.get(), u"JE"_s).value(0).isEmpty());
+            QCOMPARE(gridValues(w.get(), u"YJSJE"_s).value(0), QString());
+            QCOMPARE(gridValues(w.get(), u"WJSJE"_s).value(0), QString());
+        }
         if (dwlb == 1 && state == -1)
             shot(w.get(), u"khjscx"_s);
     }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 using namespace kalmor;
@@ -151,6 +152,19 @@ private slots:
         ui::MessageRecorder rec;
         rec.answers << ui::MsgResult::Yes;
         frame.close();
+    }
+
+    // The frame covers the screen's available area, with no window manager to maximize it.
+    void frameTakesTheScreen()
+    {
+        auto *frame = new TfrmMain;
+        frame->ShowOnWholeScreen();
+        const QRect area = frame->screen()->availableGeometry();
+        QVERIFY(frame->frameGeometry().width() >= area.width() && frame->frameGeometry().height() >= area.height());
+        ui::MessageRecorder rec;
+        rec.answers << ui::MsgResult::Yes;
+        frame->close();
+        delete frame;
     }
 
     void loginDialog()

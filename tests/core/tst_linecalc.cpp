@@ -1,5 +1,6 @@
 // Line arithmetic: one edit per amount field, the defined guards, divisions by zero, rounding.
 #include "core/LineCalc.h"
+#include "core/Money.h"
 
 #include <QtTest>
 
@@ -152,6 +153,30 @@ private slots:
         for (LineField f : LineCalc::Recalc(line, *LineFieldByName(changed)))
             got << LineFieldName(f);
         QCOMPARE(got.join(u' '), assigned);
+    }
+
+    // Rounding to the stored decimals: halves up (also those binary noise puts just below), and
+    // large values left as they are, up to the largest a column holds.
+    void rounding_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("rounded");
+        QTest::newRow("a half noise puts below") << 2.675 << 2 << 2.68;
+        QTest::newRow("a negative half") << -2.675 << 2 << -2.68;
+        QTest::newRow("four decimals") << 1.00005 << 4 << 1.0001;
+        QTest::newRow("below a half") << 1.00004 << 4 << 1.0;
+        QTest::newRow("a hundred million and a half") << 123456789.00005 << 4 << 123456789.0001;
+        QTest::newRow("ten to the fourteen") << 1e14 << 4 << 1e14;
+        QTest::newRow("the largest a column holds") << 999999999999999.0 << 4 << 999999999999999.0;
+        QTest::newRow("the largest negative") << -999999999999999.0 << 4 << -999999999999999.0;
+    }
+    void rounding()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(double, rounded);
+        QCOMPARE(RoundTo(value, decimals), rounded);
     }
 };
 

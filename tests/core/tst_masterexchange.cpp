@@ -197,6 +197,26 @@ private slots:
         add("hp unknown secondary unit", E::HP, {{u"FDWBH"_s, u"999"_s}}, {u"第1行，副单位编号['999']不存在"_s});
         add("hp price no number", E::HP, {{u"LSJ_FZ2"_s, u"abc"_s}}, {u"第1行，辅助单位2零售价['abc']不是有效的数字"_s});
         add("hp relation no number", E::HP, {{u"DWGX_FZ1"_s, u"十二"_s}}, {u"第1行，辅助单位1关系['十二']不是有效的数字"_s});
+        // What a column cannot hold is refused the same on every engine, before anything is written.
+        const QString longName = u"长"_s.repeated(256);
+        const QString shown = u"['"_s + u"长"_s.repeated(30) + u"…']"_s;
+        add("zy name too long", E::ZY, {{u"ZYXM"_s, longName}}, {u"第1行，职员姓名"_s + shown + u"超过255个字符"_s});
+        add("zy NUL in the name", E::ZY, {{u"ZYXM"_s, u"a"_s + QChar(0) + u"b"_s}}, {u"第1行，职员姓名['a␀b']含有控制字符"_s});
+        add("zy address of 255 characters", E::ZY, {{u"ZZ"_s, u"𠀀"_s.repeated(255)}}, {});
+        add("gys address too long", E::GYS, {{u"DZ"_s, u"x"_s.repeated(300)}},
+            {u"第1行，地址['"_s + u"x"_s.repeated(30) + u"…']超过255个字符"_s});
+        add("gys escape in the remark", E::GYS, {{u"BZ"_s, u"备"_s + QChar(0x1b) + u"注"_s}},
+            {u"第1行，备注['备␛注']含有控制字符"_s});
+        add("gys line break in the remark", E::GYS, {{u"BZ"_s, u"第一行\r\n第二行"_s}}, {});
+        add("hp code too long", E::HP, {{u"HPBH"_s, u"G"_s.repeated(256)}},
+            {u"第1行，货品编号['"_s + u"G"_s.repeated(30) + u"…']超过255个字符"_s});
+        add("hp price of 10^15", E::HP, {{u"LSJ_JB"_s, 1e15}}, {u"第1行，基本单位零售价['1000000000000000']超出范围"_s});
+        add("hp negative price", E::HP, {{u"YSSJ3_FZ2"_s, -1000000000000001.9}},
+            {u"第1行，辅助单位2预设售价3['-1000000000000000']超出范围"_s});
+        add("hp relation too large", E::HP, {{u"DWGX_FZ2"_s, 1e16}}, {u"第1行，辅助单位2关系['10000000000000000']超出范围"_s});
+        add("hp largest price", E::HP, {{u"LSJ_JB"_s, 999999999999999.0}}, {});
+        add("hp control character in a barcode", E::HP, {{u"TM_JB"_s, u"69"_s + QChar(1) + u"01"_s}},
+            {u"第1行，基本单位条码['69␁01']含有控制字符"_s});
     }
     void checkLines()
     {
@@ -218,6 +238,9 @@ private slots:
         QCOMPARE(coreMessages, QStringList());
         // A row that went in goes again, for the rows after it.
         QVERIFY(ExecSQLText(u"DELETE FROM WLDW WHERE DWMC='华联超市'"_s));
+        QVERIFY(ExecSQLText(u"DELETE FROM ZY WHERE ZYBH='Z01'"_s));
+        QVERIFY(ExecSQLText(u"DELETE FROM DDW WHERE HPID IN (SELECT ID FROM HP WHERE HPBH='G01')"_s));
+        QVERIFY(ExecSQLText(u"DELETE FROM HP WHERE HPBH='G01'"_s));
     }
 
     // Shown records written to a workbook read back as they were shown; imported into a

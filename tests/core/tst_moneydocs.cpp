@@ -1,6 +1,7 @@
 // Payments, receipts, other income and general expenses as the store checks them, the
 // settlement picker's rows, and opening balances changed through the opening dialogs' routine.
 #include "AcctFixture.h"
+#include "DateRangeRows.h"
 #include "TestDb.h"
 
 #include "core/Database.h"
@@ -242,6 +243,29 @@ private slots:
         f.begin = QDate(2024, 4, 1);  // begins after it ends: nothing
         s = SettlementPickerSQL(15, f);
         QCOMPARE(GetSQLRecordCount(s.sql, s.params), 0);
+    }
+
+    // The range holds its first and its last day: the receipt is offered by a range of its day
+    // alone, by one beginning on it and by one ending on it, and by none a day short of it.
+    void pickerDateRangeHoldsBothEnds_data()
+    {
+        addDateRangeColumns();  // days from the receipt's day
+        addDateRangeRows();
+    }
+    void pickerDateRangeHoldsBothEnds()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, found);
+        const QDate day(2024, 2, 29);
+        QVERIFY(ExecSQLText(u"UPDATE DJ SET DJRQ=? WHERE ID=?"_s, {day, receipt}));
+        SettlementFilter f;
+        f.byDate = true;
+        f.begin = day.addDays(from);
+        f.end = day.addDays(to);
+        f.partner = supplier;
+        const BoundSql s = SettlementPickerSQL(15, f);
+        QCOMPARE(GetSQLRecordCount(s.sql, s.params), found ? 1 : 0);
     }
 
     // The opening dialogs' routine: the balance moves by the difference, the opening rows keep

@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/StockPosting.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace kalmor;
@@ -266,6 +267,115 @@ private slots:
         }
     }
 
+    // One document of three lines of one goods and warehouse taking all 3 pieces of a stock worth
+    // 100, in every category costed from stock: each line is costed from what the lines before
+    // it left, so the last takes the rest and the stock ends at 0 exactly; un-auditing puts back
+    // exactly what went.
+    void linesOfOneDocumentEmptyTheStock_data()
+    {
+        QTest::addColumn<int>("djlb");
+        QTest::addColumn<int>("lineDjlb");
+        QTest::newRow("sale") << int(DJLB::Sale) << int(DJLB::Sale);
+        QTest::newRow("other stock-out") << int(DJLB::OtherOut) << int(DJLB::OtherOut);
+        QTest::newRow("loss") << int(DJLB::Loss) << int(DJLB::Loss);
+        QTest::newRow("transfer") << int(DJLB::Transfer) << int(DJLB::Transfer);
+        QTest::newRow("assembly components") << int(DJLB::Assembly) << int(DJLB::AssemblyOut);
+    }
+    void linesOfOneDocumentEmptyTheStock()
+    {
+        QFETCH(int, djlb);
+        QFETCH(int, lineDjlb);
+        QVERIFY(UpdateKC(goods, whA, 1, 3, 100, 0));
+        DocLine l = goodsLine(lineDjlb, goods, whA, 1, 1, piece);
+        if (djlb == DJLB::Transfer)
+            l.CKID2 = whB;
+        Document d = makeDoc(djlb, 0, {l, l, l});
+        const qint64 id = saveNew(d);
+        QVERIFY(id > 0);
+        QCOMPARE(kc(whA, goods).sl, 0.0);
+        QCOMPARE(kc(whA, goods).je, 0.0);
+        QCOMPARE(num(u"SELECT SUM(CBJE) FROM DJL WHERE ZDBH=?"_s, {d.header.ZDBH}), 100.0);
+        if (djlb == DJLB::Transfer)
+            QCOMPARE(kc(whB, goods).je, 100.0);
+        QVERIFY(DocumentStore::unaudit(id).ok());
+        QCOMPARE(kc(whA, goods).sl, 3.0);
+        QCOMPARE(kc(whA, goods).je, 100.0);
+    }
+
+    // Documents on fixed stock: 笔 24 pieces worth 50 in A, 10 worth 35 in B. A line is
+    // "category warehouse quantity unit", then "->W" its receiving warehouse, "@P" a typed price,
+    // "set" the goods 套装 (made of 笔). Expected: each line's cost as stored, then the stock
+    // rows "warehouse goods quantity value" (an emptied row left out); un-auditing restores the
+    // stock as it was.
+    void fixedCases_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<double>>("costs");
+        QTest::addColumn<QStringList>("stock");
+        // Each line at the average of its own warehouse: a box of 12 of 24 worth 50 is 25.
+        QTest::newRow("sale drawing on two warehouses") << QStringList{u"5 A 1 box"_s, u"5 B 4 piece"_s}
+                                                        << QList<double>{25, 14}
+                                                        << QStringList{u"A 笔 12 25"_s, u"B 笔 6 21"_s};
+        QTest::newRow("transfer in boxes") << QStringList{u"9 A 1 box ->B"_s} << QList<double>{25}
+                                           << QStringList{u"A 笔 12 25"_s, u"B 笔 22 60"_s};
+        // The components leave at the average (3 of 24 worth 50: 6.25), whatever price was
+        // typed on them; the set comes in at its own.
+        QTest::newRow("assembly, component typed above the average")
+            << QStringList{u"1101 A 3 piece @9"_s, u"1102 B 1 piece @20 set"_s} << QList<double>{6.25, 20}
+            << QStringList{u"A 笔 21 43.75"_s, u"B 笔 10 35"_s, u"B 套装 1 20"_s};
+    }
+    void fixedCases()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QList<double>, costs);
+        QFETCH(QStringList, stock);
+        const qint64 set = addGoods(u"套装"_s, piece);
+        QVERIFY(UpdateKC(goods, whA, 1, 24, 50, 0));
+        QVERIFY(UpdateKC(goods, whB, 1, 10, 35, 0));
+        auto stockRows = [&] {
+            QStringList out;
+            QSqlQuery q;
+            if (!OpenSQL(q, u"SELECT C.CKMC, H.HPMC, K.SL, K.JE FROM KC K JOIN CK C ON C.ID=K.CKID JOIN HP H ON H.ID=K.HPID "
+                            "WHERE K.SL<>0 OR K.JE<>0 ORDER BY C.CKMC, H.ID"_s))
+                return QStringList{u"?"_s};
+            while (q.next())
+                out << u"%1 %2 %3 %4"_s.arg(q.value(0).toString(), q.value(1).toString()).arg(Num(q.value(2))).arg(Num(q.value(3)));
+            return out;
+        };
+        const QStringList before = stockRows();
+        QList<DocLine> docLines;
+        int djlb = 0;
+        for (const QString &text : lines) {
+            const QStringList w = text.split(u' ');
+            const int category = w[0].toInt();
+            djlb = category > 1000 ? int(DJLB::Assembly) : category;
+            double price = 0;
+            qint64 to = 0;
+            for (const QString &more : w.mid(4)) {
+                if (more.startsWith(u"->"_s))
+                    to = more.mid(2) == u"B"_s ? whB : whA;
+                else if (more.startsWith(u'@'))
+                    price = more.mid(1).toDouble();
+            }
+            DocLine l = goodsLine(category, w.contains(u"set"_s) ? set : goods, w[1] == u"B"_s ? whB : whA, w[2].toDouble(),
+                                  price, w[3] == u"box"_s ? box : piece);
+            l.CKID2 = to;
+            docLines << l;
+        }
+        Document d = makeDoc(djlb, 0, docLines);
+        const qint64 id = saveNew(d);
+        QVERIFY(id > 0);
+        QList<double> stored;
+        QSqlQuery q;
+        QVERIFY(OpenSQL(q, u"SELECT CBJE FROM DJL WHERE ZDBH=? ORDER BY ID"_s, {d.header.ZDBH}));
+        while (q.next())
+            stored << Num(q.value(0));
+        QCOMPARE(stored, costs);
+        QCOMPARE(stockRows(), stock);
+        QVERIFY(DocumentStore::unaudit(id).ok());
+        QCOMPARE(stockRows(), before);
+    }
+
     void noStockRowCostsNothing()
     {
         QCOMPARE(GetAvgCost(goods, whB), 0.0);
@@ -322,6 +432,35 @@ private slots:
         DocumentStore::clearChecks();
         QCOMPARE(r.status, StoreResult::Refused);
         QCOMPARE(kc(whA, goods).sl, 1.0);
+    }
+
+    // The same in boxes of 12: 24 pieces in stock, a sale of 1 box audited. Re-saved as 2 boxes
+    // it may take all 24, the stored box counting back as its 12 pieces; 3 boxes are refused;
+    // alike before the save and in the store, after it took the stored sale back.
+    void stockCheckCountsStoredBoxesBack_data()
+    {
+        QTest::addColumn<double>("boxes");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("2 boxes: all of the stock") << 2.0 << true;
+        QTest::newRow("3 boxes: beyond it") << 3.0 << false;
+    }
+    void stockCheckCountsStoredBoxesBack()
+    {
+        QFETCH(double, boxes);
+        QFETCH(bool, allowed);
+        QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
+        QVERIFY(UpdateKC(goods, whA, 1, 24, 48, 0));
+        Document d = makeDoc(5, 0, {goodsLine(5, goods, whA, 1, 30, box)});
+        QVERIFY(saveNew(d) > 0);
+        QCOMPARE(kc(whA, goods).sl, 12.0);
+        d.lines[0].SL = boxes;
+        QCOMPARE(CheckStockEnough(d).refused(), !allowed);  // as the stored sale stands
+        DocumentStore::addCheck(5, StoreAction::Save, [](const StoreContext &c) { return CheckStockEnough(c.doc); });
+        const StoreResult r = DocumentStore::save(d, true);
+        DocumentStore::clearChecks();
+        QCOMPARE(r.ok(), allowed);
+        QCOMPARE(kc(whA, goods).sl, allowed ? 0.0 : 12.0);
+        QCOMPARE(kc(whA, goods).je, allowed ? 0.0 : 24.0);
     }
 };
 

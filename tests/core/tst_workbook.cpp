@@ -2,12 +2,13 @@
 // inline strings, phonetic runs, dates by their number format in both date systems, sparse
 // cells), the committed .xls fixture, the format told by content, numbers as typed, and the
 // writer's formats and safe replacement of a file.
+#include "SheetFiles.h"
+
 #include "core/Workbook.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 #include <unzip.h>
-#include <zip.h>
 
 using namespace kalmor;
 using namespace Qt::StringLiterals;
@@ -15,23 +16,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kFixtures = QStringLiteral(KALMOR_SOURCE_DIR "/tests/data/");
-
-// A package of XML parts, as a spreadsheet program would write it.
-bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &parts)
-{
-    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    if (!zip)
-        return false;
-    bool ok = true;
-    for (const auto &p : parts) {
-        zip_fileinfo info{};
-        ok = ok && zipOpenNewFileInZip64(zip, p.first.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                         Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
-        ok = ok && zipWriteInFileInZip(zip, p.second.constData(), unsigned(p.second.size())) == ZIP_OK;
-        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
-    }
-    return zipClose(zip, nullptr) == ZIP_OK && ok;
-}
 
 // One part of a package, as the reader sees it.
 QByteArray zipPart(const QString &path, const QString &name)
@@ -81,7 +65,7 @@ bool writeXlsx(const QString &path, const QByteArray &sheetXml, bool date1904 = 
     const QByteArray other =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>不是第一张</t></is></c></row></sheetData></worksheet>";
-    return writeZip(path, {{u"[Content_Types].xml"_s, "<Types/>"},
+    return test::WriteZip(path, {{u"[Content_Types].xml"_s, "<Types/>"},
                            {u"_rels/.rels"_s, rels},
                            {u"xl/workbook.xml"_s, workbook},
                            {u"xl/_rels/workbook.xml.rels"_s, wbRels},
@@ -218,7 +202,7 @@ private slots:
         QCOMPARE(error, u"文件不存在"_s);
 
         // A zip that is no workbook.
-        QVERIFY(writeZip(file(u"other.xlsx"_s), {{u"readme.txt"_s, "hello"}}));
+        QVERIFY(test::WriteZip(file(u"other.xlsx"_s), {{u"readme.txt"_s, "hello"}}));
         QVERIFY(!ReadFirstSheet(file(u"other.xlsx"_s), r, &error));
         QCOMPARE(error, u"文件已损坏或不是Excel文件"_s);
     }

@@ -15,6 +15,8 @@
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -129,23 +131,65 @@ private slots:
         rec.clear();
         click(w.btnDR);
         QCOMPARE(rec.texts(), QStringList{kExchangeNoRow});
+        QCOMPARE(grid->headerCheckState(), Qt::Unchecked);
+        // A finding names the row by the number the grid shows (序号), not by its place among
+        // the ticked rows.
         grid->setChecked(1, true);
+        QCOMPARE(grid->headerCheckState(), Qt::PartiallyChecked);
+        if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS")) {
+            for (const QSize size : {QSize(1024, 768), QSize(1400, 900)}) {
+                w.resize(size);
+                w.grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/ZYDR-%1.png"_s.arg(size.width()));
+            }
+        }
         click(w.btnDR);
-        QCOMPARE(rec.errorLists, QList<QStringList>{{u"第1行，职员编号['Z02']重复"_s}});
+        QCOMPARE(rec.errorLists, QList<QStringList>{{u"第2行，职员编号['Z02']重复"_s}});
+        grid->setChecked(0, true);
+        QCOMPARE(grid->headerCheckState(), Qt::Checked);
 
-        // A file of another entity's sheet is refused; the grid keeps its rows.
+        // A file of another entity's sheet is refused, and the rows of the file before go with
+        // it: nothing is left ticked to import by mistake.
         rec.clear();
         QVERIFY(ExportExchangeRows(ExchangeEntity::GYS, dir.filePath(u"gys.xlsx"_s), {}, nullptr));
         w.ChooseOpenFile = [&](QWidget *) { return dir.filePath(u"gys.xlsx"_s); };
         click(w.btnWJ);
         QCOMPARE(rec.texts(), QStringList{kExchangeWrongHeadings});
-        QCOMPARE(grid->model()->rows(), 2);
-        QVERIFY(w.btnDR->isEnabled());
+        QCOMPARE(grid->model()->rows(), 0);
+        QCOMPARE(grid->headerCheckState(), Qt::Unchecked);
+        QVERIFY(!w.btnDR->isEnabled());
 
+        w.ChooseOpenFile = [&](QWidget *) { return dir.filePath(u"职员.xlsx"_s); };
+        click(w.btnWJ);
+        grid->setAllChecked(true);
+        QVERIFY(w.btnDR->isEnabled());
         rec.clear();
         w.ChooseOpenFile = [&](QWidget *) { return dir.filePath(u"nothing.xlsx"_s); };
         click(w.btnWJ);
         QVERIFY(rec.last().startsWith(u"不能读取文件["_s));
+        QCOMPARE(grid->model()->rows(), 0);
+        QVERIFY(!w.btnDR->isEnabled());
+
+        // An .xls file the reading library crashes on: the reader process dies, the window
+        // says the file cannot be read, stays empty and goes on.
+        QFile fixture(QStringLiteral(KALMOR_SOURCE_DIR "/tests/data/zy.xls"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QByteArray broken = fixture.readAll();
+        broken[2602] = char(0xCF);
+        const QString brokenPath = dir.filePath(u"broken.xls"_s);
+        QFile out(brokenPath);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(broken) == broken.size());
+        out.close();
+        rec.clear();
+        w.ChooseOpenFile = [&](QWidget *) { return brokenPath; };
+        click(w.btnWJ);
+        QCOMPARE(rec.texts(), QStringList{u"不能读取文件[%1]：读取时出错，文件可能已损坏"_s.arg(QDir::toNativeSeparators(brokenPath))});
+        QCOMPARE(grid->model()->rows(), 0);
+        QVERIFY(!w.btnDR->isEnabled());
+        // The fixture itself reads.
+        rec.clear();
+        w.ChooseOpenFile = [&](QWidget *) { return fixture.fileName(); };
+        click(w.btnWJ);
+        QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(grid->model()->rows(), 2);
     }
 

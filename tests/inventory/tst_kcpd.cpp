@@ -8,8 +8,10 @@
 #include "WindowDriving.h"
 
 #include "core/DocRefusals.h"
+#include "core/Rights.h"
 #include "core/Workbook.h"
 #include "inventory/RegisterInventory.h"
+#include "inventory/uCKBSBY.h"
 #include "inventory/uDPDCX.h"
 #include "inventory/uKCPD.h"
 #include "inventory/uXZPDCK.h"
@@ -19,6 +21,7 @@
 #include "ui/LookupEdit.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,11 +57,7 @@ class TestKCPD : public QObject {
     // (row order is the stock rows'), the book brought in, saved audited.
     TfrmKCPD *countMain(const QList<std::pair<QString, QString>> &counted, qint64 unitOfA = 0)
     {
-        SetModalRunner([this](QDialog *d) { return answerDialogs(d, fx.main); });
-        auto *w = showNew<TfrmKCPD>();
-        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
-        w->findChild<QPushButton *>(u"btnDPDHP"_s)->click();
-        SetModalRunner({});
+        TfrmKCPD *w = newCountOfMain();
         DataGrid *g = w->lines->grid();
         if (unitOfA)
             w->lines->typeValue(0, u"DWID"_s, unitOfA);
@@ -67,6 +66,17 @@ class TestKCPD : public QObject {
         w->findChild<QPushButton *>(u"btnZMKC"_s)->click();
         w->cbbJBRID->setValue(counter);
         w->btnSaveClick();
+        return w;
+    }
+
+    // A new count of the main warehouse with the goods in stock brought in, nothing counted yet.
+    TfrmKCPD *newCountOfMain()
+    {
+        SetModalRunner([this](QDialog *d) { return answerDialogs(d, fx.main); });
+        auto *w = showNew<TfrmKCPD>();
+        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        w->findChild<QPushButton *>(u"btnDPDHP"_s)->click();
+        SetModalRunner({});
         return w;
     }
 
@@ -159,6 +169,78 @@ private slots:
         w->close();
     }
 
+    // 生单 and 查看 open the loss report's window only for an operator with its use right: one
+    // who may add loss reports but not open their window gets the message of 查看单据, and
+    // neither report opens.
+    void reportsNeedTheirWindowsUseRight()
+    {
+        MessageRecorder rec;
+        TfrmKCPD *w = countMain({{u"A"_s, u"8"_s}, {u"B"_s, u"15"_s}, {u"C"_s, u"5"_s}, {u"D"_s, u"3"_s}}, fx.xiang);
+        const qint64 op = StockFixture::insert(u"INSERT INTO CZY (CZYBH,CZYXM,MM) VALUES ('009','盘点员','')"_s);
+        QVERIFY(ExecSQLText(u"INSERT INTO CZYQX (CZYID,QXID,SY,XZ,XG,SC,DY,SH) SELECT ?, ID, "
+                            "CASE WHEN TAG=3106 THEN 0 ELSE 1 END, 1, 1, 1, 1, 1 FROM QX"_s,
+                            {op}));
+        CurCZYID = int(op);
+        QTest::mouseClick(w->btnSD, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList{kNoOpenRight});
+        QVERIFY(!w->lossWindow && !w->surplusWindow);
+
+        CurCZYID = 1;
+        rec.clear();
+        QTest::mouseClick(w->btnSD, Qt::LeftButton);
+        QVERIFY(w->lossWindow && w->lossWindow->btnSaveClick());
+        QCOMPARE(rec.texts(), QStringList());
+
+        // 查看 lists the stored loss report; opening it asks the same right.
+        CurCZYID = int(op);
+        w->findChild<QPushButton *>(u"btnCK"_s)->click();
+        QVERIFY(frmCKBSBY);
+        const int numberColumn = frmCKBSBY->cxGrid1DBTableView1->model()->columnOfField(u"DJBH"_s);
+        const int before = QApplication::topLevelWidgets().size();
+        emit frmCKBSBY->cxGrid1DBTableView1->rowDoubleClicked(0, numberColumn);
+        QCOMPARE(rec.texts(), QStringList{kNoOpenRight});
+        QCOMPARE(QApplication::topLevelWidgets().size(), before);
+        CurCZYID = 1;
+        rec.clear();
+        emit frmCKBSBY->cxGrid1DBTableView1->rowDoubleClicked(0, numberColumn);
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
+        frmCKBSBY->close();
+        w->close();
+    }
+
+    // A count runs to hundreds of lines: an empty 实盘数 is refused with its row and goods.
+    void emptyCountedQuantityNamesItsRow()
+    {
+        MessageRecorder rec;
+        TfrmKCPD *w = newCountOfMain();
+        DataGrid *g = w->lines->grid();
+        for (int r : {0, 2, 3})
+            typeCell(g, r, u"SL"_s, u"1"_s);
+        w->cbbJBRID->setValue(counter);
+        QVERIFY(!w->btnSaveClick());
+        QCOMPARE(rec.last(), u"第2行货品[B001 螺丝]的实盘数不能为空值!"_s);
+        QCOMPARE(g->currentRow(), 1);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE DJLB=12"_s), 0.0);
+    }
+
+    // "查看" lists the documents of the count in view, also while another count's list is open.
+    void viewShowsTheCountInView()
+    {
+        MessageRecorder rec;
+        TfrmKCPD *a = countMain({{u"A"_s, u"120"_s}, {u"B"_s, u"9"_s}, {u"C"_s, u"5"_s}, {u"D"_s, u"3"_s}});
+        TfrmKCPD *b = countMain({{u"A"_s, u"120"_s}, {u"B"_s, u"10"_s}, {u"C"_s, u"4"_s}, {u"D"_s, u"3"_s}});
+        QTest::mouseClick(b->btnSD, Qt::LeftButton);
+        QVERIFY(b->lossWindow && b->lossWindow->btnSaveClick());
+        auto *viewA = ShowCountDocuments(a, a->document().header.ID);
+        QCOMPARE(viewA->cxGrid1DBTableView1->model()->rows(), 0);
+        QTest::mouseClick(b->findChild<QPushButton *>(u"btnCK"_s), Qt::LeftButton);
+        QVERIFY(frmCKBSBY && frmCKBSBY != viewA);
+        QCOMPARE(frmCKBSBY->i_ID, b->document().header.ID);
+        QCOMPARE(frmCKBSBY->cxGrid1DBTableView1->model()->rows(), 1);
+        QCOMPARE(ShowCountDocuments(a, a->document().header.ID), viewA);  // A's own, again
+    }
+
     // Two 生单 before either report is saved: the second loss report of the count is refused.
     void secondReportRefused()
     {
@@ -192,6 +274,29 @@ private slots:
         QTest::mouseClick(w->btnSD, Qt::LeftButton);
         QCOMPARE(rec.errorLists.size(), 1);
         QCOMPARE(rec.errorLists[0], QStringList{u"第2行货品[B001 螺丝]的账面数[10]已变为[7]，请重新引入账面库存。"_s});
+        QVERIFY(!w->lossWindow && !w->surplusWindow);
+        w->close();
+    }
+
+    // The secondary quantity moved after the book was brought in, the main one not: 3 螺丝 sold
+    // with 2 in the secondary unit and 3 brought back without. 生单 names the line and opens
+    // nothing, as the secondary difference it would post is no longer the counted one.
+    void staleSecondaryBookRefused()
+    {
+        MessageRecorder rec;
+        TfrmKCPD *w = countMain({{u"A"_s, u"120"_s}, {u"B"_s, u"9"_s}, {u"C"_s, u"5"_s}, {u"D"_s, u"3"_s}});
+        const qint64 customer = StockFixture::insert(u"INSERT INTO WLDW (DWBH,DWMC,DWLB,FLID) VALUES ('C1','客户',1,1)"_s);
+        DocLine sold = fx.line(DJLB::Sale, fx.goodsB, fx.main, 3, 4);
+        sold.FSL = 2;
+        Document sale = makeDoc(DJLB::Sale, customer, {sold});
+        QVERIFY(saveNew(sale) > 0);
+        fx.stockIn(fx.goodsB, fx.main, 3, 6);
+        QCOMPARE(kc(fx.main, fx.goodsB).sl, 10.0);
+        QCOMPARE(kc(fx.main, fx.goodsB).fsl, -2.0);
+        QTest::mouseClick(w->btnSD, Qt::LeftButton);
+        QCOMPARE(rec.errorLists.size(), 1);
+        QCOMPARE(rec.errorLists[0],
+                 QStringList{u"第2行货品[B001 螺丝]的账面数(副单位数量)[0]已变为[-2]，请重新引入账面库存。"_s});
         QVERIFY(!w->lossWindow && !w->surplusWindow);
         w->close();
     }

@@ -198,6 +198,43 @@ private slots:
         QCOMPARE(test::footer(w, u"HPBH"_s), QString::number(listed.size()));
     }
 
+    // A stock at exactly its lower or its upper limit has reached it: P1 holds 110 in all, 50 of
+    // them in 甲仓; a limit a step beyond raises no alarm.
+    void stockAtItsLimit_data()
+    {
+        QTest::addColumn<bool>("perWarehouse");
+        QTest::addColumn<Limit>("lower");
+        QTest::addColumn<Limit>("upper");
+        QTest::addColumn<bool>("listed");
+        for (const bool per : {false, true}) {
+            const double at = per ? 50 : 110;
+            auto row = [&](const char *name) -> QTestData & {
+                return QTest::addRow("%s: %s", per ? "per warehouse" : "whole stock", name) << per;
+            };
+            row("at the lower limit") << Limit(at) << Limit() << true;
+            row("at the upper limit") << Limit() << Limit(at) << true;
+            row("above the lower limit") << Limit(at - 0.01) << Limit() << false;
+            row("below the upper limit") << Limit() << Limit(at + 0.01) << false;
+        }
+    }
+    void stockAtItsLimit()
+    {
+        QFETCH(bool, perWarehouse);
+        QFETCH(Limit, lower);
+        QFETCH(Limit, upper);
+        QFETCH(bool, listed);
+        QCOMPARE(perWarehouse ? SaveAlarmLimit(3110, 2, goods[u"P1"_s], whA, lower, upper)
+                              : SaveAlarmLimit(3109, 1, goods[u"P1"_s], 0, lower, upper),
+                 QString());
+        MessageRecorder rec;
+        std::unique_ptr<QWidget> made(CreateRegisteredWindow(perWarehouse ? u"TfrmKCFCBJCX"_s : u"TfrmKCZCBJCX"_s, nullptr));
+        auto *w = qobject_cast<ReportWindow *>(made.get());
+        QVERIFY(w);
+        QTest::mouseClick(w->btnCX, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(goodsNames(w), listed ? QStringList{u"P1"_s} : QStringList());
+    }
+
     void perWarehouseQuery_data()
     {
         QTest::addColumn<QString>("warehouse");

@@ -6,7 +6,10 @@
 #include "TestDb.h"
 #include "WindowDriving.h"
 
+#include "../purchasing/ReportFixture.h"
+
 #include "inventory/RegisterInventory.h"
+#include "inventory/RegisterStockReports.h"
 #include "inventory/uBSD.h"
 #include "inventory/uBYD.h"
 #include "inventory/uDBD.h"
@@ -22,10 +25,12 @@
 #include "ui/GridView.h"
 #include "ui/LookupEdit.h"
 #include "ui/Messages.h"
+#include "ui/ReportWindow.h"
 #include "ui/WindowRegistry.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 using namespace kalmor;
@@ -94,6 +99,7 @@ private slots:
     {
         KALMOR_REQUIRE_ENGINE();
         RegisterInventoryWindows();
+        RegisterStockReports();
     }
     void init()
     {
@@ -170,8 +176,8 @@ private slots:
         const QString f[] = {u"TfrmQTCKD"_s, u"TfrmBSD"_s, u"TfrmDBD"_s, u"TfrmZZCFD"_s};
         for (const QString &form : f)
             QTest::newRow(qPrintable(form + u" save"_s)) << form << false;
-        QTest::newRow("TfrmDBD audit") << u"TfrmDBD"_s << true;
-        QTest::newRow("TfrmZZCFD audit") << u"TfrmZZCFD"_s << true;
+        for (const QString &form : f)
+            QTest::newRow(qPrintable(form + u" audit"_s)) << form << true;
     }
     void stockShortRefused()
     {
@@ -204,6 +210,19 @@ private slots:
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE SH<>0 AND DJLB<>19"_s), 0.0);
         if (!auditLater)
             QVERIFY(w->state() != DocState::Browse);  // the lines stay to be mended
+        // A refused 审核 of goods going out at their cost leaves the document to be changed and
+        // saved, or cancelled back to the stored, unaudited one (a transfer is not checked so).
+        const bool edits = auditLater && form != u"TfrmDBD"_s;
+        if (auditLater) {
+            QCOMPARE(w->state(), edits ? DocState::Edit : DocState::Browse);
+            QCOMPARE(w->btnSave->isEnabled(), edits);
+            QCOMPARE(w->btnCancel->isEnabled(), edits);
+        }
+        if (edits) {
+            QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+            QCOMPARE(w->state(), DocState::Browse);
+            QVERIFY(!w->document().header.SH);
+        }
         w->close();
     }
 
@@ -252,6 +271,30 @@ private slots:
             QCOMPARE(rec.errorLists, QList<QStringList>());
             QCOMPARE(stockSL(fx.main, fx.goodsA), -8.0);
         }
+        w->close();
+    }
+
+    // 10 电钻 moved from 总仓 to 分仓 and 8 of them sold from 分仓: with negative stock forbidden,
+    // the transfer may no longer be taken back, and 分仓 keeps its 2 at their cost.
+    void transferSoldOnCannotBeTakenBack()
+    {
+        MessageRecorder rec;
+        StockFixture::negativeStock(false);
+        fx.stockIn(fx.goodsA, fx.main, 10, 55);
+        DocLine move = fx.line(DJLB::Transfer, fx.goodsA, fx.main, 10);
+        move.CKID2 = fx.branch;
+        const Document transfer = StockFixture::save(DJLB::Transfer, {move});
+        StockFixture::save(DJLB::Sale, {fx.line(DJLB::Sale, fx.goodsA, fx.branch, 8, 9)});
+        QCOMPARE(stockSL(fx.branch, fx.goodsA), 2.0);
+        auto *w = showNew<TfrmDBD>(transfer.header.DJBH);
+        QTest::mouseClick(w->btnSH, Qt::LeftButton);
+        QCOMPARE(rec.errorLists.size(), 1);
+        QVERIFY2(rec.errorLists.at(0).at(0).startsWith(u"第1行,货品(电钻),仓库(分仓)"_s), qPrintable(rec.errorLists.at(0).at(0)));
+        QVERIFY(num(u"SELECT SH FROM DJ WHERE ID=?"_s, {transfer.header.ID}) != 0);
+        QCOMPARE(stockSL(fx.branch, fx.goodsA), 2.0);
+        QCOMPARE(stockJE(fx.branch, fx.goodsA), 11.0);
+        QCOMPARE(stockSL(fx.main, fx.goodsA), 0.0);
+        QCOMPARE(stockJE(fx.main, fx.goodsA), 0.0);
         w->close();
     }
 
@@ -382,6 +425,50 @@ private slots:
         QVERIFY(focused->view()->hasFocus() || focused->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE DJLB=11"_s), 0.0);
         w->close();
+    }
+
+    // The partner box of 其他出库单 shows each partner's receivable, advance and what is left of
+    // the receivable beside code, name and mnemonic code.
+    void otherOutPartnerColumns()
+    {
+        MessageRecorder rec;
+        const qint64 customer =
+            StockFixture::insert(u"INSERT INTO WLDW (DWBH,DWMC,ZJM,DWLB,FLID) VALUES ('K01','华南商贸','HNSM',1,1)"_s);
+        StockFixture::insert(u"INSERT INTO WLDWZ (DWID,YSYF,YUSYF) VALUES (?,150,40)"_s, {customer});
+        auto *w = static_cast<DocumentWindow *>(CreateDocumentWindow(u"TfrmQTCKD"_s, nullptr, QString()));
+        w->show();
+        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        w->cbbDWID->setFocus();
+        typeText(w->cbbDWID, u"hnsm"_s);
+        QVERIFY(w->cbbDWID->isPopupVisible());
+        QAbstractItemModel *m = w->cbbDWID->popupView()->model();
+        QStringList captions, row;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            captions << m->headerData(c, Qt::Horizontal).toString();
+            row << m->index(0, c).data().toString();
+        }
+        QCOMPARE(captions, (QStringList{u"单位编号"_s, u"单位名称"_s, u"助记码"_s, u"应收金额"_s, u"预收金额"_s, u"合计金额"_s}));
+        QCOMPARE(row, (QStringList{u"K01"_s, u"华南商贸"_s, u"HNSM"_s, u"150.00"_s, u"40.00"_s, u"110.00"_s}));
+        w->cbbDWID->hidePopup();
+        delete w;
+    }
+
+    // Loss and surplus reports keep no total of their own: their lists show what their lines
+    // amount to.
+    void lossAndSurplusListsShowLineTotals()
+    {
+        MessageRecorder rec;
+        fx.stockIn(fx.goodsA, fx.main, 10, 55);
+        StockFixture::save(DJLB::Loss, {fx.line(DJLB::Loss, fx.goodsA, fx.main, 2)});
+        StockFixture::save(DJLB::Surplus, {fx.line(DJLB::Surplus, fx.goodsB, fx.main, 4, 2.5)});
+        QCOMPARE(num(u"SELECT COALESCE(SUM(JE),0) FROM DJ WHERE DJLB IN (13,14)"_s), 0.0);
+        for (const auto &[cls, total] : {std::pair{u"TfrmBSDCX"_s, u"11.00"_s}, {u"TfrmBYDCX"_s, u"10.00"_s}}) {
+            std::unique_ptr<QWidget> w(CreateRegisteredWindow(cls, nullptr));
+            auto *list = qobject_cast<ReportWindow *>(w.get());
+            QVERIFY(list);
+            QCOMPARE(footer(list, u"JE"_s), total);
+            QCOMPARE(gridValues(list, u"JE"_s), QStringList{total});
+        }
     }
 
     // A loss and a surplus report opened filled, as another window hands them over: the lines

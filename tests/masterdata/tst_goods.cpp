@@ -155,6 +155,29 @@ private slots:
         QCOMPARE(count(u"SELECT COUNT(*) FROM DDW"_s), 3);
     }
 
+    // A price the column cannot hold is refused in the dialog, naming the grid row, with the
+    // cell focused; nothing is written.
+    void priceMustFitItsColumn()
+    {
+        ui::MessageRecorder msgs;
+        TfrmHP w;
+        QString focused;
+        steps << [&](QDialog *d) {
+            auto *dlg = static_cast<TfrmHPZJ *>(d);
+            box(dlg, u"dbdtHPMC"_s)->setText(u"新货品"_s);
+            fillSlots(dlg, {{u"个"_s, {}, {}}, {u"盒"_s, u"12"_s, {}}});
+            typeCell(dlg->cxGrid1, 1, u"LSJ"_s, u"1000000000000000"_s);
+            dlg->btnQD->click();
+            const QModelIndex at = dlg->cxGrid1->view()->currentIndex();
+            focused = u"%1 %2"_s.arg(at.row()).arg(dlg->cxGrid1->model()->columns().value(at.column()).field);
+            return int(QDialog::Rejected);
+        };
+        w.btnAdd->click();
+        QCOMPARE(msgs.texts(), QStringList{u"第2行，零售价超出范围"_s});
+        QCOMPARE(focused, u"1 LSJ"_s);
+        QCOMPARE(count(u"SELECT COUNT(*) FROM HP"_s), 0);
+    }
+
     // A good save writes the goods row and its three slots; the explanation follows the grid.
     void saveWithSlots()
     {

@@ -108,6 +108,10 @@ private slots:
         QTest::newRow("no code") << u"  "_s << u"南仓"_s << u"仓库编号不能为空值"_s << u"dbdtCKBH"_s;
         QTest::newRow("no name") << u"00009"_s << u" "_s << u"仓库名称不能为空值"_s << u"dbdtCKMC"_s;
         QTest::newRow("code taken") << u"00001"_s << u"南仓"_s << kDuplicateOrInvalid << QString();
+        // What the column cannot hold, refused the same on every engine.
+        QTest::newRow("name too long") << u"00009"_s << u"仓"_s.repeated(256) << u"仓库名称超过255个字符"_s << u"dbdtCKMC"_s;
+        // pasted: typing drops control characters, pasting does not
+        QTest::newRow("control character") << u"仓"_s + QChar(0x0b) + u"09"_s << u"南仓"_s << u"仓库编号含有控制字符"_s << u"dbdtCKBH"_s;
     }
     void badInputIsRefused()
     {

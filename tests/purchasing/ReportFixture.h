@@ -132,6 +132,30 @@ inline ReportBook makeReportBook()
     return b;
 }
 
+// A sale with 13 % VAT on `day`, from the branch warehouse, of two lines: 10 螺丝 at 10 (100 before
+// tax, 113 with it) that cost exactly 100, and 2 电钻 at 50 (100, 113) that cost 60. Taken out of
+// the book again when it goes out of scope, so the book stays as described above.
+struct TaxedSaleAtCost {
+    qint64 id = 0;
+
+    bool make(const ReportBook &b, const QDate &day)
+    {
+        Document d = reportDoc(DJLB::Sale, b.c1, b.branch, day,
+                               {goodsLine(DJLB::Sale, b.goodsB, b.branch, 10, 10, b.ge, 13),
+                                goodsLine(DJLB::Sale, b.goodsA, b.branch, 2, 50, b.ge, 13)});
+        id = saveNew(d);
+        // The store costs the lines from stock; the costs here are those of the description.
+        return id > 0 && ExecSQLText(u"UPDATE DJL SET CBJE=100 WHERE ID=?"_s, {d.lines.at(0).ID})
+               && ExecSQLText(u"UPDATE DJL SET CBJE=60 WHERE ID=?"_s, {d.lines.at(1).ID});
+    }
+
+    ~TaxedSaleAtCost()
+    {
+        if (id > 0 && DocumentStore::unaudit(id).ok())
+            DocumentStore::remove(id);
+    }
+};
+
 // The suite's database, made once, with the book written into it as operator 1.
 inline bool openReportBook(TestDatabase &db, ReportBook &book)
 {

@@ -3,6 +3,7 @@
 // back, the lines the host makes of the ticked ones, and the save refusing a source that no
 // longer stands.
 #include "PurchaseFixture.h"
+#include "DateRangeRows.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
 
@@ -146,6 +147,61 @@ private slots:
         QVERIFY2(w->btnSaveClick(), qPrintable(rec.texts().join(u'|')));
         QCOMPARE(counter("SHSL", orderLine(0)), 10.0);
         QCOMPARE(counter("SHSL", orderLine(1)), 5.0);
+        w->close();
+    }
+
+    // The chooser's date range holds its first and its last day: the order, dated 40 days back,
+    // is offered by a range of its day alone, by one beginning on it and by one ending on it,
+    // and by none a day short of it.
+    void dateRangeHoldsBothEnds_data()
+    {
+        addDateRangeColumns();
+        addDateRangeRows();
+    }
+    void dateRangeHoldsBothEnds()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, found);
+        MessageRecorder rec;
+        const QDate day = QDate::currentDate().addDays(-40);
+        QVERIFY(ExecSQLText(u"UPDATE DJ SET DJRQ=? WHERE ID=?"_s, {day, order.header.ID}));
+        TfrmJHD *w = newReceipt();
+        bool asked = false;
+        choose(w, [&](SourceChooser *c) {
+            asked = true;
+            c->ckDJRQ->setChecked(true);
+            c->dtBegin->setDate(day.addDays(from));
+            c->dtEnd->setDate(day.addDays(to));
+            QVERIFY(c->btnCXClick());
+            QCOMPARE(c->cxGrid1->model()->rows(), found ? 1 : 0);
+            if (found)
+                QCOMPARE(c->cxGrid1->model()->value(0, u"DJBH"_s).toString(), order.header.DJBH);
+            c->reject();
+        });
+        QVERIFY(asked);
+        QCOMPARE(rec.texts(), QStringList());
+        w->close();
+    }
+
+    // The line ticked in the chooser is received in full by another receipt before 确定: nothing
+    // is left to take, so nothing is taken, not a line of 0.
+    void lineReceivedElsewhereBeforeConfirm()
+    {
+        MessageRecorder rec;
+        TfrmJHD *w = newReceipt();
+        bool asked = false;
+        choose(w, [&](SourceChooser *c) {
+            asked = true;
+            QCOMPARE(c->cxGrid2->model()->value(0, u"KSL"_s).toDouble(), 6.0);
+            tick(c->cxGrid2, 0);
+            fx.save(DJLB::PurchaseReceipt, {fx.line(fx.goodsA, 6, 12, 0.9, 13, orderLine(0))}, true);
+            c->btnOK->click();
+        });
+        QVERIFY(asked);
+        QCOMPARE(rec.texts(), QStringList{u"至少选择一条有效数据。"_s});
+        QCOMPARE(w->lines->model()->rows(), 0);
+        QCOMPARE(counter("SHSL", orderLine(0)), 10.0);
         w->close();
     }
 

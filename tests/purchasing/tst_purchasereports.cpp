@@ -2,6 +2,7 @@
 // gives, the number filter taken literally, the document a row opens (and the ones it must not),
 // the date order, and the navigation's windows.
 #include "ReportFixture.h"
+#include "DateRangeRows.h"
 #include "TestDb.h"
 
 #include "core/Database.h"
@@ -207,6 +208,34 @@ private slots:
         QCOMPARE(test::footer(w, u"DJRQ"_s), QString::number(rows.size()));
         QCOMPARE(test::footer(w, u"SL"_s), totalSL);
         QCOMPARE(test::footer(w, u"JE"_s), totalJE);
+    }
+
+    // A date range holds its first and its last day: last month's JH3 is found by a range of its
+    // day alone, by one beginning on it and by one ending on it, and by none a day short of it.
+    void dateRangeHoldsBothEnds_data()
+    {
+        test::addDateRangeColumns();  // days from JH3's day
+        QTest::addColumn<QString>("cls");
+        for (const QString &cls : {u"TfrmJHDCX"_s, u"TfrmJHDMX"_s})
+            test::addDateRangeRows(cls, [&](QTestData &row) { row << cls; });
+    }
+    void dateRangeHoldsBothEnds()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, found);
+        QFETCH(QString, cls);
+        MessageRecorder rec;
+        const QDate day = SqlScalar(u"SELECT DJRQ FROM DJ WHERE ID=?"_s, {book.id.value(u"JH3"_s)}).toDate();
+        QVERIFY(day.isValid());
+        std::unique_ptr<ReportWindow> w(cls == u"TfrmJHDMX"_s ? new TfrmJHDMX(nullptr, ReportArgs::CurrentMonth())
+                                                              : openList(cls));
+        w->cxCheckBox1->setChecked(true);
+        w->dtBegin->setDate(day.addDays(from));
+        w->dtEnd->setDate(day.addDays(to));
+        QVERIFY(w->btnCXClick());
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(test::gridValues(w.get(), u"DJBH"_s), found ? book.numbers({u"JH3"_s}) : QStringList());
     }
 
     void hiddenColumnsAndComputedColumns()

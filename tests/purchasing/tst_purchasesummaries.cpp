@@ -2,6 +2,7 @@
 // and per supplier, a receipt and its whole return netting to 0, and 明细 opening the line detail
 // of a row that adds up to it.
 #include "ReportFixture.h"
+#include "DateRangeRows.h"
 #include "TestDb.h"
 
 #include "core/Database.h"
@@ -17,6 +18,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -141,6 +143,27 @@ private slots:
         QVERIFY(g->model()->fieldIndex(u"SL"_s) < 0);
         // No audit box: the summary reads audited orders only.
         QVERIFY(!w->cbbSH);
+    }
+
+    // A date range holds its first and its last day: last month's receipt of one 电钻 (JH3) is
+    // summed by a range of its day alone, by one beginning on it and by one ending on it.
+    void dateRangeHoldsBothEnds_data()
+    {
+        test::addDateRangeColumns();  // days from JH3's day
+        test::addDateRangeRows();
+    }
+    void dateRangeHoldsBothEnds()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, found);
+        const QDate day = SqlScalar(u"SELECT DJRQ FROM DJ WHERE ID=?"_s, {book.id.value(u"JH3"_s)}).toDate();
+        QVERIFY(day.isValid());
+        std::unique_ptr<TfrmHPJHDHZ> w(new TfrmHPJHDHZ(nullptr));
+        w->dtBegin->setDate(day.addDays(from));
+        w->dtEnd->setDate(day.addDays(to));
+        showAll(w.get(), {u"SL"_s});
+        QCOMPARE(test::gridValues(w.get(), u"SL"_s), found ? QStringList{u"1"_s} : QStringList());
     }
 
     void detailOfAGoodsRowAddsUpToIt()

@@ -5,6 +5,7 @@
 
 #include "../core/AcctFixture.h"
 #include "core/CurrencyText.h"
+#include "core/DocumentStore.h"
 #include "core/DocPrintRows.h"
 #include "core/FileSave.h"
 #include "core/Rights.h"
@@ -28,8 +29,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -212,6 +215,7 @@ private slots:
         const PrintKind k = reinterpret_cast<KindFn>(kind)();
         const bool money = k.djlb == DJLB::PurchaseReceipt || k.djlb == DJLB::Sale;
         const Sample s = sample(k.djlb, 1, money ? 2 : 0);
+        QVERIFY(DocumentStore::audit(s.doc.header.ID).ok());  // so that it has its auditor
         QString t;
         for (const PrintDataset *ds : {&k.header, &k.lines, &k.partner}) {
             t += u"{{#%1}}"_s.arg(ds->name);
@@ -262,8 +266,8 @@ private slots:
         QTest::addColumn<QString>("paper");
         QTest::addColumn<int>("pages");
         QTest::addColumn<QString>("mediaBox");
-        QTest::newRow("A4") << QString() << 3 << u"595"_s;
-        QTest::newRow("241x140") << u"241x140"_s << 5 << u"683"_s;
+        QTest::newRow("A4") << QString() << 2 << u"595"_s;
+        QTest::newRow("241x140") << u"241x140"_s << 4 << u"683"_s;
     }
 
     void printAndPreviewToPdf()
@@ -309,6 +313,39 @@ private slots:
         QCOMPARE(previewPages, pages);
         QCOMPARE(pdfPages(saved), pages);
         QVERIFY(rec.records.isEmpty());
+    }
+
+    // A document saved as PDF is searchable: every printed character comes back as text, the
+    // number's digits after its letters, 金额 and the other characters the screen's CJK fonts
+    // draw with a radical's glyph; the audited document names its auditor.
+    void pdfTextIsSearchable()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+        QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils, installed by tools/setup.sh) is missing");
+        const Sample s = sample(DJLB::Sale, 2);
+        QVERIFY(DocumentStore::audit(s.doc.header.ID).ok());
+        copyTemplates();
+        const QString saved = db.home() + u"sale.pdf"_s;
+        SetModalRunner([&](QDialog *d) {
+            if (auto *p = qobject_cast<TfrmPreview *>(d)) {
+                p->ChoosePdfFile = [&](QWidget *, const QString &) { return saved; };
+                p->btnPDFClick();
+            }
+            return int(QDialog::Rejected);
+        });
+        MessageRecorder rec;
+        TfrmXSDDY(nullptr).XSDPrint(s.doc.header.ZDBH, u"2"_s);
+        QVERIFY2(rec.records.isEmpty(), qPrintable(rec.last()));
+        if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS"))
+            QFile::copy(saved, qEnvironmentVariable("KALMOR_SHOTS") + u"/sale.pdf"_s);
+        QProcess p;
+        p.start(pdftotext, {u"-enc"_s, u"UTF-8"_s, saved, u"-"_s});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(text.contains(s.doc.header.DJBH), qPrintable(text));
+        for (const QString &word : {u"金额合计"_s, u"宏达建材商行"_s, u"冲击电钻"_s, u"不锈钢螺丝"_s, u"审核：系统管理员"_s,
+                                    FormatFloat(kMoneyFormat, s.doc.header.JE)})
+            QVERIFY2(text.contains(word), qPrintable(word + u"\n"_s + text));
     }
 
     // The preview's paper choice lays the document out again on the chosen paper.

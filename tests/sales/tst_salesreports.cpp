@@ -100,6 +100,26 @@ private slots:
             QCOMPARE(partners->value(r, u"DWLB"_s).toInt(), 1);
     }
 
+    // The margin is taken before tax, as the cost is: goods sold at exactly their cost earn
+    // nothing, whatever VAT the customer paid on them.
+    void marginBeforeTax()
+    {
+        const QDate day = QDate::currentDate().addMonths(-3);
+        test::TaxedSaleAtCost sale;
+        QVERIFY(sale.make(book, day));
+        ReportArgs args;
+        args.tBegin = args.tEnd = day;
+        std::unique_ptr<TfrmXSDMX> w(new TfrmXSDMX(nullptr, args));
+        DataGrid *g = w->cxGrid1DBTableView1;
+        g->setColumnVisible(g->columnIndex(u"JSHJ"_s), true);
+        QVERIFY(w->btnCXClick());
+        QCOMPARE(test::gridValues(w.get(), u"JSHJ"_s), (QStringList{u"113.00"_s, u"113.00"_s}));
+        QCOMPARE(test::gridValues(w.get(), u"CBJE"_s), (QStringList{u"100.00"_s, u"60.00"_s}));
+        QCOMPARE(test::gridValues(w.get(), u"XSML"_s), (QStringList{u"0.00"_s, u"40.00"_s}));
+        QCOMPARE(test::gridValues(w.get(), u"XSMLL"_s), (QStringList{u"0"_s, u"40"_s}));
+        QCOMPARE(test::footer(w.get(), u"XSML"_s), u"40.00"_s);
+    }
+
     void orderLinesAndCustomerPicker()
     {
         QVariantMap asked;

@@ -20,6 +20,8 @@
 #include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -126,6 +128,24 @@ private slots:
         QCOMPARE(test::footer(w.get(), u"XSML"_s), totals.at(2));
     }
 
+    // The margin and its rate before tax, as the cost is: the goods sold at exactly their cost
+    // earn nothing, the others 40 on 100 (the customer paid 113 for each).
+    void marginBeforeTax()
+    {
+        const QDate day = QDate::currentDate().addMonths(-3);
+        test::TaxedSaleAtCost sale;
+        QVERIFY(sale.make(book, day));
+        std::unique_ptr<TfrmHPXSDHZ> w(new TfrmHPXSDHZ(nullptr));
+        w->dtBegin->setDate(day);
+        w->dtEnd->setDate(day);
+        show(w.get(), {u"JSHJ"_s});
+        QCOMPARE(test::gridValues(w.get(), u"HPMC"_s), (QStringList{u"电钻"_s, u"螺丝"_s}));
+        QCOMPARE(test::gridValues(w.get(), u"JSHJ"_s), (QStringList{u"113.00"_s, u"113.00"_s}));
+        QCOMPARE(test::gridValues(w.get(), u"XSML"_s), (QStringList{u"40.00"_s, u"0.00"_s}));
+        QCOMPARE(test::gridValues(w.get(), u"XSMLL"_s), (QStringList{u"40"_s, u"0"_s}));
+        QCOMPARE(test::footer(w.get(), u"XSML"_s), u"40.00"_s);
+    }
+
     void saleAndItsReturnNetToZero()
     {
         // Sun's customer summary over Sun's documents: one row of zeros, footers 0, no averages.
@@ -186,6 +206,60 @@ private slots:
         QVERIFY(frmXTDMX->btnCXClick());
         QCOMPARE(test::gridValues(frmXTDMX, u"DJBH"_s), book.numbers({u"E3R"_s}));
         QCOMPARE(rec.texts(), QStringList());
+    }
+
+    // The audit state box: only audited documents count, so "未审" finds nothing; its item goes
+    // on to 明细, whose return lines are audited or not as it says.
+    void employeePerformanceAuditState()
+    {
+        MessageRecorder rec;
+        Document open = test::reportDoc(6, book.c2, book.main, QDate::currentDate(),
+                                        {test::returnLineOf(book.id.value(u"E1B"_s), 6, 1)});
+        open.header.JBRID = e1;
+        QVERIFY(test::addReportDoc(book, u"E1U"_s, open, false));
+        std::unique_ptr<QWidget> owner(CreateRegisteredWindow(u"TfrmZYYJTJ"_s, nullptr));
+        auto *w = qobject_cast<ReportWindow *>(owner.get());
+        QVERIFY(w && w->cbbSH);
+        QCOMPARE(w->cbbSH->currentText(), QString());
+        w->cbbSH->setCurrentIndex(w->cbbSH->findText(u"未审"_s));
+        QVERIFY(w->btnCXClick());
+        QCOMPARE(w->cxGrid1DBTableView1->model()->rows(), 0);
+        w->cbbSH->setCurrentIndex(w->cbbSH->findText(u"已审"_s));
+        QVERIFY(w->btnCXClick());
+        QCOMPARE(test::gridValues(w, u"THJE"_s).value(1), u"20.00"_s);  // Li's audited return alone
+
+        w->cxGrid1DBTableView1->setCurrentRow(1);
+        QTest::mouseClick(w->btnMX, Qt::LeftButton);
+        QVERIFY(frmXTDMX);
+        QCOMPARE(frmXTDMX->filters().iSH, 0);
+        QCOMPARE(frmXTDMX->cbbSH->currentText(), u"已审"_s);
+        QCOMPARE(test::gridValues(frmXTDMX, u"DJBH"_s), book.numbers({u"E1R"_s}));
+        // Without an audit state, the return lines of Li's unaudited return too.
+        w->cbbSH->setCurrentIndex(0);
+        QVERIFY(w->btnCXClick());
+        w->cxGrid1DBTableView1->setCurrentRow(1);
+        QTest::mouseClick(w->btnMX, Qt::LeftButton);
+        QCOMPARE(frmXTDMX->filters().iSH, -1);
+        QCOMPARE(test::gridValues(frmXTDMX, u"DJBH"_s), book.numbers({u"E1R"_s, u"E1U"_s}));
+        QCOMPARE(rec.texts(), QStringList());
+    }
+
+    // The partner summaries show the amount; the amount with tax is there for 配置 to show.
+    void partnerSummaryColumns_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::newRow("客户销售汇总表") << u"TfrmKHXSDHZ"_s;
+        QTest::newRow("供应商进货汇总表") << u"TfrmGYSJHDHZ"_s;
+    }
+    void partnerSummaryColumns()
+    {
+        QFETCH(QString, cls);
+        std::unique_ptr<QWidget> owner(CreateRegisteredWindow(cls, nullptr));
+        auto *w = qobject_cast<ReportWindow *>(owner.get());
+        QVERIFY(w);
+        DataGrid *g = w->cxGrid1DBTableView1;
+        QVERIFY(g->isColumnVisible(g->columnIndex(u"JE"_s)));
+        QVERIFY(!g->isColumnVisible(g->columnIndex(u"JSHJ"_s)));
     }
 
     void detailOfAnOrderGoodsRow()

@@ -184,8 +184,13 @@ private slots:
         DataGrid *g = w->lines->grid();
         const int goods = g->columnIndex(u"cxGrid1DBTableView1HPBH"_s);
         QVERIFY(!(g->model()->flags(g->model()->index(0, goods)) & Qt::ItemIsEditable));
+        QVERIFY(!(g->model()->flags(g->model()->index(0, g->columnIndex(u"DWID"_s))) & Qt::ItemIsEditable));
         QVERIFY(!w->lines->removeLine(0));
         QCOMPARE(rec.last(), u"该行货品已经被销售单选用，不能删除。"_s);
+        // Nothing was delivered yet, but the line keeps the 2 the sale took.
+        typeCell(g, 0, u"SL"_s, u"1"_s);
+        QCOMPARE(rec.last(), u"该操作将造成货品['电钻']原单数量[1]小于收货数量[2],不能继续。"_s);
+        QCOMPARE(g->model()->value(0, u"SL"_s).toDouble(), 10.0);
         QVERIFY(w->lines->removeLine(1));
         w->cbbDWID->setFocus();  // told once the window is active and the box has the focus
         QTRY_COMPARE(rec.last(), u"当前单据已被销售单据选中，不能修改客户。"_s);

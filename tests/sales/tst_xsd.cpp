@@ -1,10 +1,13 @@
 // The sale window driven as the operator drives it: a sale typed and audited at the average cost
 // of the moment, the negative-stock check, a settled sale's refusals and those of a sale a return
-// was made from, and the three sales windows registered for the navigation.
+// was made from, the lines of a receipt or sale a return not yet audited took, and the three sales
+// windows registered for the navigation.
 #include "SalesFixture.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
 
+#include "core/DocumentStore.h"
+#include "purchasing/RegisterPurchasing.h"
 #include "sales/RegisterSales.h"
 #include "sales/uXDD.h"
 #include "sales/uXSD.h"
@@ -56,6 +59,7 @@ private slots:
     void initTestCase()
     {
         KALMOR_REQUIRE_ENGINE();
+        RegisterPurchasingWindows();
         RegisterSalesWindows();
     }
 
@@ -246,6 +250,77 @@ private slots:
         }
         QCOMPARE(rec.last(), message);
         QCOMPARE(snapshot(), before);
+        w->close();
+    }
+
+    // A return not yet audited took 3 of the first line (10 电钻) of an audited receipt or sale.
+    // Its returned quantity counts audited returns only, so it tells nothing: the line keeps its
+    // place, goods, unit and at least those 3, in the grid and when 选单 would replace the lines,
+    // so that the return still stands on it; the other line may go.
+    void lineTakenByAnUnauditedReturn_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");  // empty: allowed
+        for (const QString &window : {u"TfrmJHD"_s, u"TfrmXSD"_s}) {
+            auto row = [&](const char *name) -> QTestData & {
+                return QTest::addRow("%s: %s", qPrintable(window), name) << window;
+            };
+            row("delete the line") << u"delete"_s << u"该行货品已经被退货单选用，不能删除。"_s;
+            row("选单 in place of the lines") << u"choose"_s << u"该行货品已经被退货单选用，不能删除。"_s;
+            row("quantity below what was taken")
+                << u"type 2"_s << u"该操作将造成货品['电钻']原单数量[2]小于退货数量[3],不能继续。"_s;
+            row("quantity down to what was taken") << u"type 3"_s << QString();
+        }
+    }
+    void lineTakenByAnUnauditedReturn()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        MessageRecorder rec;
+        const bool sales = window == u"TfrmXSD"_s;
+        const Document source =
+            fx.save(sales ? DJLB::Sale : DJLB::PurchaseReceipt, {fx.line(fx.goodsA, 10, 20), fx.line(fx.goodsB, 4, 3)}, true);
+        // An order with a line open, for 选单 to offer.
+        fx.save(sales ? DJLB::SalesOrder : DJLB::PurchaseOrder, {fx.line(fx.goodsB, 2, 3)}, true);
+        const qint64 taken = source.lines.at(0).ID;
+        const Document ret =
+            fx.save(sales ? DJLB::SalesReturn : DJLB::PurchaseReturn, {fx.line(fx.goodsA, 3, 20, 1, 0, taken)}, false);
+        auto *w = qobject_cast<DocumentWindow *>(CreateDocumentWindow(window, nullptr, source.header.DJBH));
+        QVERIFY(w);
+        w->show();
+        QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+        QCOMPARE(w->state(), DocState::Edit);
+        DataGrid *g = w->lines->grid();
+        auto editable = [g](int row, const QString &column) {
+            return bool(g->model()->flags(g->model()->index(row, g->columnIndex(column))) & Qt::ItemIsEditable);
+        };
+        for (const QString &column : {u"cxGrid1DBTableView1HPBH"_s, u"DWID"_s}) {
+            QVERIFY2(!editable(0, column), qPrintable(column));
+            QVERIFY2(editable(1, column), qPrintable(column));
+        }
+        QVERIFY(!w->lines->typeValue(0, u"DWID"_s, fx.xiang));
+        if (action == u"delete"_s)
+            QVERIFY(!w->lines->removeLine(0));
+        else if (action == u"choose"_s)
+            choose(w, takeAll());
+        else
+            typeCell(g, 0, u"SL"_s, action.mid(5));
+        if (message.isEmpty())
+            QCOMPARE(rec.texts(), QStringList());
+        else
+            QCOMPARE(rec.last(), message);
+        QCOMPARE(g->model()->rows(), 2);
+        QCOMPARE(g->model()->value(0, u"SL"_s).toDouble(), message.isEmpty() ? 3.0 : 10.0);
+        QCOMPARE(g->model()->value(0, u"DWID"_s).toLongLong(), fx.ge);
+        QVERIFY(w->lines->removeLine(1));
+        QVERIFY2(w->btnSaveClick(), qPrintable(rec.texts().join(u'|')));
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=?"_s, {source.header.ZDBH}), 1.0);
+        QCOMPARE(num(u"SELECT SL FROM DJL WHERE ID=?"_s, {taken}), message.isEmpty() ? 3.0 : 10.0);
+        // The return can be audited against the line it took.
+        QVERIFY(DocumentStore::audit(ret.header.ID).ok());
+        QCOMPARE(num(u"SELECT THSL FROM DJL WHERE ID=?"_s, {taken}), 3.0);
         w->close();
     }
 

@@ -91,6 +91,7 @@ private slots:
         typeBox(r->cbbDWID, u"西北百货"_s);
         QCOMPARE(m->rows(), 1);
         QCOMPARE(m->value(0, u"YDID"_s).toLongLong(), 0);
+        rec.answers = {MsgResult::No};  // this return is not saved
         r->close();
 
         r = returnFrom(w);
@@ -198,11 +199,13 @@ private slots:
         const qint64 saleLine = sale.lines.at(0).ID;
         const Document earlier = fx.save(DJLB::SalesReturn, {fx.line(fx.goodsA, 3, 20, 1, 0, saleLine)}, true);
         TfrmXSD *w = showNew<TfrmXSD>(sale.header.DJBH);
+        QString said;  // the refusal, before the window closes
         if (action == u"settled"_s) {
             fx.settle(earlier.header.ID, -10);
             TfrmXTD *r = showNew<TfrmXTD>(earlier.header.DJBH);
             QTest::mouseClick(r->btnDelete, Qt::LeftButton);
             QCOMPARE(r->state(), DocState::Browse);
+            said = rec.last();
             r->close();
         } else {
             TfrmXTD *r = returnFrom(w);
@@ -221,9 +224,11 @@ private slots:
                 QVERIFY(!r->btnSaveClick());
                 QCOMPARE(r->state(), DocState::Insert);
             }
+            said = rec.last();
+            rec.answers = {MsgResult::No};  // the unsaved return is dropped when it closes
             r->close();
         }
-        QCOMPARE(rec.last(), message);
+        QCOMPARE(said, message);
         QCOMPARE(thsl(saleLine), action == u"save"_s ? 5.0 : 3.0);
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE DJLB=6"_s), action == u"save"_s ? 2.0 : 1.0);
         w->close();

@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/SqlScript.h"
+#include "ui/Messages.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -136,7 +137,39 @@ int g_counter = 0;
 
 }  // namespace
 
-TestDatabase::TestDatabase() = default;
+namespace {
+
+// Offscreen, a message box nobody answers waits for ever. Outside a recorder's scope (a window
+// closed in a cleanup) a message is logged instead, and a question answered the way that
+// changes nothing: No, or Cancel.
+class UnansweredMessages : public ui::MessageService {
+public:
+    ui::MsgResult show(QWidget *, const QString &text, const QString &, ui::MsgIcon, ui::MsgButtons buttons) override
+    {
+        qWarning().noquote() << "message outside a recorder:" << text;
+        switch (buttons) {
+        case ui::MsgButtons::Ok: return ui::MsgResult::Ok;
+        case ui::MsgButtons::OkCancel: return ui::MsgResult::Cancel;
+        default: return ui::MsgResult::No;
+        }
+    }
+    void showErrorList(QWidget *, const QStringList &lines) override
+    {
+        qWarning().noquote() << "error list outside a recorder:" << lines;
+    }
+};
+
+}  // namespace
+
+TestDatabase::TestDatabase()
+{
+    static UnansweredMessages unanswered;
+    static const bool installed = [] {
+        ui::SetMessageService(&unanswered);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 TestDatabase::~TestDatabase() { drop(); }
 
 bool TestDatabase::isPostgres() { return qEnvironmentVariable("KALMOR_TEST_ENGINE") == QLatin1String("pg"); }

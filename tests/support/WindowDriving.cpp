@@ -5,6 +5,8 @@
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
 #include "ui/LookupEdit.h"
+#include "ui/MdiHost.h"
+#include "ui/Messages.h"
 #include "ui/Modal.h"
 #include "ui/SourceChooser.h"
 
@@ -12,6 +14,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QtTest>
 
@@ -85,6 +88,41 @@ std::function<void(ui::SourceChooser *)> takeAll(bool append)
         c->ckZJXD->setChecked(append);
         c->btnOK->click();
     };
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+MdiFrame::MdiFrame() : m_area(new QMdiArea)
+{
+    m_area->setViewMode(QMdiArea::TabbedView);
+    m_area->resize(1200, 800);
+    ui::SetMdiArea(m_area);
+    m_area->show();
+    activate();
+}
+
+MdiFrame::~MdiFrame()
+{
+    ui::MessageRecorder rec;
+    rec.defaultAnswer = ui::MsgResult::No;
+    m_area->closeAllSubWindows();
+    settle();
+    ui::SetMdiArea(nullptr);
+    delete m_area;
+}
+
+void MdiFrame::activate()
+{
+    settle();
+    m_area->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_area))
+        qWarning("the MDI area did not become active");
 }
 
 }  // namespace kalmor::test

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QMdiArea;
 class QWidget;
 
 namespace kalmor::ui {
@@ -46,5 +47,27 @@ void choose(ui::DocumentWindow *w, const std::function<void(ui::SourceChooser *)
 
 // An answer that ticks every offered document and confirms, with or without 追加选单.
 std::function<void(ui::SourceChooser *)> takeAll(bool append = false);
+
+// Lets the posted events run: queued closes, deferred deletes, the timers of 0 ms.
+void settle();
+
+// The frame's tabbed MDI area for the time of a test, active, so that windows open as tabs and
+// the focus moves as the operator moves it; what is still open when it goes closes, unsaved
+// documents dropped (否).
+class MdiFrame {
+public:
+    MdiFrame();
+    ~MdiFrame();
+    MdiFrame(const MdiFrame &) = delete;
+    MdiFrame &operator=(const MdiFrame &) = delete;
+
+    QMdiArea *area() const { return m_area; }
+    // The area active again: the offscreen platform hands the activation to a drop-down list
+    // shown meanwhile, which a window manager would not.
+    void activate();
+
+private:
+    QMdiArea *m_area;
+};
 
 }  // namespace kalmor::test
