@@ -6,6 +6,7 @@
 #include "core/SqlScript.h"
 
 #include <QFile>
+#include <cstdio>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -17,6 +18,23 @@ struct BenchDb {
     QString server = QStringLiteral("127.0.0.1:5432:postgres");  // HOST:PORT:USER
     QString dbName = QStringLiteral("kalmor_bench");
 };
+
+// The value of --engine: "sqlite", or "pg" / "postgresql" for a PostgreSQL server; anything else
+// is refused with a message (false), rather than quietly writing a SQLite file.
+inline bool ParseEngineArg(const QString &value, BenchDb &db)
+{
+    const QString v = value.trimmed().toLower();
+    if (v == QLatin1String("sqlite")) {
+        db.pg = false;
+        return true;
+    }
+    if (v == QLatin1String("pg") || v == QLatin1String("postgresql")) {
+        db.pg = true;
+        return true;
+    }
+    std::fprintf(stderr, "--engine takes sqlite, pg or postgresql, not \"%s\"\n", qPrintable(value));
+    return false;
+}
 
 inline ConnectionSettings PgSettings(const BenchDb &o)
 {

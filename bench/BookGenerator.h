@@ -5,6 +5,7 @@
 // database behind for inspection.
 #include "core/Database.h"
 #include "core/DocNumbers.h"
+#include "core/DocChecks.h"
 #include "core/DocumentStore.h"
 #include "core/Money.h"
 #include "core/OrderExecution.h"
@@ -110,9 +111,10 @@ public:
         l.SHE = Round4(l.ZHJE * l.SHL / 100);
         l.JSHJ = Round4(l.ZHJE * (1 + l.SHL / 100));
         const bool incoming = StockSign(djlb) > 0 && djlb != 6;
-        // The store costs the lines leaving stock itself when it applies them; rows written
-        // without it (the bulk book) take the last incoming price as their average.
-        l.CBJE = Round2(incoming ? *l.JE : cachedAvg(g, wh) * qty * u.second);
+        // The store sets every cost itself (a line coming in costs its discounted amount, the
+        // others are costed from stock); rows written without it (the bulk book) take the
+        // discounted amount, or the last incoming price as their average.
+        l.CBJE = Round2(incoming ? l.ZHJE : cachedAvg(g, wh) * qty * u.second);
         return l;
     }
 
@@ -130,8 +132,8 @@ public:
         const qint64 wh = pickOf(warehouses);
         for (int i = 0; i < lines; ++i) {
             DocLine l = line(djlb, pickOf(goods), wh, rnd(1, 40));
-            if (djlb == 9)
-                l.CKID2 = pickOf(warehouses);
+            if (djlb == 9)  // to another warehouse, as the window allows
+                l.CKID2 = warehouses[(warehouses.indexOf(wh) + rnd(1, int(warehouses.size()) - 1)) % warehouses.size()];
             d.lines << l;
         }
         return d;
@@ -212,7 +214,11 @@ public:
                 l.GUID.clear();
                 l.YDID = src->lines.first().ID;
                 l.DJLB = d.header.DJLB;
-                l.SL = std::max(1.0, std::floor(l.sl() / 3));
+                // No more than the source line still lets return, as the window allows.
+                const double open = ReturnableQty(l.YDID, QString()).value_or(0);
+                if (open <= 0)
+                    continue;
+                l.SL = std::min(open, std::max(1.0, std::floor(l.sl() / 3)));
                 l.JE = Round4(l.sl() * l.DJ);
                 l.ZHJE = Round4(*l.JE * l.zk());
                 l.JSHJ = Round4(l.ZHJE * (1 + l.SHL / 100));

@@ -2,7 +2,7 @@
 // The command line and the book of the benchmarks that measure windows on a large bulk book
 // (bench_reports, bench_chooser):
 //
-//   [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
+//   [--engine sqlite|pg|postgresql] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //   [--lines N] [--years N] [--reuse] [google benchmark options]
 //
 // The book (about N document lines, default 1,000,000, over --years years up to today) is
@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace kalmor::bench {
@@ -52,7 +53,11 @@ inline BulkBookArgs ParseBulkBookArgs(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const QString o = QString::fromLocal8Bit(argv[i]);
         const QString v = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
-        if (o == QLatin1String("--engine")) a.db.pg = v == QLatin1String("pg"), ++i;
+        if (o == QLatin1String("--engine")) {
+            if (!ParseEngineArg(v, a.db))
+                std::exit(2);
+            ++i;
+        }
         else if (o == QLatin1String("--file")) a.db.file = v, ++i;
         else if (o == QLatin1String("--pg")) a.db.server = v, a.db.pg = true, ++i;
         else if (o == QLatin1String("--db")) a.db.dbName = v, ++i;

@@ -5,7 +5,7 @@
 // floor; for the sale that includes reading the stock rows its cost comes from), and prints the
 // ratio.
 //
-//   bench_books [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
+//   bench_books [--engine sqlite|pg|postgresql] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //               [--goods N] [--partners N] [--docs N] [--years N] [--reuse] [google benchmark options]
 //   bench_books ... --workstations 1,4,8 [--seconds S]
 //
@@ -218,6 +218,14 @@ public:
 
 int intArg(const QString &v, int fallback) { return v.isEmpty() ? fallback : v.toInt(); }
 
+const char kUsage[] =
+    "bench_books [--engine sqlite|pg|postgresql] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]\n"
+    "            [--goods N] [--partners N] [--docs N] [--years N] [--seed N] [--reuse]\n"
+    "            [--workstations 1,4,8 [--seconds S]] [google benchmark options]\n"
+    "Generates a book through the document store (SQLite: PATH, default bench-books.db; PostgreSQL:\n"
+    "database NAME, default kalmor_bench, made anew) and measures save-and-audit of 20-line\n"
+    "documents, or with --workstations that many workstations saving at once.\n";
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -235,8 +243,15 @@ int main(int argc, char **argv)
         const QString v = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
         if (a == "--engine"_L1 || a == "--file"_L1 || a == "--pg"_L1 || a == "--db"_L1)
             dbArgs << a << v;
-        if (a == "--engine"_L1) o.db.pg = v == "pg"_L1, ++i;
-        else if (a == "--file"_L1) o.db.file = v, ++i;
+        if (a == "--help"_L1 || a == "-h"_L1) {
+            std::printf("%s", kUsage);
+            return 0;
+        }
+        if (a == "--engine"_L1) {
+            if (!ParseEngineArg(v, o.db))
+                return 2;
+            ++i;
+        } else if (a == "--file"_L1) o.db.file = v, ++i;
         else if (a == "--pg"_L1) o.db.server = v, o.db.pg = true, ++i;
         else if (a == "--db"_L1) o.db.dbName = v, ++i;
         else if (a == "--workstations"_L1) {

@@ -5,6 +5,7 @@
 #include "core/MessageHook.h"
 #include "core/Schema.h"
 #include "core/SchemaKeys.h"
+#include "core/SchemaUpgrade.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -87,7 +88,8 @@ bool hasExpectedSchema(QSqlDatabase &db)
     for (const TableDef &t : SchemaTables()) {
         QStringList cols;
         for (const ColumnDef &c : t.columns)
-            cols << ColumnSql(c.name);
+            if (!AddedLater(t.name, c.name))  // added at start-up to an older database
+                cols << ColumnSql(c.name);
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1=0").arg(cols.join(QLatin1Char(',')), t.name))) {
             qWarning().noquote() << "table" << t.name << "does not match:" << q.lastError().text();
@@ -168,6 +170,7 @@ bool OpenDatabase(const ConnectionSettings &cs)
     g_doomed = false;
     g_clashed = false;
     // Keys an older database lacks are added now; duplicates that stand in their way are named.
+    EnsureCostColumns(cs.engine);
     const QString missing = EnsureSchemaKeys(cs.engine);
     if (!missing.isEmpty())
         ShowCoreMessage(missing);

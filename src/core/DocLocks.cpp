@@ -29,16 +29,10 @@ bool addLineDocuments(LockSet &locks, const QList<qint64> &lineIds)
     return ok;
 }
 
-// Whether a line reads the stock row it moves (costed from it, checked against it, revalued)
-// rather than only adding to it at its own cost.
-bool readsStock(int line)
-{
-    return StockSign(line) < 0 || line == DJLB::PriceAdjust || LineRulesFor(line).cost == LineCost::FromStock;
-}
 
 }  // namespace
 
-bool AddDocumentLocks(LockSet &locks, const Document &doc, bool reversing)
+bool AddDocumentLocks(LockSet &locks, const Document &doc, [[maybe_unused]] bool reversing)
 {
     if (!ActionLocksNeeded())
         return true;
@@ -56,9 +50,11 @@ bool AddDocumentLocks(LockSet &locks, const Document &doc, bool reversing)
         }
         const int line = l.DJLB != 0 ? l.DJLB : h.DJLB;
         if (StockSign(line) != 0 || line == DJLB::PriceAdjust) {
-            locks.stock(l.CKID, l.HPID, reversing || readsStock(line));
+            // Every line reads the rows it moves: going out it is costed from them, coming in
+            // below zero it fills the shortage, and what it moves by follows what they hold.
+            locks.stock(l.CKID, l.HPID, true);
             if (line == DJLB::Transfer)
-                locks.stock(l.CKID2, l.HPID, reversing);  // brought in at the cost taken out
+                locks.stock(l.CKID2, l.HPID, true);
         }
         goods = goods || l.HPID != 0;
         warehouses = warehouses || l.CKID != 0 || l.CKID2 != 0;

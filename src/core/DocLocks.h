@@ -19,7 +19,8 @@
 namespace kalmor {
 
 // Adds the document's locks to the set; `reversing`: the action takes back what the document
-// posted (its stored state, when stored audited). False when the look-up of the source
+// posted (its stored state, when stored audited; every stock row a document moves is locked
+// exclusively either way, the moves depending on what the rows hold). False when the look-up of the source
 // documents failed (message shown). Nothing is read on SQLite, which needs no locks.
 bool AddDocumentLocks(LockSet &locks, const Document &doc, bool reversing);
 

@@ -7,6 +7,9 @@
 #include "core/Settlement.h"
 #include "core/StockCount.h"
 #include "core/StockDocChecks.h"
+#include "core/Sql.h"
+
+#include <QSqlRecord>
 
 #include <QSet>
 
@@ -63,6 +66,34 @@ bool DocLinesTaken(int djlb, qint64 id, bool *ok)
     return found;
 }
 
+Refusal RefuseTakenLineDropped(const Document &doc)
+{
+    const int djlb = doc.header.DJLB;
+    if (doc.header.ID == 0 || (!isSource(djlb) && !isOrder(djlb)))
+        return Refusal();
+    QList<qint64> kept;
+    for (const DocLine &l : doc.lines)
+        kept << l.ID;
+    bool ok = false;
+    // Tracking rows and settlement lines keep a header ID in YDID, which may equal a line ID:
+    // they are no lines.
+    const QList<QSqlRecord> taken = SqlRecords(
+        u"SELECT DISTINCT S.ID FROM DJL S JOIN DJ H ON H.ZDBH=S.ZDBH AND H.ID=? JOIN DJL T ON T.YDID=S.ID "
+        "AND T.ZDBH IS NOT NULL AND T.DJLB NOT IN (15,16) AND T.ZDBH<>S.ZDBH ORDER BY S.ID"_s,
+        {doc.header.ID}, &ok);
+    if (!ok)
+        return Refusal::failure();
+    for (const QSqlRecord &r : taken) {
+        if (kept.contains(r.value(0).toLongLong()))
+            continue;
+        const QString text = djlb == DJLB::PurchaseOrder ? u"该行货品已经被进货单选用，不能删除。"_s
+                             : djlb == DJLB::SalesOrder  ? u"该行货品已经被销售单选用，不能删除。"_s
+                                                         : u"该行货品已经被退货单选用，不能删除。"_s;
+        return Refusal::message(text);
+    }
+    return Refusal();
+}
+
 Refusal RefuseModify(int djlb, qint64 id)
 {
     if (!tradeSettles(djlb) || id == 0)
@@ -111,25 +142,40 @@ Refusal AuditQuantityChecks(const Document &doc)
     return Refusal();
 }
 
-bool InstallDocumentChecks(int djlb, const QString &missingPartner)
+QString MissingPartnerText(int djlb)
 {
-    static QSet<int> installed;
-    if (installed.contains(djlb))
-        return false;
-    installed.insert(djlb);
+    switch (djlb) {
+    case DJLB::PurchaseOrder: case DJLB::PurchaseReceipt: case DJLB::PurchaseReturn: case DJLB::Payment:
+        return u"供应商不能为空值"_s;
+    case DJLB::SalesOrder: case DJLB::Sale: case DJLB::SalesReturn:
+        return u"客户不能为空值"_s;
+    case DJLB::Receipt:
+        return u"客户名称不能为空值"_s;
+    case DJLB::OtherIncome: case DJLB::GeneralExpense:
+        return u"供往来单位不能为空值"_s;
+    default:
+        return QString();
+    }
+}
+
+namespace {
+
+// The checks of one category (see InstallStoreChecks).
+void installChecks(int djlb, const QString &missingPartner)
+{
     if (IsStockDoc(djlb)) {
         InstallStockDocChecks(djlb);  // nothing is built on them: their own checks say it all
         if (djlb == DJLB::Loss || djlb == DJLB::Surplus)
             InstallCountFollowUpChecks(djlb);  // one of each from a stock count
-        return true;
+        return;
     }
     if (djlb == DJLB::StockCount) {
         InstallStockCountChecks();  // it posts nothing: the counter, its lines, what was made of it
-        return true;
+        return;
     }
     if (djlb >= DJLB::Payment && djlb <= DJLB::GeneralExpense) {
         InstallMoneyDocChecks(djlb, missingPartner);  // nothing refuses their un-audit or delete
-        return true;
+        return;
     }
     DocumentStore::addCheck(djlb, StoreAction::Save, [djlb, missingPartner](const StoreContext &c) {
         if (!missingPartner.isEmpty() && c.doc.header.DWID == 0)
@@ -151,7 +197,14 @@ bool InstallDocumentChecks(int djlb, const QString &missingPartner)
                             [djlb](const StoreContext &c) { return RefuseAuditToggle(djlb, c.doc.header.ID); });
     DocumentStore::addCheck(djlb, StoreAction::Remove,
                             [djlb](const StoreContext &c) { return RefuseRemove(djlb, c.doc.header.ID); });
-    return true;
+}
+
+}  // namespace
+
+void InstallStoreChecks()
+{
+    for (int djlb = DJLB::PurchaseOrder; djlb <= DJLB::OpeningStock; ++djlb)
+        installChecks(djlb, MissingPartnerText(djlb));
 }
 
 }  // namespace kalmor

@@ -12,6 +12,11 @@ namespace kalmor {
 // categories: never. ok is false when the lookup failed.
 bool DocLinesTaken(int djlb, qint64 id, bool *ok = nullptr);
 
+// A save of a stored order, receipt or sale that drops a line a line of another document (audited
+// or not) was taken from: refused with the kind's own text ("该行货品已经被退货单选用，不能删除。"
+// for receipts and sales). The store runs it on every save, whoever asks.
+Refusal RefuseTakenLineDropped(const Document &doc);
+
 // Modifying a stored document: a payment or receipt settled it ("此单已付过款，不能进行修改。").
 Refusal RefuseModify(int djlb, qint64 id);
 // Deleting: settled, or lines of another document were taken from it.
@@ -24,13 +29,17 @@ Refusal RefuseAuditToggle(int djlb, qint64 id);
 // lines; orders, with the order setting on, not below their received quantity.
 Refusal AuditQuantityChecks(const Document &doc);
 
-// Installs the window's checks of a category in the store (once per category and process):
-// save needs the partner (missingPartner names it; empty when the kind has no partner),
-// complete lines and lines taken from sources that still stand (CheckSourceLines), refuses a
-// settled stored document, and runs the audit checks for an auditor; audit, un-audit and delete
-// run the refusals above. Payments, receipts, income and expenses get their own
-// (core/MoneyDocChecks.h). True when they were installed now (the
-// first window of the category), so that a kind adds its own checks once as well.
-bool InstallDocumentChecks(int djlb, const QString &missingPartner);
+// What a save without partner is refused with, by category ("供应商不能为空值" for purchases and
+// payments ...); empty for the kinds without a partner.
+QString MissingPartnerText(int djlb);
+
+// Installs the checks of every document category in the store. Save needs the partner
+// (MissingPartnerText), complete lines and lines taken from sources that still stand
+// (CheckSourceLines), refuses a settled stored document, and runs the audit checks for an
+// auditor; audit, un-audit and delete run the refusals above. Payments, receipts, income and
+// expenses get their own (core/MoneyDocChecks.h), stock documents theirs (core/StockDocChecks.h),
+// the stock count its own (core/StockCount.h). The document store calls it once, before its first
+// action, so that every path (windows, imports, tools) goes through the same checks.
+void InstallStoreChecks();
 
 }  // namespace kalmor

@@ -5,6 +5,7 @@
 #include "core/DocLocks.h"
 #include "core/DocMasterRefs.h"
 #include "core/DocNumbers.h"
+#include "core/DocRefusals.h"
 #include "core/DocRows.h"
 #include "core/LineRules.h"
 #include "core/MessageHook.h"
@@ -35,6 +36,38 @@ QHash<CheckKey, QList<StoreCheck>> &checks()
     return c;
 }
 
+// The checks of every category (core/DocRefusals.h), installed before the first action runs and
+// kept for the life of the process; clearChecks takes back only what was added besides.
+QHash<CheckKey, QList<StoreCheck>> &standardChecks()
+{
+    static QHash<CheckKey, QList<StoreCheck>> c;
+    return c;
+}
+bool g_installingStandard = false;
+
+void ensureStandardChecks()
+{
+    static bool installed = false;
+    if (std::exchange(installed, true))
+        return;
+    g_installingStandard = true;
+    InstallStoreChecks();
+    g_installingStandard = false;
+}
+
+Refusal runList(const QHash<CheckKey, QList<StoreCheck>> &list, const StoreContext &ctx)
+{
+    const auto it = list.constFind(CheckKey(ctx.doc.header.DJLB, int(ctx.action)));
+    if (it == list.constEnd())
+        return Refusal();
+    for (const StoreCheck &check : it.value()) {
+        const Refusal r = check(ctx);
+        if (r.refused())
+            return r;
+    }
+    return Refusal();
+}
+
 StoreResult result(StoreResult::Status s, qint64 id = 0)
 {
     StoreResult r;
@@ -55,15 +88,9 @@ StoreResult refused(const Refusal &why)
 
 Refusal runChecks(const StoreContext &ctx)
 {
-    const auto it = checks().constFind(CheckKey(ctx.doc.header.DJLB, int(ctx.action)));
-    if (it == checks().constEnd())
-        return Refusal();
-    for (const StoreCheck &check : it.value()) {
-        const Refusal r = check(ctx);
-        if (r.refused())
-            return r;
-    }
-    return Refusal();
+    ensureStandardChecks();
+    const Refusal r = runList(standardChecks(), ctx);
+    return r.refused() ? r : runList(checks(), ctx);
 }
 
 // Takes the stored audited flag from `from` to `to` for this document, and only if it still is
@@ -142,8 +169,8 @@ bool insertNewHeader(Document &doc)
 bool costsFromStock(const Document &doc)
 {
     for (const DocLine &l : doc.lines)
-        if (LineRulesFor(l.DJLB).cost == LineCost::FromStock)
-            return true;
+        if (LineRulesFor(l.DJLB).cost == LineCost::FromStock || (StockSign(l.DJLB) > 0 && l.sl() < 0))
+            return true;  // a line of negative quantity coming in goes out of stock
     return false;
 }
 
@@ -284,6 +311,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
             return a.finish(result(StoreResult::Failed));
     }
     bool wasAudited = false;
+    std::optional<KeptCostScope> kept;
     if (work.header.ID != 0) {
         bool ok = false;
         std::optional<DocHeader> stored;
@@ -301,6 +329,9 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
         if (!stored)
             return a.finish(result(StoreResult::Conflict));
         wasAudited = stored->SH;
+        // Saved as audited again: lines costed from stock that did not change keep their cost.
+        if (wasAudited && asAuditor && !kept.emplace(work.header.ID).ok())
+            return a.finish(result(StoreResult::Failed));
         const int n = claim(work.header.ID, wasAudited, false);
         if (n <= 0)
             return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict));
@@ -323,10 +354,15 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
         l.ZDBH = work.header.ZDBH;
         if (l.DJLB == 0)
             l.DJLB = work.header.DJLB;  // as stored, so the checks see the line's direction
+        // Goods coming in at their price cost their discounted amount, whatever the caller says.
+        if (LineRulesFor(l.DJLB).cost == LineCost::Discounted)
+            l.CBJE = Round2(l.ZHJE != 0 ? l.ZHJE : l.je());
     }
     applyTotals(work);
     work.header.SH = asAuditor;
     Refusal why = CheckMasterReferences(work);
+    if (!why.refused())
+        why = RefuseTakenLineDropped(work);
     if (!why.refused())
         why = runChecks({StoreAction::Save, work, asAuditor, wasAudited});
     if (why.refused())
@@ -392,7 +428,7 @@ std::optional<Document> DocumentStore::load(int djlb, const QString &djbh)
 
 void DocumentStore::addCheck(int djlb, StoreAction action, StoreCheck check)
 {
-    checks()[CheckKey(djlb, int(action))] << std::move(check);
+    (g_installingStandard ? standardChecks() : checks())[CheckKey(djlb, int(action))] << std::move(check);
 }
 
 void DocumentStore::clearChecks() { checks().clear(); }

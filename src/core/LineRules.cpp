@@ -18,9 +18,10 @@ const LineRules kRules[] = {
     // order's does: the save would refuse the same later, with the line no longer in front.
     {1, true, Q::NotBelowDelivered, true, false, P::Purchase, C::None},   // purchase order
     {2, true, Q::NotBelowReturned, true, true, P::Purchase, C::Discounted},  // purchase receipt
-    // A purchase return takes back what the receipt brought in, at the same discounted cost; its
-    // discount and tax rate meet the receipt's ranges (a tax rate of 500 % is never meant).
-    {3, true, Q::NotZero, true, true, P::Purchase, C::Discounted},
+    // A purchase return leaves stock like any stock-out, at what the stock is worth, whatever
+    // price it is typed at (the payable falls by its total); its discount and tax rate meet the
+    // receipt's ranges (a tax rate of 500 % is never meant).
+    {3, true, Q::NotZero, true, true, P::Purchase, C::FromStock},
     {4, true, Q::NotBelowDelivered, true, false, P::Sale, C::None},       // sales order
     {5, true, Q::NotBelowReturned, true, true, P::Sale, C::FromStock},    // sale
     {6, true, Q::NotAboveReturnable, true, true, P::Sale, C::FromStock},  // sales return

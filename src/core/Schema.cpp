@@ -34,8 +34,10 @@ QList<TableDef> buildTables()
                        {"CBJE", K::Dec}, {"FSL", K::Dec}, {"ZMSL", K::Dec}, {"FZMSL", K::Dec},
                        {"SHSL", K::Dec}, {"THSL", K::Dec}, {"YDID", K::Long}, {"KMID", K::Long},
                        {"YJSJE", K::Dec}, {"WJSJE", K::Dec}, {"BCJSJE", K::Dec}, {"YE", K::Dec},
-                       {"SKLB", K::Long}, {"JHRQ", K::Date}, {"JZRQ", K::Date}, {"BZ", K::Text}});
-    t << table("KC", {{"CKID", K::Long}, {"HPID", K::Long}, {"SL", K::Dec}, {"JE", K::Dec}, {"FSL", K::Dec}});
+                       {"SKLB", K::Long}, {"JHRQ", K::Date}, {"JZRQ", K::Date}, {"BZ", K::Text},
+                       {"CBCY", K::Dec}});
+    t << table("KC", {{"CKID", K::Long}, {"HPID", K::Long}, {"SL", K::Dec}, {"JE", K::Dec}, {"FSL", K::Dec},
+                      {"ZJRQ", K::Date}, {"ZJLID", K::Long}});
     t << table("KCBJ", {{"HPID", K::Long}, {"CKID", K::Long}, {"DJLB", K::Long}, {"XX", K::Dec},
                         {"SX", K::Dec}, {"ZDRID", K::Long}, {"ZDSJ", K::Date}, {"ORDER", K::Long}});
     t << table("WLDWZ", {{"DWID", K::Long}, {"YSYF", K::Dec}, {"YUSYF", K::Dec}});
@@ -106,6 +108,8 @@ struct IndexDef {
 // posting, list and report follows.
 const IndexDef kIndexes[] = {
     {"UX_KC_CKID_HPID", "KC", "CKID,HPID", true, nullptr},
+    // The latest incoming line of a goods item in any warehouse (the cost beyond stock).
+    {"IX_KC_HPID_ZJRQ", "KC", "HPID,ZJRQ,ZJLID", false, nullptr},
     {"UX_WLDWZ_DWID", "WLDWZ", "DWID", true, nullptr},
     {"UX_CZYQX_CZYID_QXID", "CZYQX", "CZYID,QXID", true, nullptr},
     // One alarm limit row per category, goods and warehouse (none on whole-stock rows): the

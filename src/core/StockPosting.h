@@ -5,27 +5,51 @@
 namespace kalmor {
 
 // Posts every stored line of the document by its own category: incoming lines add their base
-// quantity, cost amount CBJE and secondary quantity FSL to (CKID, HPID), outgoing lines take
-// them out, transfer lines move them from CKID to CKID2 (receiving side first). Direction 1
-// applies, 0 reverses; a reversal never creates a stock row. Lines without goods or warehouse
-// post nothing. False when a statement failed (message shown); the caller's transaction then
-// rolls the whole action back.
+// quantity, value and secondary quantity FSL to (CKID, HPID), outgoing lines take them out,
+// transfer lines move them from CKID to CKID2. Direction 1 applies, 0 reverses; a reversal never
+// creates a stock row. Lines without goods or warehouse post nothing. False when a statement
+// failed (message shown); the caller's transaction then rolls the whole action back.
 //
-// Applying fixes the cost of every line costed from stock (LineRulesFor(line DJLB).cost is
-// LineCost::FromStock: sale, sales return, other stock-out, transfer, loss report, assembly
-// going out): line by line in storage order, CBJE := GetLineCost at that moment (so a line sees
-// the stock the lines before it left; a sales return line into a warehouse holding nothing
-// takes its sale line's unit cost), written to the line, and that CBJE is what moves. The
-// reversal moves the stored CBJE back, so apply-then-reverse restores stock exactly. Lines of
-// the other categories move the CBJE they carry (their amount, set when they were entered).
+// Applying fixes, line by line in storage order (a line sees the stock the lines before it
+// left), the cost CBJE of every line that goes out of a warehouse (sale, purchase return, other
+// stock-out, loss, transfer, assembly going out; a line of negative quantity the other way round)
+// and of a sales return, by the moving average of core/StockCosting.h: the fallback beyond the
+// stock is the latest incoming unit cost of the goods in the warehouse (KC.ZJLID names that line),
+// else in any warehouse, else the stock's own average; a sales return into a warehouse holding
+// nothing comes back at its sale line's unit cost. A line coming in at its own price brings its
+// CBJE. Where a line comes into a stock at or below 0, CBCY keeps the difference between what it
+// brings and what the stock's value moved by. The reversal moves back each line's CBJE less its
+// CBCY, so apply-then-reverse restores the stock exactly and the stock's value is always what the
+// audited lines moved.
 bool PostStock(qint64 docId, int direction);
+
+// While an audited document is saved again as audited (the store holds one for the save): the
+// costs its lines were posted at, read before the save reverses it. Applying it again, a line
+// costed from stock whose goods, warehouses and base quantity did not change keeps its stored
+// cost; only new or changed lines are costed from the stock of the moment.
+class KeptCostScope {
+public:
+    explicit KeptCostScope(qint64 docId);
+    ~KeptCostScope();
+    KeptCostScope(const KeptCostScope &) = delete;
+    KeptCostScope &operator=(const KeptCostScope &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+};
+
+// Correlated sub-queries over a stock row KC: the ID and the document date of the latest line of
+// an audited document that brought its goods into its warehouse. What KC.ZJLID and KC.ZJRQ hold.
+QString LatestIncomingLineSql();
+QString LatestIncomingDateSql();
 
 // The base quantity and value of a warehouse's stock row for a goods item; 0 and 0 without a
 // row. False when the read failed (message shown).
 bool ReadStockRow(qint64 hpid, qint64 ckid, double &qty, double &value);
 
-// For a document saved without being applied: CBJE of each line costed from stock := its
-// GetLineCost now, an estimate until the document is applied and the cost is fixed.
+// For a document saved without being applied: CBJE of each line costed from stock as applying
+// it now would fix it, an estimate until the document is applied and the cost is fixed.
 bool EstimateLineCosts(qint64 docId);
 
 // Adds (direction 1) or subtracts (0) the amounts on the stock row of (warehouse, goods). The
@@ -44,20 +68,15 @@ double BaseQty(const DocLine &line);
 double GetAvgCost(qint64 hpid, qint64 ckid);
 // The unit cost (per base unit) of the latest line that brought the goods into the warehouse:
 // of audited documents, incoming lines and the receiving side of transfers, the latest by
-// document date and entry; a line of any warehouse when this one never received the goods; 0
-// when the goods never came in anywhere.
+// document date and entry (as the stock row keeps it); a line of any warehouse when this one
+// never received the goods; 0 when the goods never came in anywhere.
 double GetLatestInCost(qint64 hpid, qint64 ckid);
 // The unit cost (per base unit) at which a sale line took its goods out: its CBJE over its base
 // quantity. found is false (and 0 returned) when there is no such sale line or it has no
 // quantity.
 double GetSaleLineUnitCost(qint64 saleLineId, bool *found = nullptr);
-// The cost amount of a line costed from stock, taken now, with 2 decimals as CBJE is held:
-// while its warehouse holds a quantity above 0, the stock value times the line's base quantity
-// over the stock quantity (the moving average times the base quantity, unrounded until the
-// end); at a quantity of 0 or below, GetLatestInCost times the base quantity, so a sale beyond
-// stock takes value out with it instead of leaving it behind. A sales return line taken from a
-// sale line (YDID) comes back into such a warehouse at GetSaleLineUnitCost of that line, so goods
-// return with the value they left with, not with nothing. 0 without goods or warehouse.
+// The cost amount of a line costed from stock, taken now as the posting would take it (see
+// PostStock), with 2 decimals as CBJE is held. 0 without goods or warehouse.
 double GetLineCost(const DocLine &line);
 // The average cost of one unit of `dwid` (average cost per base unit times the unit's ratio),
 // 4 decimals; 0 while the warehouse holds none.

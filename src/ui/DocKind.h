@@ -13,7 +13,7 @@
 //   k.followUp = {"TfrmJTD", 1103, {DJLB::PurchaseReturn, "THSL", "进货单：", "单据已经执行完毕，…"}};
 //
 // The save, audit, un-audit and delete checks and the postings follow from the category (core
-// DocRefusals and DocumentStore::post); a kind adds its own through `installChecks`.
+// DocRefusals and DocumentStore::post), installed by the store itself before its first action.
 #include "core/DocTypes.h"
 #include "core/FollowUp.h"
 #include "core/LineRules.h"
@@ -141,8 +141,6 @@ struct DocKind {
     // Later actions of a kind: 选单 and 打印 stay disabled while they are not given.
     std::function<void(DocumentWindow *)> chooseSource;
     std::function<void(DocumentWindow *, int mode)> print;
-    // Store checks of the kind beyond those of its category (run once, with the first window).
-    std::function<void()> installChecks;
 
     // The caption of the header's second warehouse CKID2 (a transfer's or an assembly's
     // receiving one, "收货仓库"); empty: none.

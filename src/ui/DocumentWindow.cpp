@@ -72,8 +72,6 @@ DocumentWindow::DocumentWindow(DocKind kind, QWidget *owner, const QString &sDJB
     i_DJLBL = m_kind.djlbl;
     s_DJBH = sDJBH;
     m_entryWindow = sDJBH.isEmpty();
-    if (InstallDocumentChecks(m_kind.djlb, m_kind.missingPartner) && m_kind.installChecks)
-        m_kind.installChecks();
 
     buildToolbar();
     buildHeader();

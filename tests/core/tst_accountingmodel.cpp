@@ -3,6 +3,7 @@
 // step followed by a comparison of stock, balances, executed and returned quantities and
 // settled amounts with a recomputation from the audited documents as stored.
 #include "AcctFixture.h"
+#include "CostReplay.h"
 #include "TestDb.h"
 
 #include "core/DocChecks.h"
@@ -97,7 +98,7 @@ QStringList refixedColumns(int djlb, bool costsChanged)
         return {u"DJL.SL"_s, u"DJL.DWID"_s, u"DJL.DJ"_s, u"DJL.JE"_s, u"DJL.ZHJE"_s, u"KC.JE"_s};
     if (!costsChanged)
         return {};
-    QStringList c{u"DJL.CBJE"_s, u"KC.JE"_s};
+    QStringList c{u"DJL.CBJE"_s, u"DJL.CBCY"_s, u"KC.JE"_s, u"KC.ZJRQ"_s, u"KC.ZJLID"_s};
     if (djlb == 8 || djlb == 9 || djlb == 11 || djlb == 13)
         c << u"DJL.DJ"_s << u"DJL.JE"_s << u"DJL.ZHDJ"_s << u"DJL.ZHJE"_s << u"DJL.HSDJ"_s << u"DJL.JSHJ"_s
           << u"DJ.JE"_s << u"DJ.YJSJE"_s << u"DJ.WJSJE"_s;
@@ -115,6 +116,23 @@ class TestAccountingModel : public QObject {
     QMap<qint64, Document> docs;                         // the stored documents
     int steps = 0, done = 0;
     int lastKind = 0;  // the category of the document the last step acted on
+    CostReplay replay;
+    QStringList costErrors;  // lines the store costed otherwise than the replay
+
+    // The replay follows what an action did: the document as stored before it reversed, the
+    // document as stored after it applied (its unchanged lines keeping their cost when it was
+    // saved again as audited).
+    void replayed(const std::optional<Document> &before, const std::optional<Document> &after, bool resaved = false)
+    {
+        if (before && before->header.SH)
+            replay.reverse(*before);
+        if (after && after->header.SH)
+            costErrors += replay.apply(*after, resaved && before && before->header.SH ? before->lines : QList<DocLine>());
+    }
+    std::optional<Document> stored(qint64 id) const
+    {
+        return docs.contains(id) ? std::optional<Document>(docs[id]) : std::nullopt;
+    }
 
     int rnd(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
@@ -314,14 +332,14 @@ class TestAccountingModel : public QObject {
             d.moneyRows[0].JE = Round4(d.moneyRows[0].JE * rnd(0, 150) / 100.0);
     }
 
-    // The cost amounts of a document's stored lines.
+    // The cost amounts and variances of a document's stored lines.
     QString lineCosts(qint64 id)
     {
         QString out;
         QSqlQuery q;
-        if (OpenSQL(q, u"SELECT L.CBJE FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.ID=? ORDER BY L.ID"_s, {id}))
+        if (OpenSQL(q, u"SELECT L.CBJE, L.CBCY FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.ID=? ORDER BY L.ID"_s, {id}))
             while (q.next())
-                out += q.value(0).toString() + u' ';
+                out += q.value(0).toString() + u'/' + q.value(1).toString() + u' ';
         return out;
     }
 
@@ -353,23 +371,36 @@ class TestAccountingModel : public QObject {
                 return true;
             lastKind = d->header.DJLB;
             const StoreResult r = DocumentStore::save(*d, chance(0.7));
-            if (r.ok())
+            if (r.ok()) {
                 reload(r.id);
+                replayed(std::nullopt, stored(r.id));
+            }
             else if (r.status != StoreResult::Refused)
                 qWarning() << "new" << d->header.DJLB << r.status << r.refusal.messages;
             return r.status != StoreResult::Failed;
         }
         const qint64 id = pick(docs.keys());
         lastKind = docs[id].header.DJLB;
+        const std::optional<Document> before = stored(id);
         StoreResult r;
         if (op < 55) {
             Document d = docs[id];
             edit(d);
             r = DocumentStore::save(d, chance(0.7));
+            if (r.ok()) {
+                reload(id);
+                replayed(before, stored(id), true);
+            }
         } else if (op < 72) {
             r = docs[id].header.SH ? DocumentStore::unaudit(id) : DocumentStore::audit(id);
+            if (r.ok()) {
+                reload(id);
+                replayed(before, stored(id));
+            }
         } else if (op < 82) {
             r = DocumentStore::remove(id);
+            if (r.ok())
+                replayed(before, std::nullopt);
         } else {
             // Audit then un-audit (or the other way round) restores every stored value exactly,
             // but for the costs taken from stock: auditing fixes them from the stock of the
@@ -382,13 +413,20 @@ class TestAccountingModel : public QObject {
             QStringList lineCost = costs;
             lineCost.removeAll(u"KC.JE"_s);
             lineCost += refixed;
-            const QString before = snapshot(true, refixed), beforeButLineCosts = snapshot(true, lineCost),
+            const QString whole = snapshot(true, refixed), beforeButLineCosts = snapshot(true, lineCost),
                           beforeButCosts = snapshot(true, costs), costsBefore = lineCosts(id);
             const bool audited = docs[id].header.SH;
             r = audited ? DocumentStore::unaudit(id) : DocumentStore::audit(id);
             if (r.ok()) {
+                reload(id);
+                replayed(before, stored(id));
+                const std::optional<Document> between = stored(id);
                 const StoreResult back = audited ? DocumentStore::audit(id) : DocumentStore::unaudit(id);
-                const bool same = lineCosts(id) == costsBefore ? snapshot(true, refixed) == before
+                if (back.ok()) {
+                    reload(id);
+                    replayed(between, stored(id));
+                }
+                const bool same = lineCosts(id) == costsBefore ? snapshot(true, refixed) == whole
                                   : audited                    ? snapshot(true, costs) == beforeButCosts
                                                                : snapshot(true, lineCost) == beforeButLineCosts;
                 if (back.ok() && !same) {
@@ -408,7 +446,13 @@ class TestAccountingModel : public QObject {
     {
         QHash<Pair, Amounts> stock;
         QHash<qint64, Amounts> owed;
-        QHash<qint64, double> shsl, thsl, settled, trackPaid;
+        QHash<qint64, double> shsl, thsl, settled, trackPaid, variance;
+        {
+            QSqlQuery v;
+            QVERIFY(OpenSQL(v, u"SELECT ID, CBCY FROM DJL WHERE CBCY IS NOT NULL"_s));
+            while (v.next())
+                variance.insert(v.value(0).toLongLong(), Num(v.value(1)));
+        }
         for (const Document &d : std::as_const(docs)) {
             const DocHeader &h = d.header;
             double total = 0;
@@ -438,13 +482,14 @@ class TestAccountingModel : public QObject {
                 if (h.DJLB == 10) {
                     stock[Pair(l.CKID, l.HPID)].b += l.ZHJE - l.je();
                 } else if (s != 0 && l.HPID != 0 && h.DJLB != 1 && h.DJLB != 4) {
-                    const double q = l.sl() * ratio(l.HPID, l.DWID);
+                    // Each line moves its cost, less its variance on the side it comes in.
+                    const double q = l.sl() * ratio(l.HPID, l.DWID), cy = variance.value(l.ID);
                     if (l.DJLB == 9) {
                         Amounts &in = stock[Pair(l.CKID2, l.HPID)];
-                        in.a += q, in.b += l.CBJE, in.c += l.FSL;
+                        in.a += q, in.b += l.CBJE - (q > 0 ? cy : 0), in.c += l.FSL;
                     }
                     Amounts &a = stock[Pair(l.CKID, l.HPID)];
-                    a.a += s * q, a.b += s * l.CBJE, a.c += s * l.FSL;
+                    a.a += s * q, a.b += s * l.CBJE - (s * q > 0 ? cy : 0), a.c += s * l.FSL;
                 }
                 if (l.YDID != 0 && (h.DJLB == 2 || h.DJLB == 5))
                     shsl[l.YDID] += l.sl();
@@ -482,6 +527,13 @@ class TestAccountingModel : public QObject {
                 const double s = (h.DJLB == 17) == customer ? 1 : -1;
                 b.a += s * (linesJE - paid);
             }
+        }
+        QVERIFY2(costErrors.isEmpty(), qPrintable(costErrors.join(u"; "_s)));
+        for (auto it = replay.rows.cbegin(); it != replay.rows.cend(); ++it) {
+            const Stock k = kc(it.key().first, it.key().second);
+            QVERIFY2(near(k.sl, it->q) && near(k.je, it->v),
+                     qPrintable(u"KC %1/%2: %3 %4, the replay says %5 %6"_s.arg(it.key().first).arg(it.key().second)
+                                    .arg(k.sl).arg(k.je).arg(it->q).arg(it->v)));
         }
         QSqlQuery q;
         QVERIFY(OpenSQL(q, u"SELECT CKID, HPID, SL, JE, FSL FROM KC"_s));
@@ -589,6 +641,16 @@ private slots:
             customers << addPartner(u"客户%1"_s.arg(i), 1);
         }
         installWindowRules();
+        replay = CostReplay();
+        costErrors.clear();
+        replay.ratio = [this](qint64 hpid, qint64 dwid) { return ratio(hpid, dwid); };
+        replay.audited = [this] {
+            QList<Document> out;
+            for (const Document &d : std::as_const(docs))
+                if (d.header.SH)
+                    out << d;
+            return out;
+        };
         if (!negativeStockAllowed) {
             QVERIFY(ExecSQLText(u"INSERT INTO STSZ (SNAME,SVALUE) VALUES ('FKC','0')"_s));
             DocumentStore::addCheck(5, StoreAction::Save, [](const StoreContext &c) {

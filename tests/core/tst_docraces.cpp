@@ -26,15 +26,6 @@ constexpr int kWorkers = 4;
 
 qint64 arg(const QStringList &a, int i) { return a.value(i).toLongLong(); }
 
-// Every document category's store checks, as the windows install them.
-void installChecks()
-{
-    for (int djlb = 1; djlb <= 19; ++djlb)
-        InstallDocumentChecks(djlb, djlb == 4 || djlb == 5 || djlb == 6 || djlb == 16 ? u"客户名称不能为空值"_s
-                                    : djlb <= 3 || djlb == 15                            ? u"供应商不能为空值"_s
-                                                                                         : QString());
-}
-
 // A one-line document of goods as a window hands it over, numbered when it was started.
 Document oneLine(int djlb, qint64 partner, qint64 goods, qint64 wh, qint64 unit, double qty, double price, qint64 ydid)
 {
@@ -394,7 +385,6 @@ private slots:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    installChecks();
     registerActions();
     if (const int rc = RaceWorkerMain(); rc >= 0)
         return rc;

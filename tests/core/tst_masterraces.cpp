@@ -263,8 +263,6 @@ private slots:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    for (int djlb : {4, 7})
-        InstallDocumentChecks(djlb, djlb == 4 ? u"客户名称不能为空值"_s : QString());
     registerActions();
     if (const int rc = RaceWorkerMain(); rc >= 0)
         return rc;

@@ -53,10 +53,6 @@ private slots:
     void initTestCase()
     {
         KALMOR_REQUIRE_ENGINE();
-        for (int djlb : {15, 16})
-            InstallDocumentChecks(djlb, djlb == 15 ? u"供应商不能为空值"_s : u"客户名称不能为空值"_s);
-        for (int djlb : {17, 18})
-            InstallDocumentChecks(djlb, u"供往来单位不能为空值"_s);
     }
     void init()
     {

@@ -17,7 +17,10 @@ using namespace Qt::StringLiterals;
 class TestStockPosting : public QObject {
     Q_OBJECT
     TestDatabase db;
-    qint64 piece = 0, box = 0, crate = 0, goods = 0, whA = 0, whB = 0;
+    qint64 piece = 0, box = 0, crate = 0, goods = 0, whA = 0, whB = 0, supplier = 0, customer = 0;
+
+    // The partner a document of the category needs (the store refuses trade documents without).
+    qint64 partner(int djlb) const { return djlb <= 3 ? supplier : djlb <= 6 ? customer : 0; }
 
 private slots:
     void initTestCase() { KALMOR_REQUIRE_ENGINE(); }
@@ -30,6 +33,8 @@ private slots:
         goods = addGoods(u"笔"_s, piece, box, 12, crate, 144);
         whA = addWarehouse(u"A"_s);
         whB = addWarehouse(u"B"_s);
+        supplier = addPartner(u"供应商"_s, 2);
+        customer = addPartner(u"客户"_s, 1);
     }
     void cleanup() { db.drop(); }
 
@@ -59,7 +64,9 @@ private slots:
         QVERIFY(UpdateKC(goods, whA, 1, 24, 10, 0));
         DocLine l = goodsLine(djlb, goods, whA, 2, 5, box);
         l.FSL = 3;
-        Document d = makeDoc(djlb, 0, {l});
+        Document d = makeDoc(djlb, partner(djlb), {l});
+        if (djlb == DJLB::StockCount)  // a count needs its counter
+            d.header.JBRID = addRow(u"INSERT INTO ZY (ZYBH,ZYXM) VALUES ('01','盘点人') RETURNING ID"_s, {});
         const qint64 id = saveNew(d);
         QVERIFY(id > 0);
         const Stock s = kc(whA, goods);
@@ -76,7 +83,7 @@ private slots:
         const qint64 part = addGoods(u"零件"_s, piece);
         DocLine out = goodsLine(DJLB::AssemblyOut, part, whA, 4, 2, piece);
         DocLine in = goodsLine(DJLB::AssemblyIn, goods, whB, 1, 8, piece);
-        Document d = makeDoc(11, 0, {out, in});
+        Document d = makeDoc(11, partner(11), {out, in});
         QVERIFY(saveNew(d) > 0);
         QCOMPARE(kc(whA, part).sl, -4.0);
         QCOMPARE(kc(whB, goods).sl, 1.0);
@@ -90,7 +97,7 @@ private slots:
         DocLine l = goodsLine(9, goods, whA, 5, 3, piece);
         l.CKID2 = whB;
         l.FSL = 1;
-        Document d = makeDoc(9, 0, {l});
+        Document d = makeDoc(9, partner(9), {l});
         const qint64 id = saveNew(d);
         QVERIFY(id > 0);
         QCOMPARE(kc(whA, goods).sl, 3.0);
@@ -151,7 +158,7 @@ private slots:
         DocLine l = goodsLine(10, goods, whA, 10, 10, piece);
         l.ZHJE = 120;
         l.ZHDJ = 12;
-        Document d = makeDoc(10, 0, {l});
+        Document d = makeDoc(10, partner(10), {l});
         const qint64 id = saveNew(d);
         QVERIFY(id > 0);
         QCOMPARE(kc(whA, goods).je, 120.0);
@@ -166,7 +173,7 @@ private slots:
         QVERIFY(UpdateKC(goods, whA, 1, 24, 100, 0));
         DocLine l = goodsLine(10, goods, whA, 2, 50, box);
         l.ZHJE = 130;
-        Document d = makeDoc(10, 0, {l});
+        Document d = makeDoc(10, partner(10), {l});
         QVERIFY(saveNew(d) > 0);
         QCOMPARE(kc(whA, goods).je, 130.0);
     }
@@ -241,13 +248,13 @@ private slots:
             if (w[0] == u"in"_s) {
                 DocLine l = goodsLine(2, goods, wh, w[2].toDouble(), 0, piece);
                 l.JE = l.CBJE = w[3].toDouble();
-                Document d = makeDoc(2, 0, {l});
+                Document d = makeDoc(2, partner(2), {l});
                 d.header.DJRQ = QDate::currentDate().addDays(-w.value(4).toInt());
                 QVERIFY(saveNew(d) > 0);
             } else if (w[0] == u"out"_s || w[0] == u"draft"_s) {
                 DocLine l = goodsLine(5, goods, wh, w[2].toDouble(), 1, piece);
                 l.CBJE = 999;  // what a window might send: never what is posted
-                sale = makeDoc(5, 0, {l});
+                sale = makeDoc(5, partner(5), {l});
                 QVERIFY(saveNew(sale, w[0] == u"out"_s) > 0);
             } else if (w[0] == u"audit"_s) {
                 QVERIFY(DocumentStore::audit(sale.header.ID).ok());
@@ -289,12 +296,14 @@ private slots:
         DocLine l = goodsLine(lineDjlb, goods, whA, 1, 1, piece);
         if (djlb == DJLB::Transfer)
             l.CKID2 = whB;
-        Document d = makeDoc(djlb, 0, {l, l, l});
+        Document d = makeDoc(djlb, partner(djlb), {l, l, l});
+        if (djlb == DJLB::Assembly)  // components make something
+            d.lines << goodsLine(DJLB::AssemblyIn, addGoods(u"套装"_s, piece), whB, 1, 100, piece);
         const qint64 id = saveNew(d);
         QVERIFY(id > 0);
         QCOMPARE(kc(whA, goods).sl, 0.0);
         QCOMPARE(kc(whA, goods).je, 0.0);
-        QCOMPARE(num(u"SELECT SUM(CBJE) FROM DJL WHERE ZDBH=?"_s, {d.header.ZDBH}), 100.0);
+        QCOMPARE(num(u"SELECT SUM(CBJE) FROM DJL WHERE ZDBH=? AND DJLB=?"_s, {d.header.ZDBH, lineDjlb}), 100.0);
         if (djlb == DJLB::Transfer)
             QCOMPARE(kc(whB, goods).je, 100.0);
         QVERIFY(DocumentStore::unaudit(id).ok());
@@ -362,7 +371,7 @@ private slots:
             l.CKID2 = to;
             docLines << l;
         }
-        Document d = makeDoc(djlb, 0, docLines);
+        Document d = makeDoc(djlb, partner(djlb), docLines);
         const qint64 id = saveNew(d);
         QVERIFY(id > 0);
         QList<double> stored;
@@ -384,7 +393,7 @@ private slots:
 
     void stockCheckAllowedByDefault()
     {
-        Document d = makeDoc(5, 0, {goodsLine(5, goods, whA, 3, 1, piece)});
+        Document d = makeDoc(5, partner(5), {goodsLine(5, goods, whA, 3, 1, piece)});
         QVERIFY(!CheckStockEnough(d).refused());
     }
 
@@ -392,7 +401,7 @@ private slots:
     {
         QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
         QVERIFY(UpdateKC(goods, whA, 1, 2, 2, 0));
-        Document d = makeDoc(5, 0, {goodsLine(5, goods, whA, 3, 1, piece)});
+        Document d = makeDoc(5, partner(5), {goodsLine(5, goods, whA, 3, 1, piece)});
         const Refusal r = CheckStockEnough(d);
         QVERIFY(r.asList);
         QCOMPARE(r.messages, QStringList{u"第1行,货品(笔),仓库(A),库存数量为(2)小于单据数量(3)"_s});
@@ -403,7 +412,7 @@ private slots:
     {
         QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
         QVERIFY(UpdateKC(goods, whA, 1, 20, 20, 0));
-        Document d = makeDoc(5, 0, {goodsLine(5, goods, whA, 8, 1, piece), goodsLine(5, goods, whA, 1, 1, box)});
+        Document d = makeDoc(5, partner(5), {goodsLine(5, goods, whA, 8, 1, piece), goodsLine(5, goods, whA, 1, 1, box)});
         QVERIFY(!CheckStockEnough(d).refused());  // 8 + 12 = 20 of 20
         d.lines << goodsLine(5, goods, whA, 1, 1, piece);
         const Refusal r = CheckStockEnough(d);
@@ -416,7 +425,7 @@ private slots:
     {
         QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
         QVERIFY(UpdateKC(goods, whA, 1, 10, 10, 0));
-        Document d = makeDoc(5, 0, {goodsLine(5, goods, whA, 8, 1, piece)});
+        Document d = makeDoc(5, partner(5), {goodsLine(5, goods, whA, 8, 1, piece)});
         QVERIFY(saveNew(d) > 0);
         QCOMPARE(kc(whA, goods).sl, 2.0);
         d.lines[0].SL = 9;
@@ -450,7 +459,7 @@ private slots:
         QFETCH(bool, allowed);
         QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
         QVERIFY(UpdateKC(goods, whA, 1, 24, 48, 0));
-        Document d = makeDoc(5, 0, {goodsLine(5, goods, whA, 1, 30, box)});
+        Document d = makeDoc(5, partner(5), {goodsLine(5, goods, whA, 1, 30, box)});
         QVERIFY(saveNew(d) > 0);
         QCOMPARE(kc(whA, goods).sl, 12.0);
         d.lines[0].SL = boxes;

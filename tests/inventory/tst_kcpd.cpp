@@ -304,7 +304,6 @@ private slots:
     // The counter is required and one goods may not stand twice in one unit.
     void saveRefusals()
     {
-        InstallDocumentChecks(DJLB::StockCount, QString());
         auto line = [&](qint64 dw, double sl) {
             DocLine l = goodsLine(DJLB::StockCount, fx.goodsA, fx.main, sl, 0, dw);
             l.JE = 0;

@@ -1,0 +1,35 @@
+#include "core/StockCosting.h"
+
+#include "core/Money.h"
+
+namespace kalmor {
+
+double OutgoingCost(const StockState &s, double n, double fallback)
+{
+    const double q = Round4(s.qty), v = s.value;
+    if (q > 0 && Round4(n) == q)
+        return Round2(v);  // the last units carry whatever value is left
+    if (q > 0 && n < q)
+        return Round2(v * n / q);  // v x n / q rather than (v / q) x n: all 3 of 100 over 3 cost 100
+    if (q > 0)
+        return Round2(v + (n - q) * fallback);
+    return Round2(n * fallback);
+}
+
+double StockUnitCost(const StockState &s)
+{
+    return Round4(s.qty) == 0 ? 0.0 : s.value / s.qty;
+}
+
+double IncomingValueMove(const StockState &s, double n, double c)
+{
+    const double q = Round4(s.qty);
+    if (q > 0 || n <= 0)
+        return Round4(c);
+    // The shortage is filled at the incoming unit cost: the row is then worth what it holds at
+    // that unit cost, money held to the cent.
+    const double after = Round2(c * (q + n) / n);
+    return Round4(after - s.value);
+}
+
+}  // namespace kalmor
