@@ -74,6 +74,47 @@ private slots:
         db.drop();
     }
 
+    // A line another document took (a return, audited or not; a receipt from an order) stays:
+    // whoever saves the document without it is refused by the store, nothing changed. Lines
+    // nothing took may go.
+    void takenLineCannotBeDropped_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("taker");
+        QTest::addColumn<bool>("takerAudited");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("receipt, unaudited return") << 2 << 3 << false << u"该行货品已经被退货单选用，不能删除。"_s;
+        QTest::newRow("receipt, audited return") << 2 << 3 << true << u"该行货品已经被退货单选用，不能删除。"_s;
+        QTest::newRow("sale, unaudited return") << 5 << 6 << false << u"该行货品已经被退货单选用，不能删除。"_s;
+        QTest::newRow("purchase order, unaudited receipt") << 1 << 2 << false << u"该行货品已经被进货单选用，不能删除。"_s;
+        QTest::newRow("sales order, unaudited sale") << 4 << 5 << false << u"该行货品已经被销售单选用，不能删除。"_s;
+    }
+    void takenLineCannotBeDropped()
+    {
+        QFETCH(int, source);
+        QFETCH(int, taker);
+        QFETCH(bool, takerAudited);
+        QFETCH(QString, message);
+        const qint64 partner = source <= 3 ? supplier : customer;
+        QVERIFY(UpdateKC(goods, wh, 1, 100, 1000, 0));
+        Document src = makeDoc(source, partner, {goodsLine(source, goods, wh, 5, 10, unit), goodsLine(source, goods, wh, 2, 10, unit)});
+        QVERIFY(saveNew(src) > 0);
+        DocLine l = goodsLine(taker, goods, wh, 1, 10, unit);
+        l.YDID = src.lines[0].ID;
+        Document t = makeDoc(taker, partner, {l});
+        QVERIFY(saveNew(t, takerAudited) > 0);
+        const QString before = snapshot();
+        Document without = src;
+        without.lines.removeFirst();
+        const StoreResult r = DocumentStore::save(without, true);
+        QCOMPARE(r.status, StoreResult::Refused);
+        QCOMPARE(r.refusal.messages, QStringList{message});
+        QCOMPARE(snapshot(), before);
+        Document untaken = src;
+        untaken.lines.removeLast();
+        QVERIFY(DocumentStore::save(untaken, true).ok());
+    }
+
     void loadGivesWhatWasSaved()
     {
         Document d = receipt(3, {money(20, 4)});
@@ -116,7 +157,8 @@ private slots:
         const double owed = balance(supplier).ysyf;
         d.lines[0].SL = 5;
         d.lines[0].JE = 50;
-        d.lines[0].CBJE = 50;
+        d.lines[0].ZHJE = 50;  // the store costs the line at its discounted amount
+        d.lines[0].CBJE = 1;
         d.lines[0].JSHJ = 56.5;
         d.lines.removeAt(1);
         QVERIFY(DocumentStore::save(d, true).ok());

@@ -309,7 +309,7 @@ private slots:
         QTest::addColumn<double>("CBJE");
         QTest::newRow("receipt, discounted") << 2 << 0.9 << true << 27.0;
         QTest::newRow("receipt, no discount") << 2 << 1.0 << true << 30.0;
-        QTest::newRow("purchase return, discounted") << 3 << 0.9 << true << 27.0;
+        QTest::newRow("purchase return: from stock") << 3 << 0.9 << false << -1.0;
         QTest::newRow("other stock-in") << 7 << 1.0 << true << 30.0;
         QTest::newRow("sale: from stock") << 5 << 0.9 << false << -1.0;
         QTest::newRow("purchase order: none") << 1 << 0.9 << false << -1.0;

@@ -130,11 +130,15 @@ private slots:
         QVERIFY(!balance(supplier).exists);
     }
 
+    // Whoever saves it (not only a window), a receipt without supplier is refused: nothing posts.
     void documentWithoutPartnerPostsNothing()
     {
         Document d = makeDoc(2, 0, {goodsLine(2, goods, wh, 1, 50, unit)}, {}, u"应付"_s);
-        QVERIFY(saveNew(d) > 0);
+        const StoreResult r = DocumentStore::save(d, true);
+        QCOMPARE(r.status, StoreResult::Refused);
+        QCOMPARE(r.refusal.messages, QStringList{u"供应商不能为空值"_s});
         QCOMPARE(num(u"SELECT COUNT(*) FROM WLDWZ"_s), 0.0);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJ"_s), 0.0);
     }
 
     void openingBalance()

@@ -29,10 +29,20 @@ struct StockFixture : PurchaseFixture {
         return goodsLine(djlb, goods, wh, sl, price, ge);
     }
 
+    // The partner a trade document needs (the first supplier or customer, made when there is none).
+    static qint64 partnerFor(int djlb)
+    {
+        if (djlb > DJLB::SalesReturn)
+            return 0;
+        const int kind = djlb <= DJLB::PurchaseReturn ? 2 : 1;
+        const QVariant id = SqlScalar(QStringLiteral("SELECT MIN(ID) FROM WLDW WHERE DWLB=?"), {kind});
+        return id.isNull() ? addPartner(kind == 2 ? QStringLiteral("供应商") : QStringLiteral("客户"), kind) : id.toLongLong();
+    }
+
     // A document saved through the store as its window saves it; returns it as stored.
     static Document save(int djlb, const QList<DocLine> &lines, bool audited = true)
     {
-        Document d = makeDoc(djlb, 0, lines);
+        Document d = makeDoc(djlb, partnerFor(djlb), lines);
         if (saveNew(d, audited) <= 0)
             qFatal("fixture: document not saved");
         return d;
