@@ -14,6 +14,8 @@
 #include "core/StockPosting.h"
 
 #include <QDate>
+#include <functional>
+#include <optional>
 #include <QHash>
 #include <QList>
 #include <cstdio>
@@ -35,6 +37,29 @@ public:
 
     QList<qint64> goods, warehouses, suppliers, customers;
     QHash<qint64, QList<QPair<qint64, double>>> units;  // goods -> (unit, ratio)
+
+    // Told of every action that went through, with the document as stored before and after it
+    // (none: not stored); `resaved` when it was saved again. A test replays the history with it.
+    std::function<void(const std::optional<Document> &before, const std::optional<Document> &after, bool resaved)> observe;
+
+    StoreResult store(Document &d, bool audited)
+    {
+        const std::optional<Document> before = observe && d.header.ID ? DocumentStore::load(d.header.ID) : std::nullopt;
+        const StoreResult r = DocumentStore::save(d, audited);
+        if (r.ok() && observe)
+            observe(before, DocumentStore::load(r.id), before.has_value());
+        return r;
+    }
+    StoreResult act(qint64 id, StoreAction action)
+    {
+        const std::optional<Document> before = observe ? DocumentStore::load(id) : std::nullopt;
+        const StoreResult r = action == StoreAction::Audit     ? DocumentStore::audit(id)
+                              : action == StoreAction::Unaudit ? DocumentStore::unaudit(id)
+                                                               : DocumentStore::remove(id);
+        if (r.ok() && observe)
+            observe(before, action == StoreAction::Remove ? std::nullopt : DocumentStore::load(id), false);
+        return r;
+    }
 
     bool masterData()
     {
@@ -110,6 +135,7 @@ public:
         l.HSDJ = Round4(l.ZHDJ * (1 + l.SHL / 100));
         l.SHE = Round4(l.ZHJE * l.SHL / 100);
         l.JSHJ = Round4(l.ZHJE * (1 + l.SHL / 100));
+        l.FSL = chance(0.2) ? rnd(1, 3) : 0;  // a secondary quantity now and then
         const bool incoming = StockSign(djlb) > 0 && djlb != 6;
         // The store sets every cost itself (a line coming in costs its discounted amount, the
         // others are costed from stock); rows written without it (the bulk book) take the
@@ -192,6 +218,8 @@ public:
                 d.moneyRows << money(chance(0.3) ? 500 : 0);
             } else if (roll < 10) {
                 d = document(4, day, pickOf(customers), rnd(3, 12));
+                if (chance(0.3))
+                    d.moneyRows << money(300);  // a deposit
             } else if (roll < 34) {
                 d = document(2, day, pickOf(suppliers), rnd(3, 20));
                 d.header.YY = QStringLiteral("应付");
@@ -239,9 +267,18 @@ public:
                 d = document(payment ? 15 : 16, day, src->header.DWID, 0);
                 d.header.SKLB = 2;
                 d.header.YY = payment ? QStringLiteral("应付") : QStringLiteral("应收");
-                AddSettlementSourceDocs(d, true, QString::number(src->header.ID));
-                d.lines[0].BCJSJE = Round4(src->header.WJSJE * rnd(30, 100) / 100.0);
-                d.moneyRows << money(d.lines[0].BCJSJE, 4);
+                // Often several open documents of the partner at once, returns among them.
+                QStringList ids{QString::number(src->header.ID)};
+                for (qint64 other : m_trade.value(src->header.DWID))
+                    if (other != src->header.ID && ids.size() < 4 && chance(0.5))
+                        ids << QString::number(other);
+                AddSettlementSourceDocs(d, true, ids.join(QLatin1Char('|')));
+                double paid = 0;
+                for (DocLine &l : d.lines) {
+                    l.BCJSJE = Round4(l.WJSJE * rnd(30, 100) / 100.0);
+                    paid += l.BCJSJE;
+                }
+                d.moneyRows << money(Round4(paid), 4);
             } else {
                 const bool income = chance(0.3);
                 d = document(income ? 17 : 18, day, pickOf(income ? customers : suppliers), 0);
@@ -251,7 +288,7 @@ public:
                 d.lines << l;
             }
             const bool audited = chance(0.92);
-            const StoreResult r = DocumentStore::save(d, audited);
+            const StoreResult r = store(d, audited);
             if (!r.ok())
                 continue;
             saved << r.id;
@@ -259,6 +296,8 @@ public:
                 receipts << r.id;
             if (audited && d.header.DJLB == 5)
                 sales << r.id;
+            if (audited && IsTradeDoc(d.header.DJLB))
+                m_trade[d.header.DWID] << r.id;
             for (const DocLine &l : d.lines)
                 if (StockSign(l.DJLB) > 0 && audited)
                     noteIncoming(l);
@@ -267,17 +306,58 @@ public:
                 std::optional<Document> again = DocumentStore::load(saved[rnd(0, int(saved.size()) - 1)]);
                 const int kind = again ? again->header.DJLB : 0;
                 if (IsTradeDoc(kind) && !DocHasSettlement(again->header.ID) && !DocHasReturns(again->header.ID))
-                    DocumentStore::remove(again->header.ID);
+                    act(again->header.ID, StoreAction::Remove);
                 else if (kind >= 7 && kind <= 19 && kind != 10 && kind != 15 && kind != 16 && !again->lines.isEmpty()) {
                     again->lines.removeLast();
                     if (!again->lines.isEmpty())
-                        DocumentStore::save(*again, true);
+                        store(*again, true);
                 }
             }
+            editAgain(saved);
             if (verbose && n % 2000 == 0)
                 std::fprintf(stderr, "  %d documents\n", n);
         }
         return true;
+    }
+
+    // What a shop does to documents after the fact, now and then: un-audits one (and audits it
+    // again later), saves a trade document again with another quantity on a line, or a payment or
+    // receipt with another settled amount. The store refuses what a window would.
+    void editAgain(const QList<qint64> &saved)
+    {
+        if (saved.isEmpty())
+            return;
+        if (chance(0.03)) {
+            const qint64 id = saved[rnd(0, int(saved.size()) - 1)];
+            const std::optional<Document> d = DocumentStore::load(id);
+            if (d && d->header.SH && act(id, StoreAction::Unaudit).ok())
+                m_unaudited << id;
+        }
+        if (!m_unaudited.isEmpty() && chance(0.03))
+            act(m_unaudited.takeAt(rnd(0, int(m_unaudited.size()) - 1)), StoreAction::Audit);
+        if (chance(0.03)) {
+            std::optional<Document> d = DocumentStore::load(saved[rnd(0, int(saved.size()) - 1)]);
+            if (!d || !d->header.SH || d->lines.isEmpty())
+                return;
+            const int kind = d->header.DJLB;
+            if (kind == DJLB::PurchaseReceipt || kind == DJLB::Sale) {
+                DocLine &l = d->lines[0];
+                l.SL = std::max(l.THSL + 1, l.sl() + rnd(-2, 2));
+                l.JE = Round4(l.sl() * l.DJ);
+                l.ZHJE = Round4(*l.JE * l.zk());
+                l.SHE = Round4(l.ZHJE * l.SHL / 100);
+                l.JSHJ = Round4(l.ZHJE * (1 + l.SHL / 100));
+                store(*d, true);
+            } else if (kind == DJLB::Payment || kind == DJLB::Receipt) {
+                d->lines[0].BCJSJE = Round4(d->lines[0].BCJSJE / 2);
+                double paid = 0;
+                for (const DocLine &l : d->lines)
+                    paid += l.BCJSJE;
+                if (!d->moneyRows.isEmpty())
+                    d->moneyRows[0].JE = Round4(paid);
+                store(*d, true);
+            }
+        }
     }
 
     int rnd(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
@@ -315,6 +395,8 @@ private:
     GenOptions m_opt;
     std::mt19937 m_rng;
     QHash<quint64, double> m_avg;  // the last incoming price per goods and warehouse
+    QHash<qint64, QList<qint64>> m_trade;  // partner -> its audited trade documents
+    QList<qint64> m_unaudited;  // documents un-audited after the fact, to audit again
 };
 
 }  // namespace kalmor::bench

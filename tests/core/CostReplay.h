@@ -17,6 +17,8 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace kalmor::test {
 
@@ -64,7 +66,7 @@ public:
                 cost = old->CBJE;
             } else if (out) {
                 const Row r = rows.value(Pair(out->ckid, l.HPID));
-                const double n = -out->qty, f = fallback(out->ckid, l.HPID, inThisDoc, d.header.ID, r);
+                const double n = -out->qty, f = fallback(out->ckid, l.HPID, inThisDoc, d.header, r);
                 if (r.q > 0 && Round4(n) == Round4(r.q))
                     cost = Round2(r.v);
                 else if (r.q > 0 && n < r.q)
@@ -80,7 +82,7 @@ public:
                 else if (l.DJLB == DJLB::SalesReturn && l.YDID != 0 && saleUnit(l.YDID, &unit))
                     ;
                 else
-                    unit = fallback(in->ckid, l.HPID, inThisDoc, d.header.ID, r);
+                    unit = fallback(in->ckid, l.HPID, inThisDoc, d.header, r);
                 cost = sense * Round2(unit * in->qty);
             } else {
                 cost = Round2(l.ZHJE != 0 ? l.ZHJE : l.je());
@@ -171,34 +173,34 @@ private:
         return false;
     }
 
-    // The unit cost beyond the stock: all documents share one date, so the latest is the last
-    // line entered.
-    double fallback(qint64 ckid, qint64 hpid, const QList<In> &inThisDoc, qint64 docId, const Row &r) const
+    // The unit cost beyond the stock: the latest incoming line by document date, then entry.
+    double fallback(qint64 ckid, qint64 hpid, const QList<In> &inThisDoc, const DocHeader &doc, const Row &r) const
     {
-        qint64 here = 0, anywhere = 0;
+        using Key = std::pair<QDate, qint64>;
+        std::optional<Key> here, anywhere;
         double hereUnit = 0, anywhereUnit = 0;
-        auto consider = [&](qint64 lineCkid, qint64 line, double unit) {
-            if (lineCkid == ckid && line > here)
-                here = line, hereUnit = unit;
-            if (line > anywhere)
-                anywhere = line, anywhereUnit = unit;
+        auto consider = [&](qint64 lineCkid, const Key &key, double unit) {
+            if (lineCkid == ckid && (!here || *here < key))
+                here = key, hereUnit = unit;
+            if (!anywhere || *anywhere < key)
+                anywhere = key, anywhereUnit = unit;
         };
         for (const Document &d : audited()) {
-            if (d.header.ID == docId)
+            if (d.header.ID == doc.ID)
                 continue;
             for (const DocLine &l : d.lines) {
                 if (l.HPID != hpid || l.sl() <= 0)
                     continue;
                 const double base = l.sl() * ratio(l.HPID, l.DWID);
                 if (l.DJLB == DJLB::Transfer)
-                    consider(l.CKID2, l.ID, l.CBJE / base);
+                    consider(l.CKID2, Key(d.header.DJRQ, l.ID), l.CBJE / base);
                 else if (countsIn(l.DJLB, false))
-                    consider(l.CKID, l.ID, l.CBJE / base);
+                    consider(l.CKID, Key(d.header.DJRQ, l.ID), l.CBJE / base);
             }
         }
         for (const In &i : inThisDoc)
             if (i.hpid == hpid)
-                consider(i.ckid, i.line, i.unit);
+                consider(i.ckid, Key(doc.DJRQ, i.line), i.unit);
         if (here)
             return hereUnit;
         if (anywhere)
