@@ -145,6 +145,53 @@ private slots:
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE CBCY IS NOT NULL AND CBCY<>0"_s), 0.0);
     }
 
+    // Whatever a document of any category moved, its un-audit takes back exactly: here from a
+    // warehouse below zero (so that lines coming in carry a variance) into one above it, every
+    // stock row (quantity, value, secondary quantity, latest incoming line) as it was before.
+    void unauditRestoresEveryCategory_data()
+    {
+        QTest::addColumn<int>("djlb");
+        for (int djlb : {2, 3, 5, 6, 7, 8, 9, 11, 13, 14, 19})
+            QTest::newRow(qPrintable(QString::number(djlb))) << djlb;
+    }
+    void unauditRestoresEveryCategory()
+    {
+        QFETCH(int, djlb);
+        QVERIFY(post(u"2 B 4 piece @7"_s) > 0);   // B: 4 worth 28, the latest incoming at 7
+        QVERIFY(post(u"5 A 5 piece @9"_s) > 0);   // A: -5 worth -35, beyond stock at B's 7
+        QVERIFY(post(u"2 B 3 piece @11"_s) > 0);  // B: 7 worth 61
+        auto rows = [] {
+            QStringList out;
+            for (const QSqlRecord &r : SqlRecords(u"SELECT CKID, HPID, SL, JE, FSL, ZJRQ, ZJLID FROM KC ORDER BY CKID, HPID"_s))
+                out << u"%1/%2 %3 %4 %5 %6 %7"_s.arg(r.value(0).toLongLong()).arg(r.value(1).toLongLong()).arg(Num(r.value(2)))
+                           .arg(Num(r.value(3))).arg(Num(r.value(4))).arg(r.value(5).toDate().toString(Qt::ISODate))
+                           .arg(r.value(6).toLongLong());
+            return out;
+        };
+        const QStringList before = rows();
+        const qint64 set = addGoods(u"套装"_s, piece);
+        const int lineDjlb = djlb == DJLB::Assembly ? int(DJLB::AssemblyOut) : djlb;
+        // Into A (below zero) for lines coming in, out of B (above it) for lines going out, a
+        // transfer from B into A.
+        const bool in = StockSign(lineDjlb) > 0;
+        DocLine l = goodsLine(lineDjlb, goods, in ? whA : whB, 8, 6, piece);
+        l.FSL = 2;
+        QList<DocLine> lines{l, goodsLine(lineDjlb, goods, in ? whA : whB, 1, 6, box)};
+        for (DocLine &t : lines)
+            t.CKID2 = djlb == DJLB::Transfer ? whA : 0;
+        if (djlb == DJLB::Assembly)
+            lines << goodsLine(DJLB::AssemblyIn, set, whA, 1, 50, piece);
+        Document d = makeDoc(djlb, djlb <= 3 ? supplier : djlb <= 6 ? customer : 0, lines);
+        const qint64 id = saveNew(d);
+        QVERIFY(id > 0);
+        QVERIFY(rows() != before);
+        QVERIFY(DocumentStore::unaudit(id).ok());
+        QStringList after = rows();
+        after.removeIf([&](const QString &r) { return r.startsWith(u"%1/%2 "_s.arg(whA).arg(set)); });  // emptied again
+        QCOMPARE(after, before);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE CBCY IS NOT NULL AND ZDBH=?"_s, {d.header.ZDBH}), 0.0);
+    }
+
     // The latest receipt is the fallback beyond stock; un-auditing it makes the one before it the
     // latest again, and auditing it anew makes it the latest once more.
     void unauditedReceiptIsNoLongerTheLatest()
