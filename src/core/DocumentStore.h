@@ -17,9 +17,11 @@
 //   r.notices: shown after a successful save ("已存在单据编号…" when the number was renewed)
 //   DocumentStore::audit(id) / unaudit(id) / remove(id) answer the same way.
 //
-// A window registers its own rules once (at start-up, per category and action) with addCheck;
-// core/DocChecks.h has the standard ones (quantities against sources, stock, settlement
-// amounts), core/Settlement.h and core/OrderExecution.h the "is anything built on it" tests:
+// The checks of every category (core/DocRefusals.h: partner, lines, sources, quantities, stock,
+// settlement, what is built on a document) are installed by the store itself before its first
+// action, so every path (windows, imports, tools) goes through them; a save that drops a line
+// another document took is refused whoever asks. More can be added per category and action with
+// addCheck (core/DocChecks.h has the pieces):
 //   DocumentStore::addCheck(2, StoreAction::Unaudit, [](const StoreContext &c) {
 //       return DocHasSettlement(c.doc.header.ID) ? Refusal::message(u"此单已付过款，不能进行反审。"_s)
 //                                                : Refusal(); });
@@ -74,8 +76,10 @@ public:
     // its ZDBH. Header totals follow the category (SetTotalsWithPayment for 2, 3, 5, 6;
     // SumLinesToHeaderJE for 15, 16; SumLineAmountsToHeaderJE for 17, 18; SetTotalsNoPayment
     // for the other goods documents). Stored audited: reversed first. asAuditor: stored audited
-    // and posted. The CBJE a window gives for a line costed from stock does not count: the store
-    // sets it from stock (fixed by the posting when applied, an estimate otherwise; see PostStock).
+    // and posted. The CBJE a window gives does not count: a line coming in at its price costs its
+    // discounted amount, a line costed from stock gets it from stock (fixed by the posting when
+    // applied, an estimate otherwise; see PostStock), and saved again as audited, such a line
+    // whose goods, warehouses and quantity did not change keeps the cost it was posted at.
     // On success doc carries the stored IDs, numbers, GUIDs, totals and line costs; otherwise
     // it is as given.
     static StoreResult save(Document &doc, bool asAuditor);
@@ -85,7 +89,8 @@ public:
     // it is stored audited.
     static StoreResult remove(qint64 id);
 
-    // The window's checks, per document category and action, run in the order added.
+    // Checks besides the installed ones, per document category and action, run in the order
+    // added after them; clearChecks takes these back (the installed ones stay).
     static void addCheck(int djlb, StoreAction action, StoreCheck check);
     static void clearChecks();
 
