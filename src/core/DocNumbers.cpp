@@ -40,6 +40,12 @@ int numberTaken(const QString &field, const QString &value)
     return 0;
 }
 
+// Whether the link key (on a header, or on lines left behind under it) and the shown number are
+// taken: numberTaken for both fields at once.
+const QString kBothTaken = u"SELECT CASE WHEN EXISTS (SELECT 1 FROM DJ WHERE ZDBH=? AND DJLB BETWEEN 1 AND 19) "
+                           "OR EXISTS (SELECT 1 FROM DJL WHERE ZDBH=?) THEN 1 ELSE 0 END, "
+                           "CASE WHEN EXISTS (SELECT 1 FROM DJ WHERE DJBH=? AND DJLB BETWEEN 1 AND 19) THEN 1 ELSE 0 END"_s;
+
 // Draws numbers until one is free; a handful of rounds is plenty since each draw follows the
 // highest stored number.
 bool renew(QString &number, const QString &field, const QString &prefix, const QDate &day, bool *changed,
@@ -248,6 +254,15 @@ bool EnsureUniqueDocNumbers(Document &doc, QStringList *notices, const QDate &da
     DocHeader &h = doc.header;
     if (h.ID != 0)
         return true;  // a stored document keeps its numbers
+    if (!h.ZDBH.isEmpty() && !h.DJBH.isEmpty()) {
+        // Both numbers free, as they nearly always are: one statement says so.
+        bool ok = false;
+        const QSqlRecord taken = SqlRecord(kBothTaken, {h.ZDBH, h.ZDBH, h.DJBH}, &ok);
+        if (!ok)
+            return false;
+        if (taken.value(0).toInt() == 0 && taken.value(1).toInt() == 0)
+            return true;
+    }
     const QString prefix = DocPrefix(h.DJLB);
     bool changed = false;
     if (!renew(h.ZDBH, "ZDBH"_L1, prefix, day, &changed, exhausted))

@@ -7,6 +7,7 @@
 #include "core/Sql.h"
 
 #include <QSet>
+#include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -79,16 +80,17 @@ Params without(const Params &values, const QStringList &cols, const QSet<QString
     return out;
 }
 
-bool runOnDb(const QString &sql)
-{
-    QSqlQuery q(Db());
-    return q.exec(sql);
-}
-
-// Deletes the stored rows (selected by sql) the document no longer has. A row ID given that is
-// not among them belongs to another document or is gone: *stale, nothing deleted.
+// Deletes the stored rows (selected by sql; none without it) the document no longer has. A row
+// ID given that is not among them belongs to another document or is gone: *stale, nothing
+// deleted.
 bool dropMissing(const QString &sql, const Params &params, const QList<qint64> &given, const QString &table, bool *stale)
 {
+    if (sql.isEmpty()) {
+        // Nothing stored under a header this transaction inserted: a row that names an ID is
+        // another document's.
+        *stale = std::any_of(given.cbegin(), given.cend(), [](qint64 id) { return id != 0; });
+        return !*stale;
+    }
     QSet<qint64> stored;
     bool ok = false;
     for (const QSqlRecord &r : SqlRecords(sql, params, &ok))
@@ -148,25 +150,28 @@ bool InsertHeader(DocHeader &h, bool *numberTaken)
     cols << u"ZDBH"_s << u"SH"_s;
     Params values = headerValues(h);
     values << text(h.ZDBH) << 0;  // stored unaudited; auditing flips it once the postings ran
-    const QString sql = insertSql(u"DJ"_s, cols);
-    // A savepoint keeps the transaction usable after a clash (PostgreSQL would abort it).
-    if (!runOnDb(u"SAVEPOINT kalmor_header"_s))
-        return false;
-    QSqlQuery q(Db());
-    if (ExecQuiet(q, sql, values) && q.next()) {
-        h.ID = q.value(0).toLongLong();
-        q.finish();  // SQLite releases no savepoint while a statement is still open
-        return runOnDb(u"RELEASE SAVEPOINT kalmor_header"_s);
+    // A number another header holds inserts nothing (and no error: PostgreSQL would abort the
+    // transaction, a savepoint around the insert cost two more round trips per save).
+    const QString sql = insertSql(u"DJ"_s, cols).replace(u" RETURNING ID"_s, u" ON CONFLICT DO NOTHING RETURNING ID"_s);
+    QSqlQuery plain(Db());
+    QSqlQuery *q = PreparedQuery(sql);
+    bool ran = false;
+    if (q) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            q->bindValue(int(i), values.at(i));
+        ran = !InjectedFailure(sql) && q->exec();
+    } else {
+        q = &plain;
+        ran = ExecQuiet(plain, sql, values);
     }
-    const QSqlError err = q.lastError();
-    q.finish();
-    if (IsClashError(err)) {
-        NoteStatementError(err);  // the action runs again; the savepoint would not save it
-        return false;
-    }
-    runOnDb(u"ROLLBACK TO SAVEPOINT kalmor_header"_s);
-    runOnDb(u"RELEASE SAVEPOINT kalmor_header"_s);
-    if (IsUniqueViolation(err)) {
+    const bool inserted = ran && q->next();
+    if (inserted)
+        h.ID = q->value(0).toLongLong();
+    const QSqlError err = ran ? QSqlError() : q->lastError();
+    q->finish();
+    if (inserted)
+        return true;
+    if (ran) {
         *numberTaken = true;
         return false;
     }
@@ -182,14 +187,13 @@ bool UpdateHeader(const DocHeader &h)
     return ExecSQLText(updateSql(u"DJ"_s, kHeaderCols), values);
 }
 
-bool WriteLines(Document &doc, bool *stale)
+bool WriteLines(Document &doc, bool *stale, bool headerIsNew)
 {
     *stale = false;
     QList<qint64> given;
     for (const DocLine &l : std::as_const(doc.lines))
         given << l.ID;
-    if (doc.header.ID != 0
-        && !dropMissing(u"SELECT ID FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}, given, u"DJL"_s, stale))
+    if (!dropMissing(headerIsNew ? QString() : u"SELECT ID FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}, given, u"DJL"_s, stale))
         return false;
     const QString ins = insertSql(u"DJL"_s, kLineCols);
     const QString upd = updateSql(u"DJL"_s, kLineCols, kPostedLineCols);
@@ -215,7 +219,7 @@ bool WriteLines(Document &doc, bool *stale)
     return true;
 }
 
-bool WriteMoneyRows(Document &doc, bool *stale)
+bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew)
 {
     *stale = false;
     const int money = MoneyCategory(doc.header.DJLB);
@@ -224,8 +228,8 @@ bool WriteMoneyRows(Document &doc, bool *stale)
     QList<qint64> given;
     for (const MoneyRow &m : std::as_const(doc.moneyRows))
         given << m.ID;
-    if (doc.header.ID != 0
-        && !dropMissing(u"SELECT ID FROM DJ WHERE ZDBH=? AND +DJLB=?"_s, {doc.header.ZDBH, money}, given, u"DJ"_s, stale))
+    if (!dropMissing(headerIsNew ? QString() : u"SELECT ID FROM DJ WHERE ZDBH=? AND +DJLB=?"_s, {doc.header.ZDBH, money},
+                     given, u"DJ"_s, stale))
         return false;
     for (MoneyRow &m : doc.moneyRows) {
         if (m.GUID.isEmpty())
