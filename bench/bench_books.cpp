@@ -194,9 +194,16 @@ void floorSave(benchmark::State &state, int djlb)
                                                       0, 0, 0, 0, 0, 0, 0, 0, QVariant(QMetaType(QMetaType::QDate)),
                                                       QVariant(QMetaType(QMetaType::QDate)), QVariant()});
         ok = ok && FloorStatements::run(st.money, {no, MoneyCategory(djlb), NewGUIDString(), P});
+        // Stock rows in key order, as any program writing several at once must (PgFloor.h too).
+        QList<const DocLine *> byKey;
         for (const DocLine &l : d.lines)
-            ok = ok && FloorStatements::run(st.stock, {l.CKID, l.HPID, Round4(s * l.sl() * g_gen->ratioOf(l.HPID, l.DWID)),
-                                                       Round4(s * l.CBJE)});
+            byKey << &l;
+        std::sort(byKey.begin(), byKey.end(), [](const DocLine *a, const DocLine *b) {
+            return std::pair(a->CKID, a->HPID) < std::pair(b->CKID, b->HPID);
+        });
+        for (const DocLine *l : byKey)
+            ok = ok && FloorStatements::run(st.stock, {l->CKID, l->HPID, Round4(s * l->sl() * g_gen->ratioOf(l->HPID, l->DWID)),
+                                                       Round4(s * l->CBJE)});
         ok = ok && FloorStatements::run(st.track, {Round4(T), Round4(T), P, Round4(T - P), id})
             && FloorStatements::run(st.balance, {d.header.DWID, Round4(T - P)});
         if (!ok || !tr.commit()) {
