@@ -110,6 +110,69 @@ bool dropMissing(const QString &sql, const Params &params, const QList<qint64> &
     return true;
 }
 
+// New lines go in by up to this many to a statement: one round trip for the lines of most
+// documents, and few statement texts to keep prepared.
+constexpr qsizetype kLinesPerInsert = 32;
+
+// Runs an INSERT of several rows ... RETURNING ID through its kept prepared statement: the new
+// IDs in ascending order, which is the order of the rows in the statement (both engines number
+// the rows of one statement as they insert them). ok false after the message when it fails.
+QList<qint64> insertReturningIds(const QString &sql, const Params &values, bool *ok)
+{
+    QList<qint64> ids;
+    QSqlQuery plain(Db());
+    QSqlQuery *q = PreparedQuery(sql);
+    bool ran = false;
+    if (q) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            q->bindValue(int(i), values.at(i));
+        ran = !InjectedFailure(sql) && q->exec();
+    } else {
+        q = &plain;
+        ran = ExecQuiet(plain, sql, values);
+    }
+    while (ran && q->next())
+        ids << q->value(0).toLongLong();
+    const QSqlError err = ran ? QSqlError() : q->lastError();
+    q->finish();
+    if (!ran && !NoteStatementError(err))
+        ShowCoreMessage(u"ExecSQL出错"_s + sql);
+    std::sort(ids.begin(), ids.end());
+    *ok = ran;
+    return ids;
+}
+
+// Inserts the lines, in their order, and sets their IDs (ascending in that order, as the lines of
+// a document are read back).
+bool insertLines(const QList<DocLine *> &lines)
+{
+    for (qsizetype from = 0; from < lines.size(); from += kLinesPerInsert) {
+        const QList<DocLine *> chunk = lines.mid(from, kLinesPerInsert);
+        QStringList marks;
+        for (qsizetype i = 0; i < kLineCols.size(); ++i)
+            marks << u"?"_s;
+        const QString row = u"("_s + marks.join(u',') + u")"_s;
+        QStringList rows;
+        Params values;
+        for (const DocLine *l : chunk) {
+            rows << row;
+            values += lineValues(*l);
+        }
+        bool ok = false;
+        const QString sql = u"INSERT INTO DJL (%1) VALUES %2 RETURNING ID"_s.arg(kLineCols.join(u','), rows.join(u','));
+        const QList<qint64> ids = insertReturningIds(sql, values, &ok);
+        if (!ok)
+            return false;
+        if (ids.size() != chunk.size()) {
+            ShowCoreMessage(u"ExecSQL出错"_s + sql);
+            return false;
+        }
+        for (qsizetype i = 0; i < chunk.size(); ++i)
+            chunk[i]->ID = ids[i];
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<Document> ReadDocument(qint64 id, bool *ok)
@@ -153,31 +216,16 @@ bool InsertHeader(DocHeader &h, bool *numberTaken)
     // A number another header holds inserts nothing (and no error: PostgreSQL would abort the
     // transaction, a savepoint around the insert cost two more round trips per save).
     const QString sql = insertSql(u"DJ"_s, cols).replace(u" RETURNING ID"_s, u" ON CONFLICT DO NOTHING RETURNING ID"_s);
-    QSqlQuery plain(Db());
-    QSqlQuery *q = PreparedQuery(sql);
-    bool ran = false;
-    if (q) {
-        for (qsizetype i = 0; i < values.size(); ++i)
-            q->bindValue(int(i), values.at(i));
-        ran = !InjectedFailure(sql) && q->exec();
-    } else {
-        q = &plain;
-        ran = ExecQuiet(plain, sql, values);
-    }
-    const bool inserted = ran && q->next();
-    if (inserted)
-        h.ID = q->value(0).toLongLong();
-    const QSqlError err = ran ? QSqlError() : q->lastError();
-    q->finish();
-    if (inserted)
-        return true;
-    if (ran) {
+    bool ok = false;
+    const QList<qint64> ids = insertReturningIds(sql, values, &ok);
+    if (!ok)
+        return false;
+    if (ids.isEmpty()) {
         *numberTaken = true;
         return false;
     }
-    if (!NoteStatementError(err))
-        ShowCoreMessage(u"ExecSQL出错"_s + sql);
-    return false;
+    h.ID = ids.first();
+    return true;
 }
 
 bool UpdateHeader(const DocHeader &h)
@@ -195,8 +243,8 @@ bool WriteLines(Document &doc, bool *stale, bool headerIsNew)
         given << l.ID;
     if (!dropMissing(headerIsNew ? QString() : u"SELECT ID FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}, given, u"DJL"_s, stale))
         return false;
-    const QString ins = insertSql(u"DJL"_s, kLineCols);
     const QString upd = updateSql(u"DJL"_s, kLineCols, kPostedLineCols);
+    QList<DocLine *> added;
     for (DocLine &l : doc.lines) {
         l.ZDBH = doc.header.ZDBH;
         if (l.DJLB == 0)
@@ -204,11 +252,7 @@ bool WriteLines(Document &doc, bool *stale, bool headerIsNew)
         if (l.GUID.isEmpty())
             l.GUID = NewGUIDString();
         if (l.ID == 0) {
-            l.ID = InsertReturningId(ins, lineValues(l));
-            if (l.ID < 0) {
-                l.ID = 0;
-                return false;
-            }
+            added << &l;
         } else {
             Params values = without(lineValues(l), kLineCols, kPostedLineCols);
             values << l.ID;
@@ -216,7 +260,7 @@ bool WriteLines(Document &doc, bool *stale, bool headerIsNew)
                 return false;
         }
     }
-    return true;
+    return insertLines(added);
 }
 
 bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew)
