@@ -2,7 +2,8 @@
 // Several workstations posting at once: separate processes (this benchmark started again as a
 // workstation) on the generated database, released together, each saving and auditing 20-line
 // receipts through the store for a fixed time. Prints documents per second in total and how often
-// an action ran again after a clash with another workstation.
+// an action ran again after a clash with another workstation; on PostgreSQL the same for as many
+// C clients writing the floor's statements (PgFloor.h).
 //
 //   bench_books --engine pg --reuse --workstations 1,4,8 [--seconds 10]
 #include "core/Database.h"
@@ -21,9 +22,10 @@ struct WorkstationCounts {
     qint64 docs = 0, failed = 0, retries = 0;
 };
 
-// One workstation: waits for its start line, then posts until the time is up; prints
-// "docs failed retries".
-inline int RunWorkstation(const std::function<Document()> &next, double seconds)
+// One workstation: waits for its start line, then saves one document after the other until the
+// time is up; prints "docs failed retries". `save` tells whether one went through, `retries` how
+// many actions ran again after a clash so far.
+inline int RunWorkstation(const std::function<bool()> &save, const std::function<qint64()> &retries, double seconds)
 {
     QFile in;
     in.open(stdin, QIODevice::ReadOnly);
@@ -34,16 +36,24 @@ inline int RunWorkstation(const std::function<Document()> &next, double seconds)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < seconds * 1000) {
-        Document d = next();
-        if (DocumentStore::save(d, true).ok())
+        if (save())
             ++c.docs;
         else
             ++c.failed;
     }
-    c.retries = qint64(ActionRetries());
+    c.retries = retries();
     std::printf("%lld %lld %lld\n", c.docs, c.failed, c.retries);
     std::fflush(stdout);
     return 0;
+}
+
+// The same for documents saved through the store.
+inline int RunWorkstation(const std::function<Document()> &next, double seconds)
+{
+    return RunWorkstation([&next] {
+        Document d = next();
+        return DocumentStore::save(d, true).ok();
+    }, [] { return qint64(ActionRetries()); }, seconds);
 }
 
 // Starts n workstations with the given arguments (the benchmark's own, pointing at the same

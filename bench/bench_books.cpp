@@ -3,20 +3,24 @@
 // receipt and of a 20-line sale through the store, beside the same rows written as a careful
 // hand-written program would: the fewest statements, prepared once and bound per document (the
 // floor; for the sale that includes reading the stock rows its cost comes from), and prints the
-// ratio.
+// ratio. On PostgreSQL the floor runs twice: through the same Qt driver, and as a C client
+// (libpq) sending the same statements, one round trip each (PgFloor.h).
 //
 //   bench_books [--engine sqlite|pg|postgresql] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //               [--goods N] [--partners N] [--docs N] [--years N] [--reuse] [google benchmark options]
 //   bench_books ... --workstations 1,4,8 [--seconds S]
+//   bench_books ... --statements    (lists the statements one save and audit runs)
 //
 // SQLite writes PATH (default bench-books.db); PostgreSQL (re)creates database NAME (default
 // kalmor_bench) on the server. --reuse measures again on a database generated before.
 // --workstations measures, instead of the single-workstation benchmarks, that many workstations
 // (separate processes) saving receipts at once for S seconds each (default 10), one line per
-// count: documents per second in total and the actions run again after a clash.
+// count: documents per second in total and the actions run again after a clash; on PostgreSQL
+// each count runs again as C clients writing the floor's statements.
 #include "BenchDatabase.h"
 #include "BenchWorkstations.h"
 #include "BookGenerator.h"
+#include "PgFloor.h"
 
 #include "core/MessageHook.h"
 
@@ -38,6 +42,9 @@ namespace {
 BookGenerator *g_gen = nullptr;
 int g_floorSerial = 0;
 const qint64 g_floorRun = QDateTime::currentMSecsSinceEpoch();  // floor numbers of this run
+
+// A floor document number: unique to this process and run.
+QString floorNumber() { return u"FL%1_%2_%3"_s.arg(g_floorRun).arg(QCoreApplication::applicationPid()).arg(++g_floorSerial); }
 
 struct Options {
     BenchDb db;
@@ -155,7 +162,7 @@ void floorSave(benchmark::State &state, int djlb)
         state.ResumeTiming();
         Transaction tr;
         bool ok = true;
-        const QString no = u"FL%1_%2"_s.arg(g_floorRun).arg(++g_floorSerial);
+        const QString no = floorNumber();
         double T = 0;
         for (const DocLine &l : d.lines)
             T += l.JSHJ;
@@ -187,9 +194,16 @@ void floorSave(benchmark::State &state, int djlb)
                                                       0, 0, 0, 0, 0, 0, 0, 0, QVariant(QMetaType(QMetaType::QDate)),
                                                       QVariant(QMetaType(QMetaType::QDate)), QVariant()});
         ok = ok && FloorStatements::run(st.money, {no, MoneyCategory(djlb), NewGUIDString(), P});
+        // Stock rows in key order, as any program writing several at once must (PgFloor.h too).
+        QList<const DocLine *> byKey;
         for (const DocLine &l : d.lines)
-            ok = ok && FloorStatements::run(st.stock, {l.CKID, l.HPID, Round4(s * l.sl() * g_gen->ratioOf(l.HPID, l.DWID)),
-                                                       Round4(s * l.CBJE)});
+            byKey << &l;
+        std::sort(byKey.begin(), byKey.end(), [](const DocLine *a, const DocLine *b) {
+            return std::pair(a->CKID, a->HPID) < std::pair(b->CKID, b->HPID);
+        });
+        for (const DocLine *l : byKey)
+            ok = ok && FloorStatements::run(st.stock, {l->CKID, l->HPID, Round4(s * l->sl() * g_gen->ratioOf(l->HPID, l->DWID)),
+                                                       Round4(s * l->CBJE)});
         ok = ok && FloorStatements::run(st.track, {Round4(T), Round4(T), P, Round4(T - P), id})
             && FloorStatements::run(st.balance, {d.header.DWID, Round4(T - P)});
         if (!ok || !tr.commit()) {
@@ -198,6 +212,49 @@ void floorSave(benchmark::State &state, int djlb)
         }
     }
     state.counters["docs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+double ratioOfLine(const DocLine &l) { return g_gen->ratioOf(l.HPID, l.DWID); }
+
+const BenchDb *g_db = nullptr;
+
+// The floor on PostgreSQL without the Qt driver: a C client (PgFloor.h).
+void libpqFloorSave(benchmark::State &state, int djlb)
+{
+    PgFloor floor;
+    if (!floor.open(g_db->server, g_db->dbName)) {
+        state.SkipWithError("no floor connection");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document d = twentyLines(djlb);
+        state.ResumeTiming();
+        if (!floor.save(d, floorNumber(), ratioOfLine)) {
+            state.SkipWithError("floor save failed");
+            break;
+        }
+    }
+    state.counters["docs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The statements one save and audit runs, as the store's SQL helpers hand them to the driver
+// (each a round trip on PostgreSQL; the transaction's BEGIN is not among them, its COMMIT is).
+// With `list` each statement is printed, the first 90 characters.
+int statementsPerSave(int djlb, bool list)
+{
+    Document d = twentyLines(djlb);
+    QStringList seen;
+    SetFailureInjector([&seen](const QString &sql) {
+        seen << sql;
+        return false;
+    });
+    const bool ok = DocumentStore::save(d, true).ok();
+    SetFailureInjector({});
+    if (list)
+        for (const QString &sql : std::as_const(seen))
+            std::printf("    %s\n", qPrintable(sql.left(90)));
+    return ok ? int(seen.size()) : -1;
 }
 
 // Keeps the mean time of each benchmark to print the ratio against the floor.
@@ -236,6 +293,8 @@ int main(int argc, char **argv)
     QList<int> workstations;
     double seconds = 10;
     bool workstation = false;
+    bool listStatements = false;
+    bool floorWorkstation = false;  // a workstation writing the floor's statements (PostgreSQL)
     QStringList dbArgs;  // what a workstation needs to open the same database
     std::vector<char *> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -260,20 +319,44 @@ int main(int argc, char **argv)
             ++i;
         } else if (a == "--seconds"_L1) seconds = v.toDouble(), ++i;
         else if (a == "--ws-worker"_L1) workstation = true;
+        else if (a == "--ws-floor"_L1) floorWorkstation = true;
         else if (a == "--seed"_L1) o.gen.seed = unsigned(v.toInt()), ++i;
         else if (a == "--goods"_L1) o.gen.goods = intArg(v, o.gen.goods), ++i;
         else if (a == "--partners"_L1) o.gen.partners = intArg(v, o.gen.partners), ++i;
         else if (a == "--docs"_L1) o.gen.documents = intArg(v, o.gen.documents), ++i;
         else if (a == "--years"_L1) o.gen.years = intArg(v, o.gen.years), ++i;
         else if (a == "--reuse"_L1) o.reuse = true;
+        else if (a == "--statements"_L1) listStatements = true;
         else rest.push_back(argv[i]);
     }
     BookGenerator gen(o.gen);
     g_gen = &gen;
+    g_db = &o.db;
     if (workstation) {
         if (!OpenBenchDatabase(o.db) || !gen.loadMasterData())
             return 1;
-        const int rc = RunWorkstation([] { return twentyLines(2); }, seconds);
+        int rc = 0;
+        if (floorWorkstation) {
+            PgFloor floor;
+            if (!floor.open(o.db.server, o.db.dbName))
+                return 1;
+            qint64 retries = 0;
+            rc = RunWorkstation([&] {
+                const Document d = twentyLines(2);
+                const QString number = floorNumber();
+                for (int attempt = 0; attempt < 6; ++attempt) {
+                    bool clash = false;
+                    if (floor.save(d, number, ratioOfLine, &clash))
+                        return true;
+                    if (!clash)
+                        return false;
+                    ++retries;
+                }
+                return false;
+            }, [&] { return retries; }, seconds);
+        } else {
+            rc = RunWorkstation([] { return twentyLines(2); }, seconds);
+        }
         CloseDatabase();
         return rc;
     }
@@ -299,17 +382,26 @@ int main(int argc, char **argv)
     if (!workstations.isEmpty()) {
         // The workstations open the database themselves: ours is closed meanwhile.
         CloseDatabase();
-        std::printf("workstations  receipts/s  per workstation  failed  run again\n");
+        // On PostgreSQL each count runs through the store and then as the floor (C clients).
+        std::printf("workstations  writer  receipts/s  per workstation  failed  run again  scaling\n");
         const QStringList args = dbArgs + QStringList{u"--ws-worker"_s, u"--seconds"_s, QString::number(seconds)};
+        std::map<bool, double> one;  // receipts/s of one workstation, store and floor
         for (int n : std::as_const(workstations)) {
-            WorkstationCounts c;
-            if (!RunWorkstations(n, args, c)) {
-                std::fprintf(stderr, "the workstations did not finish\n");
-                return 1;
+            for (const bool floor : {false, true}) {
+                if (floor && !o.db.pg)
+                    continue;
+                WorkstationCounts c;
+                if (!RunWorkstations(n, floor ? args + QStringList{u"--ws-floor"_s} : args, c)) {
+                    std::fprintf(stderr, "the workstations did not finish\n");
+                    return 1;
+                }
+                const double rate = c.docs / seconds;
+                if (n == 1)
+                    one[floor] = rate;
+                std::printf("%12d  %6s  %10.1f  %15.1f  %6lld  %9lld  %6.2fx\n", n, floor ? "floor" : "store", rate, rate / n,
+                            c.failed, c.retries, one[floor] > 0 ? rate / one[floor] : 0.0);
+                std::fflush(stdout);
             }
-            std::printf("%12d  %10.1f  %15.1f  %6lld  %9lld\n", n, c.docs / seconds, c.docs / seconds / n, c.failed,
-                        c.retries);
-            std::fflush(stdout);
         }
         return 0;
     }
@@ -317,6 +409,10 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("FloorSQL_Receipt20", floorSave, 2)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
     benchmark::RegisterBenchmark("StoreSaveAudit_Sale20", storeSave, 5)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
     benchmark::RegisterBenchmark("FloorSQL_Sale20", floorSave, 5)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+    if (o.db.pg) {
+        benchmark::RegisterBenchmark("FloorLibpq_Receipt20", libpqFloorSave, 2)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+        benchmark::RegisterBenchmark("FloorLibpq_Sale20", libpqFloorSave, 5)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+    }
     int n = int(rest.size());
     benchmark::Initialize(&n, rest.data());
     RatioReporter reporter;
@@ -326,7 +422,12 @@ int main(int argc, char **argv)
         const double floor = reporter.seconds[std::string("FloorSQL_") + kind];
         if (store > 0 && floor > 0)
             std::printf("%s: store %.2f ms, floor %.2f ms, ratio %.2f\n", kind, store * 1000, floor * 1000, store / floor);
+        const double libpq = reporter.seconds[std::string("FloorLibpq_") + kind];
+        if (store > 0 && libpq > 0)
+            std::printf("%s: store %.2f ms, C-client floor %.2f ms, ratio %.2f\n", kind, store * 1000, libpq * 1000, store / libpq);
     }
+    for (const auto &[kind, djlb] : {std::pair{"Receipt20", 2}, std::pair{"Sale20", 5}})
+        std::printf("%s: %d statements per save and audit\n", kind, statementsPerSave(djlb, listStatements));
     CloseDatabase();
     benchmark::Shutdown();
     return 0;

@@ -10,7 +10,7 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n qt6-qpa-plugins
   libsodium-dev libkainjow-mustache-dev libfreexl-dev libminizip-dev libxlsxwriter-dev
   libbenchmark-dev fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei poppler-utils
-  postgresql postgresql-client
+  postgresql postgresql-client libpq-dev
 )
 
 missing=()

@@ -40,6 +40,12 @@ int numberTaken(const QString &field, const QString &value)
     return 0;
 }
 
+// Whether the link key (on a header, or on lines left behind under it) and the shown number are
+// taken: numberTaken for both fields at once.
+const QString kBothTaken = u"SELECT CASE WHEN EXISTS (SELECT 1 FROM DJ WHERE ZDBH=? AND DJLB BETWEEN 1 AND 19) "
+                           "OR EXISTS (SELECT 1 FROM DJL WHERE ZDBH=?) THEN 1 ELSE 0 END, "
+                           "CASE WHEN EXISTS (SELECT 1 FROM DJ WHERE DJBH=? AND DJLB BETWEEN 1 AND 19) THEN 1 ELSE 0 END"_s;
+
 // Draws numbers until one is free; a handful of rounds is plenty since each draw follows the
 // highest stored number.
 bool renew(QString &number, const QString &field, const QString &prefix, const QDate &day, bool *changed,
@@ -73,12 +79,15 @@ bool renew(QString &number, const QString &field, const QString &prefix, const Q
 }
 
 // The counter's next serial of both fields, in one statement, as a day goes on: one past the
-// counter, or the shown serial when that is higher.
-const QString kCounterStep = u"UPDATE BHJS SET XH=GREATEST(XH+1, CASE ZD WHEN 'ZDBH' THEN CAST(? AS INTEGER) ELSE CAST(? AS INTEGER) END) "
-                             "WHERE QZ=? AND ZD IN ('ZDBH','DJBH') RETURNING ZD, XH"_s;
+// counter, or the shown serial when that is higher. Workstations stepping (or starting) the same
+// day's counter at once take its two rows in one order, DJBH before ZDBH, or they could each hold
+// one and wait for the other: the rows are locked in that order before they are changed.
+const QString kCounterStep = u"WITH K AS (SELECT ZD FROM BHJS WHERE QZ=? AND ZD IN ('DJBH','ZDBH') ORDER BY ZD FOR UPDATE) "
+                             "UPDATE BHJS SET XH=GREATEST(BHJS.XH+1, CASE BHJS.ZD WHEN 'ZDBH' THEN CAST(? AS INTEGER) "
+                             "ELSE CAST(? AS INTEGER) END) FROM K WHERE BHJS.QZ=? AND BHJS.ZD=K.ZD RETURNING BHJS.ZD, BHJS.XH"_s;
 
-// The same where the day's counter starts, or after a number was found taken: the highest stored
-// number counts too, so that rows numbered without the counter (by an older version of the
+// The same where the day's counter starts, or after a number was found taken (the rows in the
+// same order, DJBH first): the highest stored number counts too, so that rows numbered without the counter (by an older version of the
 // program) are passed. The highest is the first the header index meets walking down from the top
 // of the day's range (not a MAX, which reads the whole day); a typed number whose serial is not
 // four digits is passed over.
@@ -87,9 +96,9 @@ QString counterStartSql()
     const QString highest = u"1 + COALESCE((SELECT CAST(SUBSTR(%1,12,4) AS INTEGER) FROM DJ WHERE %1>=? AND %1<=? "
                             "AND SUBSTR(%1,1,11)=? AND LENGTH(%1)=15 AND SUBSTR(%1,12,4) ~ '^[0-9]{4}$' "
                             "AND DJLB BETWEEN 1 AND 19 ORDER BY %1 DESC LIMIT 1), 0)"_s;
-    return u"INSERT INTO BHJS (ZD,QZ,XH) VALUES ('ZDBH', ?, GREATEST(?, %1)), ('DJBH', ?, GREATEST(?, %2)) "
+    return u"INSERT INTO BHJS (ZD,QZ,XH) VALUES ('DJBH', ?, GREATEST(?, %1)), ('ZDBH', ?, GREATEST(?, %2)) "
            "ON CONFLICT (ZD,QZ) DO UPDATE SET XH=GREATEST(BHJS.XH+1, excluded.XH) RETURNING ZD, XH"_s
-        .arg(highest.arg(u"ZDBH"_s), highest.arg(u"DJBH"_s));
+        .arg(highest.arg(u"DJBH"_s), highest.arg(u"ZDBH"_s));
 }
 
 // Runs a counter statement on the numbering connection; the serials it handed out (0: none).
@@ -111,7 +120,9 @@ bool runCounter(const QString &sql, const Params &params, int &serialZ, int &ser
     q->finish();
     if (!ran) {
         qWarning().noquote() << "numbering:" << error.text();
-        ShowCoreMessage(u"ExecSQL出错"_s + sql);
+        // A clash with another workstation runs the action again, as any clash does.
+        if (!NoteStatementError(error))
+            ShowCoreMessage(u"ExecSQL出错"_s + sql);
     }
     return ran;
 }
@@ -143,11 +154,11 @@ bool drawFromCounter(Document &doc, QStringList *notices, const QDate &day, bool
     const int shownD = splitNumber(h.DJBH, prefix, &shown, &serial) && shown == stem ? serial : 0;
     const int shownZ = splitNumber(h.ZDBH, prefix, &shown, &serial) && shown == stem ? serial : 0;
     int serialZ = 0, serialD = 0;
-    if (keepTyped && !runCounter(kCounterStep, {shownZ, shownD, stem}, serialZ, serialD))
+    if (keepTyped && !runCounter(kCounterStep, {stem, shownZ, shownD, stem}, serialZ, serialD))
         return false;
     if (serialZ <= 0 || serialD <= 0) {
         const Params lookup{stem + u"0000"_s, stem + u"9999"_s, stem};
-        if (!runCounter(counterStartSql(), Params{stem, shownZ} + lookup + Params{stem, shownD} + lookup, serialZ, serialD))
+        if (!runCounter(counterStartSql(), Params{stem, shownD} + lookup + Params{stem, shownZ} + lookup, serialZ, serialD))
             return false;
         if (serialZ <= 0 || serialD <= 0) {
             ShowCoreMessage(NumberingFailedMessage());
@@ -248,6 +259,15 @@ bool EnsureUniqueDocNumbers(Document &doc, QStringList *notices, const QDate &da
     DocHeader &h = doc.header;
     if (h.ID != 0)
         return true;  // a stored document keeps its numbers
+    if (!h.ZDBH.isEmpty() && !h.DJBH.isEmpty()) {
+        // Both numbers free, as they nearly always are: one statement says so.
+        bool ok = false;
+        const QSqlRecord taken = SqlRecord(kBothTaken, {h.ZDBH, h.ZDBH, h.DJBH}, &ok);
+        if (!ok)
+            return false;
+        if (taken.value(0).toInt() == 0 && taken.value(1).toInt() == 0)
+            return true;
+    }
     const QString prefix = DocPrefix(h.DJLB);
     bool changed = false;
     if (!renew(h.ZDBH, "ZDBH"_L1, prefix, day, &changed, exhausted))

@@ -7,6 +7,7 @@
 #include "core/Sql.h"
 
 #include <QSet>
+#include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -79,16 +80,17 @@ Params without(const Params &values, const QStringList &cols, const QSet<QString
     return out;
 }
 
-bool runOnDb(const QString &sql)
-{
-    QSqlQuery q(Db());
-    return q.exec(sql);
-}
-
-// Deletes the stored rows (selected by sql) the document no longer has. A row ID given that is
-// not among them belongs to another document or is gone: *stale, nothing deleted.
+// Deletes the stored rows (selected by sql; none without it) the document no longer has. A row
+// ID given that is not among them belongs to another document or is gone: *stale, nothing
+// deleted.
 bool dropMissing(const QString &sql, const Params &params, const QList<qint64> &given, const QString &table, bool *stale)
 {
+    if (sql.isEmpty()) {
+        // Nothing stored under a header this transaction inserted: a row that names an ID is
+        // another document's.
+        *stale = std::any_of(given.cbegin(), given.cend(), [](qint64 id) { return id != 0; });
+        return !*stale;
+    }
     QSet<qint64> stored;
     bool ok = false;
     for (const QSqlRecord &r : SqlRecords(sql, params, &ok))
@@ -104,6 +106,69 @@ bool dropMissing(const QString &sql, const Params &params, const QList<qint64> &
     for (qint64 id : std::as_const(stored)) {
         if (!ExecSQLText(u"DELETE FROM %1 WHERE ID=?"_s.arg(table), {id}))
             return false;
+    }
+    return true;
+}
+
+// New lines go in by up to this many to a statement: one round trip for the lines of most
+// documents, and few statement texts to keep prepared.
+constexpr qsizetype kLinesPerInsert = 32;
+
+// Runs an INSERT of several rows ... RETURNING ID through its kept prepared statement: the new
+// IDs in ascending order, which is the order of the rows in the statement (both engines number
+// the rows of one statement as they insert them). ok false after the message when it fails.
+QList<qint64> insertReturningIds(const QString &sql, const Params &values, bool *ok)
+{
+    QList<qint64> ids;
+    QSqlQuery plain(Db());
+    QSqlQuery *q = PreparedQuery(sql);
+    bool ran = false;
+    if (q) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            q->bindValue(int(i), values.at(i));
+        ran = !InjectedFailure(sql) && q->exec();
+    } else {
+        q = &plain;
+        ran = ExecQuiet(plain, sql, values);
+    }
+    while (ran && q->next())
+        ids << q->value(0).toLongLong();
+    const QSqlError err = ran ? QSqlError() : q->lastError();
+    q->finish();
+    if (!ran && !NoteStatementError(err))
+        ShowCoreMessage(u"ExecSQL出错"_s + sql);
+    std::sort(ids.begin(), ids.end());
+    *ok = ran;
+    return ids;
+}
+
+// Inserts the lines, in their order, and sets their IDs (ascending in that order, as the lines of
+// a document are read back).
+bool insertLines(const QList<DocLine *> &lines)
+{
+    for (qsizetype from = 0; from < lines.size(); from += kLinesPerInsert) {
+        const QList<DocLine *> chunk = lines.mid(from, kLinesPerInsert);
+        QStringList marks;
+        for (qsizetype i = 0; i < kLineCols.size(); ++i)
+            marks << u"?"_s;
+        const QString row = u"("_s + marks.join(u',') + u")"_s;
+        QStringList rows;
+        Params values;
+        for (const DocLine *l : chunk) {
+            rows << row;
+            values += lineValues(*l);
+        }
+        bool ok = false;
+        const QString sql = u"INSERT INTO DJL (%1) VALUES %2 RETURNING ID"_s.arg(kLineCols.join(u','), rows.join(u','));
+        const QList<qint64> ids = insertReturningIds(sql, values, &ok);
+        if (!ok)
+            return false;
+        if (ids.size() != chunk.size()) {
+            ShowCoreMessage(u"ExecSQL出错"_s + sql);
+            return false;
+        }
+        for (qsizetype i = 0; i < chunk.size(); ++i)
+            chunk[i]->ID = ids[i];
     }
     return true;
 }
@@ -148,31 +213,19 @@ bool InsertHeader(DocHeader &h, bool *numberTaken)
     cols << u"ZDBH"_s << u"SH"_s;
     Params values = headerValues(h);
     values << text(h.ZDBH) << 0;  // stored unaudited; auditing flips it once the postings ran
-    const QString sql = insertSql(u"DJ"_s, cols);
-    // A savepoint keeps the transaction usable after a clash (PostgreSQL would abort it).
-    if (!runOnDb(u"SAVEPOINT kalmor_header"_s))
+    // A number another header holds inserts nothing (and no error: PostgreSQL would abort the
+    // transaction, a savepoint around the insert cost two more round trips per save).
+    const QString sql = insertSql(u"DJ"_s, cols).replace(u" RETURNING ID"_s, u" ON CONFLICT DO NOTHING RETURNING ID"_s);
+    bool ok = false;
+    const QList<qint64> ids = insertReturningIds(sql, values, &ok);
+    if (!ok)
         return false;
-    QSqlQuery q(Db());
-    if (ExecQuiet(q, sql, values) && q.next()) {
-        h.ID = q.value(0).toLongLong();
-        q.finish();  // SQLite releases no savepoint while a statement is still open
-        return runOnDb(u"RELEASE SAVEPOINT kalmor_header"_s);
-    }
-    const QSqlError err = q.lastError();
-    q.finish();
-    if (IsClashError(err)) {
-        NoteStatementError(err);  // the action runs again; the savepoint would not save it
-        return false;
-    }
-    runOnDb(u"ROLLBACK TO SAVEPOINT kalmor_header"_s);
-    runOnDb(u"RELEASE SAVEPOINT kalmor_header"_s);
-    if (IsUniqueViolation(err)) {
+    if (ids.isEmpty()) {
         *numberTaken = true;
         return false;
     }
-    if (!NoteStatementError(err))
-        ShowCoreMessage(u"ExecSQL出错"_s + sql);
-    return false;
+    h.ID = ids.first();
+    return true;
 }
 
 bool UpdateHeader(const DocHeader &h)
@@ -182,17 +235,16 @@ bool UpdateHeader(const DocHeader &h)
     return ExecSQLText(updateSql(u"DJ"_s, kHeaderCols), values);
 }
 
-bool WriteLines(Document &doc, bool *stale)
+bool WriteLines(Document &doc, bool *stale, bool headerIsNew)
 {
     *stale = false;
     QList<qint64> given;
     for (const DocLine &l : std::as_const(doc.lines))
         given << l.ID;
-    if (doc.header.ID != 0
-        && !dropMissing(u"SELECT ID FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}, given, u"DJL"_s, stale))
+    if (!dropMissing(headerIsNew ? QString() : u"SELECT ID FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}, given, u"DJL"_s, stale))
         return false;
-    const QString ins = insertSql(u"DJL"_s, kLineCols);
     const QString upd = updateSql(u"DJL"_s, kLineCols, kPostedLineCols);
+    QList<DocLine *> added;
     for (DocLine &l : doc.lines) {
         l.ZDBH = doc.header.ZDBH;
         if (l.DJLB == 0)
@@ -200,11 +252,7 @@ bool WriteLines(Document &doc, bool *stale)
         if (l.GUID.isEmpty())
             l.GUID = NewGUIDString();
         if (l.ID == 0) {
-            l.ID = InsertReturningId(ins, lineValues(l));
-            if (l.ID < 0) {
-                l.ID = 0;
-                return false;
-            }
+            added << &l;
         } else {
             Params values = without(lineValues(l), kLineCols, kPostedLineCols);
             values << l.ID;
@@ -212,10 +260,10 @@ bool WriteLines(Document &doc, bool *stale)
                 return false;
         }
     }
-    return true;
+    return insertLines(added);
 }
 
-bool WriteMoneyRows(Document &doc, bool *stale)
+bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew)
 {
     *stale = false;
     const int money = MoneyCategory(doc.header.DJLB);
@@ -224,8 +272,8 @@ bool WriteMoneyRows(Document &doc, bool *stale)
     QList<qint64> given;
     for (const MoneyRow &m : std::as_const(doc.moneyRows))
         given << m.ID;
-    if (doc.header.ID != 0
-        && !dropMissing(u"SELECT ID FROM DJ WHERE ZDBH=? AND +DJLB=?"_s, {doc.header.ZDBH, money}, given, u"DJ"_s, stale))
+    if (!dropMissing(headerIsNew ? QString() : u"SELECT ID FROM DJ WHERE ZDBH=? AND +DJLB=?"_s, {doc.header.ZDBH, money},
+                     given, u"DJ"_s, stale))
         return false;
     for (MoneyRow &m : doc.moneyRows) {
         if (m.GUID.isEmpty())

@@ -8,8 +8,8 @@ namespace kalmor {
 // The document with this header ID: header, lines in ID order, money rows in ID order.
 std::optional<Document> ReadDocument(qint64 id, bool *ok = nullptr);
 
-// Inserts a new header (ID 0) and sets its ID. On a clash with another header's number it
-// returns false with *numberTaken set and no message, the statement undone up to a savepoint,
+// Inserts a new header (ID 0) and sets its ID. When another header holds its number it inserts
+// nothing and returns false with *numberTaken set and no message, the transaction still usable,
 // so the caller can draw fresh numbers and try again; any other failure shows its message.
 bool InsertHeader(DocHeader &h, bool *numberTaken);
 // Writes every column of a stored header except its ID, its link key and its audited flag.
@@ -18,8 +18,9 @@ bool UpdateHeader(const DocHeader &h);
 // Writes the lines and money rows as the document now has them, under the header's ZDBH:
 // stored rows missing from the document are deleted, rows with an ID are updated, rows without
 // one inserted (their IDs set). A row ID that does not belong to the document gives false with
-// *stale set and no message.
-bool WriteLines(Document &doc, bool *stale);
-bool WriteMoneyRows(Document &doc, bool *stale);
+// *stale set and no message. `headerIsNew`: the header was inserted by this transaction, so no
+// row is stored under it yet and none is looked for.
+bool WriteLines(Document &doc, bool *stale, bool headerIsNew);
+bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew);
 
 }  // namespace kalmor

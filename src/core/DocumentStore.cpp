@@ -19,6 +19,7 @@
 #include "core/StockPosting.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
@@ -200,6 +201,58 @@ bool readLineCosts(Document &doc)
     return true;
 }
 
+// What the running action knows of a document it posts beyond its stored header, from the rows
+// it has just written: each known fact spares a statement.
+struct Written {
+    bool fresh = false;    // inserted by this action: nothing was posted for it before
+    bool sources = true;   // some line names a source line (whose counter the posting moves)
+
+    static Written from(const Document &doc, bool fresh)
+    {
+        Written w;
+        w.fresh = fresh;
+        w.sources = std::any_of(doc.lines.cbegin(), doc.lines.cend(), [](const DocLine &l) { return l.YDID != 0; });
+        return w;
+    }
+};
+
+// The settlement tracking and the partner's balance of a trade document: both read the
+// document's sums, which neither changes, so they are read once.
+bool settleAndCharge(qint64 id, int direction, bool fresh)
+{
+    const DocAmountsScope once;
+    return PostSettlementTrack(id, direction, fresh) && PostPartnerLedger(id, direction);
+}
+
+// The postings of a category, in their order (1 applies, 0 reverses), for the document whose
+// header is at hand as stored: read, or just written by the running action.
+bool postDocument(const DocHeader &header, int djlb, int direction, const Written &w = {})
+{
+    const qint64 id = header.ID;
+    const PostingHeaderScope scope(header);
+    switch (djlb) {
+    case 1: case 4:
+        return PostOrderDeposit(id, direction);
+    case 2: case 5:
+        return PostStock(id, direction) && (!w.sources || UpdateSourceSHSL(id, direction))
+            && settleAndCharge(id, direction, w.fresh);
+    case 3: case 6:
+        return PostStock(id, direction) && (!w.sources || UpdateSourceTHSL(id, direction))
+            && settleAndCharge(id, direction, w.fresh);
+    case 7: case 8: case 9: case 11: case 13: case 14: case 19:
+        return PostStock(id, direction);
+    case 10:
+        return PostPriceAdjust(id, direction);
+    case 15: case 16:
+        return PostSettlementToDocs(id, direction) && PostSettlementToTracks(id, direction)
+            && PostSettlementToLedger(id, direction);
+    case 17: case 18:
+        return PostPartnerLedger(id, direction);
+    default:
+        return true;  // stock counts and anything else post nothing
+    }
+}
+
 // Conflicts, refusals and failures leave through here: the guard rolls the action back.
 struct Action {
     Transaction tr;
@@ -277,14 +330,14 @@ StoreResult changeStored(qint64 id, StoreAction action)
     if (ActionLocksNeeded() && !stillCovered(locks, *stored, wasAudited))
         return a.finish(result(StoreResult::Failed, id));
     const int djlb = stored->header.DJLB;
-    if (wasAudited && !DocumentStore::post(id, djlb, 0))
+    if (wasAudited && !postDocument(stored->header, djlb, 0, Written::from(*stored, false)))
         return a.finish(result(StoreResult::Failed, id));
     const Refusal why = runChecks({action, *stored, action == StoreAction::Audit, wasAudited});
     if (why.refused())
         return a.finish(refused(why));
     bool done = true;
     if (action == StoreAction::Audit)
-        done = DocumentStore::post(id, djlb, 1) && claim(id, false, true) == 1;
+        done = postDocument(stored->header, djlb, 1, Written::from(*stored, false)) && claim(id, false, true) == 1;
     else if (action == StoreAction::Remove)
         done = DeleteDocLinks(id) && ExecSQLText(u"DELETE FROM DJ WHERE ID=?"_s, {id});
     return a.finish(result(done ? StoreResult::Done : StoreResult::Failed, id));
@@ -335,7 +388,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
         const int n = claim(work.header.ID, wasAudited, false);
         if (n <= 0)
             return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict));
-        if (wasAudited && !DocumentStore::post(work.header.ID, stored->DJLB, 0))
+        if (wasAudited && !postDocument(*stored, stored->DJLB, 0))
             return a.finish(result(StoreResult::Failed));
         work.header.ZDBH = stored->ZDBH;  // a stored document keeps its link key
     } else {
@@ -376,13 +429,15 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
             return a.finish(refused);
         }
     }
-    const bool written = work.header.ID == 0 ? insertNewHeader(work) : UpdateHeader(work.header);
+    const bool isNew = work.header.ID == 0;
+    const bool written = isNew ? insertNewHeader(work) : UpdateHeader(work.header);
     if (!written)
         return a.finish(result(StoreResult::Failed));
     bool stale = false;
-    if (!WriteLines(work, &stale) || !WriteMoneyRows(work, &stale))
+    if (!WriteLines(work, &stale, isNew) || !WriteMoneyRows(work, &stale, isNew))
         return a.finish(result(stale ? StoreResult::Conflict : StoreResult::Failed));
-    if (asAuditor && (!DocumentStore::post(work.header.ID, work.header.DJLB, 1) || claim(work.header.ID, false, true) != 1))
+    // The header just written is the stored one the postings read.
+    if (asAuditor && (!postDocument(work.header, work.header.DJLB, 1, Written::from(work, isNew)) || claim(work.header.ID, false, true) != 1))
         return a.finish(result(StoreResult::Failed));
     if (costsFromStock(work)) {
         // Applying fixed the costs taken from stock; an unapplied document shows an estimate.
@@ -439,30 +494,7 @@ bool DocumentStore::post(qint64 id, int djlb, int direction)
     const std::optional<DocHeader> header = LoadHeader(id, &ok);
     if (!ok)
         return false;
-    if (!header)
-        return true;
-    const PostingHeaderScope scope(*header);
-    switch (djlb) {
-    case 1: case 4:
-        return PostOrderDeposit(id, direction);
-    case 2: case 5:
-        return PostStock(id, direction) && UpdateSourceSHSL(id, direction) && PostSettlementTrack(id, direction)
-            && PostPartnerLedger(id, direction);
-    case 3: case 6:
-        return PostStock(id, direction) && UpdateSourceTHSL(id, direction) && PostSettlementTrack(id, direction)
-            && PostPartnerLedger(id, direction);
-    case 7: case 8: case 9: case 11: case 13: case 14: case 19:
-        return PostStock(id, direction);
-    case 10:
-        return PostPriceAdjust(id, direction);
-    case 15: case 16:
-        return PostSettlementToDocs(id, direction) && PostSettlementToTracks(id, direction)
-            && PostSettlementToLedger(id, direction);
-    case 17: case 18:
-        return PostPartnerLedger(id, direction);
-    default:
-        return true;  // stock counts and anything else post nothing
-    }
+    return !header || postDocument(*header, djlb, direction);
 }
 
 StoreResult DocumentStore::save(Document &doc, bool asAuditor)

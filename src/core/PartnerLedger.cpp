@@ -28,28 +28,59 @@ bool AddPartnerBalance(qint64 partnerId, int direction, double ysyf, double yusy
                        {a, b, partnerId});
 }
 
+namespace {
+
+struct ReadAmounts {
+    QString zdbh, column;
+    int djlb = 0;
+    bool read = false;
+    DocAmounts amounts;
+};
+ReadAmounts *g_readAmounts = nullptr;
+
+}  // namespace
+
+DocAmountsScope::DocAmountsScope()
+{
+    Q_ASSERT(!g_readAmounts);
+    g_readAmounts = new ReadAmounts;
+}
+
+DocAmountsScope::~DocAmountsScope()
+{
+    delete g_readAmounts;
+    g_readAmounts = nullptr;
+}
+
 bool ReadDocAmounts(const QString &zdbh, int djlb, const QString &lineColumn, DocAmounts &out)
 {
+    ReadAmounts *kept = g_readAmounts;
+    if (kept && kept->read && kept->zdbh == zdbh && kept->djlb == djlb && kept->column == lineColumn) {
+        out = kept->amounts;
+        return true;
+    }
     out = DocAmounts();
     Q_ASSERT(lineColumn == "JE"_L1 || lineColumn == "JSHJ"_L1 || lineColumn == "BCJSJE"_L1);
     bool ok = false;
-    out.lines = Num(SqlScalar(u"SELECT SUM(%1) FROM DJL WHERE ZDBH=?"_s.arg(lineColumn), {zdbh}, &ok));
-    if (!ok)
-        return false;
     const int money = MoneyCategory(djlb);
-    if (money == 0)
-        return true;
-    // "+DJLB" keeps SQLite from walking every money row of the category through the DJLB index:
-    // the link key finds the few rows of one document (so in every statement on money rows).
-    const QSqlRecord row =
-        SqlRecord(u"SELECT SUM(JE), SUM(CASE WHEN KMID IN (2,3) THEN JE ELSE 0 END) FROM DJ WHERE ZDBH=? AND +DJLB=?"_s,
-                  {zdbh, money}, &ok);
+    if (money == 0) {
+        out.lines = Num(SqlScalar(u"SELECT SUM(%1) FROM DJL WHERE ZDBH=?"_s.arg(lineColumn), {zdbh}, &ok));
+    } else {
+        // The lines and the money rows in one round trip. "+DJLB" keeps SQLite from walking every
+        // money row of the category through the DJLB index: the link key finds the few rows of one
+        // document (so in every statement on money rows).
+        const QSqlRecord row = SqlRecord(
+            u"SELECT (SELECT SUM(%1) FROM DJL WHERE ZDBH=?), SUM(JE), SUM(CASE WHEN KMID IN (2,3) THEN JE ELSE 0 END) "
+            "FROM DJ WHERE ZDBH=? AND +DJLB=?"_s.arg(lineColumn),
+            {zdbh, zdbh, money}, &ok);
+        out.lines = Num(row.value(0));
+        out.paid = Num(row.value(1));
+        out.advance = Num(row.value(2));
+    }
     if (!ok)
         return false;
-    if (!row.isEmpty()) {
-        out.paid = Num(row.value(0));
-        out.advance = Num(row.value(1));
-    }
+    if (kept)
+        *kept = ReadAmounts{zdbh, lineColumn, djlb, true, out};
     return true;
 }
 

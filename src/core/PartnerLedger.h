@@ -39,4 +39,15 @@ struct DocAmounts {
 };
 bool ReadDocAmounts(const QString &zdbh, int djlb, const QString &lineColumn, DocAmounts &out);
 
+// While it lives, ReadDocAmounts reads the sums of one document and column once and answers
+// again from them: for postings that follow each other without writing a line or money row of
+// the document (its settlement tracking, then its partner's balance).
+class DocAmountsScope {
+public:
+    DocAmountsScope();
+    ~DocAmountsScope();
+    DocAmountsScope(const DocAmountsScope &) = delete;
+    DocAmountsScope &operator=(const DocAmountsScope &) = delete;
+};
+
 }  // namespace kalmor

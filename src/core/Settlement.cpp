@@ -95,7 +95,7 @@ void SumLineAmountsToHeaderJE(Document &doc)
     doc.header.JE = Round4(t);
 }
 
-bool PostSettlementTrack(qint64 docId, int direction)
+bool PostSettlementTrack(qint64 docId, int direction, bool fresh)
 {
     bool ok = false;
     const std::optional<DocHeader> h = LoadHeaderOf(docId, {2, 3, 5, 6}, &ok);
@@ -106,16 +106,18 @@ bool PostSettlementTrack(qint64 docId, int direction)
         return false;
     const double n = settleSign(h->DJLB) * (direction == 1 ? 1 : -1);
     const double L = Round4(m.lines), S0 = m.paid <= L ? Round4(m.paid) : L;
+    const Params values{n * L, n * L, n * S0, Round4(n * (L - S0)), docId};
+    if (fresh && direction == 1)
+        return ExecSQLText(u"INSERT INTO DJL (JE,YJSJE,WJSJE,BCJSJE,YE,YDID) VALUES (?,0,?,?,?,?)"_s, values);
     const int changed = ExecSQLCount(u"UPDATE DJL SET JE=ROUND(COALESCE(JE,0)+?,4), YJSJE=0, WJSJE=ROUND(COALESCE(WJSJE,0)+?,4), "
                                      "BCJSJE=ROUND(COALESCE(BCJSJE,0)+?,4), YE=ROUND(COALESCE(YE,0)+?,4) WHERE YDID=? AND "_s
                                          + kTrackRow,
-                                     {n * L, n * L, n * S0, Round4(n * (L - S0)), docId});
+                                     values);
     if (changed < 0)
         return false;
     if (changed > 0 || direction != 1)
         return true;
-    return ExecSQLText(u"INSERT INTO DJL (JE,YJSJE,WJSJE,BCJSJE,YE,YDID) VALUES (?,0,?,?,?,?)"_s,
-                       {n * L, n * L, n * S0, Round4(n * (L - S0)), docId});
+    return ExecSQLText(u"INSERT INTO DJL (JE,YJSJE,WJSJE,BCJSJE,YE,YDID) VALUES (?,0,?,?,?,?)"_s, values);
 }
 
 bool PostSettlementToDocs(qint64 docId, int direction)

@@ -28,7 +28,8 @@ void SumLineAmountsToHeaderJE(Document &doc);
 // Keeps the settlement-tracking row of a trade document (a DJL row without ZDBH whose YDID is
 // the document): JE and WJSJE the document total, BCJSJE what was paid with it, YE the rest;
 // negated for returns. Applying inserts the row when missing; reversing only updates it.
-bool PostSettlementTrack(qint64 docId, int direction);
+// `fresh`: the document was inserted by the running action, so it has no row yet to update.
+bool PostSettlementTrack(qint64 docId, int direction, bool fresh = false);
 
 // The three postings of a payment or receipt, always run together in this order.
 // Settled documents: YJSJE += x, WJSJE -= x (x the line's BCJSJE, negated for returns).

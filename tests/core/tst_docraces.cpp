@@ -9,6 +9,7 @@
 #include "TestDb.h"
 
 #include "core/Database.h"
+#include "core/DocNumbers.h"
 #include "core/DocRefusals.h"
 #include "core/Settings.h"
 #include "core/Settlement.h"
@@ -68,6 +69,19 @@ void registerActions()
         l.ZHJE = Round4(l.sl() * l.ZHDJ);
         Document d = makeDoc(10, 0, {l});
         return [d]() mutable { return StoreOutcome(DocumentStore::save(d, true)); };
+    });
+    // draw: count: numbers for that many new receipts, one after the other
+    RegisterRaceAction(u"draw"_s, [](const QStringList &a) {
+        return [n = int(arg(a, 0))] {
+            for (int i = 0; i < n; ++i) {
+                Document d;
+                d.header.DJLB = 2;
+                bool exhausted = false;
+                if (!DrawDocNumbers(d, nullptr, QDate::currentDate(), &exhausted))
+                    return u"failed"_s;
+            }
+            return u"done"_s;
+        };
     });
     // receipts: goods A, goods B, warehouse, unit, supplier, documents, B first: receipts of two
     // lines each, numbered when started, the lines in the order asked
@@ -358,6 +372,28 @@ private slots:
             QCOMPARE(kc(b.wh, g).sl, 9.0);
             QCOMPARE(kc(b.wh, g).je, 108.0);
         }
+    }
+
+    // Workstations drawing numbers at the same instant, the day's counter started by whichever
+    // comes first: none waits on another in a circle, and each draw steps the counter once.
+    void numbersDrawnAtOnce()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("SQLite numbers inside the single writer's transaction");
+        constexpr int kDraws = 150;
+        // Counters of earlier days, as a database in use has them: the server then finds the
+        // day's two counter rows through the key, not by reading the table in its stored order.
+        QSqlQuery q(Db());
+        QVERIFY(q.exec(u"INSERT INTO BHJS (ZD,QZ,XH) SELECT Z.ZD, 'JH_' || CAST(19000101 + G.N AS VARCHAR(8)), 1 "
+                       "FROM generate_series(1, 5000) AS G(N) CROSS JOIN (SELECT 'ZDBH' AS ZD UNION ALL SELECT 'DJBH') Z"_s));
+        QVERIFY(q.exec(u"ANALYZE BHJS"_s));
+        const QList<QStringList> commands(kWorkers, QStringList{u"draw"_s, QString::number(kDraws)});
+        const QList<RaceResult> results = workers.race(commands);
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QCOMPARE(DoneCount(results), kWorkers);
+        const QString stem = DocPrefix(2) + u'_' + QDate::currentDate().toString(u"yyyyMMdd"_s);
+        for (const QString &field : {u"ZDBH"_s, u"DJBH"_s})
+            QCOMPARE(num(u"SELECT XH FROM BHJS WHERE ZD=? AND QZ=?"_s, {field, stem}), double(kWorkers * kDraws));
     }
 
     // Receipts whose lines name the same two stock rows in opposite orders, posted at once:

@@ -192,13 +192,30 @@ private slots:
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJ"_s), 0.0);
     }
 
+    // A line or money row naming the ID of another document's row is never written over that
+    // row, whether the document saved is stored or new.
+    void foreignLineIsAConflict_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("moneyRow");
+        QTest::newRow("stored document, line") << true << false;
+        QTest::newRow("stored document, money row") << true << true;
+        QTest::newRow("new document, line") << false << false;
+        QTest::newRow("new document, money row") << false << true;
+    }
     void foreignLineIsAConflict()
     {
-        Document a = receipt(1), b = receipt(2);
-        QVERIFY(saveNew(a) > 0);
+        QFETCH(bool, stored);
+        QFETCH(bool, moneyRow);
+        Document a = receipt(1, {money(1)}), b = receipt(2, {money(2)});
+        if (stored)
+            QVERIFY(saveNew(a) > 0);
         QVERIFY(saveNew(b) > 0);
         const QString before = snapshot();
-        a.lines[0].ID = b.lines[0].ID;
+        if (moneyRow)
+            a.moneyRows[0].ID = b.moneyRows[0].ID;
+        else
+            a.lines[0].ID = b.lines[0].ID;
         QCOMPARE(DocumentStore::save(a, true).status, StoreResult::Conflict);
         QCOMPARE(snapshot(), before);
     }
