@@ -1,12 +1,15 @@
 // The goods sheet at shop size: 10,000 goods with three unit slots each, read from an .xlsx
 // file, checked and written in one import (what "打开文件" and "导入" do), and shown and written
-// to a workbook again ("显示货品数据", "导出"). On a fresh database of either engine:
+// to a workbook again ("显示货品数据", "导出"); the import of rows already read (checks and writes)
+// and, on PostgreSQL, its floor: the rows it wrote sent again with COPY. On a fresh database of
+// either engine:
 //
 //   build/bench_dataimport                                   # SQLite
 //   build/bench_dataimport --pg 127.0.0.1:5432:postgres      # PostgreSQL (a server you run)
 #include "TestDb.h"
 
 #include "core/Database.h"
+#include "core/EngineHandle.h"
 #include "core/MasterExchange.h"
 #include "core/MessageHook.h"
 #include "core/Rights.h"
@@ -17,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <libpq-fe.h>
 
 using namespace kalmor;
 using namespace Qt::StringLiterals;
@@ -78,6 +82,84 @@ void BM_ImportGoods10k(benchmark::State &state)
         }
     }
     state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * kGoods, benchmark::Counter::kIsRate);
+}
+
+// The import of rows already read: the checks and the writes, what the floor below is set against.
+void BM_CheckWriteGoods10k(benchmark::State &state)
+{
+    const ExchangeRead read = ReadExchangeWorkbook(ExchangeEntity::HP, sheetFile());
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearGoods();
+        state.ResumeTiming();
+        const ExchangeImport r = ImportExchangeRows(ExchangeEntity::HP, read.rows);
+        if (!r.ok || r.imported != kGoods) {
+            state.SkipWithError(qPrintable(u"import failed: "_s + r.message + r.lines.value(0)));
+            break;
+        }
+    }
+}
+
+// The floor on PostgreSQL: the very rows the import wrote (goods and their slot rows, IDs
+// included), sent again with COPY in one transaction, their text made beforehand.
+QByteArray copyOut(PGconn *conn, const QByteArray &command)
+{
+    QByteArray out;
+    PGresult *r = PQexec(conn, command.constData());
+    const bool copying = PQresultStatus(r) == PGRES_COPY_OUT;
+    PQclear(r);
+    char *buf = nullptr;
+    int n;
+    while (copying && (n = PQgetCopyData(conn, &buf, 0)) > 0) {
+        out.append(buf, n);
+        PQfreemem(buf);
+    }
+    while ((r = PQgetResult(conn)))
+        PQclear(r);
+    return out;
+}
+
+bool copyIn(PGconn *conn, const QByteArray &command, const QByteArray &text)
+{
+    PGresult *r = PQexec(conn, command.constData());
+    const bool copying = PQresultStatus(r) == PGRES_COPY_IN;
+    PQclear(r);
+    bool ok = copying && PQputCopyData(conn, text.constData(), int(text.size())) == 1 && PQputCopyEnd(conn, nullptr) == 1;
+    while ((r = PQgetResult(conn))) {
+        ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    return ok;
+}
+
+void BM_CopyGoods10k_Floor(benchmark::State &state)
+{
+    PGconn *conn = PgHandle();
+    if (!conn) {
+        state.SkipWithError("COPY is PostgreSQL's");
+        return;
+    }
+    clearGoods();
+    const ExchangeRead read = ReadExchangeWorkbook(ExchangeEntity::HP, sheetFile());
+    if (!ImportExchangeRows(ExchangeEntity::HP, read.rows).ok) {
+        state.SkipWithError("no goods");
+        return;
+    }
+    const QByteArray hp = "HP (ID,HPBH,HPMC,JC,ZJM,GG,XH,CD,FDWID,BZ,FLID)";
+    const QByteArray ddw = "DDW (HPID,XM,DWID,DWGX,LSJ,ZDSJ,YSSJ1,YSSJ2,YSSJ3,TM)";
+    const QByteArray goods = copyOut(conn, "COPY " + hp + " TO STDOUT"), slotRows = copyOut(conn, "COPY " + ddw + " TO STDOUT");
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearGoods();
+        state.ResumeTiming();
+        PQclear(PQexec(conn, "BEGIN"));
+        const bool ok = copyIn(conn, "COPY " + hp + " FROM STDIN", goods) && copyIn(conn, "COPY " + ddw + " FROM STDIN", slotRows);
+        PQclear(PQexec(conn, ok ? "COMMIT" : "ROLLBACK"));
+        if (!ok) {
+            state.SkipWithError("COPY failed");
+            break;
+        }
+    }
 }
 
 // The parts of the import: reading the file, and checking the rows without writing them.
@@ -164,6 +246,8 @@ int main(int argc, char **argv)
                  kGoods);
 
     benchmark::RegisterBenchmark("ImportGoods10k_ReadCheckWrite", BM_ImportGoods10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("ImportGoods10k_CheckWrite", BM_CheckWriteGoods10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("CopyGoods10k_Floor", BM_CopyGoods10k_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("ReadGoods10k_XlsxOnly", BM_ReadGoods10k)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("CheckGoods10k_Refused", BM_CheckGoods10k)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("ExportGoods10k_ShowWrite", BM_ExportGoods10k)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,14 +1,16 @@
 // The purchase and sales lists, line details, summaries and the employee performance, and the
 // stock reports on a large book: for each window, a month and the whole history (the ledger: of
 // one goods), from 查询 through the first paint of the grid with its footer; the current stock and
-// the alarm queries, over 10,000 goods in 5 warehouses with a limit on each; and the memory a
-// whole-history line detail holds.
+// the alarm queries, over 10,000 goods in 5 warehouses with a limit on each; the memory a
+// whole-history line detail holds and the plan of its statement; and, beside each whole-history
+// line detail, its floor ("/floor": the same statement read by the engine's thinnest client).
 //
 //   bench_reports [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //                 [--lines N] [--years N] [--reuse] [google benchmark options]
 //
 // The book is written or reused as BulkBookMain.h says. A month is the last whole calendar month.
 #include "BulkBookMain.h"
+#include "EngineFloor.h"
 
 #include "core/Formats.h"
 #include "inventory/StockReports.h"
@@ -39,6 +41,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -144,6 +147,36 @@ void report(benchmark::State &state, int index, bool history)
     state.counters["rows"] = w->cxGrid1DBTableView1->model()->rows();
 }
 
+// The floor of a whole-history line detail: its statement, as the window builds it, read by the
+// thinnest client of the engine (EngineFloor.h).
+void engineFloor(benchmark::State &state, int index)
+{
+    std::unique_ptr<ui::ReportWindow> w(windows().at(index).open());
+    setRange(w.get(), true);
+    const BoundSql s = w->statement();
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = EngineFloorRows(s);
+    if (rows < 0)
+        state.SkipWithError("the statement failed");
+    state.counters["rows"] = double(rows);
+}
+
+// The plan the engine chose for a whole-history line detail.
+void printPlan(int index)
+{
+    std::unique_ptr<ui::ReportWindow> w(windows().at(index).open());
+    setRange(w.get(), true);
+    const BoundSql s = w->statement();
+    QSqlQuery q(Db());
+    const bool pg = CurrentEngine() == Engine::Postgres;
+    if (!ExecQuiet(q, (pg ? u"EXPLAIN "_s : u"EXPLAIN QUERY PLAN "_s) + s.sql, s.params))
+        return;
+    std::printf("%s whole history, plan:\n", windows().at(index).name);
+    while (q.next())
+        std::printf("  %s\n", qPrintable(q.value(pg ? 0 : 3).toString()));
+}
+
 // What a whole-history line detail holds: the resident memory it adds, once loaded.
 void detailMemory(int index)
 {
@@ -208,10 +241,13 @@ int main(int argc, char **argv)
             const std::string name = std::string(windows().at(i).name) + (history ? (dated ? "/history" : "/all") : "/month");
             auto *b = benchmark::RegisterBenchmark(name.c_str(), report, i, history)->Unit(benchmark::kMillisecond)->UseRealTime();
             // A whole-history line detail is read a few times, not for a second.
-            if (history && windows().at(i).heavy)
+            if (history && windows().at(i).heavy) {
                 b->Iterations(3);
-            else
+                benchmark::RegisterBenchmark((name + "/floor").c_str(), engineFloor, i)
+                    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+            } else {
                 b->MinTime(1);
+            }
         }
     }
     bench.runBenchmarks();
@@ -219,7 +255,9 @@ int main(int argc, char **argv)
     const std::string filter = benchmark::GetBenchmarkFilter();
     const std::regex chosen(filter.empty() || filter == "all" ? std::string(".") : filter);
     for (int i = 0; i < windows().size(); ++i)
-        if (windows().at(i).heavy && std::regex_search(std::string(windows().at(i).name) + "/history", chosen))
+        if (windows().at(i).heavy && std::regex_search(std::string(windows().at(i).name) + "/history", chosen)) {
             detailMemory(i);
+            printPlan(i);
+        }
     return 0;
 }

@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n qt6-qpa-plugins
   libsodium-dev libkainjow-mustache-dev libfreexl-dev libminizip-dev libxlsxwriter-dev
+  libsqlite3-dev libpq-dev lld
   libbenchmark-dev fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei poppler-utils
   postgresql postgresql-client libpq-dev
 )

@@ -1,24 +1,29 @@
 #pragma once
 #include "core/Sql.h"
 
+#include <QByteArray>
 #include <QStringList>
 #include <QVector>
 #include <memory>
 
+class QSqlError;
+
 namespace kalmor {
 
-// Inserts many rows of one table with few statements: rows are gathered and written several
-// hundred at a time as one multi-row INSERT, prepared once and run again for every full batch.
-// An import of ten thousand rows is then a few dozen round trips to a PostgreSQL server
-// instead of ten thousand. Values are bound, typed by the table's column kinds (see
-// BindableValue). Run it inside the caller's Transaction.
+// Inserts many rows of one table with few statements. On SQLite rows are gathered and written
+// several hundred at a time as one multi-row INSERT, prepared once and run again for every full
+// batch. On PostgreSQL they go in with COPY on the connection's own handle (the way the server
+// takes rows fastest): each value written as COPY's text format escapes it, never as SQL text.
+// Values are typed by the table's column kinds (see BindableValue) on either engine. Run it
+// inside the caller's Transaction.
 //
 //   BulkInsert ins(u"ZY"_s, {u"ZYBH"_s, u"ZYXM"_s});
 //   for (...) if (!ins.add({code, name})) return false;   // false after "ExecSQL出错"
 //   if (!ins.finish()) return false;
 //
-// With `returning` columns ("ID, HPBH") every statement ends in RETURNING and returned() holds
-// the rows it gave back (in no promised order: match them by a unique column).
+// With `returning` columns ("ID, HPBH") returned() holds, for every row, those columns (match
+// them by a unique column: no order is promised). COPY returns nothing, so there the IDs are
+// drawn from the table's sequence first and written with the rows.
 class BulkInsert {
 public:
     BulkInsert(const QString &table, const QStringList &columns, const QStringList &returning = {});
@@ -35,6 +40,9 @@ public:
 
 private:
     bool flush();
+    bool flushInserts();
+    bool flushCopy();
+    bool failed(const QSqlError &error);
     QString statement(int rows) const;
 
     QString m_table;
@@ -46,6 +54,10 @@ private:
     int m_waitingRows = 0;
     std::unique_ptr<QSqlQuery> m_full;  // prepared once for a full batch
     QVector<QVector<QVariant>> m_returned;
+    // COPY: the waiting rows as COPY text, each line's end in it
+    bool m_copy = false;
+    QByteArray m_copyText;
+    QVector<qsizetype> m_lineEnds;
 };
 
 }  // namespace kalmor

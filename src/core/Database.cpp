@@ -82,21 +82,32 @@ bool runPlain(QSqlDatabase &db, const QString &sql)
 }
 
 // Every table and column the program names must be there: a file of another program or an
-// older layout is refused before anything is read from or written to it.
+// older layout is refused before anything is read from or written to it. One statement names
+// them all (a select of no rows per table, joined by UNION ALL), so opening costs one round trip;
+// only when it fails are the tables tried one by one, to say which one is wrong.
 bool hasExpectedSchema(QSqlDatabase &db)
 {
+    QStringList selects, tables;
     for (const TableDef &t : SchemaTables()) {
         QStringList cols;
         for (const ColumnDef &c : t.columns)
             if (!AddedLater(t.name, c.name))  // added at start-up to an older database
                 cols << ColumnSql(c.name);
+        tables << QStringLiteral("SELECT %1 FROM %2 WHERE 1=0").arg(cols.join(QLatin1Char(',')), t.name);
+        selects << QStringLiteral("SELECT 0 FROM (%1) T%2").arg(tables.last()).arg(selects.size());
+    }
+    QSqlQuery all(db);
+    if (all.exec(selects.join(QStringLiteral(" UNION ALL "))))
+        return true;
+    for (int i = 0; i < tables.size(); ++i) {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1=0").arg(cols.join(QLatin1Char(',')), t.name))) {
-            qWarning().noquote() << "table" << t.name << "does not match:" << q.lastError().text();
+        if (!q.exec(tables.at(i))) {
+            qWarning().noquote() << "table" << SchemaTables().at(i).name << "does not match:" << q.lastError().text();
             return false;
         }
     }
-    return true;
+    qWarning().noquote() << "the tables do not match:" << all.lastError().text();
+    return false;
 }
 
 bool prepareConnection(QSqlDatabase &db, const ConnectionSettings &cs)

@@ -102,6 +102,8 @@ struct IndexDef {
     const char *columns;
     bool unique;
     const char *where;
+    // Where SQLite's differ: the key of every SQLite index ends in the row's ID already.
+    const char *sqliteColumns = nullptr;
 };
 
 // Unique keys the posting and settings code relies on, and the link columns every
@@ -130,6 +132,11 @@ const IndexDef kIndexes[] = {
     // unit and warehouse: a summary's list of line categories is then checked on each entry
     // rather than sought once per category and document.
     {"IX_DJL_ZDBH_GOODS", "DJL", "ZDBH,HPID,DWID,CKID,DJLB,SL,JE,FSL,ZHJE", false, nullptr},
+    // The lines of each document in their order: a line detail over years reads the headers in
+    // ID order and the lines of each through this, and needs no sort. On SQLite the ID is not
+    // named (it ends the key anyway): with it named in a wider index of the lines, stock
+    // amounts went wrong after postings rewrote lines' amounts.
+    {"IX_DJL_ZDBH_ID", "DJL", "ZDBH,ID", false, nullptr, "ZDBH"},
     {"IX_DJL_YDID", "DJL", "YDID", false, nullptr},
     {"IX_DJL_HPID_CKID", "DJL", "HPID,CKID", false, nullptr},
     {"IX_DDW_HPID", "DDW", "HPID", false, nullptr},
@@ -191,7 +198,8 @@ QStringList SchemaStatements(Engine e)
     for (const IndexDef &ix : kIndexes) {
         QString s = QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
                         .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), QLatin1String(ix.name),
-                             QLatin1String(ix.table), QLatin1String(ix.columns));
+                             QLatin1String(ix.table),
+                             QLatin1String(e == Engine::SQLite && ix.sqliteColumns ? ix.sqliteColumns : ix.columns));
         if (ix.where)
             s += QStringLiteral(" WHERE ") + QLatin1String(ix.where);
         out << s;

@@ -1,23 +1,36 @@
 #pragma once
-#include <QHash>
+#include "core/Sql.h"
+#include "ui/CellStore.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QVector>
+
+#include <vector>
 
 class QSqlQuery;
 
 namespace kalmor::ui {
 
-// A large read-only result held compactly, column by column: nine bytes a cell (the value and
-// its kind) instead of a QVariant and a row vector, and every text of a column stored once however
-// many rows repeat it (partner, goods and warehouse names, a document's number on each of its
-// lines). A report over years of lines keeps a few tens of bytes a row this way.
+// A large read-only result held compactly, column by column: four bytes a cell where the value
+// fits (numbers of rows, texts, whole numbers, days), eight where it does not (decimals), and the
+// kind of each cell only in a column that mixes kinds (a remark mostly empty). A text column whose
+// texts repeat (partner, goods and warehouse names, a document's number on each of its lines)
+// keeps each text once; a column of mostly different texts (numbers of a document list, remarks)
+// keeps them one after another as UTF-8 and makes the string of a cell only when it is asked
+// for. A report over years of lines keeps a few tens of bytes a row this way.
 //
-//   PackedRows rows = PackedRows::read(query);   // every remaining row of an executed query
-//   rows.value(r, f);                              // a cell as QVariant (null: invalid)
-//   rows.sum(f);                                   // the column's sum, for footers
+//   PackedRows rows;
+//   if (!PackedRows::read(sql, params, &rows, &error)) ...   // straight from the engine
+//   PackedRows rows = PackedRows::read(query);                // every remaining row of a query
+//   rows.value(r, f);                                         // a cell as QVariant (null: invalid)
+//   rows.sum(f);                                              // the column's sum, for footers
 class PackedRows {
 public:
+    // Runs a SELECT on the program's connection and keeps every row, read as EngineRows.h says.
+    // False when the statement failed; error then holds the database's text.
+    static bool read(const QString &sql, const Params &params, PackedRows *out, QString *error);
     static PackedRows read(QSqlQuery &query);
 
     const QStringList &fields() const { return m_fields; }
@@ -27,17 +40,26 @@ public:
     double sum(int field) const;
 
 private:
-    enum Kind : quint8 { Null, Int, Real, Text, Day, Other };
+    class Builder;
+    enum Kind : quint8 { Null, Int, Real, Text, Utf8, Day, Other };
     struct Column {
-        QVector<quint64> bits;   // the value: integer, double bits, text index, Julian day, other index
-        QVector<quint8> kinds;
-        QVector<QString> texts;  // the column's distinct texts
+        Kind kind = Null;          // the kind of every cell, while the column does not mix kinds
+        bool mixed = false;        // it does: kinds holds each cell's
+        bool wide = false;         // a value needed eight bytes: wideBits holds them all
+        CellStore<quint8> kinds;
+        CellStore<quint32> bits;   // integer, text index, Julian day, other index
+        CellStore<quint64> wideBits;  // the same, double bits, UTF-8 place
+        QVector<QString> texts;    // the distinct texts of a column whose texts repeat
+        QByteArray utf8;           // the texts of a column of mostly different texts
         QVector<QVariant> others;
+
+        Kind kindAt(qsizetype row) const { return mixed ? Kind(kinds.at(row)) : kind; }
+        quint64 bitsAt(qsizetype row) const;
     };
-    void append(int field, const QVariant &v, QHash<QString, quint32> &texts);
+    QString utf8Text(const Column &c, quint64 bits) const;
 
     QStringList m_fields;
-    QVector<Column> m_columns;
+    std::vector<Column> m_columns;
     int m_rows = 0;
 };
 

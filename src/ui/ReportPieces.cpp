@@ -112,7 +112,10 @@ ReportKind TradeLineKind(const QString &formName, const QString &caption, int ta
         marks << u"?"_s;
         k.sql.params << c;
     }
-    k.sql.where = u"D.SH<>0 AND D.DJLB IN (%1)"_s.arg(marks.join(u','));
+    // "+0": the category is tested on each header, not sought in the index of categories by
+    // date. Headers are then read in ID order and the lines of each in theirs (the lines' index
+    // is by document and ID), so years of lines come out in the wanted order without a sort.
+    k.sql.where = u"D.SH<>0 AND D.DJLB+0 IN (%1)"_s.arg(marks.join(u','));
     k.sql.orderBy = u"D.ID, DL.ID"_s;
     k.keys = LineKeys();
     k.columns = TradeLineColumns(returnCategory, captions);

@@ -22,7 +22,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSet>
-#include <QSqlError>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -33,19 +32,22 @@ namespace {
 
 const QString kNoDocument = u"此单不存在，请重新搜索"_s;
 
-// Reads every row forward only (one copy of the result, not two) into the grid's packed rows:
-// years of lines stay a few tens of bytes a row.
+// Reads every row straight from the engine into the grid's packed rows: years of lines stay a
+// few tens of bytes a row, and no cell passes through a QVariant on the way.
 bool loadRows(GridModel *model, const BoundSql &s)
 {
-    QSqlQuery q(Db());
-    q.setForwardOnly(true);
-    if (!ExecQuiet(q, s.sql, s.params)) {
-        qWarning().noquote() << "OpenTable:" << q.lastError().text();
+    // The rows shown so far go first: their memory serves the new ones, and a query run again
+    // never holds two results at once.
+    model->clear();
+    PackedRows rows;
+    QString error;
+    if (!PackedRows::read(s.sql, s.params, &rows, &error)) {
+        qWarning().noquote() << "OpenTable:" << error;
         ShowCoreMessage(u"OpenTable出错"_s + s.sql);
         model->clear();
         return false;
     }
-    model->setRows(PackedRows::read(q));
+    model->setRows(std::move(rows));
     return true;
 }
 

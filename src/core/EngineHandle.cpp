@@ -1,0 +1,30 @@
+#include "core/EngineHandle.h"
+
+#include "core/Database.h"
+
+#include <QSqlDriver>
+
+namespace kalmor {
+
+namespace {
+
+// Qt's drivers hand their handle over as a QVariant of the handle's pointer type.
+template <typename Handle>
+Handle *handleOf(const char *typeName)
+{
+    QSqlDatabase db = Db();
+    if (!db.isValid() || !db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), typeName) != 0)
+        return nullptr;
+    return *static_cast<Handle *const *>(h.constData());
+}
+
+}  // namespace
+
+pg_conn *PgHandle() { return handleOf<pg_conn>("PGconn*"); }
+
+sqlite3 *SqliteHandle() { return handleOf<sqlite3>("sqlite3*"); }
+
+}  // namespace kalmor

@@ -1,0 +1,15 @@
+#pragma once
+// The database engine's own handle of the program's connection, for the few places that talk
+// to the engine directly (EngineRows: large results; BulkInsert: COPY). Qt's SQLite and
+// PostgreSQL drivers load the same system libraries this program links, so the handle is theirs.
+
+struct pg_conn;
+struct sqlite3;
+
+namespace kalmor {
+
+// nullptr unless the connection is open on that engine.
+pg_conn *PgHandle();
+sqlite3 *SqliteHandle();
+
+}  // namespace kalmor

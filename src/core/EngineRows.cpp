@@ -1,0 +1,378 @@
+#include "core/EngineRows.h"
+
+#include "core/Database.h"
+#include "core/EngineHandle.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlError>
+#include <QTime>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+
+// --- SQLite ------------------------------------------------------------------------------------
+
+// Binds a value the way Qt's SQLite driver does, so that the statement compares what it would
+// compare there (a date as its ISO text, a whole number as an integer).
+int bindSqlite(sqlite3_stmt *stmt, int i, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(stmt, i);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob(stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: return sqlite3_bind_int(stmt, i, v.toInt());
+    case QMetaType::Double: return sqlite3_bind_double(stmt, i, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return sqlite3_bind_int64(stmt, i, v.toLongLong());
+    default: break;
+    }
+    QString s;
+    if (v.typeId() == QMetaType::QDateTime)
+        s = v.toDateTime().toString(Qt::ISODateWithMs);
+    else if (v.typeId() == QMetaType::QTime)
+        s = v.toTime().toString(u"hh:mm:ss.zzz"_s);
+    else
+        s = v.toString();
+    const QByteArray u = s.toUtf8();
+    return sqlite3_bind_text(stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+// The name Qt's SQLite driver gives a result column: without quotes and table prefix.
+QString sqliteFieldName(sqlite3_stmt *stmt, int i)
+{
+    QString name = QString::fromUtf8(sqlite3_column_name(stmt, i)).remove(u'"');
+    return name.mid(name.lastIndexOf(u'.') + 1);
+}
+
+bool streamSqlite(sqlite3 *db, const QString &sql, const Params &params, RowSink &sink, QString *error)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(raw);
+        return false;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
+    if (sqlite3_bind_parameter_count(raw) != params.size()) {
+        *error = u"Parameter count mismatch"_s;
+        return false;
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        if (bindSqlite(raw, i + 1, params.at(i)) != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+    }
+    const int n = sqlite3_column_count(raw);
+    QStringList names;
+    for (int i = 0; i < n; ++i)
+        names << sqliteFieldName(raw, i);
+    sink.fields(names);
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(raw, i)) {
+            case SQLITE_INTEGER: sink.integer(i, sqlite3_column_int64(raw, i)); break;
+            case SQLITE_FLOAT: sink.real(i, sqlite3_column_double(raw, i)); break;
+            case SQLITE_NULL: sink.null(i); break;
+            case SQLITE_BLOB: {
+                const char *b = static_cast<const char *>(sqlite3_column_blob(raw, i));
+                sink.variant(i, QByteArray(b, sqlite3_column_bytes(raw, i)));
+                break;
+            }
+            default: {
+                const char *t = reinterpret_cast<const char *>(sqlite3_column_text(raw, i));
+                sink.text(i, QByteArrayView(t, sqlite3_column_bytes(raw, i)));
+                break;
+            }
+            }
+        }
+        sink.rowDone();
+    }
+    if (rc != SQLITE_DONE) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    return true;
+}
+
+// --- PostgreSQL --------------------------------------------------------------------------------
+
+// Type OIDs of the columns this reader converts itself.
+enum PgType : Oid {
+    BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, NameOid = 19, UnknownOid = 705,
+    Float4Oid = 700, Float8Oid = 701, BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082, NumericOid = 1700,
+};
+
+enum class PgKind { Integer, Real, Text, Bool, Date, Unsupported };
+
+PgKind pgKind(Oid type)
+{
+    switch (type) {
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid: return PgKind::Integer;
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid: return PgKind::Real;
+    case TextOid:
+    case NameOid:
+    case UnknownOid:
+    case BpcharOid:
+    case VarcharOid: return PgKind::Text;
+    case BoolOid: return PgKind::Bool;
+    case DateOid: return PgKind::Date;
+    default: return PgKind::Unsupported;
+    }
+}
+
+// "?" placeholders become $1, $2, ... outside quoted text, as Qt's PostgreSQL driver numbers
+// them when it prepares a statement.
+QByteArray numberedPlaceholders(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar quote;
+    int n = 0;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            out += ch;
+        } else if (ch == u'?') {
+            out += u'$' + QString::number(++n);
+        } else {
+            if (ch == u'\'' || ch == u'"' || ch == u'`')
+                quote = ch;
+            out += ch;
+        }
+    }
+    return out.toUtf8();
+}
+
+// A bound value as the text the server reads into the parameter's type, which it infers from
+// the statement as it does for Qt's prepared statements. False for a kind of value Qt's driver
+// would send some other way.
+bool pgParam(const QVariant &v, QByteArray *text, bool *null)
+{
+    *null = !v.isValid() || v.isNull();
+    if (*null)
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        *text = QByteArray::number(v.toLongLong());
+        return true;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            return false;
+        *text = QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+        return true;
+    }
+    case QMetaType::Bool: *text = v.toBool() ? "true" : "false"; return true;
+    case QMetaType::QString: *text = v.toString().toUtf8(); return true;
+    case QMetaType::QDate: *text = v.toDate().toString(Qt::ISODate).toLatin1(); return true;
+    default: return false;
+    }
+}
+
+double pgReal(const char *s, int len, bool *ok)
+{
+    double d = 0;
+    const auto [end, ec] = std::from_chars(s, s + len, d);
+    *ok = ec == std::errc() && end == s + len;
+    if (*ok)
+        return d;
+    *ok = true;
+    if (qstricmp(s, "NaN") == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (qstricmp(s, "Infinity") == 0)
+        return std::numeric_limits<double>::infinity();
+    if (qstricmp(s, "-Infinity") == 0)
+        return -std::numeric_limits<double>::infinity();
+    *ok = false;
+    return 0;
+}
+
+// "YYYY-MM-DD" as a Julian day; false for anything else (years before 1 or after 9999, infinity).
+bool pgDay(const char *s, int len, qint64 *jd)
+{
+    if (len != 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    int y = 0, m = 0, d = 0;
+    if (std::from_chars(s, s + 4, y).ptr != s + 4 || std::from_chars(s + 5, s + 7, m).ptr != s + 7
+        || std::from_chars(s + 8, s + 10, d).ptr != s + 10)
+        return false;
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return false;
+    *jd = date.toJulianDay();
+    return true;
+}
+
+enum class PgOutcome { Done, Failed, UseQt };
+
+PgOutcome streamPg(PGconn *conn, const QString &sql, const Params &params, RowSink &sink, QString *error)
+{
+    // A result of another statement still being read: Qt's driver knows how to finish it.
+    if (PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        return PgOutcome::UseQt;
+    std::vector<QByteArray> texts(size_t(params.size()));
+    std::vector<const char *> values(size_t(params.size()));
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        bool null = false;
+        if (!pgParam(params.at(i), &texts[size_t(i)], &null))
+            return PgOutcome::UseQt;
+        values[size_t(i)] = null ? nullptr : texts[size_t(i)].constData();
+    }
+    const QByteArray text = numberedPlaceholders(sql);
+    const std::unique_ptr<PGresult, void (*)(PGresult *)> res(
+        PQexecParams(conn, text.constData(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0), PQclear);
+    const ExecStatusType status = PQresultStatus(res.get());
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        *error = QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed();
+        return PgOutcome::Failed;
+    }
+    const int n = PQnfields(res.get());
+    std::vector<PgKind> kinds(static_cast<size_t>(n));
+    QStringList names;
+    for (int i = 0; i < n; ++i) {
+        kinds[size_t(i)] = pgKind(PQftype(res.get(), i));
+        if (kinds[size_t(i)] == PgKind::Unsupported)
+            return PgOutcome::UseQt;
+        names << QString::fromUtf8(PQfname(res.get(), i));
+    }
+    sink.fields(names);
+    const int rows = PQntuples(res.get());
+    for (int r = 0; r < rows; ++r) {
+        for (int i = 0; i < n; ++i) {
+            if (PQgetisnull(res.get(), r, i)) {
+                sink.null(i);
+                continue;
+            }
+            const char *s = PQgetvalue(res.get(), r, i);
+            const int len = PQgetlength(res.get(), r, i);
+            bool ok = true;
+            switch (kinds[size_t(i)]) {
+            case PgKind::Integer: {
+                qint64 v = 0;
+                const auto [end, ec] = std::from_chars(s, s + len, v);
+                ok = ec == std::errc() && end == s + len;
+                if (ok)
+                    sink.integer(i, v);
+                break;
+            }
+            case PgKind::Real: {
+                const double d = pgReal(s, len, &ok);
+                if (ok)
+                    sink.real(i, d);
+                break;
+            }
+            case PgKind::Text: sink.text(i, QByteArrayView(s, len)); break;
+            case PgKind::Bool: sink.integer(i, s[0] == 't' ? 1 : 0); break;
+            case PgKind::Date: {
+                qint64 jd = 0;
+                ok = pgDay(s, len, &jd);
+                if (ok)
+                    sink.day(i, jd);
+                else
+                    sink.variant(i, QDate::fromString(QString::fromLatin1(s, len), Qt::ISODate));
+                ok = true;
+                break;
+            }
+            case PgKind::Unsupported: break;
+            }
+            if (!ok)
+                sink.null(i);
+        }
+        sink.rowDone();
+    }
+    return PgOutcome::Done;
+}
+
+bool streamThroughQt(const QString &sql, const Params &params, RowSink &sink, QString *error)
+{
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    if (!ExecQuiet(q, sql, params)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    StreamQueryRows(q, sink);
+    return true;
+}
+
+}  // namespace
+
+bool StreamRows(const QString &sql, const Params &params, RowSink &sink, QString *error)
+{
+    if (InjectedFailure(sql)) {
+        *error = u"failure injected by a test"_s;
+        return false;
+    }
+    if (sqlite3 *db = SqliteHandle())
+        return streamSqlite(db, sql, params, sink, error);
+    if (PGconn *conn = PgHandle()) {
+        switch (streamPg(conn, sql, params, sink, error)) {
+        case PgOutcome::Done: return true;
+        case PgOutcome::Failed: return false;
+        case PgOutcome::UseQt: break;
+        }
+    }
+    return streamThroughQt(sql, params, sink, error);
+}
+
+void StreamQueryRows(QSqlQuery &query, RowSink &sink)
+{
+    const QSqlRecord rec = query.record();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    sink.fields(names);
+    const int n = int(names.size());
+    while (query.next()) {
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = query.value(i);
+            if (!v.isValid() || v.isNull()) {
+                sink.null(i);
+                continue;
+            }
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::Bool: sink.integer(i, v.toLongLong()); break;
+            case QMetaType::Double:
+            case QMetaType::Float: sink.real(i, v.toDouble()); break;
+            case QMetaType::QString: sink.text(i, v.toString().toUtf8()); break;
+            case QMetaType::QDate: sink.day(i, v.toDate().toJulianDay()); break;
+            default: sink.variant(i, v); break;
+            }
+        }
+        sink.rowDone();
+    }
+}
+
+}  // namespace kalmor
