@@ -32,7 +32,8 @@ bool fillEmployees(int n)
     return ins.finish() && tx.commit();
 }
 
-// A cell as a plain query gives it, in the kinds packed rows keep: whole numbers as 64-bit.
+// A cell as a plain query gives it, in the kinds packed rows keep: whole numbers as signed 64-bit
+// (Qt's PostgreSQL driver gives a positive BIGINT unsigned).
 QVariant plain(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -41,6 +42,7 @@ QVariant plain(const QVariant &v)
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
+    case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::Bool: return QVariant(v.toLongLong());
     case QMetaType::Float: return QVariant(v.toDouble());
