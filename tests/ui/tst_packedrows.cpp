@@ -133,6 +133,20 @@ private slots:
         QVERIFY(!error.isEmpty());
         QCOMPARE(packed.rows(), 0);
     }
+
+    void statementFailingMidwayLeavesTheConnectionUsable()
+    {
+        // PostgreSQL refuses the division by zero at the fifth row, after handing on four;
+        // SQLite gives it as null.
+        QVERIFY(fillEmployees(10));
+        PackedRows packed;
+        QString error;
+        const bool ok = PackedRows::read(u"SELECT ID, 100/(ID-5) AS Q FROM ZY ORDER BY ID"_s, {}, &packed, &error);
+        QCOMPARE(ok, !test::TestDatabase::isPostgres());
+        QCOMPARE(error.isEmpty(), ok);
+        QCOMPARE(packed.rows(), ok ? 10 : 0);
+        QCOMPARE(SqlScalar(u"SELECT COUNT(*) FROM ZY"_s).toInt(), 10);
+    }
 };
 
 QTEST_MAIN(TestPackedRows)
