@@ -3,21 +3,24 @@
 // run on the engine's own handle of the program's connection by the thinnest client there is.
 //   SQLite: prepared, bound and stepped through every row, each cell read in its stored type
 //           (a pointer for a text) — the time spent inside the engine.
-//   PostgreSQL: sent with libpq and its whole result received, what psql's \timing measures
-//           (psql then prints it, which is not counted).
+//   PostgreSQL: psql itself, in a process of its own, the statement prepared and executed with
+//           the same values; its \timing (the statement sent and its whole result received,
+//           not the printing) is the figure.
+#include "core/Database.h"
 #include "core/EngineHandle.h"
 #include "core/Pickers.h"
 
 #include <QDate>
+#include <QProcess>
+#include <QRegularExpression>
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <vector>
 
 namespace kalmor::bench {
 
-// Rows read, or -1 when the statement failed.
+// SQLite: the rows read, or -1 when the statement failed (or the database is not SQLite).
 inline qint64 EngineFloorRows(const BoundSql &s)
 {
     if (sqlite3 *db = SqliteHandle()) {
@@ -52,25 +55,52 @@ inline qint64 EngineFloorRows(const BoundSql &s)
         sqlite3_finalize(stmt);
         return sink == -1 ? -1 : rows;
     }
-    if (PGconn *conn = PgHandle()) {
-        QString sql;
-        int n = 0;
-        for (const QChar c : s.sql)
-            sql += c == u'?' ? QStringLiteral("$%1").arg(++n) : QString(c);
-        std::vector<QByteArray> texts;
-        for (const QVariant &v : s.params)
-            texts.push_back(v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate).toLatin1()
-                                                          : v.toString().toUtf8());
-        std::vector<const char *> values;
-        for (const QByteArray &t : texts)
-            values.push_back(t.constData());
-        const QByteArray text = sql.toUtf8();
-        PGresult *r = PQexecParams(conn, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        const qint64 rows = PQresultStatus(r) == PGRES_TUPLES_OK ? PQntuples(r) : -1;
-        PQclear(r);
-        return rows;
-    }
     return -1;
+}
+
+// A value as a literal for psql's EXECUTE (the server types it as the statement's parameter).
+inline QString PsqlLiteral(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QStringLiteral("NULL");
+    QString t = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// The statement run `times` times by psql on the program's PostgreSQL database: the time psql
+// reports for each run, in seconds; empty when psql did not run it.
+inline std::vector<double> PsqlTimings(const BoundSql &s, int times)
+{
+    const ConnectionSettings &cs = CurrentConnection();
+    QString sql;
+    int n = 0;
+    for (const QChar c : s.sql)
+        sql += c == u'?' ? QStringLiteral("$%1").arg(++n) : QString(c);
+    QStringList values;
+    for (const QVariant &v : s.params)
+        values << PsqlLiteral(v);
+    QString script = QStringLiteral("PREPARE floor_q AS %1;\n\\o /dev/null\n\\timing on\n").arg(sql);
+    for (int i = 0; i < times; ++i)
+        script += values.isEmpty() ? QStringLiteral("EXECUTE floor_q;\n")
+                                   : QStringLiteral("EXECUTE floor_q(%1);\n").arg(values.join(QLatin1Char(',')));
+    QProcess psql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!cs.password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), cs.password);
+    psql.setProcessEnvironment(env);
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                        QStringLiteral("-h"), cs.host, QStringLiteral("-p"), QString::number(cs.port),
+                                        QStringLiteral("-U"), cs.user, QStringLiteral("-d"), cs.database});
+    psql.write(script.toUtf8());
+    psql.closeWriteChannel();
+    std::vector<double> out;
+    if (!psql.waitForFinished(-1) || psql.exitCode() != 0)
+        return out;
+    // "Time: 123.456 ms" (beyond a second psql adds the time as minutes and seconds after it)
+    static const QRegularExpression time(QStringLiteral("^Time: ([0-9.]+) ms"), QRegularExpression::MultilineOption);
+    for (auto it = time.globalMatch(QString::fromUtf8(psql.readAllStandardOutput())); it.hasNext();)
+        out.push_back(it.next().captured(1).toDouble() / 1000.0);
+    return out;
 }
 
 }  // namespace kalmor::bench

@@ -147,13 +147,25 @@ void report(benchmark::State &state, int index, bool history)
     state.counters["rows"] = w->cxGrid1DBTableView1->model()->rows();
 }
 
-// The floor of a whole-history line detail: its statement, as the window builds it, read by the
-// thinnest client of the engine (EngineFloor.h).
+// The floor of a whole-history line detail: its statement, as the window builds it, stepped by
+// SQLite alone, or run by psql (EngineFloor.h).
 void engineFloor(benchmark::State &state, int index)
 {
     std::unique_ptr<ui::ReportWindow> w(windows().at(index).open());
     setRange(w.get(), true);
     const BoundSql s = w->statement();
+    if (CurrentEngine() == Engine::Postgres) {
+        const std::vector<double> times = PsqlTimings(s, int(state.max_iterations));
+        size_t i = 0;
+        for (auto _ : state) {
+            if (i >= times.size()) {
+                state.SkipWithError("psql did not run the statement");
+                break;
+            }
+            state.SetIterationTime(times[i++]);
+        }
+        return;
+    }
     qint64 rows = 0;
     for (auto _ : state)
         rows = EngineFloorRows(s);
@@ -243,8 +255,12 @@ int main(int argc, char **argv)
             // A whole-history line detail is read a few times, not for a second.
             if (history && windows().at(i).heavy) {
                 b->Iterations(3);
-                benchmark::RegisterBenchmark((name + "/floor").c_str(), engineFloor, i)
-                    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+                auto *floor = benchmark::RegisterBenchmark((name + "/floor").c_str(), engineFloor, i)
+                                  ->Unit(benchmark::kMillisecond)->Iterations(3);
+                if (CurrentEngine() == Engine::Postgres)
+                    floor->UseManualTime();
+                else
+                    floor->UseRealTime();
             } else {
                 b->MinTime(1);
             }

@@ -15,6 +15,11 @@ QString identityColumn(Engine e)
 
 QString ilike() { return engine() == Engine::Postgres ? QStringLiteral("ILIKE") : QStringLiteral("LIKE"); }
 
+QString testedOnEachRow(const QString &column)
+{
+    return engine() == Engine::Postgres ? column : column + QStringLiteral("+0");
+}
+
 QString beginTransaction()
 {
     return engine() == Engine::Postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");

@@ -17,6 +17,11 @@ QString identityColumn(Engine e);
 // The case-insensitive LIKE operator (SQLite's LIKE already ignores ASCII case).
 QString ilike();
 
+// A column tested on each row rather than sought through an index: "column+0" on SQLite, whose
+// planner then reads another index (or the table in ID order) and keeps to it; the column itself
+// on PostgreSQL, whose planner chooses from its statistics, which an expression would hide.
+QString testedOnEachRow(const QString &column);
+
 // "BEGIN IMMEDIATE" takes SQLite's write lock up front, so two workstations never deadlock
 // upgrading a read lock; PostgreSQL locks rows as it goes.
 QString beginTransaction();

@@ -232,6 +232,58 @@ bool pgDay(const char *s, int len, qint64 *jd)
     return true;
 }
 
+// Hands one row of a result on, each cell converted by its column's kind.
+void pgRow(const PGresult *res, int r, const std::vector<PgKind> &kinds, RowSink &sink)
+{
+    const int n = int(kinds.size());
+    for (int i = 0; i < n; ++i) {
+        if (PQgetisnull(res, r, i)) {
+            sink.null(i);
+            continue;
+        }
+        const char *s = PQgetvalue(res, r, i);
+        const int len = PQgetlength(res, r, i);
+        bool ok = true;
+        switch (kinds[size_t(i)]) {
+        case PgKind::Integer: {
+            qint64 v = 0;
+            const auto [end, ec] = std::from_chars(s, s + len, v);
+            ok = ec == std::errc() && end == s + len;
+            if (ok)
+                sink.integer(i, v);
+            break;
+        }
+        case PgKind::Real: {
+            const double d = pgReal(s, len, &ok);
+            if (ok)
+                sink.real(i, d);
+            break;
+        }
+        case PgKind::Text: sink.text(i, QByteArrayView(s, len)); break;
+        case PgKind::Bool: sink.integer(i, s[0] == 't' ? 1 : 0); break;
+        case PgKind::Date: {
+            qint64 jd = 0;
+            if (pgDay(s, len, &jd))
+                sink.day(i, jd);
+            else
+                sink.variant(i, QDate::fromString(QString::fromLatin1(s, len), Qt::ISODate));
+            break;
+        }
+        case PgKind::Unsupported: break;
+        }
+        if (!ok)
+            sink.null(i);
+    }
+    sink.rowDone();
+}
+
+// Reads whatever is left of the statement sent last, so the connection takes the next one.
+void drainPg(PGconn *conn)
+{
+    while (PGresult *r = PQgetResult(conn))
+        PQclear(r);
+}
+
 enum class PgOutcome { Done, Failed, UseQt };
 
 PgOutcome streamPg(PGconn *conn, const QString &sql, const Params &params, RowSink &sink, QString *error)
@@ -247,69 +299,49 @@ PgOutcome streamPg(PGconn *conn, const QString &sql, const Params &params, RowSi
             return PgOutcome::UseQt;
         values[size_t(i)] = null ? nullptr : texts[size_t(i)].constData();
     }
+    // Rows come one at a time (single-row mode) rather than as one result of them all: the
+    // client then never holds hundreds of thousands of rows twice, and the memory of each row is
+    // used again for the next instead of fresh pages for all of them.
     const QByteArray text = numberedPlaceholders(sql);
-    const std::unique_ptr<PGresult, void (*)(PGresult *)> res(
-        PQexecParams(conn, text.constData(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0), PQclear);
-    const ExecStatusType status = PQresultStatus(res.get());
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        *error = QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed();
+    if (!PQsendQueryParams(conn, text.constData(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0)) {
+        *error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        drainPg(conn);
         return PgOutcome::Failed;
     }
-    const int n = PQnfields(res.get());
-    std::vector<PgKind> kinds(static_cast<size_t>(n));
-    QStringList names;
-    for (int i = 0; i < n; ++i) {
-        kinds[size_t(i)] = pgKind(PQftype(res.get(), i));
-        if (kinds[size_t(i)] == PgKind::Unsupported)
-            return PgOutcome::UseQt;
-        names << QString::fromUtf8(PQfname(res.get(), i));
-    }
-    sink.fields(names);
-    const int rows = PQntuples(res.get());
-    for (int r = 0; r < rows; ++r) {
-        for (int i = 0; i < n; ++i) {
-            if (PQgetisnull(res.get(), r, i)) {
-                sink.null(i);
-                continue;
-            }
-            const char *s = PQgetvalue(res.get(), r, i);
-            const int len = PQgetlength(res.get(), r, i);
-            bool ok = true;
-            switch (kinds[size_t(i)]) {
-            case PgKind::Integer: {
-                qint64 v = 0;
-                const auto [end, ec] = std::from_chars(s, s + len, v);
-                ok = ec == std::errc() && end == s + len;
-                if (ok)
-                    sink.integer(i, v);
-                break;
-            }
-            case PgKind::Real: {
-                const double d = pgReal(s, len, &ok);
-                if (ok)
-                    sink.real(i, d);
-                break;
-            }
-            case PgKind::Text: sink.text(i, QByteArrayView(s, len)); break;
-            case PgKind::Bool: sink.integer(i, s[0] == 't' ? 1 : 0); break;
-            case PgKind::Date: {
-                qint64 jd = 0;
-                ok = pgDay(s, len, &jd);
-                if (ok)
-                    sink.day(i, jd);
-                else
-                    sink.variant(i, QDate::fromString(QString::fromLatin1(s, len), Qt::ISODate));
-                ok = true;
-                break;
-            }
-            case PgKind::Unsupported: break;
-            }
-            if (!ok)
-                sink.null(i);
+    PQsetSingleRowMode(conn);
+    std::vector<PgKind> kinds;
+    bool described = false;
+    PgOutcome outcome = PgOutcome::Done;
+    while (PGresult *raw = PQgetResult(conn)) {
+        const std::unique_ptr<PGresult, void (*)(PGresult *)> res(raw, PQclear);
+        if (outcome != PgOutcome::Done)
+            continue;  // the rest of a statement given up: read to its end, the connection is free then
+        const ExecStatusType status = PQresultStatus(raw);
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            *error = QString::fromUtf8(PQresultErrorMessage(raw)).trimmed();
+            outcome = PgOutcome::Failed;
+            continue;
         }
-        sink.rowDone();
+        if (!described) {
+            described = true;
+            const int n = PQnfields(raw);
+            kinds.resize(size_t(n));
+            QStringList names;
+            for (int i = 0; i < n; ++i) {
+                kinds[size_t(i)] = pgKind(PQftype(raw, i));
+                names << QString::fromUtf8(PQfname(raw, i));
+                if (kinds[size_t(i)] == PgKind::Unsupported)
+                    outcome = PgOutcome::UseQt;
+            }
+            if (outcome != PgOutcome::Done)
+                continue;
+            sink.fields(names);
+        }
+        const int rows = PQntuples(raw);
+        for (int r = 0; r < rows; ++r)
+            pgRow(raw, r, kinds, sink);
     }
-    return PgOutcome::Done;
+    return outcome;
 }
 
 bool streamThroughQt(const QString &sql, const Params &params, RowSink &sink, QString *error)

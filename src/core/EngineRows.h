@@ -7,7 +7,7 @@
 //
 //   struct Counter : RowSink { ... };          // or PackedRows (ui), which keeps the rows
 //   QString error;
-//   if (!StreamRows(sql, params, sink, &error)) ... // nothing was handed on, `error` says why
+//   if (!StreamRows(sql, params, sink, &error)) ... // drop what was handed on; `error` says why
 //
 // The values are the ones QSqlQuery would give for the same statement: integers, doubles
 // (NUMERIC columns too), texts as UTF-8, dates as Julian days (PostgreSQL's DATE; SQLite stores
@@ -37,7 +37,8 @@ public:
 };
 
 // Runs a SELECT on the program's connection and hands every row to the sink. False when the
-// statement failed (error holds the engine's text); the caller tells the user.
+// statement failed, possibly after some rows (error holds the engine's text); the caller drops them
+// and tells the user.
 bool StreamRows(const QString &sql, const Params &params, RowSink &sink, QString *error);
 
 // Hands the rows of an executed QSqlQuery to a sink, each cell as the QVariant it reads as.

@@ -1,5 +1,6 @@
 #include "core/ExchangeRules.h"
 
+#include "core/Database.h"
 #include "core/StoredValues.h"
 #include "core/Workbook.h"
 
@@ -59,12 +60,57 @@ bool CodeIndex::load(const QString &table, const QString &codeColumn, const QStr
     return true;
 }
 
+namespace {
+
+// Texts as a PostgreSQL array value ({"a","b\\"c",NULL}): each quoted, its backslashes and
+// quotes escaped; a null text is NULL, as it would be bound alone.
+QString ArrayLiteral(const QStringList &values)
+{
+    QString out = u"{"_s;
+    for (const QString &v : values) {
+        if (out.size() > 1)
+            out += u',';
+        if (v.isNull()) {
+            out += u"NULL"_s;
+            continue;
+        }
+        out += u'"';
+        for (const QChar c : v) {
+            if (c == u'"' || c == u'\\')
+                out += u'\\';
+            out += c;
+        }
+        out += u'"';
+    }
+    return out + u'}';
+}
+
+}  // namespace
+
 QSet<QString> ExistingValues(const QString &table, const QString &column, const QStringList &values,
                              const QString &where, const Params &whereParams, bool *ok)
 {
     *ok = true;
     QSet<QString> found;
     const QStringList distinct = QSet<QString>(values.cbegin(), values.cend()).values();
+    if (CurrentEngine() == Engine::Postgres && !distinct.isEmpty()) {
+        // PostgreSQL takes them all as one bound array: one statement, parsed and planned once,
+        // instead of one per few hundred values.
+        QString sql = u"SELECT %1 FROM %2 WHERE %1 = ANY(CAST(? AS TEXT[]))"_s.arg(column, table);
+        Params p{ArrayLiteral(distinct)};
+        if (!where.isEmpty()) {
+            sql += u" AND "_s + where;
+            p += whereParams;
+        }
+        QSqlQuery q;
+        if (!OpenSQL(q, sql, p)) {
+            *ok = false;
+            return {};
+        }
+        while (q.next())
+            found.insert(q.value(0).toString());
+        return found;
+    }
     for (int from = 0; from < distinct.size(); from += kValuesPerLookup) {
         const QStringList part = distinct.mid(from, kValuesPerLookup);
         QString sql = u"SELECT %1 FROM %2 WHERE %1 IN (%3)"_s.arg(column, table, QStringList(part.size(), u"?"_s).join(u','));

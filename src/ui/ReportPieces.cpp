@@ -1,5 +1,7 @@
 #include "ui/ReportPieces.h"
 
+#include "core/Dialect.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kalmor::ui {
@@ -112,10 +114,10 @@ ReportKind TradeLineKind(const QString &formName, const QString &caption, int ta
         marks << u"?"_s;
         k.sql.params << c;
     }
-    // "+0": the category is tested on each header, not sought in the index of categories by
-    // date. Headers are then read in ID order and the lines of each in theirs (the lines' index
-    // is by document and ID), so years of lines come out in the wanted order without a sort.
-    k.sql.where = u"D.SH<>0 AND D.DJLB+0 IN (%1)"_s.arg(marks.join(u','));
+    // The category is tested on each header, not sought in the index of categories by date:
+    // headers are then read in ID order and the lines of each in theirs (the lines' index is by
+    // document and ID), so years of lines come out in the wanted order without a sort.
+    k.sql.where = u"D.SH<>0 AND %1 IN (%2)"_s.arg(Dialect::testedOnEachRow(u"D.DJLB"_s), marks.join(u','));
     k.sql.orderBy = u"D.ID, DL.ID"_s;
     k.keys = LineKeys();
     k.columns = TradeLineColumns(returnCategory, captions);

@@ -5,6 +5,7 @@
 
 #include "core/BulkInsert.h"
 #include "core/Database.h"
+#include "core/EngineHandle.h"
 #include "core/MessageHook.h"
 #include "core/Sql.h"
 
@@ -59,6 +60,15 @@ private slots:
         SetFailureInjector({});
         SetCoreMessageHandler({});
         db.drop();
+    }
+
+    void engineHandleIsReached()
+    {
+        // The bulk paths (COPY, rows read on the engine's handle) need the driver's own handle.
+        if (test::TestDatabase::isPostgres())
+            QVERIFY(PgHandle() && !SqliteHandle());
+        else
+            QVERIFY(SqliteHandle() && !PgHandle());
     }
 
     void everyValueComesBack_data()

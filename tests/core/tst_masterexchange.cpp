@@ -243,6 +243,30 @@ private slots:
         QVERIFY(ExecSQLText(u"DELETE FROM HP WHERE HPBH='G01'"_s));
     }
 
+    // Stored codes are found whatever characters they hold, those that quote and separate a list
+    // of values included; a code that only resembles one is new.
+    void storedCodesWithAnyCharacters_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("imported");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("quotes and separators") << u"Z\"{9},\\ 'x'"_s << u"Z\"{9},\\ 'x'"_s << true;
+        QTest::newRow("only alike") << u"Z\"{9},\\ 'x'"_s << u"Z\"{9},\\\\ 'x'"_s << false;
+        QTest::newRow("the word NULL") << u"NULL"_s << u"NULL"_s << true;
+    }
+    void storedCodesWithAnyCharacters()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, imported);
+        QFETCH(bool, taken);
+        QVERIFY(ExecSQLText(u"INSERT INTO ZY (ZYBH, ZYXM, ZT) VALUES (?, '老员工', 0)"_s, {stored}));
+        const ExchangeImport r = ImportExchangeRows(ExchangeEntity::ZY, {goodRow(ExchangeEntity::ZY, {{u"ZYBH"_s, imported}})});
+        QCOMPARE(r.ok, !taken);
+        QString shown = imported;
+        shown.replace(u"'"_s, u"''"_s);  // as the message quotes it
+        QCOMPARE(r.lines, taken ? QStringList{u"第1行，职员编号['%1']重复"_s.arg(shown)} : QStringList());
+    }
+
     // Shown records written to a workbook read back as they were shown; imported into a
     // database without them, they come back the same.
     void roundTrip_data()

@@ -32,7 +32,8 @@ bool fillEmployees(int n)
     return ins.finish() && tx.commit();
 }
 
-// A cell as a plain query gives it, in the kinds packed rows keep: whole numbers as 64-bit.
+// A cell as a plain query gives it, in the kinds packed rows keep: whole numbers as signed 64-bit
+// (Qt's PostgreSQL driver gives a positive BIGINT unsigned).
 QVariant plain(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -41,6 +42,7 @@ QVariant plain(const QVariant &v)
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
+    case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::Bool: return QVariant(v.toLongLong());
     case QMetaType::Float: return QVariant(v.toDouble());
@@ -130,6 +132,20 @@ private slots:
         QVERIFY(!PackedRows::read(u"SELECT NOSUCHCOLUMN FROM ZY WHERE ID>?"_s, {0}, &packed, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(packed.rows(), 0);
+    }
+
+    void statementFailingMidwayLeavesTheConnectionUsable()
+    {
+        // PostgreSQL refuses the division by zero at the fifth row, after handing on four;
+        // SQLite gives it as null.
+        QVERIFY(fillEmployees(10));
+        PackedRows packed;
+        QString error;
+        const bool ok = PackedRows::read(u"SELECT ID, 100/(ID-5) AS Q FROM ZY ORDER BY ID"_s, {}, &packed, &error);
+        QCOMPARE(ok, !test::TestDatabase::isPostgres());
+        QCOMPARE(error.isEmpty(), ok);
+        QCOMPARE(packed.rows(), ok ? 10 : 0);
+        QCOMPARE(SqlScalar(u"SELECT COUNT(*) FROM ZY"_s).toInt(), 10);
     }
 };
 
