@@ -93,11 +93,8 @@ QSet<QString> ExistingValues(const QString &table, const QString &column, const 
     *ok = true;
     QSet<QString> found;
     const QStringList distinct = QSet<QString>(values.cbegin(), values.cend()).values();
-    if (CurrentEngine() == Engine::Postgres && !distinct.isEmpty()) {
-        // PostgreSQL takes them all as one bound array: one statement, parsed and planned once,
-        // instead of one per few hundred values.
-        QString sql = u"SELECT %1 FROM %2 WHERE %1 = ANY(CAST(? AS TEXT[]))"_s.arg(column, table);
-        Params p{ArrayLiteral(distinct)};
+    // One lookup statement, narrowed by the caller's condition; what it finds joins `found`.
+    const auto lookup = [&](QString sql, Params p) {
         if (!where.isEmpty()) {
             sql += u" AND "_s + where;
             p += whereParams;
@@ -105,29 +102,26 @@ QSet<QString> ExistingValues(const QString &table, const QString &column, const 
         QSqlQuery q;
         if (!OpenSQL(q, sql, p)) {
             *ok = false;
-            return {};
+            return false;
         }
         while (q.next())
             found.insert(q.value(0).toString());
+        return true;
+    };
+    if (CurrentEngine() == Engine::Postgres && !distinct.isEmpty()) {
+        // PostgreSQL takes them all as one bound array: one statement, parsed and planned once,
+        // instead of one per few hundred values.
+        if (!lookup(u"SELECT %1 FROM %2 WHERE %1 = ANY(CAST(? AS TEXT[]))"_s.arg(column, table), {ArrayLiteral(distinct)}))
+            return {};
         return found;
     }
     for (int from = 0; from < distinct.size(); from += kValuesPerLookup) {
         const QStringList part = distinct.mid(from, kValuesPerLookup);
-        QString sql = u"SELECT %1 FROM %2 WHERE %1 IN (%3)"_s.arg(column, table, QStringList(part.size(), u"?"_s).join(u','));
         Params p;
         for (const QString &v : part)
             p << v;
-        if (!where.isEmpty()) {
-            sql += u" AND "_s + where;
-            p += whereParams;
-        }
-        QSqlQuery q;
-        if (!OpenSQL(q, sql, p)) {
-            *ok = false;
+        if (!lookup(u"SELECT %1 FROM %2 WHERE %1 IN (%3)"_s.arg(column, table, QStringList(part.size(), u"?"_s).join(u',')), p))
             return {};
-        }
-        while (q.next())
-            found.insert(q.value(0).toString());
     }
     return found;
 }
