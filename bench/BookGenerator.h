@@ -8,9 +8,11 @@
 #include "core/DocChecks.h"
 #include "core/DocumentStore.h"
 #include "core/Money.h"
+#include "core/OpeningBalances.h"
 #include "core/OrderExecution.h"
 #include "core/Settlement.h"
 #include "core/Sql.h"
+#include "core/StockCount.h"
 #include "core/StockPosting.h"
 
 #include <QDate>
@@ -37,6 +39,8 @@ public:
 
     QList<qint64> goods, warehouses, suppliers, customers;
     QHash<qint64, QList<QPair<qint64, double>>> units;  // goods -> (unit, ratio)
+    QHash<qint64, QPair<double, double>> openings;       // partner -> opening receivable/payable, advance
+    qint64 counter = 0;                                  // the employee who counts the stock
 
     // Told of every action that went through, with the document as stored before and after it
     // (none: not stored); `resaved` when it was saved again. A test replays the history with it.
@@ -89,6 +93,8 @@ public:
                                                {code, QStringLiteral("往来单位%1").arg(code), kind, kind});
             (kind == 2 ? suppliers : customers) << p;
         }
+        counter = InsertReturningId(QStringLiteral("INSERT INTO ZY (ZYBH,ZYXM) VALUES (?,?) RETURNING ID"),
+                                    {QStringLiteral("001"), QStringLiteral("盘点员")});
         return tr.commit();
     }
 
@@ -112,6 +118,7 @@ public:
             return false;
         while (q.next())
             (q.value(1).toInt() == 2 ? suppliers : customers) << q.value(0).toLongLong();
+        counter = SqlScalar(QStringLiteral("SELECT MIN(ID) FROM ZY")).toLongLong();  // none: no counts
         return !goods.isEmpty() && !warehouses.isEmpty() && !suppliers.isEmpty() && !customers.isEmpty();
     }
 
@@ -209,7 +216,14 @@ public:
         const qint64 span = first.daysTo(last);
         QList<qint64> saved;
         QList<qint64> receipts, sales;
+        // The shop starts with what its partners owed it and it owed them, typed in the opening
+        // lists; now and then one is corrected later.
+        for (const qint64 p : suppliers + customers)
+            if (chance(0.4))
+                openingBalance(p);
         for (int n = 0; n < m_opt.documents; ++n) {
+            if (chance(0.01))
+                openingBalance(pickOf(suppliers + customers));
             const QDate day = first.addDays(span * n / std::max(1, m_opt.documents));
             const int roll = rnd(0, 99);
             Document d;
@@ -253,12 +267,14 @@ public:
                 l.SHSL = l.THSL = 0;
                 d.lines << l;
             } else if (roll < 80) {
-                const int kind = pickOf(QList<int>{7, 8, 13, 14, 19, 9, 9, 10, 11});
-                d = document(kind, day, 0, kind == 10 || kind == 11 ? 0 : rnd(1, 8));
+                const int kind = pickOf(QList<int>{7, 8, 13, 14, 19, 9, 9, 10, 11, 12, 12});
+                d = document(kind, day, 0, kind == 10 || kind == 11 || kind == 12 ? 0 : rnd(1, 8));
                 if (kind == 10)
                     priceAdjustLines(d);
                 else if (kind == 11)
                     assemblyLines(d);
+                else if (kind == 12 && !countLines(d))
+                    continue;
             } else if (roll < 90 && !receipts.isEmpty() && !sales.isEmpty()) {
                 const bool payment = chance(0.4);
                 const std::optional<Document> src = DocumentStore::load(pickOf(payment ? receipts : sales));
@@ -301,13 +317,24 @@ public:
             for (const DocLine &l : d.lines)
                 if (StockSign(l.DJLB) > 0 && audited)
                     noteIncoming(l);
+            // A count is mostly followed by its loss and surplus reports at once; an older one
+            // now and then, which is refused once the book stock moved or its reports exist.
+            if (audited && d.header.DJLB == DJLB::StockCount) {
+                m_counts << r.id;
+                if (chance(0.85))
+                    countReports(r.id, day);
+            } else if (!m_counts.isEmpty() && chance(0.01)) {
+                countReports(pickOf(m_counts), day);
+            }
             if (chance(0.04)) {
                 // Edited again, or deleted: what a shop does to a few documents.
                 std::optional<Document> again = DocumentStore::load(saved[rnd(0, int(saved.size()) - 1)]);
                 const int kind = again ? again->header.DJLB : 0;
+                // A count whose reports were made stays as counted: they stand on it.
+                const bool reported = kind == DJLB::StockCount && CountHasDocuments(again->header.ID);
                 if (IsTradeDoc(kind) && !DocHasSettlement(again->header.ID) && !DocHasReturns(again->header.ID))
                     act(again->header.ID, StoreAction::Remove);
-                else if (kind >= 7 && kind <= 19 && kind != 10 && kind != 15 && kind != 16 && !again->lines.isEmpty()) {
+                else if (!reported && kind >= 7 && kind <= 19 && kind != 10 && kind != 15 && kind != 16 && !again->lines.isEmpty()) {
                     again->lines.removeLast();
                     if (!again->lines.isEmpty())
                         store(*again, true);
@@ -318,6 +345,98 @@ public:
                 std::fprintf(stderr, "  %d documents\n", n);
         }
         return true;
+    }
+
+    // A partner's opening values typed in its opening list, as the list saves them.
+    void openingBalance(qint64 partner)
+    {
+        OpeningValues v;
+        if (chance(0.85))
+            v.QCYSYF = rnd(0, 300000) / 100.0;
+        if (chance(0.3))
+            v.QCYUSYF = rnd(0, 50000) / 100.0;
+        if (SaveOpeningBalance(partner, v) == OpeningSave::Saved)
+            openings[partner] = {v.QCYSYF.value_or(0), v.QCYUSYF.value_or(0)};
+    }
+
+    // A stock count's lines as its window fills them: goods in stock in one warehouse (引入, a
+    // few of them kept), the book stock brought in, and the quantities counted, in the base unit
+    // or the first secondary unit, mostly near the book and now and then equal to it.
+    bool countLines(Document &d)
+    {
+        const qint64 wh = pickOf(warehouses);
+        QList<qint64> inStock;
+        BookStock book;
+        if (counter == 0 || !CountGoodsToImport(wh, true, inStock) || inStock.isEmpty() || !book.load(wh))
+            return false;
+        d.header.CKID = wh;
+        d.header.JBRID = counter;
+        QList<qint64> taken;
+        for (int i = rnd(1, 6); i > 0; --i) {
+            const qint64 g = pickOf(inStock);
+            if (taken.contains(g))
+                continue;  // one line per goods
+            taken << g;
+            DocLine l;
+            l.DJLB = DJLB::StockCount;
+            l.HPID = g;
+            l.CKID = wh;
+            l.DWID = units[g][chance(0.8) ? 0 : 1].first;
+            const BookStock::Line b = book.of(g, l.DWID);
+            l.ZMSL = b.ZMSL;
+            l.FZMSL = b.FZMSL;
+            l.SL = chance(0.2) ? Round2(b.ZMSL) : std::max(0.0, std::round(b.ZMSL) + rnd(-3, 3));
+            l.FSL = chance(0.2) ? std::max(0.0, b.FZMSL + rnd(-1, 1)) : b.FZMSL;
+            d.lines << l;
+        }
+        return !d.lines.isEmpty();
+    }
+
+    // 生单 on an audited count: its loss and surplus reports saved and audited as their windows
+    // open them.
+    void countReports(qint64 countId, const QDate &day)
+    {
+        const CountFollowUps f = BuildCountFollowUps(countId);
+        if (f.refusal.refused())
+            return;
+        for (const auto &[djlb, lines] : {std::pair{int(DJLB::Loss), &f.loss}, std::pair{int(DJLB::Surplus), &f.surplus}}) {
+            if (lines->isEmpty())
+                continue;
+            Document d = document(djlb, day, 0, 0);
+            d.header.CKID = f.header.CKID;
+            d.header.JBRID = f.header.JBRID;
+            d.header.YDID = f.header.YDID;
+            for (const LineValues &v : *lines)
+                d.lines << docLine(v);
+            if (store(d, true).ok())
+                for (const DocLine &l : d.lines)
+                    if (StockSign(l.DJLB) > 0)
+                        noteIncoming(l);
+        }
+    }
+
+    static DocLine docLine(const LineValues &v)
+    {
+        DocLine l;
+        l.DJLB = v.DJLB;
+        l.HPID = v.HPID;
+        l.CKID = v.CKID;
+        l.DWID = v.DWID;
+        l.YDID = v.YDID;
+        l.BZ = v.BZ;
+        l.SL = v.SL;
+        l.JE = v.JE;
+        l.ZK = v.ZK;
+        l.DJ = v.DJ.value_or(0);
+        l.ZHDJ = v.ZHDJ.value_or(0);
+        l.ZHJE = v.ZHJE.value_or(0);
+        l.SHL = v.SHL.value_or(0);
+        l.HSDJ = v.HSDJ.value_or(0);
+        l.SHE = v.SHE.value_or(0);
+        l.JSHJ = v.JSHJ.value_or(0);
+        l.CBJE = v.CBJE.value_or(0);
+        l.FSL = v.FSL.value_or(0);
+        return l;
     }
 
     // What a shop does to documents after the fact, now and then: un-audits one (and audits it
@@ -397,6 +516,7 @@ private:
     QHash<quint64, double> m_avg;  // the last incoming price per goods and warehouse
     QHash<qint64, QList<qint64>> m_trade;  // partner -> its audited trade documents
     QList<qint64> m_unaudited;  // documents un-audited after the fact, to audit again
+    QList<qint64> m_counts;     // audited stock counts
 };
 
 }  // namespace kalmor::bench

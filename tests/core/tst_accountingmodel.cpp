@@ -3,6 +3,7 @@
 // step followed by a comparison of stock, balances, executed and returned quantities and
 // settled amounts with a recomputation from the audited documents as stored.
 #include "AcctFixture.h"
+#include "BalanceModel.h"
 #include "CostReplay.h"
 #include "TestDb.h"
 
@@ -473,11 +474,9 @@ class TestAccountingModel : public QObject {
                          qPrintable(u"total of document %1"_s.arg(h.ID)));
             if (!h.SH)
                 continue;
-            double lines = 0, linesJE = 0, paid = 0, advance = 0, bc = 0;
+            Amounts &b = owed[h.DWID];
+            AddToBalance(d, customers.contains(h.DWID), b.a, b.b);
             for (const DocLine &l : d.lines) {
-                lines += l.JSHJ;
-                linesJE += l.je();
-                bc += l.BCJSJE;
                 const int s = StockSign(l.DJLB);
                 if (h.DJLB == 10) {
                     stock[Pair(l.CKID, l.HPID)].b += l.ZHJE - l.je();
@@ -499,33 +498,6 @@ class TestAccountingModel : public QObject {
                     settled[l.YDID] += settleSign(docs.value(l.YDID).header.DJLB) * l.BCJSJE;
                     trackPaid[l.YDID] += l.BCJSJE;
                 }
-            }
-            for (const MoneyRow &m : d.moneyRows) {
-                paid += m.JE;
-                if (m.KMID == 2 || m.KMID == 3)
-                    advance += m.JE;
-            }
-            Amounts &b = owed[h.DWID];
-            if (IsTradeDoc(h.DJLB)) {
-                const double s = (h.DJLB == 2 || h.DJLB == 5) ? 1 : -1;
-                b.b -= s * advance;
-                if (paid <= lines || h.YY == u"应收"_s || h.YY == u"应付"_s)
-                    b.a += s * (lines - paid);
-                else if (h.YY == u"预收"_s || h.YY == u"预付"_s)
-                    b.b += s * (paid - lines);
-            } else if (h.DJLB == 1 || h.DJLB == 4) {
-                b.b += paid;
-            } else if (h.DJLB == 15 || h.DJLB == 16) {
-                b.a -= bc;
-                b.b -= advance;
-                if (h.YY == u"应收"_s || h.YY == u"应付"_s)
-                    b.a += bc - paid;
-                else if (h.YY == u"预收"_s || h.YY == u"预付"_s)
-                    b.b += paid - bc;
-            } else if (h.DJLB == 17 || h.DJLB == 18) {
-                const bool customer = customers.contains(h.DWID);
-                const double s = (h.DJLB == 17) == customer ? 1 : -1;
-                b.a += s * (linesJE - paid);
             }
         }
         QVERIFY2(costErrors.isEmpty(), qPrintable(costErrors.join(u"; "_s)));

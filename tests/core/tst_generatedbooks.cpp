@@ -1,8 +1,11 @@
 // The history the benchmarks generate, small: every action it takes through the store (saves,
 // re-saves, audits, un-audits, deletes of every kind, sales beyond stock, payments over several
-// documents) is replayed step by step on the moving average, and every line's cost, every stock
-// row and the latest incoming line of every row must come out exactly as stored.
+// documents, stock counts with their loss and surplus reports) is replayed step by step on the
+// moving average, and every line's cost, every stock row and the latest incoming line of every
+// row must come out exactly as stored; every partner's balance must be its opening values and
+// what its audited documents post.
 #include "AcctFixture.h"
+#include "BalanceModel.h"
 #include "CostReplay.h"
 #include "TestDb.h"
 
@@ -84,10 +87,36 @@ private slots:
         }
         // Every stock row names its latest incoming line as the audited documents say.
         QCOMPARE(num(u"SELECT COUNT(*) FROM KC WHERE COALESCE(ZJLID,0) <> COALESCE(%1,0)"_s.arg(LatestIncomingLineSql())), 0.0);
+        // Balances: the openings typed, and what the audited documents post.
+        QHash<qint64, QPair<double, double>> owed = gen.openings;
+        for (const Document &d : std::as_const(docs))
+            if (d.header.SH && d.header.DWID != 0)
+                AddToBalance(d, gen.customers.contains(d.header.DWID), owed[d.header.DWID].first, owed[d.header.DWID].second);
+        QSqlQuery q;
+        QVERIFY(OpenSQL(q, u"SELECT DWID, YSYF, YUSYF FROM WLDWZ"_s));
+        while (q.next()) {
+            const QPair<double, double> e = owed.take(q.value(0).toLongLong());
+            QVERIFY2(std::abs(Num(q.value(1)) - e.first) < 5e-5 && std::abs(Num(q.value(2)) - e.second) < 5e-5,
+                     qPrintable(u"WLDWZ %1: %2 %3, expected %4 %5"_s.arg(q.value(0).toLongLong())
+                                    .arg(Num(q.value(1)), 0, 'f', 4).arg(Num(q.value(2)), 0, 'f', 4)
+                                    .arg(e.first, 0, 'f', 4).arg(e.second, 0, 'f', 4)));
+        }
+        for (const QPair<double, double> &e : std::as_const(owed))
+            QVERIFY2(std::abs(e.first) < 5e-5 && std::abs(e.second) < 5e-5, "a posted balance row is missing");
+        // Each opening shows as its partner's opening rows.
+        for (auto it = gen.openings.cbegin(); it != gen.openings.cend(); ++it)
+            QCOMPARE(num(u"SELECT COALESCE(SUM(JE),0) FROM DJ WHERE DWID=%1 AND DJLB IN (20,21)"_s.arg(it.key())),
+                     Round4(it->first + it->second));
         // The history went where the costing is hard: below zero and back, and back again.
         QVERIFY(num(u"SELECT COUNT(*) FROM DJL WHERE CBCY IS NOT NULL AND CBCY<>0"_s) > 0);
         QVERIFY(reversals > 5);
-        qInfo() << "actions" << actions << "reversals" << reversals << "documents" << docs.size();
+        // ... and counted stock, with reports made from the counts, and opening balances.
+        QVERIFY(num(u"SELECT COUNT(*) FROM DJ WHERE DJLB IN (13,14) AND YDID IN (SELECT ID FROM DJ WHERE DJLB=12)"_s) > 0);
+        QVERIFY(!gen.openings.isEmpty());
+        qInfo() << "actions" << actions << "reversals" << reversals << "documents" << docs.size() << "counts"
+                << num(u"SELECT COUNT(*) FROM DJ WHERE DJLB=12"_s) << "their reports"
+                << num(u"SELECT COUNT(*) FROM DJ WHERE DJLB IN (13,14) AND YDID IN (SELECT ID FROM DJ WHERE DJLB=12)"_s)
+                << "openings" << gen.openings.size();
     }
 };
 
