@@ -32,7 +32,7 @@ bool addLineDocuments(LockSet &locks, const QList<qint64> &lineIds)
 
 }  // namespace
 
-bool AddDocumentLocks(LockSet &locks, const Document &doc, [[maybe_unused]] bool reversing)
+bool AddDocumentLocks(LockSet &locks, const Document &doc)
 {
     if (!ActionLocksNeeded())
         return true;

@@ -7,10 +7,8 @@
 //    executes, the sale a return returns), the documents a payment or receipt settles, the
 //    count a loss or surplus report was made from;
 //  - the stock row of each goods item in each warehouse its lines move (the receiving warehouse
-//    of a transfer too): exclusively where a line takes goods out, is costed from the stock or
-//    revalues it, or where the action takes back what the document brought in; shared where
-//    lines only bring goods in at their own cost, so receipts of many workstations add to one
-//    stock row side by side (the row is written in place, and in key order);
+//    of a transfer too), exclusively: a line going out is costed from it, a line coming in below
+//    zero fills its shortage, so what a line moves depends on what the row holds;
 //  - shared: the master tables it names (goods, warehouses, units, partners, employees,
 //    departments, subjects), which a delete there takes exclusively.
 #include "core/ActionLocks.h"
@@ -18,10 +16,9 @@
 
 namespace kalmor {
 
-// Adds the document's locks to the set; `reversing`: the action takes back what the document
-// posted (its stored state, when stored audited; every stock row a document moves is locked
-// exclusively either way, the moves depending on what the rows hold). False when the look-up of the source
-// documents failed (message shown). Nothing is read on SQLite, which needs no locks.
-bool AddDocumentLocks(LockSet &locks, const Document &doc, bool reversing);
+// Adds the document's locks to the set, the same whether the action posts or takes back. False
+// when the look-up of the source documents failed (message shown). Nothing is read on SQLite,
+// which needs no locks.
+bool AddDocumentLocks(LockSet &locks, const Document &doc);
 
 }  // namespace kalmor

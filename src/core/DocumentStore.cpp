@@ -266,31 +266,23 @@ struct Action {
     }
 };
 
-// How an action treats what a stored document posted: an un-audit takes it back, an audit
-// has nothing to take back, a delete or a save over it takes back what is posted.
-bool reverses(StoreAction action, const Document &stored)
-{
-    return action == StoreAction::Unaudit || (action != StoreAction::Audit && stored.header.SH);
-}
-
 // The locks of a stored document as it is now (for an audit, un-audit or delete, and for a save
 // over it). False after a failed statement; *gone when there is no such document.
-bool lockStored(qint64 id, StoreAction action, LockSet &locks, std::optional<Document> &stored, bool *gone)
+bool lockStored(qint64 id, LockSet &locks, std::optional<Document> &stored, bool *gone)
 {
     bool ok = false;
     stored = ReadDocument(id, &ok);
     *gone = ok && !stored;
-    return stored && AddDocumentLocks(locks, *stored, reverses(action, *stored));
+    return stored && AddDocumentLocks(locks, *stored);
 }
 
-// After the locks: the document read again must need no more than was locked (`reversing`: what
-// it posted is taken back, as its claim found). Another workstation may have changed it between
-// the first read and the locks; then the action runs again from the start (as after any clash)
-// and locks what the document holds now.
-bool stillCovered(const LockSet &locks, const Document &now, bool reversing)
+// After the locks: the document read again must need no more than was locked. Another
+// workstation may have changed it between the first read and the locks; then the action runs
+// again from the start (as after any clash) and locks what the document holds now.
+bool stillCovered(const LockSet &locks, const Document &now)
 {
     LockSet needed;
-    if (!AddDocumentLocks(needed, now, reversing))
+    if (!AddDocumentLocks(needed, now))
         return false;
     if (locks.covers(needed))
         return true;
@@ -311,7 +303,7 @@ StoreResult changeStored(qint64 id, StoreAction action)
     if (ActionLocksNeeded()) {
         std::optional<Document> first;
         bool gone = false;
-        if (!lockStored(id, action, locks, first, &gone) || !locks.take())
+        if (!lockStored(id, locks, first, &gone) || !locks.take())
             return a.finish(result(gone ? StoreResult::Conflict : StoreResult::Failed, id));
     }
     bool wasAudited = action != StoreAction::Audit;
@@ -327,7 +319,7 @@ StoreResult changeStored(qint64 id, StoreAction action)
     const std::optional<Document> stored = ReadDocument(id, &ok);
     if (!stored)
         return a.finish(result(ok ? StoreResult::Conflict : StoreResult::Failed, id));
-    if (ActionLocksNeeded() && !stillCovered(locks, *stored, wasAudited))
+    if (ActionLocksNeeded() && !stillCovered(locks, *stored))
         return a.finish(result(StoreResult::Failed, id));
     const int djlb = stored->header.DJLB;
     if (wasAudited && !postDocument(stored->header, djlb, 0, Written::from(*stored, false)))
@@ -358,9 +350,9 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
         // save reverses that).
         std::optional<Document> first;
         bool gone = false;
-        if (work.header.ID != 0 && !lockStored(work.header.ID, StoreAction::Save, locks, first, &gone))
+        if (work.header.ID != 0 && !lockStored(work.header.ID, locks, first, &gone))
             return a.finish(result(gone ? StoreResult::Conflict : StoreResult::Failed));
-        if (!AddDocumentLocks(locks, work, false) || !locks.take())
+        if (!AddDocumentLocks(locks, work) || !locks.take())
             return a.finish(result(StoreResult::Failed));
     }
     bool wasAudited = false;
@@ -370,7 +362,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
         std::optional<DocHeader> stored;
         if (ActionLocksNeeded()) {
             const std::optional<Document> now = ReadDocument(work.header.ID, &ok);
-            if (now && !stillCovered(locks, *now, now->header.SH))
+            if (now && !stillCovered(locks, *now))
                 return a.finish(result(StoreResult::Failed));
             if (now)
                 stored = now->header;
