@@ -68,8 +68,9 @@ inline QString PsqlLiteral(const QVariant &v)
 }
 
 // The statement run `times` times by psql on the program's PostgreSQL database: the time psql
-// reports for each run, in seconds; empty when psql did not run it.
-inline std::vector<double> PsqlTimings(const BoundSql &s, int times)
+// reports for each run, in seconds; empty when psql did not run it. `settings` run first (the
+// program's own session settings, where the floor is to plan as the program does).
+inline std::vector<double> PsqlTimings(const BoundSql &s, int times, const QStringList &settings = {})
 {
     const ConnectionSettings &cs = CurrentConnection();
     QString sql;
@@ -79,7 +80,10 @@ inline std::vector<double> PsqlTimings(const BoundSql &s, int times)
     QStringList values;
     for (const QVariant &v : s.params)
         values << PsqlLiteral(v);
-    QString script = QStringLiteral("PREPARE floor_q AS %1;\n\\o /dev/null\n\\timing on\n").arg(sql);
+    QString script;
+    for (const QString &setting : settings)
+        script += setting + QStringLiteral(";\n");
+    script += QStringLiteral("PREPARE floor_q AS %1;\n\\o /dev/null\n\\timing on\n").arg(sql);
     for (int i = 0; i < times; ++i)
         script += values.isEmpty() ? QStringLiteral("EXECUTE floor_q;\n")
                                    : QStringLiteral("EXECUTE floor_q(%1);\n").arg(values.join(QLatin1Char(',')));

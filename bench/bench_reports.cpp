@@ -3,7 +3,8 @@
 // one goods), from 查询 through the first paint of the grid with its footer; the current stock and
 // the alarm queries, over 10,000 goods in 5 warehouses with a limit on each; the memory a
 // whole-history line detail holds and the plan of its statement; and, beside each whole-history
-// line detail, its floor ("/floor": the same statement read by the engine's thinnest client).
+// line detail and beside 库存汇总表's, its floor ("/floor": the same statement read by the
+// engine's thinnest client).
 //
 //   bench_reports [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //                 [--lines N] [--years N] [--reuse] [google benchmark options]
@@ -12,6 +13,7 @@
 #include "BulkBookMain.h"
 #include "EngineFloor.h"
 
+#include "core/Dialect.h"
 #include "core/Formats.h"
 #include "inventory/StockReports.h"
 #include "purchasing/uGYSJDDHZ.h"
@@ -174,6 +176,43 @@ void engineFloor(benchmark::State &state, int index)
     state.counters["rows"] = double(rows);
 }
 
+// The floor of 库存汇总表 over the whole history: its statement, as the window builds it, stepped
+// by SQLite alone, or run by psql in a session set as the program sets its own (one run first
+// and not timed, as the window's connection has read those pages before).
+void summaryFloor(benchmark::State &state, int index)
+{
+    std::unique_ptr<ui::ReportWindow> w(windows().at(index).open());
+    setRange(w.get(), true);
+    const BoundSql s = w->statement();
+    if (CurrentEngine() == Engine::Postgres) {
+        const std::vector<double> times = PsqlTimings(s, int(state.max_iterations) + 1, Dialect::sessionSettings(Engine::Postgres));
+        size_t i = 1;
+        for (auto _ : state) {
+            if (i >= times.size()) {
+                state.SkipWithError("psql did not run the statement");
+                break;
+            }
+            state.SetIterationTime(times[i++]);
+        }
+        return;
+    }
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = EngineFloorRows(s);
+    if (rows < 0)
+        state.SkipWithError("the statement failed");
+    state.counters["rows"] = double(rows);
+}
+
+void registerSummaryFloor(const std::string &name, int index)
+{
+    auto *b = benchmark::RegisterBenchmark((name + "/floor").c_str(), summaryFloor, index)->Unit(benchmark::kMillisecond)->Iterations(5);
+    if (CurrentEngine() == Engine::Postgres)
+        b->UseManualTime();
+    else
+        b->UseRealTime();
+}
+
 // The plan the engine chose for a whole-history line detail.
 void printPlan(int index)
 {
@@ -264,6 +303,8 @@ int main(int argc, char **argv)
             } else {
                 b->MinTime(1);
             }
+            if (history && std::string(windows().at(i).name) == "KCHZ")
+                registerSummaryFloor(name, i);
         }
     }
     bench.runBenchmarks();

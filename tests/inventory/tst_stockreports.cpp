@@ -6,6 +6,7 @@
 
 #include "../purchasing/ReportFixture.h"
 #include "core/Catalogue.h"
+#include "core/Formats.h"
 #include "inventory/RegisterStockReports.h"
 #include "inventory/StockReports.h"
 #include "ui/GridView.h"
@@ -22,6 +23,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
+
+#include <cmath>
+#include <map>
+#include <random>
 
 using namespace kalmor;
 using namespace kalmor::ui;
@@ -367,6 +372,87 @@ private slots:
         QCOMPARE(ledger->filters().iCKID, 0);
         QCOMPARE(ledger->filters().bCh, false);
         QCOMPARE(texts(ledger, u"SL"_s), (QStringList{u"8"_s, u"-5"_s}));
+    }
+
+    void movementSummaryAddsUpItsLines_data()
+    {
+        QTest::addColumn<bool>("range");
+        QTest::newRow("every date") << false;
+        QTest::newRow("a year ago to last month") << true;
+    }
+
+    // Three years of documents of every category, some not audited, with quantities and amounts
+    // that do not add up exactly as binary fractions: each row of the summary must be its goods
+    // and unit's moving lines added up here, to the column's last decimal.
+    void movementSummaryAddsUpItsLines()
+    {
+        QFETCH(bool, range);
+        const auto dropHistory = qScopeGuard([] {
+            ExecSQLText(u"DELETE FROM DJL WHERE ZDBH LIKE 'HZ%'"_s);
+            ExecSQLText(u"DELETE FROM DJ WHERE ZDBH LIKE 'HZ%'"_s);
+        });
+        std::mt19937 rng(32);
+        const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+        const QList<int> categories{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 19};
+        const QList<qint64> goods{book.goodsA, book.goodsB, book.goodsG}, units{book.ge, book.xiang};
+        const QDate today = QDate::currentDate();
+        for (int d = 0; d < 120; ++d) {
+            const int djlb = categories.at(pick(categories.size()));
+            QList<test::StockLine> lines;
+            for (int i = 1 + pick(6); i > 0; --i) {
+                test::StockLine l;
+                l.djlb = djlb == DJLB::Assembly ? (pick(2) ? DJLB::AssemblyOut : DJLB::AssemblyIn) : 0;
+                l.hpid = goods.at(pick(goods.size()));
+                l.dwid = units.at(pick(units.size()));
+                l.ckid = pick(2) ? book.main : book.branch;
+                l.sl = (1 + pick(100000)) / 100.0;
+                l.je = (pick(2000000) - 100000) / 10000.0;
+                l.fsl = pick(300) / 100.0;
+                lines << l;
+            }
+            if (djlb == DJLB::PurchaseReceipt || djlb == DJLB::Sale)  // the money rows beside the goods
+                lines << test::StockLine{djlb == DJLB::Sale ? DJLB::SalesMoney : DJLB::PurchaseMoney, 0, 0, 0, 0, 0, 0, 12.3456};
+            QVERIFY(book.add(u"HZ%1"_s.arg(d), djlb, today.addDays(-pick(3 * 365)), pick(5) != 0, 0, book.main, 0, lines));
+        }
+        const QDate begin = today.addYears(-1), end = MonthEnd(today.addMonths(-1));
+
+        // Added up here from the rows as stored: audited headers of the moving categories, their
+        // goods lines, in ten-thousandths.
+        const QList<int> moving{2, 3, 5, 6, 7, 8, 11, 13, 14, 19};
+        const QList<int> goodsLines = moving + QList<int>{DJLB::AssemblyOut, DJLB::AssemblyIn};
+        QHash<QString, bool> counted;
+        QSqlQuery q;
+        QVERIFY(OpenSQL(q, u"SELECT ZDBH, DJLB, SH, DJRQ FROM DJ"_s));
+        while (q.next()) {
+            const QDate day = q.value(3).toDate();
+            counted.insert(q.value(0).toString(), moving.contains(q.value(1).toInt()) && q.value(2).toInt() != 0
+                                                      && (!range || (day >= begin && day <= end)));
+        }
+        std::map<std::pair<qint64, qint64>, std::pair<qint64, qint64>> expected;
+        const auto units4 = [](const QVariant &v) { return qint64(std::llround(Num(v) * 10000)); };
+        QVERIFY(OpenSQL(q, u"SELECT ZDBH, DJLB, HPID, DWID, SL, JE FROM DJL"_s));
+        while (q.next()) {
+            if (!counted.value(q.value(0).toString()) || !goodsLines.contains(q.value(1).toInt()))
+                continue;
+            auto &sums = expected[{q.value(2).toLongLong(), q.value(3).toLongLong()}];
+            sums.first += units4(q.value(4));
+            sums.second += units4(q.value(5));
+        }
+        QVERIFY(expected.size() > 3);
+
+        std::unique_ptr<ReportWindow> w(open(u"TfrmKCHZ"_s));
+        w->cxCheckBox1->setChecked(range);
+        w->dtBegin->setDate(begin);
+        w->dtEnd->setDate(end);
+        QTest::mouseClick(w->btnCX, Qt::LeftButton);
+        const GridModel *m = w->cxGrid1DBTableView1->model();
+        QCOMPARE(size_t(m->rows()), expected.size());
+        for (int r = 0; r < m->rows(); ++r) {
+            const std::pair<qint64, qint64> key{m->value(r, u"HPID"_s).toLongLong(), m->value(r, u"DWID"_s).toLongLong()};
+            QVERIFY2(expected.count(key), qPrintable(u"goods %1 in unit %2 has no moving line"_s.arg(key.first).arg(key.second)));
+            QCOMPARE(units4(m->value(r, u"SL"_s)), expected.at(key).first);
+            QCOMPARE(units4(m->value(r, u"JE"_s)), expected.at(key).second);
+        }
     }
 
     void currentStock_data()
