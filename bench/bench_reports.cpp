@@ -177,16 +177,21 @@ void engineFloor(benchmark::State &state, int index)
 }
 
 // The floor of 库存汇总表 over the whole history: its statement, as the window builds it, stepped
-// by SQLite alone, or run by psql in a session set as the program sets its own (one run first
-// and not timed, as the window's connection has read those pages before).
-void summaryFloor(benchmark::State &state, int index)
+// by SQLite alone, or run by psql in a session set as the program sets its own. Both it and the
+// window run it five times, the first on pages their process has not read before. With
+// `parallel`, psql lets the server plan parallel workers as it would by default (PostgreSQL only):
+// what the program's session setting keeps it from.
+void summaryFloor(benchmark::State &state, int index, bool parallel)
 {
     std::unique_ptr<ui::ReportWindow> w(windows().at(index).open());
     setRange(w.get(), true);
     const BoundSql s = w->statement();
     if (CurrentEngine() == Engine::Postgres) {
-        const std::vector<double> times = PsqlTimings(s, int(state.max_iterations) + 1, Dialect::sessionSettings(Engine::Postgres));
-        size_t i = 1;
+        QStringList settings = Dialect::sessionSettings(Engine::Postgres);
+        if (parallel)
+            settings.removeIf([](const QString &t) { return t.contains(u"parallel"_s); });
+        const std::vector<double> times = PsqlTimings(s, int(state.max_iterations), settings);
+        size_t i = 0;
         for (auto _ : state) {
             if (i >= times.size()) {
                 state.SkipWithError("psql did not run the statement");
@@ -206,11 +211,16 @@ void summaryFloor(benchmark::State &state, int index)
 
 void registerSummaryFloor(const std::string &name, int index)
 {
-    auto *b = benchmark::RegisterBenchmark((name + "/floor").c_str(), summaryFloor, index)->Unit(benchmark::kMillisecond)->Iterations(5);
-    if (CurrentEngine() == Engine::Postgres)
-        b->UseManualTime();
-    else
-        b->UseRealTime();
+    const bool pg = CurrentEngine() == Engine::Postgres;
+    for (const bool parallel : pg ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
+        auto *b = benchmark::RegisterBenchmark((name + (parallel ? "/floor-parallel" : "/floor")).c_str(), summaryFloor,
+                                               index, parallel)
+                      ->Unit(benchmark::kMillisecond)->Iterations(5);
+        if (pg)
+            b->UseManualTime();
+        else
+            b->UseRealTime();
+    }
 }
 
 // The plan the engine chose for a whole-history line detail.
@@ -300,11 +310,12 @@ int main(int argc, char **argv)
                     floor->UseManualTime();
                 else
                     floor->UseRealTime();
+            } else if (history && std::string(windows().at(i).name) == "KCHZ") {
+                b->Iterations(5);
+                registerSummaryFloor(name, i);
             } else {
                 b->MinTime(1);
             }
-            if (history && std::string(windows().at(i).name) == "KCHZ")
-                registerSummaryFloor(name, i);
         }
     }
     bench.runBenchmarks();
