@@ -149,15 +149,15 @@ void report(benchmark::State &state, int index, bool history)
     state.counters["rows"] = w->cxGrid1DBTableView1->model()->rows();
 }
 
-// The floor of a whole-history line detail: its statement, as the window builds it, stepped by
-// SQLite alone, or run by psql (EngineFloor.h).
-void engineFloor(benchmark::State &state, int index)
+// The floor of a window over the whole history: its statement, as the window builds it, stepped
+// by SQLite alone, or run by psql with `settings` first (EngineFloor.h).
+void floorRuns(benchmark::State &state, int index, const QStringList &settings)
 {
     std::unique_ptr<ui::ReportWindow> w(windows().at(index).open());
     setRange(w.get(), true);
     const BoundSql s = w->statement();
     if (CurrentEngine() == Engine::Postgres) {
-        const std::vector<double> times = PsqlTimings(s, int(state.max_iterations));
+        const std::vector<double> times = PsqlTimings(s, int(state.max_iterations), settings);
         size_t i = 0;
         for (auto _ : state) {
             if (i >= times.size()) {
@@ -176,37 +176,19 @@ void engineFloor(benchmark::State &state, int index)
     state.counters["rows"] = double(rows);
 }
 
-// The floor of 库存汇总表 over the whole history: its statement, as the window builds it, stepped
-// by SQLite alone, or run by psql in a session set as the program sets its own. Both it and the
-// window run it five times, the first on pages their process has not read before. With
-// `parallel`, psql lets the server plan parallel workers as it would by default (PostgreSQL only):
-// what the program's session setting keeps it from.
+// The floor of a whole-history line detail.
+void engineFloor(benchmark::State &state, int index) { floorRuns(state, index, {}); }
+
+// The floor of 库存汇总表 over the whole history, psql's session set as the program sets its own.
+// Both it and the window run it five times, the first on pages their process has not read
+// before. With `parallel`, psql lets the server plan parallel workers as it would by default
+// (PostgreSQL only): what the program's session setting keeps it from.
 void summaryFloor(benchmark::State &state, int index, bool parallel)
 {
-    std::unique_ptr<ui::ReportWindow> w(windows().at(index).open());
-    setRange(w.get(), true);
-    const BoundSql s = w->statement();
-    if (CurrentEngine() == Engine::Postgres) {
-        QStringList settings = Dialect::sessionSettings(Engine::Postgres);
-        if (parallel)
-            settings.removeIf([](const QString &t) { return t.contains(u"parallel"_s); });
-        const std::vector<double> times = PsqlTimings(s, int(state.max_iterations), settings);
-        size_t i = 0;
-        for (auto _ : state) {
-            if (i >= times.size()) {
-                state.SkipWithError("psql did not run the statement");
-                break;
-            }
-            state.SetIterationTime(times[i++]);
-        }
-        return;
-    }
-    qint64 rows = 0;
-    for (auto _ : state)
-        rows = EngineFloorRows(s);
-    if (rows < 0)
-        state.SkipWithError("the statement failed");
-    state.counters["rows"] = double(rows);
+    QStringList settings = Dialect::sessionSettings(Engine::Postgres);
+    if (parallel)
+        settings.removeIf([](const QString &t) { return t.contains(u"parallel"_s); });
+    floorRuns(state, index, settings);
 }
 
 void registerSummaryFloor(const std::string &name, int index)

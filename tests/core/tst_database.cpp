@@ -49,10 +49,12 @@ private slots:
 
     void connectionSetsItsSession()
     {
-        // A month's report must not read every header of the years before it (PostgreSQL), and
-        // a write must reach the disk before it counts (SQLite).
+        // A month's report must not read every header of the years before it, and a report over
+        // years must not wait on parallel workers (PostgreSQL); a write must reach the disk before
+        // it counts (SQLite).
         if (test::TestDatabase::isPostgres()) {
             QCOMPARE(SqlScalar(u"SHOW random_page_cost"_s).toString(), u"1.1"_s);
+            QCOMPARE(SqlScalar(u"SHOW max_parallel_workers_per_gather"_s).toString(), u"0"_s);
         } else {
             QCOMPARE(SqlScalar(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
             QCOMPARE(SqlScalar(u"PRAGMA synchronous"_s).toInt(), 2);
