@@ -168,6 +168,7 @@ bool WriteGoods(const ExchangeRows &rows)
     BulkInsert goods(u"HP"_s, {u"HPBH"_s, u"HPMC"_s, u"JC"_s, u"ZJM"_s, u"GG"_s, u"XH"_s, u"CD"_s, u"FDWID"_s,
                                u"BZ"_s, u"FLID"_s},
                      {u"ID"_s, u"HPBH"_s});
+    goods.expectRows(rows.size());
     for (const ExchangeRow &r : rows) {
         const QString zjm = Text(r, ZJM);
         if (!goods.add({Text(r, HPBH).trimmed(), TextOrNull(r, HPMC), TextOrNull(r, JC),

@@ -110,8 +110,24 @@ QSet<QString> ExistingValues(const QString &table, const QString &column, const 
     };
     if (CurrentEngine() == Engine::Postgres && !distinct.isEmpty()) {
         // PostgreSQL takes them all as one bound array: one statement, parsed and planned once,
-        // instead of one per few hundred values.
-        if (!lookup(u"SELECT %1 FROM %2 WHERE %1 = ANY(CAST(? AS TEXT[]))"_s.arg(column, table), {ArrayLiteral(distinct)}))
+        // instead of one per few hundred values. The array reaches the plan through a sub-select,
+        // so the planner never weighs each of thousands of constants (which took longer than the
+        // look-up), and the `<> ''` lets the look-up walk the unique indexes that leave empty
+        // codes out (without it every stored row was compared with every value). An empty value
+        // is looked for by itself.
+        QStringList filled;
+        bool empty = false;
+        for (const QString &v : distinct) {
+            if (!v.isEmpty())
+                filled << v;
+            else if (!v.isNull())
+                empty = true;
+        }
+        if (!filled.isEmpty() &&
+            !lookup(u"SELECT %1 FROM %2 WHERE %1 <> '' AND %1 = ANY(CAST((SELECT CAST(? AS TEXT)) AS TEXT[]))"_s.arg(column, table),
+                    {ArrayLiteral(filled)}))
+            return {};
+        if (empty && !lookup(u"SELECT %1 FROM %2 WHERE %1 = ''"_s.arg(column, table), {}))
             return {};
         return found;
     }
