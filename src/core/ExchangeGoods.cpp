@@ -78,6 +78,7 @@ QStringList CheckGoods(const ExchangeRows &rows, bool *ok)
         return {};
 
     const auto &columns = ExchangeSheetOf(ExchangeEntity::HP).columns;
+    const StoredCellCheck stored(ExchangeEntity::HP, u"HP"_s);
     QStringList lines;
     QSet<QString> acceptedBarcodes;
     for (int i = 0; i < rows.size(); ++i) {
@@ -150,7 +151,7 @@ QStringList CheckGoods(const ExchangeRows &rows, bool *ok)
         for (int c = 0; c < kCount; ++c)
             if (isNumberColumn(c) && BadNumber(SheetCell(r, c)))
                 line(columns.at(c).heading + Bracketed(Text(r, c)) + u"不是有效的数字"_s);
-        CheckStoredCells(lines, n, r, ExchangeEntity::HP, u"HP"_s);
+        stored.check(lines, n, r);
     }
     return lines;
 }
