@@ -128,6 +128,38 @@ private slots:
         QCOMPARE(kc(whA, goods).je, 9.0);
     }
 
+    // A document moving more stock rows than one statement writes: every row gets its own move
+    // and its latest incoming line, rows that existed and rows it creates alike, and taking the
+    // document back restores each.
+    void manyStockRowsInOneDocument()
+    {
+        constexpr int kGoods = 70;
+        QList<qint64> items;
+        QList<DocLine> lines;
+        for (int i = 0; i < kGoods; ++i) {
+            items << addGoods(u"货品%1"_s.arg(i), piece);
+            if (i % 2 == 0)
+                QVERIFY(UpdateKC(items[i], whA, 1, 10, 20, 0));
+            lines << goodsLine(DJLB::PurchaseReceipt, items[i], whA, i + 1, 3, piece);
+        }
+        Document d = makeDoc(DJLB::PurchaseReceipt, supplier, lines);
+        const qint64 id = saveNew(d);
+        QVERIFY(id > 0);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM KC WHERE CKID=?"_s, {whA}), double(kGoods));
+        for (int i = 0; i < kGoods; ++i) {
+            const double held = i % 2 == 0 ? 10 : 0, worth = i % 2 == 0 ? 20 : 0;
+            QCOMPARE(kc(whA, items[i]).sl, held + i + 1);
+            QCOMPARE(kc(whA, items[i]).je, worth + 3.0 * (i + 1));
+            QCOMPARE(num(u"SELECT KC.ZJLID FROM KC WHERE CKID=? AND HPID=?"_s, {whA, items[i]}),
+                     num(u"SELECT L.ID FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH WHERE H.ID=? AND L.HPID=?"_s, {id, items[i]}));
+        }
+        QVERIFY(DocumentStore::unaudit(id).ok());
+        for (int i = 0; i < kGoods; ++i) {
+            QCOMPARE(kc(whA, items[i]).sl, i % 2 == 0 ? 10.0 : 0.0);
+            QCOMPARE(kc(whA, items[i]).je, i % 2 == 0 ? 20.0 : 0.0);
+        }
+    }
+
     void unitRatios_data()
     {
         QTest::addColumn<int>("unit");
