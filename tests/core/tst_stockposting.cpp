@@ -210,6 +210,53 @@ private slots:
         QCOMPARE(kc(whA, goods).je, 130.0);
     }
 
+    // Applying a price adjustment rewrites the amounts of the lines it reads. An index holding
+    // those amounts lets the engine hand the lines over straight from the index while they are
+    // rewritten, and on SQLite a rewritten line then turned up again and was applied twice: the
+    // books must not depend on which plan reads the lines. Stock grew after the adjustment was
+    // typed (10 worth 100, then 15 worth 150), so the audit rewrites quantity and amounts.
+    void priceAdjustmentReadsEachLineOnce_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::newRow("the schema's indexes") << QString();
+        QTest::newRow("lines in adjustment order with their amounts") << u"ZDBH,DJLB,CKID,HPID,ID,SL,JE,ZHJE"_s;
+        QTest::newRow("lines in entry order with their amounts") << u"ZDBH,ID,HPID,DWID,CKID,DJLB,SL,JE,FSL,ZHJE"_s;
+    }
+    void priceAdjustmentReadsEachLineOnce()
+    {
+        QFETCH(QString, index);
+        if (!index.isEmpty())
+            QVERIFY(ExecSQLText(u"CREATE INDEX IX_TEST_DJL_AMOUNTS ON DJL (%1)"_s.arg(index)));
+        QVERIFY(UpdateKC(goods, whA, 1, 10, 100, 0));
+        QVERIFY(UpdateKC(goods, whB, 1, 4, 40, 0));
+        DocLine a = goodsLine(10, goods, whA, 10, 10, piece);
+        a.ZHDJ = 12;
+        a.ZHJE = 120;
+        DocLine b = goodsLine(10, goods, whB, 4, 10, piece);
+        b.ZHDJ = 11;
+        b.ZHJE = 44;
+        Document d = makeDoc(10, partner(10), {a, b});
+        const qint64 id = saveNew(d, false);
+        QVERIFY(id > 0);
+        Document in = makeDoc(7, partner(7), {goodsLine(7, goods, whA, 5, 10, piece), goodsLine(7, goods, whB, 1, 10, piece)});
+        QVERIFY(saveNew(in) > 0);
+
+        QVERIFY(DocumentStore::audit(id).ok());
+        // Typed for another quantity, the new unit value decides: 15 x 12 and 5 x 11.
+        QCOMPARE(kc(whA, goods).je, 180.0);
+        QCOMPARE(kc(whB, goods).je, 55.0);
+        QSqlQuery q;
+        QVERIFY(OpenSQL(q, u"SELECT SL, JE, ZHJE FROM DJL WHERE ZDBH=? ORDER BY ID"_s, {d.header.ZDBH}));
+        const QList<QList<double>> stored{{15, 150, 180}, {5, 50, 55}};
+        for (const QList<double> &line : stored) {
+            QVERIFY(q.next());
+            QCOMPARE(QList<double>({Num(q.value(0)), Num(q.value(1)), Num(q.value(2))}), line);
+        }
+        QVERIFY(DocumentStore::unaudit(id).ok());
+        QCOMPARE(kc(whA, goods).je, 150.0);
+        QCOMPARE(kc(whB, goods).je, 50.0);
+    }
+
     void averageCostAndLineCost_data()
     {
         QTest::addColumn<double>("stockQty");
