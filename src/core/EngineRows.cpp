@@ -90,18 +90,23 @@ bool streamSqlite(sqlite3 *db, const QString &sql, const Params &params, RowSink
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(raw, i)) {
-            case SQLITE_INTEGER: sink.integer(i, sqlite3_column_int64(raw, i)); break;
-            case SQLITE_FLOAT: sink.real(i, sqlite3_column_double(raw, i)); break;
+            // One call into the statement per cell: the value's own accessors then read it
+            // without the statement's checks and locking around each of them. (SQLite calls such
+            // a value unprotected: safe here, as the program's connection is used by this
+            // thread alone, and each value is read before the next step.)
+            sqlite3_value *v = sqlite3_column_value(raw, i);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER: sink.integer(i, sqlite3_value_int64(v)); break;
+            case SQLITE_FLOAT: sink.real(i, sqlite3_value_double(v)); break;
             case SQLITE_NULL: sink.null(i); break;
             case SQLITE_BLOB: {
-                const char *b = static_cast<const char *>(sqlite3_column_blob(raw, i));
-                sink.variant(i, QByteArray(b, sqlite3_column_bytes(raw, i)));
+                const char *b = static_cast<const char *>(sqlite3_value_blob(v));
+                sink.variant(i, QByteArray(b, sqlite3_value_bytes(v)));
                 break;
             }
             default: {
-                const char *t = reinterpret_cast<const char *>(sqlite3_column_text(raw, i));
-                sink.text(i, QByteArrayView(t, sqlite3_column_bytes(raw, i)));
+                const char *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                sink.text(i, QByteArrayView(t, sqlite3_value_bytes(v)));
                 break;
             }
             }

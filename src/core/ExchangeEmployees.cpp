@@ -45,6 +45,7 @@ QStringList CheckEmployees(const ExchangeRows &rows, bool *ok)
     if (!(*ok = codes.load(rows, ZYBH, u"ZY"_s, u"ZYBH"_s) && departments.load(u"BM"_s, u"BMBH"_s)))
         return {};
 
+    const StoredCellCheck stored(ExchangeEntity::ZY, u"ZY"_s);
     QStringList lines;
     for (int i = 0; i < rows.size(); ++i) {
         const ExchangeRow &r = rows.at(i);
@@ -57,7 +58,7 @@ QStringList CheckEmployees(const ExchangeRows &rows, bool *ok)
             lines << Line(n, u"出生日期格式错误"_s + Bracketed(Text(r, CSRQ)));
         if (!Text(r, RZRQ).trimmed().isEmpty() && !ParseSheetDate(Text(r, RZRQ)).isValid())
             lines << Line(n, u"入职日期格式错误"_s + Bracketed(Text(r, RZRQ)));
-        CheckStoredCells(lines, n, r, ExchangeEntity::ZY, u"ZY"_s);
+        stored.check(lines, n, r);
     }
     return lines;
 }

@@ -78,6 +78,7 @@ QStringList CheckGoods(const ExchangeRows &rows, bool *ok)
         return {};
 
     const auto &columns = ExchangeSheetOf(ExchangeEntity::HP).columns;
+    const StoredCellCheck stored(ExchangeEntity::HP, u"HP"_s);
     QStringList lines;
     QSet<QString> acceptedBarcodes;
     for (int i = 0; i < rows.size(); ++i) {
@@ -150,7 +151,7 @@ QStringList CheckGoods(const ExchangeRows &rows, bool *ok)
         for (int c = 0; c < kCount; ++c)
             if (isNumberColumn(c) && BadNumber(SheetCell(r, c)))
                 line(columns.at(c).heading + Bracketed(Text(r, c)) + u"不是有效的数字"_s);
-        CheckStoredCells(lines, n, r, ExchangeEntity::HP, u"HP"_s);
+        stored.check(lines, n, r);
     }
     return lines;
 }
@@ -168,6 +169,7 @@ bool WriteGoods(const ExchangeRows &rows)
     BulkInsert goods(u"HP"_s, {u"HPBH"_s, u"HPMC"_s, u"JC"_s, u"ZJM"_s, u"GG"_s, u"XH"_s, u"CD"_s, u"FDWID"_s,
                                u"BZ"_s, u"FLID"_s},
                      {u"ID"_s, u"HPBH"_s});
+    goods.expectRows(rows.size());
     for (const ExchangeRow &r : rows) {
         const QString zjm = Text(r, ZJM);
         if (!goods.add({Text(r, HPBH).trimmed(), TextOrNull(r, HPMC), TextOrNull(r, JC),

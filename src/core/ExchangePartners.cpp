@@ -43,6 +43,7 @@ QStringList CheckPartners(int dwlb, const ExchangeRows &rows, bool *ok)
                 categories.load(u"WLDWFL"_s, u"FLBH"_s, u"DWLB"_s, dwlb) && regions.load(u"DQ"_s, u"FLBH"_s)))
         return {};
 
+    const StoredCellCheck stored(dwlb == 1 ? ExchangeEntity::KH : ExchangeEntity::GYS, u"WLDW"_s);
     QStringList lines;
     for (int i = 0; i < rows.size(); ++i) {
         const ExchangeRow &r = rows.at(i);
@@ -56,7 +57,7 @@ QStringList CheckPartners(int dwlb, const ExchangeRows &rows, bool *ok)
         const QString region = Text(r, DQBH).trimmed();
         if (!region.isEmpty() && !regions.contains(region))
             lines << Line(n, u"地区编号"_s + Bracketed(Text(r, DQBH)) + u"不存在"_s);
-        CheckStoredCells(lines, n, r, dwlb == 1 ? ExchangeEntity::KH : ExchangeEntity::GYS, u"WLDW"_s);
+        stored.check(lines, n, r);
     }
     return lines;
 }

@@ -110,8 +110,24 @@ QSet<QString> ExistingValues(const QString &table, const QString &column, const 
     };
     if (CurrentEngine() == Engine::Postgres && !distinct.isEmpty()) {
         // PostgreSQL takes them all as one bound array: one statement, parsed and planned once,
-        // instead of one per few hundred values.
-        if (!lookup(u"SELECT %1 FROM %2 WHERE %1 = ANY(CAST(? AS TEXT[]))"_s.arg(column, table), {ArrayLiteral(distinct)}))
+        // instead of one per few hundred values. The array reaches the plan through a sub-select,
+        // so the planner never weighs each of thousands of constants (which took longer than the
+        // look-up), and the `<> ''` lets the look-up walk the unique indexes that leave empty
+        // codes out (without it every stored row was compared with every value). An empty value
+        // is looked for by itself.
+        QStringList filled;
+        bool empty = false;
+        for (const QString &v : distinct) {
+            if (!v.isEmpty())
+                filled << v;
+            else if (!v.isNull())
+                empty = true;
+        }
+        if (!filled.isEmpty() &&
+            !lookup(u"SELECT %1 FROM %2 WHERE %1 <> '' AND %1 = ANY(CAST((SELECT CAST(? AS TEXT)) AS TEXT[]))"_s.arg(column, table),
+                    {ArrayLiteral(filled)}))
+            return {};
+        if (empty && !lookup(u"SELECT %1 FROM %2 WHERE %1 = ''"_s.arg(column, table), {}))
             return {};
         return found;
     }
@@ -153,18 +169,27 @@ void CodeCheck::check(QStringList &lines, int n, const ExchangeRow &row, const Q
         lines << Line(n, nameLabel + Bracketed(Text(row, nameColumn)) + u"为空"_s);
 }
 
-void CheckStoredCells(QStringList &lines, int n, const ExchangeRow &row, ExchangeEntity entity, const QString &table)
+StoredCellCheck::StoredCellCheck(ExchangeEntity entity, const QString &table) : m_entity(entity)
 {
     const QList<ExchangeColumn> &columns = ExchangeSheetOf(entity).columns;
     for (int c = 0; c < columns.size(); ++c) {
         const QString &field = columns.at(c).field;
         // The goods sheet's slot cells carry their slot behind the column: LSJ_JB, TM_FZ1.
         const bool slot = field.endsWith(u"_JB"_s) || field.endsWith(u"_FZ1"_s) || field.endsWith(u"_FZ2"_s);
-        const QVariant cell = SheetCell(row, c);
-        const QVariant value = columns.at(c).kind == ExchangeCellKind::Number ? cell : QVariant(Text(row, c));
-        const QString fault = StoredValueFault(slot ? u"DDW"_s : table, field.section(u'_', 0, 0), value);
+        const TableDef *t = FindTable(slot ? u"DDW"_s : table);
+        const QString column = field.section(u'_', 0, 0);
+        if (t && t->hasColumn(column))
+            m_cells << Cell{c, t->kindOf(column), columns.at(c).kind == ExchangeCellKind::Number};
+    }
+}
+
+void StoredCellCheck::check(QStringList &lines, int n, const ExchangeRow &row) const
+{
+    for (const Cell &cell : m_cells) {
+        const QVariant value = cell.number ? SheetCell(row, cell.column) : QVariant(Text(row, cell.column));
+        const QString fault = StoredValueFault(cell.kind, value);
         if (!fault.isEmpty())
-            lines << Line(n, columns.at(c).heading + Bracketed(Text(row, c)) + fault);
+            lines << Line(n, ExchangeSheetOf(m_entity).columns.at(cell.column).heading + Bracketed(Text(row, cell.column)) + fault);
     }
 }
 

@@ -2,6 +2,7 @@
 // What the entities of the master-data exchange have in common: the check lines, look-ups of
 // codes, and the per-entity show, check and write routines that MasterExchange runs.
 #include "core/MasterExchange.h"
+#include "core/Schema.h"
 #include "core/Sql.h"
 
 #include <QHash>
@@ -58,8 +59,21 @@ private:
 
 // The last checks of every row: each cell written to a column of `table` (the unit slots' cells
 // to DDW) must fit it (StoredValueFault): one line "<heading>['value']<fault>" per cell that does
-// not.
-void CheckStoredCells(QStringList &lines, int n, const ExchangeRow &row, ExchangeEntity entity, const QString &table);
+// not. The columns are looked up once, for all the rows.
+class StoredCellCheck {
+public:
+    StoredCellCheck(ExchangeEntity entity, const QString &table);
+    void check(QStringList &lines, int n, const ExchangeRow &row) const;
+
+private:
+    struct Cell {
+        int column;
+        ColKind kind;
+        bool number;
+    };
+    QList<Cell> m_cells;  // the sheet's columns a stored column stands behind
+    ExchangeEntity m_entity;
+};
 
 // A date typed as yyyy-M-d or yyyy/M/d, optionally followed by a time; invalid otherwise.
 QDate ParseSheetDate(const QString &text);

@@ -125,10 +125,12 @@ public:
                    {}};
         AppendInCondition(s, u"KC.CKID"_s, warehouses);
         AppendInCondition(s, u"KC.HPID"_s, goods);
-        QSqlQuery q;
-        if (!OpenSQL(q, s.sql, s.params))
+        // Kept prepared, as the store's other statements: one round trip.
+        bool read = false;
+        const QList<QSqlRecord> rows = SqlRecords(s.sql, s.params, &read);
+        if (!read)
             return false;
-        while (q.next()) {
+        for (const QSqlRecord &q : rows) {
             Row r;
             r.state = {Num(q.value(2)), Num(q.value(3))};
             if (!q.value(5).isNull() && q.value(5).toLongLong() != 0) {

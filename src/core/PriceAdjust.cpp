@@ -5,7 +5,7 @@
 #include "core/StockPosting.h"
 
 #include <QHash>
-#include <QSqlQuery>
+#include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
 
@@ -95,15 +95,19 @@ bool PostPriceAdjust(qint64 docId, int direction)
     const std::optional<DocHeader> h = LoadHeader(docId, &ok);
     if (!h)
         return ok;
-    QSqlQuery q;
-    if (!OpenSQL(q, u"SELECT L.ID, L.HPID, L.CKID, L.SL, L.ZHDJ, L.ZHJE, L.JE, L.DWID, "
-                    "(SELECT CASE WHEN D.XM=0 THEN 1 ELSE D.DWGX END FROM DDW D WHERE D.HPID=L.HPID AND D.DWID=L.DWID "
-                    "AND D.XM BETWEEN 0 AND 2 ORDER BY D.XM DESC LIMIT 1), "
-                    "(SELECT D.DWID FROM DDW D WHERE D.HPID=L.HPID AND D.XM=0) "
-                    "FROM DJL L WHERE L.ZDBH=? AND L.DJLB=? ORDER BY L.CKID, L.HPID, L.ID"_s,  // stock rows in key order
-                 {h->ZDBH, DJLB::PriceAdjust}))
+    // Read whole before the first write: the lines' own amounts are rewritten below, and a line
+    // read while that happens could come back a second time from an index holding them (SQLite
+    // steps through the rows as it finds them) and be applied twice.
+    const QList<QSqlRecord> rows =
+        SqlRecords(u"SELECT L.ID, L.HPID, L.CKID, L.SL, L.ZHDJ, L.ZHJE, L.JE, L.DWID, "
+                   "(SELECT CASE WHEN D.XM=0 THEN 1 ELSE D.DWGX END FROM DDW D WHERE D.HPID=L.HPID AND D.DWID=L.DWID "
+                   "AND D.XM BETWEEN 0 AND 2 ORDER BY D.XM DESC LIMIT 1), "
+                   "(SELECT D.DWID FROM DDW D WHERE D.HPID=L.HPID AND D.XM=0) "
+                   "FROM DJL L WHERE L.ZDBH=? AND L.DJLB=? ORDER BY L.CKID, L.HPID, L.ID"_s,  // stock rows in key order
+                   {h->ZDBH, DJLB::PriceAdjust}, &ok);
+    if (!ok)
         return false;
-    while (q.next()) {
+    for (const QSqlRecord &q : rows) {
         const qint64 id = q.value(0).toLongLong(), hpid = q.value(1).toLongLong(), ckid = q.value(2).toLongLong();
         if (hpid == 0 || ckid == 0)
             continue;

@@ -133,9 +133,9 @@ const IndexDef kIndexes[] = {
     // rather than sought once per category and document.
     {"IX_DJL_ZDBH_GOODS", "DJL", "ZDBH,HPID,DWID,CKID,DJLB,SL,JE,FSL,ZHJE", false, nullptr},
     // The lines of each document in their order: a line detail over years reads the headers in
-    // ID order and the lines of each through this, and needs no sort. On SQLite the ID is not
-    // named (it ends the key anyway): with it named in a wider index of the lines, stock
-    // amounts went wrong after postings rewrote lines' amounts.
+    // ID order and the lines of each through this, and needs no sort. On SQLite the ID is the
+    // row's own key, which ends every index key already: naming it would store it twice in each
+    // entry (a sixth larger index) for the same order and the same plans.
     {"IX_DJL_ZDBH_ID", "DJL", "ZDBH,ID", false, nullptr, "ZDBH"},
     {"IX_DJL_YDID", "DJL", "YDID", false, nullptr},
     {"IX_DJL_HPID_CKID", "DJL", "HPID,CKID", false, nullptr},

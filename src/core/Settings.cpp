@@ -8,10 +8,8 @@ QString LoadSetting(const QString &name)
 {
     if (name.isEmpty())
         return QString();
-    QSqlQuery q;
-    if (!OpenSQL(q, QStringLiteral("SELECT SVALUE FROM STSZ WHERE SNAME=? ORDER BY ID"), {name}))
-        return QString();
-    return q.next() ? q.value(0).toString() : QString();
+    // Kept prepared: the store's checks read settings while saving every document.
+    return SqlScalar(QStringLiteral("SELECT SVALUE FROM STSZ WHERE SNAME=? ORDER BY ID"), {name}).toString();
 }
 
 bool SaveSetting(const QString &name, const QString &value)

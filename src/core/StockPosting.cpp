@@ -84,19 +84,38 @@ struct Move {
     std::optional<InKey> latest;  // the latest line of the document coming in
 };
 
-// Applies a row's move, the latest incoming line moving forward only.
-bool applyMove(const Pair &p, const Move &m)
+// Stock rows go in by up to this many to a statement: one round trip for the rows of most
+// documents, and few statement texts to keep prepared.
+constexpr qsizetype kRowsPerUpsert = 32;
+
+// Applies the rows' moves, in the map's key order (the order the rows of one statement are
+// locked in too); the latest incoming line of a row moves forward only.
+bool applyMoves(const std::map<Pair, Move> &moves)
 {
-    const QVariant day = m.latest ? QVariant(m.latest->first) : QVariant(QMetaType(QMetaType::QDate));
-    const QVariant line = m.latest ? QVariant(m.latest->second) : QVariant(QMetaType(QMetaType::LongLong));
     const QString later = u"excluded.ZJLID IS NOT NULL AND (KC.ZJLID IS NULL OR KC.ZJRQ < excluded.ZJRQ "
                           "OR (KC.ZJRQ = excluded.ZJRQ AND KC.ZJLID < excluded.ZJLID))"_s;
-    return ExecSQLText(u"INSERT INTO KC (CKID,HPID,SL,JE,FSL,ZJRQ,ZJLID) VALUES (?,?,?,?,?,?,?) ON CONFLICT (CKID,HPID) "
-                       "DO UPDATE SET SL=ROUND(COALESCE(KC.SL,0)+excluded.SL,4), JE=ROUND(COALESCE(KC.JE,0)+excluded.JE,4), "
-                       "FSL=ROUND(COALESCE(KC.FSL,0)+excluded.FSL,4), "
-                       "ZJRQ=CASE WHEN %1 THEN excluded.ZJRQ ELSE KC.ZJRQ END, "
-                       "ZJLID=CASE WHEN %1 THEN excluded.ZJLID ELSE KC.ZJLID END"_s.arg(later),
-                       {p.first, p.second, Round4(m.qty), Round4(m.value), Round4(m.secondary), day, line});
+    const QString update = u" ON CONFLICT (CKID,HPID) DO UPDATE SET SL=ROUND(COALESCE(KC.SL,0)+excluded.SL,4), "
+                           "JE=ROUND(COALESCE(KC.JE,0)+excluded.JE,4), FSL=ROUND(COALESCE(KC.FSL,0)+excluded.FSL,4), "
+                           "ZJRQ=CASE WHEN %1 THEN excluded.ZJRQ ELSE KC.ZJRQ END, "
+                           "ZJLID=CASE WHEN %1 THEN excluded.ZJLID ELSE KC.ZJLID END"_s.arg(later);
+    QStringList rows;
+    Params values;
+    const auto flush = [&] {
+        const bool ok = rows.isEmpty()
+            || ExecSQLText(u"INSERT INTO KC (CKID,HPID,SL,JE,FSL,ZJRQ,ZJLID) VALUES "_s + rows.join(u',') + update, values);
+        rows.clear();
+        values.clear();
+        return ok;
+    };
+    for (const auto &[p, m] : moves) {
+        rows << u"(?,?,?,?,?,?,?)"_s;
+        values << p.first << p.second << Round4(m.qty) << Round4(m.value) << Round4(m.secondary)
+               << (m.latest ? QVariant(m.latest->first) : QVariant(QMetaType(QMetaType::QDate)))
+               << (m.latest ? QVariant(m.latest->second) : QVariant(QMetaType(QMetaType::LongLong)));
+        if (rows.size() == kRowsPerUpsert && !flush())
+            return false;
+    }
+    return flush();
 }
 
 bool applyStock(qint64 docId)
@@ -120,10 +139,7 @@ bool applyStock(qint64 docId)
     for (StockLine &l : lines)
         if (!coster.post(l, moved))
             return false;
-    for (const auto &[pair, m] : moves)
-        if (!applyMove(pair, m))
-            return false;
-    return coster.write(true) && (!coster.wroteAmounts() || refreshTotals(docId));
+    return applyMoves(moves) && coster.write(true) && (!coster.wroteAmounts() || refreshTotals(docId));
 }
 
 // Takes back exactly what applying moved: each line's cost, less its variance where it came in.

@@ -43,13 +43,21 @@ QVariant numberOf(const QVariant &v)
 QString StoredValueFault(const QString &table, const QString &column, const QVariant &value)
 {
     const TableDef *t = FindTable(table);
-    if (!t || !t->hasColumn(column) || !value.isValid() || value.isNull())
+    if (!t || !t->hasColumn(column))
         return {};
-    switch (t->kindOf(column)) {
+    return StoredValueFault(t->kindOf(column), value);
+}
+
+QString StoredValueFault(ColKind kind, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (kind) {
     case ColKind::Text: {
         const QString s = value.toString();
-        for (const char32_t c : s.toUcs4())
-            if (isControl(c))
+        // Every control character is a single UTF-16 unit, never half of a pair.
+        for (const QChar c : s)
+            if (isControl(c.unicode()))
                 return u"含有控制字符"_s;
         if (characters(s) > kTextColumnSize)
             return u"超过%1个字符"_s.arg(kTextColumnSize);

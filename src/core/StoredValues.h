@@ -1,5 +1,6 @@
 #pragma once
 #include "core/RecordResult.h"
+#include "core/Schema.h"
 
 #include <QString>
 #include <QVariant>
@@ -26,6 +27,8 @@ constexpr double kLargestStoredNumber = 1e15;  // exclusive
 
 // The fault's words, to follow the field's label or a check line's value; empty when it fits.
 QString StoredValueFault(const QString &table, const QString &column, const QVariant &value);
+// The same for a column of the kind given, its table and column looked up once by the caller.
+QString StoredValueFault(ColKind kind, const QVariant &value);
 
 // A value as a message shows it: control characters as their visible pictures (U+2400...), and
 // a long text cut to its first 30 characters and "…".

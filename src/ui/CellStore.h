@@ -13,7 +13,9 @@
 #include <QtGlobal>
 
 #include <bit>
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kalmor::ui {
@@ -28,20 +30,30 @@ constexpr qsizetype kCellPieceBytes = qsizetype(2) << 20;
 template <typename T>
 class CellStore {
 public:
+    CellStore() = default;
+    CellStore(CellStore &&o) noexcept { *this = std::move(o); }
+    CellStore &operator=(CellStore &&o) noexcept
+    {
+        // The pointers go with the memory: what is moved from is empty.
+        m_head = std::move(o.m_head);
+        m_headRoom = std::exchange(o.m_headRoom, 0);
+        m_pieces = std::move(o.m_pieces);
+        o.m_pieces.clear();
+        m_next = std::exchange(o.m_next, nullptr);
+        m_end = std::exchange(o.m_end, nullptr);
+        m_size = std::exchange(o.m_size, 0);
+        return *this;
+    }
+
     qsizetype size() const { return m_size; }
 
+    // The common case is one compare and one store: the room left in the current piece (or in
+    // the ordinary memory at the start) is kept as a pair of pointers.
     void append(T v)
     {
-        if (m_size < kHead) {
-            if (m_head.size() == m_head.capacity())
-                m_head.reserve(size_t(qMin(kHead, qMax<qsizetype>(256, qsizetype(m_head.capacity()) * 2))));
-            m_head.push_back(v);
-        } else {
-            const qsizetype j = m_size - kHead;
-            if ((j & kMask) == 0)
-                m_pieces.emplace_back(newPiece());
-            m_pieces.back()[j & kMask] = v;
-        }
+        if (m_next == m_end) [[unlikely]]
+            makeRoom();
+        *m_next++ = v;
         ++m_size;
     }
     T at(qsizetype i) const
@@ -56,7 +68,11 @@ public:
             m_pieces[size_t((i - kHead) >> kShift)][(i - kHead) & kMask] = v;
     }
     // Gives back what is left unused of the ordinary memory once the column is complete.
-    void squeeze() { m_head.shrink_to_fit(); }
+    void squeeze()
+    {
+        if (m_size < m_headRoom)
+            moveHead(m_size);
+    }
 
 private:
     static constexpr qsizetype kPieceBytes = kCellPieceBytes;
@@ -71,8 +87,35 @@ private:
     };
     static T *newPiece() { return static_cast<T *>(TakePiece()); }
 
-    std::vector<T> m_head;
+    // The first cells in ordinary memory (grown by doubling), the rest in pieces.
+    void makeRoom()
+    {
+        if (m_size < kHead) {
+            moveHead(qMin(kHead, qMax<qsizetype>(256, m_size * 2)));
+            return;
+        }
+        m_pieces.emplace_back(newPiece());
+        m_next = m_pieces.back().get();
+        m_end = m_next + kPiece;
+    }
+    // The ordinary memory becomes `room` cells (the cells written so far kept; the rest is left
+    // unwritten until appended).
+    void moveHead(qsizetype room)
+    {
+        std::unique_ptr<T[]> head(room > 0 ? new T[size_t(room)] : nullptr);
+        if (m_size > 0)
+            std::memcpy(head.get(), m_head.get(), size_t(m_size) * sizeof(T));
+        m_head = std::move(head);
+        m_headRoom = room;
+        m_next = m_head.get() + m_size;
+        m_end = m_head.get() + room;
+    }
+
+    std::unique_ptr<T[]> m_head;
+    qsizetype m_headRoom = 0;
     std::vector<std::unique_ptr<T[], Free>> m_pieces;
+    T *m_next = nullptr;    // where the next cell goes
+    T *m_end = nullptr;     // the end of the memory it may go into
     qsizetype m_size = 0;
 };
 

@@ -83,17 +83,19 @@ inline quint32 textHash(QByteArrayView t)
 }
 
 // The distinct texts of one column while it is read: their bytes one after another, and an
-// open-addressing table of their numbers. A slot carries the text's hash, length and first 16
-// bytes, so a lookup mostly reads one slot and nothing else: codes and names are short, and
-// the table stays small. The text of the row before is tried first, from a copy of its own:
-// lines of one document repeat its date, number and partner.
+// open-addressing table of their numbers. A slot is the text's hash, number and place, sixteen
+// bytes, so that the table of a column of a few thousand names stays in the processor's nearer
+// caches while the engine streams pages through them; a hash that matches is confirmed against
+// the stored bytes. The text of the row before is tried first: lines of one document repeat its
+// date, number and partner.
 class TextIndex {
 public:
-    quint32 find(QByteArrayView t)
+    // The text's number; `added` says whether it was not there before.
+    quint32 find(QByteArrayView t, bool *added)
     {
-        if (m_lastSize == t.size() && t.size() <= qsizetype(sizeof m_lastBytes) && m_last < count()
-            && sameBytes(QByteArrayView(m_lastBytes, m_lastSize), t))
-            return m_last;
+        *added = false;
+        if (m_last.number != 0 && matches(m_last, t))
+            return m_last.number - 1;
         if (m_slots.size() < 2 * (size_t(count()) + 1))
             grow();
         const quint32 hash = textHash(t);
@@ -102,16 +104,19 @@ public:
             Slot &slot = m_slots[pos];
             if (slot.number == 0) {
                 slot.hash = hash;
-                slot.size = quint32(t.size());
                 slot.start = quint32(m_keys.size());
-                std::memcpy(slot.head, t.data(), size_t(qMin<qsizetype>(t.size(), sizeof slot.head)));
+                slot.size = quint32(t.size());
                 m_keys.append(t.data(), t.size());
                 m_starts.push_back(quint32(m_keys.size()));
                 slot.number = count();
-                return remember(count() - 1, t);
+                *added = true;
+                m_last = slot;
+                return slot.number - 1;
             }
-            if (slot.hash == hash && slot.size == quint32(t.size()) && matches(slot, t))
-                return remember(slot.number - 1, t);
+            if (slot.hash == hash && matches(slot, t)) {
+                m_last = slot;
+                return slot.number - 1;
+            }
         }
     }
     quint32 count() const { return quint32(m_starts.size() - 1); }
@@ -124,25 +129,13 @@ private:
     struct Slot {
         quint32 hash = 0;
         quint32 number = 0;  // the text's number + 1; 0: a free slot
-        quint32 size = 0;
         quint32 start = 0;   // where its bytes start in m_keys
-        char head[16];       // its first bytes
+        quint32 size = 0;
     };
 
     bool matches(const Slot &slot, QByteArrayView t) const
     {
-        const qsizetype n = t.size();
-        if (n <= qsizetype(sizeof slot.head))
-            return sameBytes(QByteArrayView(slot.head, n), t);
-        return std::memcmp(m_keys.constData() + slot.start, t.data(), size_t(n)) == 0;
-    }
-    quint32 remember(quint32 number, QByteArrayView t)
-    {
-        m_last = number;
-        m_lastSize = t.size();
-        if (t.size() <= qsizetype(sizeof m_lastBytes))
-            std::memcpy(m_lastBytes, t.data(), size_t(t.size()));
-        return number;
+        return slot.size == quint32(t.size()) && sameBytes(QByteArrayView(m_keys.constData() + slot.start, t.size()), t);
     }
     void grow()
     {
@@ -162,9 +155,7 @@ private:
     QByteArray m_keys;
     std::vector<quint32> m_starts{0};
     std::vector<Slot> m_slots;
-    quint32 m_last = 0;
-    qsizetype m_lastSize = -1;
-    char m_lastBytes[48];
+    Slot m_last;  // the text found last (number 0: none yet)
 };
 
 }  // namespace
@@ -181,14 +172,47 @@ public:
         m_texts.resize(size_t(names.size()));
         m_spread.assign(size_t(names.size()), false);
     }
-    void null(int column) override { put(column, Null, 0); }
-    void integer(int column, qint64 value) override { put(column, Int, quint64(value)); }
-    void real(int column, double value) override { put(column, Real, realBits(value)); }
-    void day(int column, qint64 julianDay) override { put(column, Day, quint64(julianDay)); }
+    // Each kind of cell first tries the column's own case: a column of that kind alone, its
+    // cells as narrow or as wide as they have been (most columns never leave it). Anything
+    // else goes through put(). Numbers are summed on the way, in row order, for the footer.
+    void null(int column) override
+    {
+        Column &c = m_out.m_columns[size_t(column)];
+        if (c.kind == Null && !c.mixed && !c.wide) [[likely]]
+            c.bits.append(0);
+        else
+            put(c, Null, 0);
+    }
+    void integer(int column, qint64 value) override
+    {
+        Column &c = m_out.m_columns[size_t(column)];
+        c.sum += double(value);
+        if (c.kind == Int && !c.mixed) [[likely]] {
+            if (c.wide) {
+                c.wideBits.append(quint64(value));
+                return;
+            }
+            if (fitsNarrow(Int, quint64(value))) {
+                c.bits.append(quint32(value));
+                return;
+            }
+        }
+        put(c, Int, quint64(value));
+    }
+    void real(int column, double value) override
+    {
+        Column &c = m_out.m_columns[size_t(column)];
+        c.sum += value;
+        if (c.kind == Real && !c.mixed) [[likely]]  // a column of reals is wide from its first
+            c.wideBits.append(realBits(value));
+        else
+            put(c, Real, realBits(value));
+    }
+    void day(int column, qint64 julianDay) override { put(m_out.m_columns[size_t(column)], Day, quint64(julianDay)); }
     void variant(int column, const QVariant &value) override
     {
         Column &c = m_out.m_columns[size_t(column)];
-        put(column, Other, quint64(c.others.size()));
+        put(c, Other, quint64(c.others.size()));
         c.others << value;
     }
     void text(int column, QByteArrayView utf8) override
@@ -198,8 +222,14 @@ public:
             return;
         }
         TextIndex &index = m_texts[size_t(column)];
-        put(column, Text, index.find(utf8));
-        if (index.count() > kFewTexts && quint64(index.count()) * 2 > quint64(m_out.m_rows))
+        bool added = false;
+        const quint32 number = index.find(utf8, &added);
+        Column &c = m_out.m_columns[size_t(column)];
+        if (c.kind == Text && !c.mixed && !c.wide) [[likely]]
+            c.bits.append(number);
+        else
+            put(c, Text, number);
+        if (added && index.count() > kFewTexts && quint64(index.count()) * 2 > quint64(m_out.m_rows))
             spread(column);
     }
     void rowDone() override { ++m_out.m_rows; }
@@ -236,10 +266,11 @@ private:
         return false;
     }
     // The cell of the row being read (the column's next one).
-    void put(int column, Kind kind, quint64 bits)
+    void put(Column &c, Kind kind, quint64 bits)
     {
-        Column &c = m_out.m_columns[size_t(column)];
         const qsizetype row = m_out.m_rows;
+        if (kind == Text || kind == Utf8 || kind == Other)
+            c.summed = false;  // its sum reads the texts: left to sum()
         if (!c.mixed) {
             if (row == 0) {
                 c.kind = kind;
@@ -282,7 +313,7 @@ private:
         if (place < 0)
             variant(column, QString::fromUtf8(t));
         else
-            put(column, Utf8, quint64(place));
+            put(c, Utf8, quint64(place));
     }
     // The column's texts are mostly different: its texts so far move into its bytes, the rest
     // go there directly.
@@ -380,6 +411,8 @@ double PackedRows::sum(int field) const
     if (field < 0 || size_t(field) >= m_columns.size())
         return 0;
     const Column &c = m_columns[size_t(field)];
+    if (c.summed)
+        return c.sum;
     double s = 0;
     for (int r = 0; r < m_rows; ++r) {
         const quint64 b = c.bitsAt(r);

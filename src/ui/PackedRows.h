@@ -52,6 +52,10 @@ private:
         QVector<QString> texts;    // the distinct texts of a column whose texts repeat
         QByteArray utf8;           // the texts of a column of mostly different texts
         QVector<QVariant> others;
+        // The sum of its numbers in row order, summed as the rows came; it is the column's sum
+        // unless the column holds texts or other values (summed then false).
+        double sum = 0;
+        bool summed = true;
 
         Kind kindAt(qsizetype row) const { return mixed ? Kind(kinds.at(row)) : kind; }
         quint64 bitsAt(qsizetype row) const;

@@ -74,24 +74,35 @@ private slots:
     void everyValueComesBack_data()
     {
         QTest::addColumn<Rows>("rows");
-        QTest::newRow("one row") << plainRows(1);
+        QTest::addColumn<int>("expected");  // rows announced beforehand; 0 for none
+        QTest::newRow("one row") << plainRows(1) << 0;
         QTest::newRow("awkward texts")
             << Rows{{u"T1"_s, u"tab\there"_s, 1, QDate(2024, 2, 29), u"line one\nline two"_s, 0},
                     {u"T2"_s, u"back\\slash"_s, 2, QDate(1999, 12, 31), u"\\N"_s, 1},
                     {u"T3"_s, u"\\."_s, 3, QDate(2000, 1, 1), u"carriage\r\nreturn"_s, 0},
                     {u"T4"_s, u"引号'与\"双引号"_s, 4, QDate(2024, 1, 1), u"；，。、《》"_s, 1},
-                    {u"T5"_s, u"  spaces kept  "_s, 5, QDate(2024, 1, 2), u"|;,\u00a0"_s, 0}};
+                    {u"T5"_s, u"  spaces kept  "_s, 5, QDate(2024, 1, 2), u"|;,\u00a0"_s, 0},
+                    {u"T6"_s, u"𠀀𝄞 outside the BMP"_s, 6, QDate(2024, 1, 3), u"é ß € ¥"_s, 1}}
+            << 6;
         QTest::newRow("empty and missing values")
             << Rows{{u"N1"_s, u""_s, QVariant(), QVariant(), QVariant(), 0},
-                    {u"N2"_s, QVariant(), QVariant(), QVariant(QMetaType(QMetaType::QDate)), u""_s, 1}};
-        // Several statements' worth on SQLite.
-        QTest::newRow("many rows") << plainRows(1500);
+                    {u"N2"_s, QVariant(), QVariant(), QVariant(QMetaType(QMetaType::QDate)), u""_s, 1}}
+            << 0;
+        // Several statements' worth on SQLite; on PostgreSQL many pieces of one COPY, the IDs
+        // drawn for all of them, for some of them (the others at the end) or for more.
+        QTest::newRow("many rows") << plainRows(1500) << 0;
+        QTest::newRow("many rows, all announced") << plainRows(1500) << 1500;
+        QTest::newRow("many rows, some announced") << plainRows(1500) << 600;
+        QTest::newRow("fewer rows than announced") << plainRows(1500) << 2000;
     }
     void everyValueComesBack()
     {
         QFETCH(Rows, rows);
+        QFETCH(int, expected);
         Transaction tx;
         BulkInsert ins(u"ZY"_s, kColumns, {u"ID"_s, u"ZYBH"_s});
+        if (expected > 0)
+            ins.expectRows(expected);
         for (const Params &r : rows)
             QVERIFY(ins.add(r));
         QVERIFY(ins.finish());
@@ -161,6 +172,42 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().startsWith(u"ExecSQL出错INSERT INTO ZY"_s), qPrintable(messages.first()));
         QCOMPARE(SqlScalar(u"SELECT COUNT(*) FROM ZY"_s).toInt(), 0);
+    }
+
+    // A row the database refuses on the way (its code taken by an earlier one): the write fails
+    // with the one message, nothing stays, and the connection serves the next statement.
+    void refusedRowLeavesNothing_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("few rows") << 3 << 0;
+        QTest::newRow("many rows, with their IDs announced") << 3000 << 3000;
+    }
+    void refusedRowLeavesNothing()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, expected);
+        QStringList messages;
+        SetCoreMessageHandler([&messages](const QString &t) { messages << t; });
+        Rows all = plainRows(rows);
+        all.insert(1, all.last());  // the same code twice, the second far behind the first
+        bool ok = true;
+        {
+            Transaction tx;
+            BulkInsert ins(u"ZY"_s, kColumns, {u"ID"_s, u"ZYBH"_s});
+            if (expected > 0)
+                ins.expectRows(expected);
+            for (const Params &r : all)
+                if (!(ok = ins.add(r)))
+                    break;
+            ok = ok && ins.finish();
+        }
+        QVERIFY(!ok);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(u"ExecSQL出错INSERT INTO ZY"_s), qPrintable(messages.first()));
+        QCOMPARE(SqlScalar(u"SELECT COUNT(*) FROM ZY"_s).toInt(), 0);
+        QVERIFY(ExecSQLText(u"INSERT INTO ZY (ZYBH,ZYXM,ZT) VALUES ('LATER','后来',0)"_s));
+        QCOMPARE(SqlScalar(u"SELECT COUNT(*) FROM ZY"_s).toInt(), 1);
     }
 };
 

@@ -243,6 +243,18 @@ private slots:
         QVERIFY(ExecSQLText(u"DELETE FROM HP WHERE HPBH='G01'"_s));
     }
 
+    // A record stored with an empty code makes an empty code of the sheet a repeat too, as any
+    // stored code does; the other codes are still looked up with it.
+    void emptyCodeStored()
+    {
+        QVERIFY(ExecSQLText(u"INSERT INTO HP (HPBH, HPMC, FLID) VALUES ('', '无编号', 1)"_s));
+        const ExchangeImport r = ImportExchangeRows(
+            ExchangeEntity::HP, {goodRow(ExchangeEntity::HP, {{u"HPBH"_s, u" "_s}}),
+                                 goodRow(ExchangeEntity::HP, {{u"HPBH"_s, u"G99"_s}, {u"TM_JB"_s, u"6902"_s}})});
+        QCOMPARE(r.lines, (QStringList{u"第1行，货品编号[' ']为空"_s, u"第1行，货品编号[' ']重复"_s,
+                                       u"第2行，货品编号['G99']重复"_s}));
+    }
+
     // Stored codes are found whatever characters they hold, those that quote and separate a list
     // of values included; a code that only resembles one is new.
     void storedCodesWithAnyCharacters_data()

@@ -128,6 +128,38 @@ private slots:
         QCOMPARE(kc(whA, goods).je, 9.0);
     }
 
+    // A document moving more stock rows than one statement writes: every row gets its own move
+    // and its latest incoming line, rows that existed and rows it creates alike, and taking the
+    // document back restores each.
+    void manyStockRowsInOneDocument()
+    {
+        constexpr int kGoods = 70;
+        QList<qint64> items;
+        QList<DocLine> lines;
+        for (int i = 0; i < kGoods; ++i) {
+            items << addGoods(u"货品%1"_s.arg(i), piece);
+            if (i % 2 == 0)
+                QVERIFY(UpdateKC(items[i], whA, 1, 10, 20, 0));
+            lines << goodsLine(DJLB::PurchaseReceipt, items[i], whA, i + 1, 3, piece);
+        }
+        Document d = makeDoc(DJLB::PurchaseReceipt, supplier, lines);
+        const qint64 id = saveNew(d);
+        QVERIFY(id > 0);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM KC WHERE CKID=?"_s, {whA}), double(kGoods));
+        for (int i = 0; i < kGoods; ++i) {
+            const double held = i % 2 == 0 ? 10 : 0, worth = i % 2 == 0 ? 20 : 0;
+            QCOMPARE(kc(whA, items[i]).sl, held + i + 1);
+            QCOMPARE(kc(whA, items[i]).je, worth + 3.0 * (i + 1));
+            QCOMPARE(num(u"SELECT KC.ZJLID FROM KC WHERE CKID=? AND HPID=?"_s, {whA, items[i]}),
+                     num(u"SELECT L.ID FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH WHERE H.ID=? AND L.HPID=?"_s, {id, items[i]}));
+        }
+        QVERIFY(DocumentStore::unaudit(id).ok());
+        for (int i = 0; i < kGoods; ++i) {
+            QCOMPARE(kc(whA, items[i]).sl, i % 2 == 0 ? 10.0 : 0.0);
+            QCOMPARE(kc(whA, items[i]).je, i % 2 == 0 ? 20.0 : 0.0);
+        }
+    }
+
     void unitRatios_data()
     {
         QTest::addColumn<int>("unit");
@@ -176,6 +208,53 @@ private slots:
         Document d = makeDoc(10, partner(10), {l});
         QVERIFY(saveNew(d) > 0);
         QCOMPARE(kc(whA, goods).je, 130.0);
+    }
+
+    // Applying a price adjustment rewrites the amounts of the lines it reads. An index holding
+    // those amounts lets the engine hand the lines over straight from the index while they are
+    // rewritten, and on SQLite a rewritten line then turned up again and was applied twice: the
+    // books must not depend on which plan reads the lines. Stock grew after the adjustment was
+    // typed (10 worth 100, then 15 worth 150), so the audit rewrites quantity and amounts.
+    void priceAdjustmentReadsEachLineOnce_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::newRow("the schema's indexes") << QString();
+        QTest::newRow("lines in adjustment order with their amounts") << u"ZDBH,DJLB,CKID,HPID,ID,SL,JE,ZHJE"_s;
+        QTest::newRow("lines in entry order with their amounts") << u"ZDBH,ID,HPID,DWID,CKID,DJLB,SL,JE,FSL,ZHJE"_s;
+    }
+    void priceAdjustmentReadsEachLineOnce()
+    {
+        QFETCH(QString, index);
+        if (!index.isEmpty())
+            QVERIFY(ExecSQLText(u"CREATE INDEX IX_TEST_DJL_AMOUNTS ON DJL (%1)"_s.arg(index)));
+        QVERIFY(UpdateKC(goods, whA, 1, 10, 100, 0));
+        QVERIFY(UpdateKC(goods, whB, 1, 4, 40, 0));
+        DocLine a = goodsLine(10, goods, whA, 10, 10, piece);
+        a.ZHDJ = 12;
+        a.ZHJE = 120;
+        DocLine b = goodsLine(10, goods, whB, 4, 10, piece);
+        b.ZHDJ = 11;
+        b.ZHJE = 44;
+        Document d = makeDoc(10, partner(10), {a, b});
+        const qint64 id = saveNew(d, false);
+        QVERIFY(id > 0);
+        Document in = makeDoc(7, partner(7), {goodsLine(7, goods, whA, 5, 10, piece), goodsLine(7, goods, whB, 1, 10, piece)});
+        QVERIFY(saveNew(in) > 0);
+
+        QVERIFY(DocumentStore::audit(id).ok());
+        // Typed for another quantity, the new unit value decides: 15 x 12 and 5 x 11.
+        QCOMPARE(kc(whA, goods).je, 180.0);
+        QCOMPARE(kc(whB, goods).je, 55.0);
+        QSqlQuery q;
+        QVERIFY(OpenSQL(q, u"SELECT SL, JE, ZHJE FROM DJL WHERE ZDBH=? ORDER BY ID"_s, {d.header.ZDBH}));
+        const QList<QList<double>> stored{{15, 150, 180}, {5, 50, 55}};
+        for (const QList<double> &line : stored) {
+            QVERIFY(q.next());
+            QCOMPARE(QList<double>({Num(q.value(0)), Num(q.value(1)), Num(q.value(2))}), line);
+        }
+        QVERIFY(DocumentStore::unaudit(id).ok());
+        QCOMPARE(kc(whA, goods).je, 150.0);
+        QCOMPARE(kc(whB, goods).je, 50.0);
     }
 
     void averageCostAndLineCost_data()
