@@ -126,13 +126,15 @@ bool PostSettlementToDocs(qint64 docId, int direction)
     const std::optional<DocHeader> h = LoadHeaderOf(docId, {DJLB::Payment, DJLB::Receipt}, &ok);
     if (!h)
         return ok;
-    QSqlQuery q;
-    // In the order of the settled documents' keys, as every posting writes several rows.
-    if (!OpenSQL(q, u"SELECT L.YDID, L.BCJSJE, D.DJLB FROM DJL L LEFT JOIN DJ D ON D.ID=L.YDID WHERE L.ZDBH=? ORDER BY L.YDID, L.ID"_s,
-                 {h->ZDBH}))
+    // In the order of the settled documents' keys, as every posting writes several rows. Read
+    // whole before the first write, so no plan can hand a row back after it was rewritten.
+    const QList<QSqlRecord> rows = SqlRecords(
+        u"SELECT L.YDID, L.BCJSJE, D.DJLB FROM DJL L LEFT JOIN DJ D ON D.ID=L.YDID WHERE L.ZDBH=? ORDER BY L.YDID, L.ID"_s,
+        {h->ZDBH}, &ok);
+    if (!ok)
         return false;
     const double dir = direction == 1 ? 1 : -1;
-    while (q.next()) {
+    for (const QSqlRecord &q : rows) {
         const qint64 ydid = q.value(0).toLongLong();
         const double x = Round4(settleSign(q.value(2).toInt()) * Num(q.value(1))) * dir;
         if (ydid == 0 || x == 0)
@@ -150,11 +152,12 @@ bool PostSettlementToTracks(qint64 docId, int direction)
     const std::optional<DocHeader> h = LoadHeaderOf(docId, {DJLB::Payment, DJLB::Receipt}, &ok);
     if (!h)
         return ok;
-    QSqlQuery q;
-    if (!OpenSQL(q, u"SELECT ID, YDID, BCJSJE FROM DJL WHERE ZDBH=? ORDER BY YDID, ID"_s, {h->ZDBH}))
+    // Read whole first: the loop rewrites lines of the same table.
+    const QList<QSqlRecord> rows = SqlRecords(u"SELECT ID, YDID, BCJSJE FROM DJL WHERE ZDBH=? ORDER BY YDID, ID"_s, {h->ZDBH}, &ok);
+    if (!ok)
         return false;
     const double dir = direction == 1 ? 1 : -1;
-    while (q.next()) {
+    for (const QSqlRecord &q : rows) {
         const qint64 id = q.value(0).toLongLong(), ydid = q.value(1).toLongLong();
         const double b = Round4(Num(q.value(2))) * dir;
         if (ydid == 0 || b == 0)
