@@ -378,6 +378,11 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "generated %d goods, %d partners, %d documents over %d years in %.1f s on %s (%s)\n",
                  o.gen.goods, o.gen.partners, o.gen.documents, o.gen.years, t.elapsed() / 1000.0,
                  o.db.pg ? "PostgreSQL" : "SQLite", qPrintable(o.db.pg ? o.db.dbName : o.db.file));
+    // A working database has its planner statistics from the server's autovacuum; one generated
+    // seconds ago has none yet, and the look-ups by key would be planned as scans of tables
+    // believed empty.
+    if (o.db.pg)
+        SqlScalar(u"ANALYZE"_s);
 
     if (!workstations.isEmpty()) {
         // The workstations open the database themselves: ours is closed meanwhile.
