@@ -60,8 +60,10 @@ private:
     bool staff()
     {
         Transaction tr;
+        // Codes of their own: the small history written before these lines already has employee 001,
+        // and a code taken twice would abort the whole set on PostgreSQL.
         for (int i = 1; i <= 5; ++i) {
-            const QString code = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+            const QString code = QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0'));
             m_employees << InsertReturningId(QStringLiteral("INSERT INTO ZY (ZYBH,ZYXM) VALUES (?,?) RETURNING ID"),
                                              {code, QStringLiteral("职员%1").arg(code)});
             m_departments << InsertReturningId(QStringLiteral("INSERT INTO BM (BMBH,BMMC) VALUES (?,?) RETURNING ID"),
