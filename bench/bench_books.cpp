@@ -278,7 +278,7 @@ int intArg(const QString &v, int fallback) { return v.isEmpty() ? fallback : v.t
 const char kUsage[] =
     "bench_books [--engine sqlite|pg|postgresql] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]\n"
     "            [--goods N] [--partners N] [--docs N] [--years N] [--seed N] [--reuse]\n"
-    "            [--workstations 1,4,8 [--seconds S]] [google benchmark options]\n"
+    "            [--workstations 1,4,8 [--seconds S]] [--iterations N] [--statements] [google benchmark options]\n"
     "Generates a book through the document store (SQLite: PATH, default bench-books.db; PostgreSQL:\n"
     "database NAME, default kalmor_bench, made anew) and measures save-and-audit of 20-line\n"
     "documents, or with --workstations that many workstations saving at once.\n";
@@ -294,6 +294,7 @@ int main(int argc, char **argv)
     double seconds = 10;
     bool workstation = false;
     bool listStatements = false;
+    int iterations = 0;  // a fixed count, so per-save counts (syscalls, samples) can be divided out
     bool floorWorkstation = false;  // a workstation writing the floor's statements (PostgreSQL)
     QStringList dbArgs;  // what a workstation needs to open the same database
     std::vector<char *> rest{argv[0]};
@@ -327,6 +328,7 @@ int main(int argc, char **argv)
         else if (a == "--years"_L1) o.gen.years = intArg(v, o.gen.years), ++i;
         else if (a == "--reuse"_L1) o.reuse = true;
         else if (a == "--statements"_L1) listStatements = true;
+        else if (a == "--iterations"_L1) iterations = intArg(v, 0), ++i;
         else rest.push_back(argv[i]);
     }
     BookGenerator gen(o.gen);
@@ -410,13 +412,20 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    benchmark::RegisterBenchmark("StoreSaveAudit_Receipt20", storeSave, 2)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-    benchmark::RegisterBenchmark("FloorSQL_Receipt20", floorSave, 2)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-    benchmark::RegisterBenchmark("StoreSaveAudit_Sale20", storeSave, 5)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-    benchmark::RegisterBenchmark("FloorSQL_Sale20", floorSave, 5)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+    const auto timed = [iterations](benchmark::internal::Benchmark *b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+        if (iterations > 0)
+            b->Iterations(iterations);
+        else
+            b->MinTime(2);
+    };
+    timed(benchmark::RegisterBenchmark("StoreSaveAudit_Receipt20", storeSave, 2));
+    timed(benchmark::RegisterBenchmark("FloorSQL_Receipt20", floorSave, 2));
+    timed(benchmark::RegisterBenchmark("StoreSaveAudit_Sale20", storeSave, 5));
+    timed(benchmark::RegisterBenchmark("FloorSQL_Sale20", floorSave, 5));
     if (o.db.pg) {
-        benchmark::RegisterBenchmark("FloorLibpq_Receipt20", libpqFloorSave, 2)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-        benchmark::RegisterBenchmark("FloorLibpq_Sale20", libpqFloorSave, 5)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+        timed(benchmark::RegisterBenchmark("FloorLibpq_Receipt20", libpqFloorSave, 2));
+        timed(benchmark::RegisterBenchmark("FloorLibpq_Sale20", libpqFloorSave, 5));
     }
     int n = int(rest.size());
     benchmark::Initialize(&n, rest.data());

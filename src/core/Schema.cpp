@@ -110,8 +110,10 @@ struct IndexDef {
 // posting, list and report follows.
 const IndexDef kIndexes[] = {
     {"UX_KC_CKID_HPID", "KC", "CKID,HPID", true, nullptr},
-    // The latest incoming line of a goods item in any warehouse (the cost beyond stock).
-    {"IX_KC_HPID_ZJRQ", "KC", "HPID,ZJRQ,ZJLID", false, nullptr},
+    // A goods item's stock rows in every warehouse, among which the latest incoming line (the
+    // cost beyond stock) is picked. The goods alone: a key holding the latest incoming date too
+    // was rewritten by every posting of every stock row.
+    {"IX_KC_HPID", "KC", "HPID", false, nullptr},
     {"UX_WLDWZ_DWID", "WLDWZ", "DWID", true, nullptr},
     {"UX_CZYQX_CZYID_QXID", "CZYQX", "CZYID,QXID", true, nullptr},
     // One alarm limit row per category, goods and warehouse (none on whole-stock rows): the
@@ -147,7 +149,7 @@ const IndexDef kIndexes[] = {
 };
 
 // Indexes a wider one above took the place of: dropped when the scripts run on an older database.
-const char *const kRetiredIndexes[] = {"IX_DJ_DJLB_DJRQ", "IX_DJL_ZDBH"};
+const char *const kRetiredIndexes[] = {"IX_DJ_DJLB_DJRQ", "IX_DJL_ZDBH", "IX_KC_HPID_ZJRQ"};
 
 }  // namespace
 
@@ -186,6 +188,29 @@ QString ColumnSql(const QString &column)
     return column.compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0 ? QStringLiteral("\"ORDER\"") : column;
 }
 
+static QString indexSql(const IndexDef &ix, Engine e)
+{
+    QString s = QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                    .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), QLatin1String(ix.name),
+                         QLatin1String(ix.table),
+                         QLatin1String(e == Engine::SQLite && ix.sqliteColumns ? ix.sqliteColumns : ix.columns));
+    if (ix.where)
+        s += QStringLiteral(" WHERE ") + QLatin1String(ix.where);
+    return s;
+}
+
+QStringList IndexCatchUpStatements(Engine e, const QSet<QString> &existing)
+{
+    QStringList out;
+    for (const char *name : kRetiredIndexes)
+        if (existing.contains(QString::fromLatin1(name).toLower()))
+            out << QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(name));
+    for (const IndexDef &ix : kIndexes)
+        if (!ix.unique && !existing.contains(QString::fromLatin1(ix.name).toLower()))
+            out << indexSql(ix, e);
+    return out;
+}
+
 QStringList SchemaStatements(Engine e)
 {
     QStringList out;
@@ -195,15 +220,8 @@ QStringList SchemaStatements(Engine e)
             cols << QStringLiteral("  %1 %2").arg(ColumnSql(c.name), typeSql(c.kind, e));
         out << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n%2\n)").arg(t.name, cols.join(QStringLiteral(",\n")));
     }
-    for (const IndexDef &ix : kIndexes) {
-        QString s = QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
-                        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), QLatin1String(ix.name),
-                             QLatin1String(ix.table),
-                             QLatin1String(e == Engine::SQLite && ix.sqliteColumns ? ix.sqliteColumns : ix.columns));
-        if (ix.where)
-            s += QStringLiteral(" WHERE ") + QLatin1String(ix.where);
-        out << s;
-    }
+    for (const IndexDef &ix : kIndexes)
+        out << indexSql(ix, e);
     for (const char *name : kRetiredIndexes)
         out << QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(name));
     // Two documents must never share a number: a concurrent save that drew the same number

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 namespace kalmor {
@@ -35,5 +36,10 @@ QString ColumnSql(const QString &column);
 
 // Idempotent statements that create every missing table and index.
 QStringList SchemaStatements(Engine e);
+
+// What an older database needs to catch up with the indexes above, given the names (in lower
+// case) of the indexes it holds: retired ones dropped, missing non-unique ones made. Unique keys
+// are left to their own step, which names the duplicates standing in their way.
+QStringList IndexCatchUpStatements(Engine e, const QSet<QString> &existing);
 
 }  // namespace kalmor

@@ -1,5 +1,7 @@
 #include "core/SchemaKeys.h"
 
+#include "core/Schema.h"
+
 #include "core/Database.h"
 
 #include <QSet>
@@ -112,6 +114,8 @@ QString EnsureSchemaKeys(Engine e)
         for (const QString &sql : counterSql(e))
             runQuiet(sql);
     }
+    for (const QString &sql : IndexCatchUpStatements(e, names))
+        runQuiet(sql);  // another workstation starting at once may have done it: no harm
     QStringList found;
     for (const CodeKey &k : CodeKeys()) {
         if (names.contains(QString::fromLatin1(k.index).toLower()))

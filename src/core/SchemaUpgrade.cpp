@@ -52,8 +52,7 @@ bool EnsureCostColumns(Engine)
         ok = run({u"ALTER TABLE DJL ADD COLUMN CBCY NUMERIC(19,4)"_s});
     if (!hasColumn(u"KC"_s, u"ZJLID"_s)) {
         ok = run({u"ALTER TABLE KC ADD COLUMN ZJRQ DATE"_s, u"ALTER TABLE KC ADD COLUMN ZJLID INTEGER"_s,
-                  u"UPDATE KC SET ZJLID=%1, ZJRQ=%2"_s.arg(LatestIncomingLineSql(), LatestIncomingDateSql()),
-                  u"CREATE INDEX IF NOT EXISTS IX_KC_HPID_ZJRQ ON KC (HPID,ZJRQ,ZJLID)"_s})
+                  u"UPDATE KC SET ZJLID=%1, ZJRQ=%2"_s.arg(LatestIncomingLineSql(), LatestIncomingDateSql())})
             && ok;
     }
     return ok;

@@ -276,6 +276,26 @@ private slots:
         QCOMPARE(stockOf(whA), u"10 90"_s);
     }
 
+    // A database of the previous version keys its stock rows by goods and latest incoming date,
+    // which every posting rewrote: opened now, it has the goods-only key in its place, and the
+    // cost beyond stock still comes from another warehouse's latest receipt.
+    void olderIndexIsReplaced()
+    {
+        QVERIFY(post(u"2 B 1 piece @40"_s) > 0);
+        QVERIFY(ExecSQLText(u"DROP INDEX IX_KC_HPID"_s));
+        QVERIFY(ExecSQLText(u"CREATE INDEX IX_KC_HPID_ZJRQ ON KC (HPID,ZJRQ,ZJLID)"_s));
+        QVERIFY(OpenDatabase(CurrentConnection()));
+        const QString sql = CurrentConnection().engine == Engine::Postgres
+            ? u"SELECT LOWER(indexname) FROM pg_indexes WHERE schemaname=current_schema() AND tablename='kc'"_s
+            : u"SELECT LOWER(name) FROM sqlite_master WHERE type='index' AND tbl_name='KC'"_s;
+        QStringList names;
+        for (const QSqlRecord &r : SqlRecords(sql))
+            names << r.value(0).toString();
+        QVERIFY2(names.contains(u"ix_kc_hpid"_s) && !names.contains(u"ix_kc_hpid_zjrq"_s), qPrintable(names.join(u' ')));
+        QVERIFY(post(u"5 A 2 piece @50"_s) > 0);
+        QCOMPARE(stockOf(whA), u"-2 -80"_s);
+    }
+
     // An older database gets the new columns at start-up, the latest incoming line of each stock
     // row found from the audited documents.
     void olderDatabaseGetsTheColumns()
@@ -286,7 +306,6 @@ private slots:
         const QVariant latestA = SqlScalar(u"SELECT ZJLID FROM KC WHERE CKID=?"_s, {whA});
         const QVariant latestB = SqlScalar(u"SELECT ZJLID FROM KC WHERE CKID=?"_s, {whB});
         QVERIFY(!latestA.isNull() && !latestB.isNull());
-        QVERIFY(ExecSQLText(u"DROP INDEX IX_KC_HPID_ZJRQ"_s));
         for (const QString &sql : {u"ALTER TABLE KC DROP COLUMN ZJLID"_s, u"ALTER TABLE KC DROP COLUMN ZJRQ"_s,
                                    u"ALTER TABLE DJL DROP COLUMN CBCY"_s})
             QVERIFY2(ExecSQLText(sql), qPrintable(sql));
