@@ -127,15 +127,32 @@ QVariant SqlScalar(const QString &sql, const Params &params, bool *ok)
 
 namespace {
 
+// The rows left in q (up to limit, 0 for all). The driver builds a row's fields (names, types)
+// anew on every QSqlQuery::record(): built once, and each further row takes its values into a copy.
+void takeRows(QSqlQuery &q, QList<QSqlRecord> &rows, qsizetype limit)
+{
+    QSqlRecord shape;
+    while ((limit == 0 || rows.size() < limit) && q.next()) {
+        if (rows.isEmpty()) {
+            shape = q.record();
+            rows << shape;
+            continue;
+        }
+        QSqlRecord r = shape;
+        for (int i = 0, n = int(r.count()); i < n; ++i)
+            r.setValue(i, q.value(i));
+        rows << r;
+    }
+}
+
 // The rows of a SELECT, at most `limit` of them (0: all), read whole and the statement finished.
 QList<QSqlRecord> readRecords(const QString &sql, const Params &params, bool *ok, qsizetype limit)
 {
     QList<QSqlRecord> rows;
-    const auto more = [&] { return limit == 0 || rows.size() < limit; };
     bool ran = false;
     if (QSqlQuery *k = runKept(sql, params, &ran)) {
-        while (ran && more() && k->next())
-            rows << k->record();
+        if (ran)
+            takeRows(*k, rows, limit);
         const QSqlError error = ran ? QSqlError() : k->lastError();
         k->finish();
         if (!ran)
@@ -143,8 +160,8 @@ QList<QSqlRecord> readRecords(const QString &sql, const Params &params, bool *ok
     } else {
         QSqlQuery q;
         ran = OpenSQL(q, sql, params);
-        while (ran && more() && q.next())
-            rows << q.record();
+        if (ran)
+            takeRows(q, rows, limit);
     }
     if (ok)
         *ok = ran;
