@@ -296,6 +296,7 @@ int main(int argc, char **argv)
     bool listStatements = false;
     int iterations = 0;  // a fixed count, so per-save counts (syscalls, samples) can be divided out
     bool floorWorkstation = false;  // a workstation writing the floor's statements (PostgreSQL)
+    bool spinWorkstation = false;   // a process that only computes: what the machine's cores give
     QStringList dbArgs;  // what a workstation needs to open the same database
     std::vector<char *> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -321,6 +322,7 @@ int main(int argc, char **argv)
         } else if (a == "--seconds"_L1) seconds = v.toDouble(), ++i;
         else if (a == "--ws-worker"_L1) workstation = true;
         else if (a == "--ws-floor"_L1) floorWorkstation = true;
+        else if (a == "--ws-cpu"_L1) spinWorkstation = true;
         else if (a == "--seed"_L1) o.gen.seed = unsigned(v.toInt()), ++i;
         else if (a == "--goods"_L1) o.gen.goods = intArg(v, o.gen.goods), ++i;
         else if (a == "--partners"_L1) o.gen.partners = intArg(v, o.gen.partners), ++i;
@@ -334,6 +336,18 @@ int main(int argc, char **argv)
     BookGenerator gen(o.gen);
     g_gen = &gen;
     g_db = &o.db;
+    if (workstation && spinWorkstation) {
+        // Rounds of arithmetic and nothing else: n of these at once show how much more work n
+        // busy processes get done on this machine than one, the ceiling of any scaling below.
+        volatile double sink = 0;
+        return RunWorkstation([&sink] {
+            double x = 1;
+            for (int i = 0; i < 200000; ++i)
+                x = x * 1.0000001 + 1e-9;
+            sink = sink + x;
+            return true;
+        }, [] { return qint64(0); }, seconds);
+    }
     if (workstation) {
         if (!OpenBenchDatabase(o.db) || !gen.loadMasterData())
             return 1;
@@ -392,21 +406,28 @@ int main(int argc, char **argv)
         // On PostgreSQL each count runs through the store and then as the floor (C clients).
         std::printf("workstations  writer  receipts/s  per workstation  failed  run again  scaling\n");
         const QStringList args = dbArgs + QStringList{u"--ws-worker"_s, u"--seconds"_s, QString::number(seconds)};
-        std::map<bool, double> one;  // receipts/s of one workstation, store and floor
+        // The writers: the store, the floor's C clients (PostgreSQL), and processes that only
+        // compute ("cpu", rounds of arithmetic a second), whose scaling is the machine's.
+        enum Writer { Store, Floor, Cpu };
+        const char *const writerName[] = {"store", "floor", "cpu"};
+        std::map<int, double> one;  // the rate of one process, per writer
         for (int n : std::as_const(workstations)) {
-            for (const bool floor : {false, true}) {
-                if (floor && !o.db.pg)
+            for (const Writer w : {Store, Floor, Cpu}) {
+                if (w == Floor && !o.db.pg)
                     continue;
                 WorkstationCounts c;
-                if (!RunWorkstations(n, floor ? args + QStringList{u"--ws-floor"_s} : args, c)) {
+                const QStringList extra = w == Floor ? QStringList{u"--ws-floor"_s}
+                    : w == Cpu                       ? QStringList{u"--ws-cpu"_s}
+                                                     : QStringList();
+                if (!RunWorkstations(n, args + extra, c)) {
                     std::fprintf(stderr, "the workstations did not finish\n");
                     return 1;
                 }
                 const double rate = c.docs / seconds;
                 if (n == 1)
-                    one[floor] = rate;
-                std::printf("%12d  %6s  %10.1f  %15.1f  %6lld  %9lld  %6.2fx\n", n, floor ? "floor" : "store", rate, rate / n,
-                            c.failed, c.retries, one[floor] > 0 ? rate / one[floor] : 0.0);
+                    one[w] = rate;
+                std::printf("%12d  %6s  %10.1f  %15.1f  %6lld  %9lld  %6.2fx\n", n, writerName[w], rate, rate / n,
+                            c.failed, c.retries, one[w] > 0 ? rate / one[w] : 0.0);
                 std::fflush(stdout);
             }
         }
