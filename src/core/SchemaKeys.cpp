@@ -1,8 +1,7 @@
 #include "core/SchemaKeys.h"
 
-#include "core/Schema.h"
-
 #include "core/Database.h"
+#include "core/Schema.h"
 
 #include <QSet>
 #include <QSqlError>

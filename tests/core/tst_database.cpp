@@ -141,6 +141,29 @@ private slots:
         QCOMPARE(messages.size(), 1);
     }
 
+    // Every row read whole keeps its fields' names and its own values, a NULL among them, and a
+    // row limit stops where it says.
+    void rowsReadWholeKeepTheirFields()
+    {
+        QVERIFY(ExecSQLText(u"INSERT INTO STSZ (SNAME,SVALUE) VALUES (?,?),(?,?),(?,?)"_s,
+                            {u"t1"_s, u"a"_s, u"t2"_s, QVariant(QMetaType(QMetaType::QString)), u"t3"_s, u"c"_s}));
+        const QString sql = u"SELECT SNAME, SVALUE FROM STSZ WHERE SNAME IN (?,?,?) ORDER BY SNAME"_s;
+        const Params names{u"t1"_s, u"t2"_s, u"t3"_s};
+        for (int pass = 0; pass < 2; ++pass) {  // the second read runs the statement kept from the first
+            bool ok = false;
+            const QList<QSqlRecord> rows = SqlRecords(sql, names, &ok);
+            QVERIFY(ok);
+            QCOMPARE(rows.size(), 3);
+            for (int i = 0; i < 3; ++i) {
+                QCOMPARE(rows[i].value(u"SNAME"_s).toString(), u"t%1"_s.arg(i + 1));
+                QCOMPARE(rows[i].isNull(u"SVALUE"_s), i == 1);
+            }
+            QCOMPARE(rows[0].value(u"SVALUE"_s).toString(), u"a"_s);
+            QCOMPARE(rows[2].value(u"SVALUE"_s).toString(), u"c"_s);
+            QCOMPARE(SqlRecord(sql, names).value(u"SNAME"_s).toString(), u"t1"_s);
+        }
+    }
+
     void boundValuesAreNeverSql()
     {
         const QString evil = u"x'); DELETE FROM CK; --"_s;
