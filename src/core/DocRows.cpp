@@ -116,8 +116,9 @@ constexpr qsizetype kLinesPerInsert = 32;
 
 // Runs an INSERT of several rows ... RETURNING ID through its kept prepared statement: the new
 // IDs in ascending order, which is the order of the rows in the statement (both engines number
-// the rows of one statement as they insert them). ok false after the message when it fails.
-QList<qint64> insertReturningIds(const QString &sql, const Params &values, bool *ok)
+// the rows of one statement as they insert them). With `rows`, the whole rows returned (the ID
+// first) are added to it in the same order. ok false after the message when it fails.
+QList<qint64> insertReturningIds(const QString &sql, const Params &values, bool *ok, QList<QSqlRecord> *rows = nullptr)
 {
     QList<qint64> ids;
     QSqlQuery plain(Db());
@@ -131,20 +132,33 @@ QList<qint64> insertReturningIds(const QString &sql, const Params &values, bool 
         q = &plain;
         ran = ExecQuiet(plain, sql, values);
     }
-    while (ran && q->next())
+    QList<QSqlRecord> returned;
+    if (ran && rows) {
+        TakeRows(*q, returned);
+        for (const QSqlRecord &r : std::as_const(returned))
+            ids << r.value(0).toLongLong();
+    }
+    while (ran && !rows && q->next())
         ids << q->value(0).toLongLong();
     const QSqlError err = ran ? QSqlError() : q->lastError();
     q->finish();
     if (!ran && !NoteStatementError(err))
         ShowCoreMessage(u"ExecSQL出错"_s + sql);
     std::sort(ids.begin(), ids.end());
+    if (rows) {
+        std::sort(returned.begin(), returned.end(), [](const QSqlRecord &a, const QSqlRecord &b) {
+            return a.value(0).toLongLong() < b.value(0).toLongLong();
+        });
+        *rows += returned;
+    }
     *ok = ran;
     return ids;
 }
 
 // Inserts the lines, in their order, and sets their IDs (ascending in that order, as the lines of
-// a document are read back).
-bool insertLines(const QList<DocLine *> &lines)
+// a document are read back). With `returning` (columns over the table DJL, the ID first), the
+// lines come back as stored in `stored`, in ID order.
+bool insertLines(const QList<DocLine *> &lines, const QString &returning, QList<QSqlRecord> *stored)
 {
     for (qsizetype from = 0; from < lines.size(); from += kLinesPerInsert) {
         const QList<DocLine *> chunk = lines.mid(from, kLinesPerInsert);
@@ -159,8 +173,9 @@ bool insertLines(const QList<DocLine *> &lines)
             values += lineValues(*l);
         }
         bool ok = false;
-        const QString sql = u"INSERT INTO DJL (%1) VALUES %2 RETURNING ID"_s.arg(kLineCols.join(u','), rows.join(u','));
-        const QList<qint64> ids = insertReturningIds(sql, values, &ok);
+        const QString sql = u"INSERT INTO DJL (%1) VALUES %2 RETURNING %3"_s.arg(
+            kLineCols.join(u','), rows.join(u','), returning.isEmpty() ? u"ID"_s : returning);
+        const QList<qint64> ids = insertReturningIds(sql, values, &ok, returning.isEmpty() ? nullptr : stored);
         if (!ok)
             return false;
         if (ids.size() != chunk.size()) {
@@ -235,7 +250,7 @@ bool UpdateHeader(const DocHeader &h)
     return ExecSQLText(updateSql(u"DJ"_s, kHeaderCols), values);
 }
 
-bool WriteLines(Document &doc, bool *stale, bool headerIsNew)
+bool WriteLines(Document &doc, bool *stale, bool headerIsNew, const QString &returning, QList<QSqlRecord> *stored)
 {
     *stale = false;
     QList<qint64> given;
@@ -260,7 +275,7 @@ bool WriteLines(Document &doc, bool *stale, bool headerIsNew)
                 return false;
         }
     }
-    return insertLines(added);
+    return insertLines(added, headerIsNew ? returning : QString(), stored);
 }
 
 bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew)

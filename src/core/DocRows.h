@@ -3,6 +3,8 @@
 // Used by the DocumentStore inside its transaction; nothing here posts anything.
 #include "core/DocTypes.h"
 
+#include <QSqlRecord>
+
 namespace kalmor {
 
 // The document with this header ID: header, lines in ID order, money rows in ID order.
@@ -19,8 +21,11 @@ bool UpdateHeader(const DocHeader &h);
 // stored rows missing from the document are deleted, rows with an ID are updated, rows without
 // one inserted (their IDs set). A row ID that does not belong to the document gives false with
 // *stale set and no message. `headerIsNew`: the header was inserted by this transaction, so no
-// row is stored under it yet and none is looked for.
-bool WriteLines(Document &doc, bool *stale, bool headerIsNew);
+// row is stored under it yet and none is looked for. Then with `returning` (columns over the
+// table DJL, the ID first) the lines, all of them new, come back as stored into `stored`, in ID
+// order, without a statement of their own.
+bool WriteLines(Document &doc, bool *stale, bool headerIsNew, const QString &returning = QString(),
+                QList<QSqlRecord> *stored = nullptr);
 bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew);
 
 }  // namespace kalmor

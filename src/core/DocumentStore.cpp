@@ -224,6 +224,17 @@ bool settleAndCharge(qint64 id, int direction, bool fresh)
     return PostSettlementTrack(id, direction, fresh) && PostPartnerLedger(id, direction);
 }
 
+// Whether postDocument posts the category's lines to stock (PostStock).
+bool postsStock(int djlb)
+{
+    switch (djlb) {
+    case 2: case 3: case 5: case 6: case 7: case 8: case 9: case 11: case 13: case 14: case 19:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The postings of a category, in their order (1 applies, 0 reverses), for the document whose
 // header is at hand as stored: read, or just written by the running action.
 bool postDocument(const DocHeader &header, int djlb, int direction, const Written &w = {})
@@ -426,8 +437,14 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
     if (!written)
         return a.finish(result(StoreResult::Failed));
     bool stale = false;
-    if (!WriteLines(work, &stale, isNew) || !WriteMoneyRows(work, &stale, isNew))
+    // A new document posted at once: its lines come back from their insert as the posting reads
+    // them, so it need not read them again.
+    const bool postsNewLines = isNew && asAuditor && postsStock(work.header.DJLB);
+    QList<QSqlRecord> storedLines;
+    if (!WriteLines(work, &stale, isNew, postsNewLines ? StockLineColumnsSql(u"DJL"_s) : QString(), &storedLines)
+        || !WriteMoneyRows(work, &stale, isNew))
         return a.finish(result(stale ? StoreResult::Conflict : StoreResult::Failed));
+    const WrittenLinesScope linesAtHand(postsNewLines ? work.header.ID : 0, storedLines);
     // The header just written is the stored one the postings read.
     if (asAuditor && (!postDocument(work.header, work.header.DJLB, 1, Written::from(work, isNew)) || claim(work.header.ID, false, true) != 1))
         return a.finish(result(StoreResult::Failed));

@@ -23,10 +23,14 @@ namespace kalmor::costing {
 using namespace Qt::StringLiterals;
 
 // Ratio of the unit slot carrying a line's unit, the higher slot winning, the base slot 1.
-// Used as a correlated sub-query over a line aliased L.
-inline const QString kRatioSql = u"(SELECT CASE WHEN D.XM=0 THEN 1 ELSE D.DWGX END FROM DDW D "
-                                 "WHERE D.HPID=L.HPID AND D.DWID=L.DWID AND D.XM BETWEEN 0 AND 2 "
-                                 "ORDER BY D.XM DESC LIMIT 1)"_s;
+// Used as a correlated sub-query over a line named `line` (kRatioSql: aliased L).
+inline QString RatioSqlOver(const QString &line)
+{
+    return u"(SELECT CASE WHEN D.XM=0 THEN 1 ELSE D.DWGX END FROM DDW D "
+           "WHERE D.HPID=%1.HPID AND D.DWID=%1.DWID AND D.XM BETWEEN 0 AND 2 "
+           "ORDER BY D.XM DESC LIMIT 1)"_s.arg(line);
+}
+inline const QString kRatioSql = RatioSqlOver(u"L"_s);
 
 inline double ratioOrBase(const QVariant &v)
 {

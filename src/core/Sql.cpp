@@ -125,15 +125,13 @@ QVariant SqlScalar(const QString &sql, const Params &params, bool *ok)
     return QVariant();
 }
 
-namespace {
-
-// The rows left in q (up to limit, 0 for all). The driver builds a row's fields (names, types)
-// anew on every QSqlQuery::record(): built once, and each further row takes its values into a copy.
-void takeRows(QSqlQuery &q, QList<QSqlRecord> &rows, qsizetype limit)
+// The driver builds a row's fields (names, types) anew on every QSqlQuery::record(): built once,
+// and each further row takes its values into a copy.
+void TakeRows(QSqlQuery &q, QList<QSqlRecord> &rows, qsizetype limit)
 {
     QSqlRecord shape;
-    while ((limit == 0 || rows.size() < limit) && q.next()) {
-        if (rows.isEmpty()) {
+    for (qsizetype taken = 0; (limit == 0 || taken < limit) && q.next(); ++taken) {
+        if (taken == 0) {
             shape = q.record();
             rows << shape;
             continue;
@@ -145,6 +143,8 @@ void takeRows(QSqlQuery &q, QList<QSqlRecord> &rows, qsizetype limit)
     }
 }
 
+namespace {
+
 // The rows of a SELECT, at most `limit` of them (0: all), read whole and the statement finished.
 QList<QSqlRecord> readRecords(const QString &sql, const Params &params, bool *ok, qsizetype limit)
 {
@@ -152,7 +152,7 @@ QList<QSqlRecord> readRecords(const QString &sql, const Params &params, bool *ok
     bool ran = false;
     if (QSqlQuery *k = runKept(sql, params, &ran)) {
         if (ran)
-            takeRows(*k, rows, limit);
+            TakeRows(*k, rows, limit);
         const QSqlError error = ran ? QSqlError() : k->lastError();
         k->finish();
         if (!ran)
@@ -161,7 +161,7 @@ QList<QSqlRecord> readRecords(const QString &sql, const Params &params, bool *ok
         QSqlQuery q;
         ran = OpenSQL(q, sql, params);
         if (ran)
-            takeRows(q, rows, limit);
+            TakeRows(q, rows, limit);
     }
     if (ok)
         *ok = ran;

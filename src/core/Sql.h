@@ -35,6 +35,8 @@ QVariant SqlScalar(const QString &sql, const Params &params = {}, bool *ok = nul
 // after the "OpenTable出错" message when the statement failed.
 QSqlRecord SqlRecord(const QString &sql, const Params &params = {}, bool *ok = nullptr);
 QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params = {}, bool *ok = nullptr);
+// Appends the rows left in q that has run (at most `limit` of them, 0: all) to `rows`.
+void TakeRows(QSqlQuery &q, QList<QSqlRecord> &rows, qsizetype limit = 0);
 // INSERT ... RETURNING ID; -1 after the message when it fails.
 qint64 InsertReturningId(const QString &sql, const Params &params = {});
 

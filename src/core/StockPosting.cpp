@@ -3,12 +3,18 @@
 #include "core/LineCoster.h"
 
 #include <map>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace kalmor {
 
 using namespace costing;
+
+struct WrittenLines {
+    qint64 docId = 0;
+    QList<QSqlRecord> rows;
+};
 
 namespace {
 
@@ -23,6 +29,9 @@ QString latestInSql(const QString &what)
            "OR (L.DJLB=9 AND L.CKID2=KC.CKID)) ORDER BY H.DJRQ DESC, L.ID DESC LIMIT 1)"_s.arg(what);
 }
 
+// The lines the running action has just written, as stored (WrittenLinesScope).
+WrittenLines *g_written = nullptr;
+
 // The stored goods lines of a document in storage order, and its date; false when reading failed.
 bool readStockLines(qint64 docId, QList<StockLine> &lines, QDate *day = nullptr)
 {
@@ -32,12 +41,16 @@ bool readStockLines(qint64 docId, QList<StockLine> &lines, QDate *day = nullptr)
         return ok;
     if (day)
         *day = h->DJRQ;
-    const QList<QSqlRecord> rows = SqlRecords(
-        u"SELECT L.ID, L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.FSL, %1 AS DWGX, L.YDID, L.CBCY FROM DJL L "
-        "WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(kRatioSql),
-        {h->ZDBH}, &ok);
-    if (!ok)
-        return false;
+    QList<QSqlRecord> rows;
+    if (g_written && g_written->docId == docId) {
+        // Once: the posting is about to change the lines (their costs).
+        rows = std::exchange(g_written->rows, {});
+        g_written->docId = 0;
+    } else {
+        rows = SqlRecords(u"SELECT %1 FROM DJL L WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(StockLineColumnsSql(u"L"_s)), {h->ZDBH}, &ok);
+        if (!ok)
+            return false;
+    }
     for (const QSqlRecord &q : rows) {
         StockLine l;
         l.id = q.value(0).toLongLong();
@@ -182,6 +195,29 @@ bool reverseStock(qint64 docId)
 }
 
 }  // namespace
+
+QString StockLineColumnsSql(const QString &line)
+{
+    return u"%1.ID, %1.DJLB, %1.HPID, %1.CKID, %1.CKID2, %1.SL, %1.CBJE, %1.FSL, %2 AS DWGX, %1.YDID, %1.CBCY"_s.arg(
+        line, RatioSqlOver(line));
+}
+
+WrittenLinesScope::WrittenLinesScope(qint64 docId, const QList<QSqlRecord> &rows)
+{
+    if (docId == 0)
+        return;
+    m_previous = g_written;
+    g_written = new WrittenLines{docId, rows};
+    m_active = true;
+}
+
+WrittenLinesScope::~WrittenLinesScope()
+{
+    if (!m_active)
+        return;
+    delete g_written;
+    g_written = m_previous;
+}
 
 bool UpdateKC(qint64 hpid, qint64 ckid, int direction, double qty, double value, double secondaryQty)
 {

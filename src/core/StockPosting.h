@@ -2,6 +2,8 @@
 // Stock (KC): posting of stored documents, price adjustments, moving-average cost.
 #include "core/DocTypes.h"
 
+#include <QSqlRecord>
+
 namespace kalmor {
 
 // Posts every stored line of the document by its own category: incoming lines add their base
@@ -37,6 +39,26 @@ public:
 
 private:
     bool m_ok = false;
+};
+
+// The columns the stock posting reads of a document's lines, over the lines named `line` (its ID
+// first): an alias in a SELECT, the table DJL in an insert's RETURNING.
+QString StockLineColumnsSql(const QString &line);
+
+// While it stands, posting the document takes its lines from `rows` (every line of it, in the
+// columns above, in ID order, as stored) instead of reading them back: for the action that has
+// just inserted them and had the insert return them. Used once; a docId of 0 does nothing.
+struct WrittenLines;
+class WrittenLinesScope {
+public:
+    WrittenLinesScope(qint64 docId, const QList<QSqlRecord> &rows);
+    ~WrittenLinesScope();
+    WrittenLinesScope(const WrittenLinesScope &) = delete;
+    WrittenLinesScope &operator=(const WrittenLinesScope &) = delete;
+
+private:
+    WrittenLines *m_previous = nullptr;
+    bool m_active = false;
 };
 
 // Correlated sub-queries over a stock row KC: the ID and the document date of the latest line of
