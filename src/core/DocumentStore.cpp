@@ -187,9 +187,19 @@ bool rewritesLines(const Document &doc, bool applied)
     return false;
 }
 
-// The cost amounts as the postings left them on the stored lines.
-bool readLineCosts(Document &doc)
+// The cost amounts as the postings left them on the stored lines: as applying them left them
+// where it went through every line of the document, else read.
+bool readLineCosts(Document &doc, const WrittenLinesScope &written)
 {
+    if (const std::optional<QHash<qint64, double>> applied = written.appliedCosts()) {
+        const bool all = std::all_of(doc.lines.cbegin(), doc.lines.cend(),
+                                     [&](const DocLine &l) { return applied->contains(l.ID); });
+        if (all) {
+            for (DocLine &l : doc.lines)
+                l.CBJE = applied->value(l.ID);
+            return true;
+        }
+    }
     bool ok = false;
     QHash<qint64, double> cost;
     for (const QSqlRecord &r : SqlRecords(u"SELECT ID, CBJE FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}, &ok))
@@ -450,7 +460,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
         return a.finish(result(StoreResult::Failed));
     if (costsFromStock(work)) {
         // Applying fixed the costs taken from stock; an unapplied document shows an estimate.
-        if ((!asAuditor && !EstimateLineCosts(work.header.ID)) || (!rewritesLines(work, asAuditor) && !readLineCosts(work)))
+        if ((!asAuditor && !EstimateLineCosts(work.header.ID)) || (!rewritesLines(work, asAuditor) && !readLineCosts(work, linesAtHand)))
             return a.finish(result(StoreResult::Failed));
     }
     if (rewritesLines(work, asAuditor)) {

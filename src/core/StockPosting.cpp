@@ -3,6 +3,7 @@
 #include "core/LineCoster.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -14,6 +15,8 @@ using namespace costing;
 struct WrittenLines {
     qint64 docId = 0;
     QList<QSqlRecord> rows;
+    bool taken = false;             // the posting has read them: they change from here on
+    std::optional<QHash<qint64, double>> costs;  // each line's CBJE as applying left it
 };
 
 namespace {
@@ -42,10 +45,10 @@ bool readStockLines(qint64 docId, QList<StockLine> &lines, QDate *day = nullptr)
     if (day)
         *day = h->DJRQ;
     QList<QSqlRecord> rows;
-    if (g_written && g_written->docId == docId) {
+    if (g_written && g_written->docId == docId && !g_written->taken) {
         // Once: the posting is about to change the lines (their costs).
         rows = std::exchange(g_written->rows, {});
-        g_written->docId = 0;
+        g_written->taken = true;
     } else {
         rows = SqlRecords(u"SELECT %1 FROM DJL L WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(StockLineColumnsSql(u"L"_s)), {h->ZDBH}, &ok);
         if (!ok)
@@ -152,7 +155,16 @@ bool applyStock(qint64 docId)
     for (StockLine &l : lines)
         if (!coster.post(l, moved))
             return false;
-    return applyMoves(moves) && coster.write(true) && (!coster.wroteAmounts() || refreshTotals(docId));
+    if (!applyMoves(moves) || !coster.write(true) || (coster.wroteAmounts() && !refreshTotals(docId)))
+        return false;
+    if (g_written && g_written->docId == docId && g_written->taken) {
+        // What the lines now hold: the costs written, or the stored ones kept.
+        QHash<qint64, double> costs;
+        for (const StockLine &l : std::as_const(lines))
+            costs.insert(l.id, l.cost);
+        g_written->costs = costs;
+    }
+    return true;
 }
 
 // Takes back exactly what applying moved: each line's cost, less its variance where it came in.
@@ -209,6 +221,11 @@ WrittenLinesScope::WrittenLinesScope(qint64 docId, const QList<QSqlRecord> &rows
     m_previous = g_written;
     g_written = new WrittenLines{docId, rows};
     m_active = true;
+}
+
+std::optional<QHash<qint64, double>> WrittenLinesScope::appliedCosts() const
+{
+    return m_active ? g_written->costs : std::nullopt;
 }
 
 WrittenLinesScope::~WrittenLinesScope()

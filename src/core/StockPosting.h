@@ -2,7 +2,9 @@
 // Stock (KC): posting of stored documents, price adjustments, moving-average cost.
 #include "core/DocTypes.h"
 
+#include <QHash>
 #include <QSqlRecord>
+#include <optional>
 
 namespace kalmor {
 
@@ -48,6 +50,7 @@ QString StockLineColumnsSql(const QString &line);
 // While it stands, posting the document takes its lines from `rows` (every line of it, in the
 // columns above, in ID order, as stored) instead of reading them back: for the action that has
 // just inserted them and had the insert return them. Used once; a docId of 0 does nothing.
+// Once applied, the scope knows the cost CBJE each of those lines holds (appliedCosts).
 struct WrittenLines;
 class WrittenLinesScope {
 public:
@@ -55,6 +58,8 @@ public:
     ~WrittenLinesScope();
     WrittenLinesScope(const WrittenLinesScope &) = delete;
     WrittenLinesScope &operator=(const WrittenLinesScope &) = delete;
+    // Line ID to CBJE as stored, for the goods lines applying went through; none before that.
+    std::optional<QHash<qint64, double>> appliedCosts() const;
 
 private:
     WrittenLines *m_previous = nullptr;

@@ -132,6 +132,7 @@ private slots:
             const QString got = u"%1 %2 | %3 | %4"_s.arg(Num(line.value(0))).arg(Num(line.value(1)))
                                     .arg(stockOf(whA), stockOf(whB));
             QCOMPARE(got, expected[i]);
+            QCOMPARE(d.lines[0].CBJE, Num(line.value(0)));  // the saved document shows the stored cost
             QCOMPARE(kc(whA, goods).je, Round4(movedBy(whA)));
             QCOMPARE(kc(whB, goods).je, Round4(movedBy(whB)));
         }
