@@ -251,9 +251,11 @@ Amount ReturnableQty(qint64 sourceLineId, const QString &zdbh)
     return Round4(Num(q.value(0)) - Num(q.value(1)) + Num(q.value(2)));
 }
 
-Refusal CheckStockEnough(const Document &doc)
+Refusal CheckStockEnough(const Document &doc) { return CheckStockEnough(doc, LoadBoolSetting(u"FKC"_s)); }
+
+Refusal CheckStockEnough(const Document &doc, bool negativeAllowed)
 {
-    if (LoadBoolSetting(u"FKC"_s))
+    if (negativeAllowed)
         return Refusal();
     using Pair = QPair<qint64, qint64>;  // goods, warehouse
     QHash<Pair, double> addBack;

@@ -44,6 +44,8 @@ Amount ReturnableQty(qint64 sourceLineId, const QString &zdbh);
 // document takes out, summed per goods and warehouse, against the stock there (plus what the
 // stored document took out while it is stored as audited) (list).
 Refusal CheckStockEnough(const Document &doc);
+// The same with FKC already read: `negativeAllowed` is its value.
+Refusal CheckStockEnough(const Document &doc, bool negativeAllowed);
 
 // The same check for a reversal, run by the store after it reversed the postings of the stored
 // document, unless setting FKC allows negative stock: where the stored lines had brought goods

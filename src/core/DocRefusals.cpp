@@ -126,13 +126,16 @@ Refusal AuditQuantityChecks(const Document &doc)
 {
     const int djlb = doc.header.DJLB;
     const bool purchase = djlb <= DJLB::PurchaseReturn;
-    const bool orderRule = LoadBoolSetting(purchase ? u"CLJDD"_s : u"CLXDD"_s);
+    // A sale needs the negative-stock setting too: both in one statement.
+    const QStringList settings = djlb == DJLB::Sale ? LoadSettings({u"CLXDD"_s, u"FKC"_s})
+                                                    : QStringList{LoadSetting(purchase ? u"CLJDD"_s : u"CLXDD"_s)};
+    const bool orderRule = SettingBool(settings.at(0));
     if (isSource(djlb)) {
         Refusal r = CheckQtyNotBelowReturned(doc);
         if (!r.refused() && orderRule)
             r = CheckQtyAgainstOrder(doc);
         if (!r.refused() && djlb == DJLB::Sale)
-            r = CheckStockEnough(doc);  // nothing while negative stock is allowed (FKC)
+            r = CheckStockEnough(doc, SettingBool(settings.at(1)));  // nothing while negative stock is allowed (FKC)
         return r;
     }
     if (isReturn(djlb))

@@ -12,6 +12,29 @@ QString LoadSetting(const QString &name)
     return SqlScalar(QStringLiteral("SELECT SVALUE FROM STSZ WHERE SNAME=? ORDER BY ID"), {name}).toString();
 }
 
+QStringList LoadSettings(const QStringList &names)
+{
+    QStringList marks, values;
+    Params params;
+    for (const QString &n : names) {
+        marks << QStringLiteral("?");
+        params << n;
+        values << QString();
+    }
+    if (names.isEmpty())
+        return values;
+    // The first row of a name counts, as LoadSetting reads it.
+    QList<QSqlRecord> rows = SqlRecords(
+        QStringLiteral("SELECT SNAME, SVALUE FROM STSZ WHERE SNAME IN (%1) ORDER BY ID DESC").arg(marks.join(QLatin1Char(','))),
+        params);
+    for (const QSqlRecord &r : std::as_const(rows)) {
+        const qsizetype i = names.indexOf(r.value(0).toString());
+        if (i >= 0)
+            values[i] = r.value(1).toString();
+    }
+    return values;
+}
+
 bool SaveSetting(const QString &name, const QString &value)
 {
     if (name.isEmpty())

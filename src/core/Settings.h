@@ -1,10 +1,13 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace kalmor {
 
 // System settings are name/value texts in STSZ.
 QString LoadSetting(const QString &name);
+// Several at once, in one statement: each name's value, as LoadSetting gives it.
+QStringList LoadSettings(const QStringList &names);
 // Inserts or replaces the value (an upsert on the unique SNAME). Empty name: false.
 bool SaveSetting(const QString &name, const QString &value);
 

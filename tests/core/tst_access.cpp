@@ -79,6 +79,9 @@ private slots:
         QVERIFY(SaveSetting(u"BZ"_s, u"it's 100%"_s));  // quotes are values, not SQL
         QCOMPARE(LoadSetting(u"BZ"_s), u"it's 100%"_s);
         QCOMPARE(LoadSetting(QString()), QString());
+        // Several at once: each as it is read alone, in the order asked, empty where missing.
+        QCOMPARE(LoadSettings({u"BZ"_s, u"NOSUCH"_s, u"SHL"_s}), (QStringList{u"it's 100%"_s, QString(), u"17"_s}));
+        QCOMPARE(LoadSettings({}), QStringList());
     }
 
     void rights_data()
