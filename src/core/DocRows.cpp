@@ -133,24 +133,19 @@ QList<qint64> insertReturningIds(const QString &sql, const Params &values, bool 
         ran = ExecQuiet(plain, sql, values);
     }
     QList<QSqlRecord> returned;
-    if (ran && rows) {
+    if (ran)
         TakeRows(*q, returned);
-        for (const QSqlRecord &r : std::as_const(returned))
-            ids << r.value(0).toLongLong();
-    }
-    while (ran && !rows && q->next())
-        ids << q->value(0).toLongLong();
     const QSqlError err = ran ? QSqlError() : q->lastError();
     q->finish();
     if (!ran && !NoteStatementError(err))
         ShowCoreMessage(u"ExecSQL出错"_s + sql);
-    std::sort(ids.begin(), ids.end());
-    if (rows) {
-        std::sort(returned.begin(), returned.end(), [](const QSqlRecord &a, const QSqlRecord &b) {
-            return a.value(0).toLongLong() < b.value(0).toLongLong();
-        });
+    std::sort(returned.begin(), returned.end(), [](const QSqlRecord &a, const QSqlRecord &b) {
+        return a.value(0).toLongLong() < b.value(0).toLongLong();
+    });
+    for (const QSqlRecord &r : std::as_const(returned))
+        ids << r.value(0).toLongLong();
+    if (rows)
         *rows += returned;
-    }
     *ok = ran;
     return ids;
 }
