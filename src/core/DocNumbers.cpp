@@ -196,11 +196,13 @@ QString CreateOrderNum(const QString &field, const QString &table, const QString
     const QString first = stem + "0001"_L1;
     if (stem.size() != 11)
         return first;
-    // The range lets the (header) index on the column answer; the exact stem and length keep out
-    // anything that only sorts between the bounds.
+    // The range lets the (header) index on the column answer, walking down from the top of the
+    // day: a MAX with these conditions reads every number of the day on both engines, which a busy
+    // day makes slow for every window opened. The exact stem and length keep out anything that only
+    // sorts between the bounds.
     bool ok = false;
-    const QVariant top = SqlScalar(u"SELECT MAX(%1) FROM %2 WHERE %1>=? AND %1<=? AND SUBSTR(%1,1,11)=? AND LENGTH(%1)=15 "
-                                     "AND DJLB BETWEEN 1 AND 19"_s
+    const QVariant top = SqlScalar(u"SELECT %1 FROM %2 WHERE %1>=? AND %1<=? AND SUBSTR(%1,1,11)=? AND LENGTH(%1)=15 "
+                                     "AND DJLB BETWEEN 1 AND 19 ORDER BY %1 DESC LIMIT 1"_s
                                        .arg(field, table),
                                    {stem + "0000"_L1, stem + "9999"_L1, stem}, &ok);
     if (!ok)

@@ -55,6 +55,17 @@ private slots:
         QCOMPARE(next(u"JH"_s), u"JH_202401150010"_s);
     }
 
+    // Above the highest number of the day can sort what is no number of it: a longer text, a
+    // ledger row sharing the prefix. The walk down from the top passes them.
+    void whatIsNoNumberIsPassed()
+    {
+        addHeader(u"JH_202401150005"_s, u"JH_202401150005"_s);
+        addHeader(u"JH_2024011500999"_s, u"JH_2024011500999"_s);
+        addHeader(u"JH_202401150090"_s, u"JH_202401150090"_s, 1501);
+        QCOMPARE(next(u"JH"_s), u"JH_202401150006"_s);
+        QCOMPARE(next(u"JH"_s, u"ZDBH"_s), u"JH_202401150006"_s);
+    }
+
     void fieldsCountSeparately()
     {
         addHeader(u"JH_202401150004"_s, u"JH_202401150001"_s);
