@@ -50,9 +50,15 @@ inline int RunWorkstation(const std::function<bool()> &save, const std::function
 // The same for documents saved through the store.
 inline int RunWorkstation(const std::function<Document()> &next, double seconds)
 {
-    return RunWorkstation([&next] {
+    // A save that does not go through says why (the first few), or a failed count would hide it.
+    int told = 0;
+    return RunWorkstation([&next, &told] {
         Document d = next();
-        return DocumentStore::save(d, true).ok();
+        const StoreResult r = DocumentStore::save(d, true);
+        if (!r.ok() && told++ < 5)
+            std::fprintf(stderr, "save not done (status %d): %s\n", int(r.status),
+                         qPrintable(r.refusal.messages.join(QStringLiteral("; "))));
+        return r.ok();
     }, [] { return qint64(ActionRetries()); }, seconds);
 }
 
