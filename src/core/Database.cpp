@@ -3,6 +3,7 @@
 #include "core/AppPath.h"
 #include "core/Dialect.h"
 #include "core/MessageHook.h"
+#include "core/PgKept.h"
 #include "core/Schema.h"
 #include "core/SchemaKeys.h"
 #include "core/SchemaUpgrade.h"
@@ -40,6 +41,7 @@ std::unordered_map<QString, std::unique_ptr<QSqlQuery>> g_numbersKept;
 
 void forgetKeptStatements()
 {
+    ForgetPgKept();
     g_kept.clear();
     g_numbersKept.clear();
 }

@@ -121,23 +121,18 @@ constexpr qsizetype kLinesPerInsert = 32;
 QList<qint64> insertReturningIds(const QString &sql, const Params &values, bool *ok, QList<QSqlRecord> *rows = nullptr)
 {
     QList<qint64> ids;
-    QSqlQuery plain(Db());
-    QSqlQuery *q = PreparedQuery(sql);
-    bool ran = false;
-    if (q) {
-        for (qsizetype i = 0; i < values.size(); ++i)
-            q->bindValue(int(i), values.at(i));
-        ran = !InjectedFailure(sql) && q->exec();
-    } else {
-        q = &plain;
-        ran = ExecQuiet(plain, sql, values);
+    KeptResult k;
+    if (!RunKeptStatement(sql, values, 0, k)) {
+        QSqlQuery plain(Db());
+        k.ran = ExecQuiet(plain, sql, values);
+        if (k.ran)
+            TakeRows(plain, k.rows);
+        else
+            k.error = plain.lastError();
     }
-    QList<QSqlRecord> returned;
-    if (ran)
-        TakeRows(*q, returned);
-    const QSqlError err = ran ? QSqlError() : q->lastError();
-    q->finish();
-    if (!ran && !NoteStatementError(err))
+    const bool ran = k.ran;
+    QList<QSqlRecord> returned = std::move(k.rows);
+    if (!ran && !NoteStatementError(k.error))
         ShowCoreMessage(u"ExecSQL出错"_s + sql);
     std::sort(returned.begin(), returned.end(), [](const QSqlRecord &a, const QSqlRecord &b) {
         return a.value(0).toLongLong() < b.value(0).toLongLong();

@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/EngineHandle.h"
+#include "core/PgWire.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -122,120 +123,7 @@ bool streamSqlite(sqlite3 *db, const QString &sql, const Params &params, RowSink
 
 // --- PostgreSQL --------------------------------------------------------------------------------
 
-// Type OIDs of the columns this reader converts itself.
-enum PgType : Oid {
-    BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, NameOid = 19, UnknownOid = 705,
-    Float4Oid = 700, Float8Oid = 701, BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082, NumericOid = 1700,
-};
-
-enum class PgKind { Integer, Real, Text, Bool, Date, Unsupported };
-
-PgKind pgKind(Oid type)
-{
-    switch (type) {
-    case Int2Oid:
-    case Int4Oid:
-    case Int8Oid: return PgKind::Integer;
-    case Float4Oid:
-    case Float8Oid:
-    case NumericOid: return PgKind::Real;
-    case TextOid:
-    case NameOid:
-    case UnknownOid:
-    case BpcharOid:
-    case VarcharOid: return PgKind::Text;
-    case BoolOid: return PgKind::Bool;
-    case DateOid: return PgKind::Date;
-    default: return PgKind::Unsupported;
-    }
-}
-
-// "?" placeholders become $1, $2, ... outside quoted text, as Qt's PostgreSQL driver numbers
-// them when it prepares a statement.
-QByteArray numberedPlaceholders(const QString &sql)
-{
-    QString out;
-    out.reserve(sql.size() + 16);
-    QChar quote;
-    int n = 0;
-    for (const QChar ch : sql) {
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-            out += ch;
-        } else if (ch == u'?') {
-            out += u'$' + QString::number(++n);
-        } else {
-            if (ch == u'\'' || ch == u'"' || ch == u'`')
-                quote = ch;
-            out += ch;
-        }
-    }
-    return out.toUtf8();
-}
-
-// A bound value as the text the server reads into the parameter's type, which it infers from
-// the statement as it does for Qt's prepared statements. False for a kind of value Qt's driver
-// would send some other way.
-bool pgParam(const QVariant &v, QByteArray *text, bool *null)
-{
-    *null = !v.isValid() || v.isNull();
-    if (*null)
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-        *text = QByteArray::number(v.toLongLong());
-        return true;
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        if (!std::isfinite(d))
-            return false;
-        *text = QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
-        return true;
-    }
-    case QMetaType::Bool: *text = v.toBool() ? "true" : "false"; return true;
-    case QMetaType::QString: *text = v.toString().toUtf8(); return true;
-    case QMetaType::QDate: *text = v.toDate().toString(Qt::ISODate).toLatin1(); return true;
-    default: return false;
-    }
-}
-
-double pgReal(const char *s, int len, bool *ok)
-{
-    double d = 0;
-    const auto [end, ec] = std::from_chars(s, s + len, d);
-    *ok = ec == std::errc() && end == s + len;
-    if (*ok)
-        return d;
-    *ok = true;
-    if (qstricmp(s, "NaN") == 0)
-        return std::numeric_limits<double>::quiet_NaN();
-    if (qstricmp(s, "Infinity") == 0)
-        return std::numeric_limits<double>::infinity();
-    if (qstricmp(s, "-Infinity") == 0)
-        return -std::numeric_limits<double>::infinity();
-    *ok = false;
-    return 0;
-}
-
-// "YYYY-MM-DD" as a Julian day; false for anything else (years before 1 or after 9999, infinity).
-bool pgDay(const char *s, int len, qint64 *jd)
-{
-    if (len != 10 || s[4] != '-' || s[7] != '-')
-        return false;
-    int y = 0, m = 0, d = 0;
-    if (std::from_chars(s, s + 4, y).ptr != s + 4 || std::from_chars(s + 5, s + 7, m).ptr != s + 7
-        || std::from_chars(s + 8, s + 10, d).ptr != s + 10)
-        return false;
-    const QDate date(y, m, d);
-    if (!date.isValid())
-        return false;
-    *jd = date.toJulianDay();
-    return true;
-}
+using namespace pgwire;
 
 // Hands one row of a result on, each cell converted by its column's kind.
 void pgRow(const PGresult *res, int r, const std::vector<PgKind> &kinds, RowSink &sink)

@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/MessageHook.h"
+#include "core/PgKept.h"
 
 #include <QSqlError>
 
@@ -24,21 +25,34 @@ bool run(QSqlQuery &q, const QString &sql, const Params &params)
     return q.exec();
 }
 
-// A statement with values runs through its kept prepared query (PreparedQuery): bound and run
-// here, read and finished by the caller. nullptr when it has none (no values, or the database
-// refused to prepare it): the caller runs it the plain way, which reports what went wrong.
-QSqlQuery *runKept(const QString &sql, const Params &params, bool *ok)
+}  // namespace
+
+// On PostgreSQL over libpq (PgKept) where it can, otherwise the kept query of Qt's driver
+// (PreparedQuery).
+bool RunKeptStatement(const QString &sql, const Params &params, qsizetype limit, KeptResult &r)
 {
     if (params.isEmpty())
-        return nullptr;
+        return false;
+    if (RunKeptOnPg(sql, params, limit, r))
+        return true;
     QSqlQuery *q = PreparedQuery(sql);
     if (!q)
-        return nullptr;
+        return false;
+    r = KeptResult();
     for (qsizetype i = 0; i < params.size(); ++i)
         q->bindValue(int(i), params.at(i));
-    *ok = !InjectedFailure(sql) && q->exec();
-    return q;
+    r.ran = !InjectedFailure(sql) && q->exec();
+    if (r.ran) {
+        r.affected = q->numRowsAffected();
+        TakeRows(*q, r.rows, limit);
+    } else {
+        r.error = q->lastError();
+    }
+    q->finish();
+    return true;
 }
+
+namespace {
 
 // A failed statement's message, unless the failure is a clash with another workstation that the
 // running action answers by running again (NoteStatementError).
@@ -74,14 +88,11 @@ bool OpenSQL(QSqlQuery &query, const QString &sql, const Params &params) { retur
 
 int ExecSQLCount(const QString &sql, const Params &params)
 {
-    bool ok = false;
-    if (QSqlQuery *k = runKept(sql, params, &ok)) {
-        const int n = ok ? k->numRowsAffected() : -1;
-        const QSqlError error = ok ? QSqlError() : k->lastError();
-        k->finish();
-        if (!ok)
-            reportFailure("ExecSQL:", error, u"ExecSQL出错"_s + sql);
-        return n;
+    KeptResult k;
+    if (RunKeptStatement(sql, params, 0, k)) {
+        if (!k.ran)
+            reportFailure("ExecSQL:", k.error, u"ExecSQL出错"_s + sql);
+        return k.ran ? k.affected : -1;
     }
     QSqlQuery q(Db());
     if (run(q, sql, params))
@@ -105,16 +116,13 @@ int GetSQLRecordCount(const QString &sql, const Params &params)
 
 QVariant SqlScalar(const QString &sql, const Params &params, bool *ok)
 {
-    bool ran = false;
-    if (QSqlQuery *k = runKept(sql, params, &ran)) {
-        const QVariant v = ran && k->next() ? k->value(0) : QVariant();
-        const QSqlError error = ran ? QSqlError() : k->lastError();
-        k->finish();
-        if (!ran)
-            reportFailure("OpenTable:", error, u"OpenTable出错"_s + sql);
+    KeptResult k;
+    if (RunKeptStatement(sql, params, 1, k)) {
+        if (!k.ran)
+            reportFailure("OpenTable:", k.error, u"OpenTable出错"_s + sql);
         if (ok)
-            *ok = ran;
-        return v;
+            *ok = k.ran;
+        return k.rows.isEmpty() ? QVariant() : k.rows.first().value(0);
     }
     QSqlQuery q;
     const bool opened = OpenSQL(q, sql, params);
@@ -150,13 +158,12 @@ QList<QSqlRecord> readRecords(const QString &sql, const Params &params, bool *ok
 {
     QList<QSqlRecord> rows;
     bool ran = false;
-    if (QSqlQuery *k = runKept(sql, params, &ran)) {
-        if (ran)
-            TakeRows(*k, rows, limit);
-        const QSqlError error = ran ? QSqlError() : k->lastError();
-        k->finish();
+    KeptResult k;
+    if (RunKeptStatement(sql, params, limit, k)) {
+        ran = k.ran;
+        rows = std::move(k.rows);
         if (!ran)
-            reportFailure("OpenTable:", error, u"OpenTable出错"_s + sql);
+            reportFailure("OpenTable:", k.error, u"OpenTable出错"_s + sql);
     } else {
         QSqlQuery q;
         ran = OpenSQL(q, sql, params);
@@ -180,13 +187,11 @@ QSqlRecord SqlRecord(const QString &sql, const Params &params, bool *ok)
 
 qint64 InsertReturningId(const QString &sql, const Params &params)
 {
-    bool ran = false;
-    if (QSqlQuery *k = runKept(sql, params, &ran)) {
-        const qint64 id = ran && k->next() ? k->value(0).toLongLong() : -1;
-        const QSqlError error = ran ? QSqlError() : k->lastError();
-        k->finish();
+    KeptResult k;
+    if (RunKeptStatement(sql, params, 1, k)) {
+        const qint64 id = k.ran && !k.rows.isEmpty() ? k.rows.first().value(0).toLongLong() : -1;
         if (id < 0)
-            reportFailure("ExecSQL:", error, u"ExecSQL出错"_s + sql);
+            reportFailure("ExecSQL:", k.error, u"ExecSQL出错"_s + sql);
         return id;
     }
     QSqlQuery q(Db());

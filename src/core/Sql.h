@@ -1,5 +1,7 @@
 #pragma once
+#include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -37,6 +39,18 @@ QSqlRecord SqlRecord(const QString &sql, const Params &params = {}, bool *ok = n
 QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params = {}, bool *ok = nullptr);
 // Appends the rows left in q that has run (at most `limit` of them, 0: all) to `rows`.
 void TakeRows(QSqlQuery &q, QList<QSqlRecord> &rows, qsizetype limit = 0);
+// What a statement run through its kept prepared statement gave.
+struct KeptResult {
+    bool ran = false;
+    QList<QSqlRecord> rows;  // at most the limit asked for
+    int affected = -1;       // rows changed by an INSERT, UPDATE or DELETE
+    QSqlError error;         // when it did not run (empty for a failure a test injected)
+};
+// Runs a statement with values through its kept prepared statement, reads at most `limit` rows
+// (0: all) and finishes it; no message. False when it has none (no values, or the database
+// refused to prepare it): the caller runs it the plain way, which reports what went wrong.
+bool RunKeptStatement(const QString &sql, const Params &params, qsizetype limit, KeptResult &r);
+
 // INSERT ... RETURNING ID; -1 after the message when it fails.
 qint64 InsertReturningId(const QString &sql, const Params &params = {});
 
