@@ -41,6 +41,9 @@ namespace {
 
 BookGenerator *g_gen = nullptr;
 int g_floorSerial = 0;
+// Days before today the workstations date their receipts: each run of workstations its own day,
+// so that no run meets the numbers (at most 9999 receipts a day) or the growing day of another.
+int g_wsDay = 0;
 const qint64 g_floorRun = QDateTime::currentMSecsSinceEpoch();  // floor numbers of this run
 
 // A floor document number: unique to this process and run.
@@ -56,7 +59,7 @@ struct Options {
 Document twentyLines(int djlb)
 {
     BookGenerator &g = *g_gen;
-    const QDate today = QDate::currentDate();
+    const QDate today = QDate::currentDate().addDays(-g_wsDay);
     Document d = g.document(djlb, today, g.pickOf(djlb == 2 ? g.suppliers : g.customers), 0);
     const qint64 wh = g.warehouses.first();
     if (djlb == 5) {
@@ -323,6 +326,7 @@ int main(int argc, char **argv)
         else if (a == "--ws-worker"_L1) workstation = true;
         else if (a == "--ws-floor"_L1) floorWorkstation = true;
         else if (a == "--ws-cpu"_L1) spinWorkstation = true;
+        else if (a == "--ws-day"_L1) g_wsDay = intArg(v, 0), ++i;
         else if (a == "--seed"_L1) o.gen.seed = unsigned(v.toInt()), ++i;
         else if (a == "--goods"_L1) o.gen.goods = intArg(v, o.gen.goods), ++i;
         else if (a == "--partners"_L1) o.gen.partners = intArg(v, o.gen.partners), ++i;
@@ -411,14 +415,16 @@ int main(int argc, char **argv)
         enum Writer { Store, Floor, Cpu };
         const char *const writerName[] = {"store", "floor", "cpu"};
         std::map<int, double> one;  // the rate of one process, per writer
+        int day = 0;
         for (int n : std::as_const(workstations)) {
             for (const Writer w : {Store, Floor, Cpu}) {
                 if (w == Floor && !o.db.pg)
                     continue;
                 WorkstationCounts c;
-                const QStringList extra = w == Floor ? QStringList{u"--ws-floor"_s}
-                    : w == Cpu                       ? QStringList{u"--ws-cpu"_s}
-                                                     : QStringList();
+                QStringList extra = w == Floor ? QStringList{u"--ws-floor"_s}
+                    : w == Cpu                 ? QStringList{u"--ws-cpu"_s}
+                                               : QStringList();
+                extra << u"--ws-day"_s << QString::number(++day);
                 if (!RunWorkstations(n, args + extra, c)) {
                     std::fprintf(stderr, "the workstations did not finish\n");
                     return 1;
