@@ -63,15 +63,19 @@ inline int RunWorkstation(const std::function<Document()> &next, double seconds)
 }
 
 // Starts n workstations with the given arguments (the benchmark's own, pointing at the same
-// database), lets them go together and adds up what they did.
-inline bool RunWorkstations(int n, const QStringList &args, WorkstationCounts &total)
+// database), lets them go together and adds up what they did. With ownWarehouse each is told a
+// warehouse of its own (--ws-warehouse k).
+inline bool RunWorkstations(int n, const QStringList &args, WorkstationCounts &total, bool ownWarehouse = false)
 {
     QList<QProcess *> ws;
     bool ok = true;
     for (int i = 0; i < n; ++i) {
         auto *p = new QProcess;
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(), args + QStringList{QStringLiteral("--seed"), QString::number(100 + i)});
+        QStringList own = args + QStringList{QStringLiteral("--seed"), QString::number(100 + i)};
+        if (ownWarehouse)
+            own << QStringLiteral("--ws-warehouse") << QString::number(i);
+        p->start(QCoreApplication::applicationFilePath(), own);
         ws << p;
     }
     for (QProcess *p : ws) {

@@ -8,7 +8,7 @@
 //
 //   bench_books [--engine sqlite|pg|postgresql] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //               [--goods N] [--partners N] [--docs N] [--years N] [--reuse] [google benchmark options]
-//   bench_books ... --workstations 1,4,8 [--seconds S]
+//   bench_books ... --workstations 1,4,8 [--seconds S] [--ws-own-warehouse]
 //   bench_books ... --statements    (lists the statements one save and audit runs)
 //
 // SQLite writes PATH (default bench-books.db); PostgreSQL (re)creates database NAME (default
@@ -16,7 +16,9 @@
 // --workstations measures, instead of the single-workstation benchmarks, that many workstations
 // (separate processes) saving receipts at once for S seconds each (default 10), one line per
 // count: documents per second in total and the actions run again after a clash; on PostgreSQL
-// each count runs again as C clients writing the floor's statements.
+// each count runs again as C clients writing the floor's statements. The workstations' receipts
+// all go to one warehouse, random goods of all, so that saves at the same instant now and then
+// move the same stock rows; with --ws-own-warehouse each workstation has a warehouse of its own.
 #include "BenchDatabase.h"
 #include "BenchWorkstations.h"
 #include "BookGenerator.h"
@@ -44,6 +46,8 @@ int g_floorSerial = 0;
 // Days before today the workstations date their receipts: each run of workstations its own day,
 // so that no run meets the numbers (at most 9999 receipts a day) or the growing day of another.
 int g_wsDay = 0;
+// The warehouse of this workstation's receipts (--ws-own-warehouse): -1 for the first, as for all.
+int g_wsWarehouse = -1;
 const qint64 g_floorRun = QDateTime::currentMSecsSinceEpoch();  // floor numbers of this run
 
 // A floor document number: unique to this process and run.
@@ -61,7 +65,7 @@ Document twentyLines(int djlb)
     BookGenerator &g = *g_gen;
     const QDate today = QDate::currentDate().addDays(-g_wsDay);
     Document d = g.document(djlb, today, g.pickOf(djlb == 2 ? g.suppliers : g.customers), 0);
-    const qint64 wh = g.warehouses.first();
+    const qint64 wh = g_wsWarehouse < 0 ? g.warehouses.first() : g.warehouses[g_wsWarehouse % g.warehouses.size()];
     if (djlb == 5) {
         // A shop sells what the warehouse holds: a few base units each of goods with stock there,
         // so the lines cost from stock (a line beyond stock looks up its latest receipt instead,
@@ -281,7 +285,7 @@ int intArg(const QString &v, int fallback) { return v.isEmpty() ? fallback : v.t
 const char kUsage[] =
     "bench_books [--engine sqlite|pg|postgresql] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]\n"
     "            [--goods N] [--partners N] [--docs N] [--years N] [--seed N] [--reuse]\n"
-    "            [--workstations 1,4,8 [--seconds S]] [--iterations N] [--statements] [google benchmark options]\n"
+    "            [--workstations 1,4,8 [--seconds S] [--ws-own-warehouse]] [--iterations N] [--statements] [google benchmark options]\n"
     "Generates a book through the document store (SQLite: PATH, default bench-books.db; PostgreSQL:\n"
     "database NAME, default kalmor_bench, made anew) and measures save-and-audit of 20-line\n"
     "documents, or with --workstations that many workstations saving at once.\n";
@@ -295,6 +299,7 @@ int main(int argc, char **argv)
     Options o;
     QList<int> workstations;
     double seconds = 10;
+    bool ownWarehouse = false;
     bool workstation = false;
     bool listStatements = false;
     int iterations = 0;  // a fixed count, so per-save counts (syscalls, samples) can be divided out
@@ -327,6 +332,8 @@ int main(int argc, char **argv)
         else if (a == "--ws-floor"_L1) floorWorkstation = true;
         else if (a == "--ws-cpu"_L1) spinWorkstation = true;
         else if (a == "--ws-day"_L1) g_wsDay = intArg(v, 0), ++i;
+        else if (a == "--ws-warehouse"_L1) g_wsWarehouse = intArg(v, -1), ++i;
+        else if (a == "--ws-own-warehouse"_L1) ownWarehouse = true;
         else if (a == "--seed"_L1) o.gen.seed = unsigned(v.toInt()), ++i;
         else if (a == "--goods"_L1) o.gen.goods = intArg(v, o.gen.goods), ++i;
         else if (a == "--partners"_L1) o.gen.partners = intArg(v, o.gen.partners), ++i;
@@ -425,7 +432,7 @@ int main(int argc, char **argv)
                     : w == Cpu                 ? QStringList{u"--ws-cpu"_s}
                                                : QStringList();
                 extra << u"--ws-day"_s << QString::number(++day);
-                if (!RunWorkstations(n, args + extra, c)) {
+                if (!RunWorkstations(n, args + extra, c, ownWarehouse)) {
                     std::fprintf(stderr, "the workstations did not finish\n");
                     return 1;
                 }
