@@ -83,6 +83,13 @@ void registerActions()
             return u"done"_s;
         };
     });
+    // reopen: the database closed and opened again, as a workstation starting the program
+    RegisterRaceAction(u"reopen"_s, [](const QStringList &) {
+        return [] {
+            CloseDatabase();
+            return OpenDatabase() ? u"done"_s : u"failed"_s;
+        };
+    });
     // receipts: goods A, goods B, warehouse, unit, supplier, documents, B first: receipts of two
     // lines each, numbered when started, the lines in the order asked
     RegisterRaceAction(u"receipts"_s, [](const QStringList &a) {
@@ -394,6 +401,33 @@ private slots:
         const QString stem = DocPrefix(2) + u'_' + QDate::currentDate().toString(u"yyyyMMdd"_s);
         for (const QString &field : {u"ZDBH"_s, u"DJBH"_s})
             QCOMPARE(num(u"SELECT XH FROM BHJS WHERE ZD=? AND QZ=?"_s, {field, stem}), double(kWorkers * kDraws));
+    }
+
+    // Workstations starting at the same instant on a database of the previous version, whose
+    // stock rows still have the old key: every one opens, the key is replaced, and they post.
+    void olderDatabaseOpenedAtOnce()
+    {
+        QVERIFY(ExecSQLText(u"DROP INDEX IX_KC_HPID"_s));
+        QVERIFY(ExecSQLText(u"CREATE INDEX IX_KC_HPID_ZJRQ ON KC (HPID,ZJRQ,ZJLID)"_s));
+        const QList<RaceResult> opened = workers.race(QList<QStringList>(kWorkers, QStringList{u"reopen"_s}));
+        QVERIFY2(FailureShown(opened).isEmpty(), qPrintable(FailureShown(opened)));
+        QCOMPARE(DoneCount(opened), kWorkers);
+        const QString sql = TestDatabase::isPostgres()
+            ? u"SELECT LOWER(indexname) FROM pg_indexes WHERE schemaname=current_schema() AND tablename='kc'"_s
+            : u"SELECT LOWER(name) FROM sqlite_master WHERE type='index' AND tbl_name='KC'"_s;
+        QStringList names;
+        for (const QSqlRecord &r : SqlRecords(sql))
+            names << r.value(0).toString();
+        QVERIFY2(names.contains(u"ix_kc_hpid"_s) && !names.contains(u"ix_kc_hpid_zjrq"_s), qPrintable(names.join(u' ')));
+        const qint64 other = addGoods(u"G2"_s, b.unit);
+        QList<QStringList> commands;
+        for (int i = 0; i < kWorkers; ++i)
+            commands << QStringList{u"receipts"_s, QString::number(b.goods), QString::number(other), QString::number(b.wh),
+                                    QString::number(b.unit), QString::number(b.supplier), u"2"_s, QString::number(i % 2)};
+        const QList<RaceResult> posted = workers.race(commands);
+        QVERIFY2(FailureShown(posted).isEmpty(), qPrintable(FailureShown(posted)));
+        QCOMPARE(DoneCount(posted), kWorkers);
+        QCOMPARE(kc(b.wh, b.goods).sl, 2.0 * kWorkers);
     }
 
     // Receipts whose lines name the same two stock rows in opposite orders, posted at once:
