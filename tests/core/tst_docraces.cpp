@@ -412,12 +412,7 @@ private slots:
         const QList<RaceResult> opened = workers.race(QList<QStringList>(kWorkers, QStringList{u"reopen"_s}));
         QVERIFY2(FailureShown(opened).isEmpty(), qPrintable(FailureShown(opened)));
         QCOMPARE(DoneCount(opened), kWorkers);
-        const QString sql = TestDatabase::isPostgres()
-            ? u"SELECT LOWER(indexname) FROM pg_indexes WHERE schemaname=current_schema() AND tablename='kc'"_s
-            : u"SELECT LOWER(name) FROM sqlite_master WHERE type='index' AND tbl_name='KC'"_s;
-        QStringList names;
-        for (const QSqlRecord &r : SqlRecords(sql))
-            names << r.value(0).toString();
+        const QStringList names = TestDatabase::indexNames(u"KC"_s);
         QVERIFY2(names.contains(u"ix_kc_hpid"_s) && !names.contains(u"ix_kc_hpid_zjrq"_s), qPrintable(names.join(u' ')));
         const qint64 other = addGoods(u"G2"_s, b.unit);
         QList<QStringList> commands;

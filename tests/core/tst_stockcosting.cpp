@@ -286,12 +286,7 @@ private slots:
         QVERIFY(ExecSQLText(u"DROP INDEX IX_KC_HPID"_s));
         QVERIFY(ExecSQLText(u"CREATE INDEX IX_KC_HPID_ZJRQ ON KC (HPID,ZJRQ,ZJLID)"_s));
         QVERIFY(OpenDatabase(CurrentConnection()));
-        const QString sql = CurrentConnection().engine == Engine::Postgres
-            ? u"SELECT LOWER(indexname) FROM pg_indexes WHERE schemaname=current_schema() AND tablename='kc'"_s
-            : u"SELECT LOWER(name) FROM sqlite_master WHERE type='index' AND tbl_name='KC'"_s;
-        QStringList names;
-        for (const QSqlRecord &r : SqlRecords(sql))
-            names << r.value(0).toString();
+        const QStringList names = TestDatabase::indexNames(u"KC"_s);
         QVERIFY2(names.contains(u"ix_kc_hpid"_s) && !names.contains(u"ix_kc_hpid_zjrq"_s), qPrintable(names.join(u' ')));
         QVERIFY(post(u"5 A 2 piece @50"_s) > 0);
         QCOMPARE(stockOf(whA), u"-2 -80"_s);

@@ -1,6 +1,7 @@
 #include "TestDb.h"
 
 #include "core/Database.h"
+#include "core/Sql.h"
 #include "core/SqlScript.h"
 #include "ui/Messages.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QSqlQuery>
 #include <QTextStream>
 
@@ -173,6 +175,17 @@ TestDatabase::TestDatabase()
 TestDatabase::~TestDatabase() { drop(); }
 
 bool TestDatabase::isPostgres() { return qEnvironmentVariable("KALMOR_TEST_ENGINE") == QLatin1String("pg"); }
+
+QStringList TestDatabase::indexNames(const QString &table)
+{
+    const QString sql = kalmor::CurrentEngine() == kalmor::Engine::Postgres
+        ? QStringLiteral("SELECT LOWER(indexname) FROM pg_indexes WHERE schemaname=current_schema() AND tablename=LOWER(?)")
+        : QStringLiteral("SELECT LOWER(name) FROM sqlite_master WHERE type='index' AND tbl_name=?");
+    QStringList names;
+    for (const QSqlRecord &r : kalmor::SqlRecords(sql, {table}))
+        names << r.value(0).toString();
+    return names;
+}
 
 bool TestDatabase::engineAvailable() { return !isPostgres() || pgServer().port > 0; }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -16,6 +17,8 @@ public:
     ~TestDatabase();
 
     static bool isPostgres();
+    // The names of a table's indexes in the open database, in lower case.
+    static QStringList indexNames(const QString &table);
     // False when the run asks for PostgreSQL and no server was named (KALMOR_TEST_PG=host:port:user).
     static bool engineAvailable();
 
