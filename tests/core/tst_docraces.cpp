@@ -134,6 +134,17 @@ class TestDocRaces : public QObject {
                 QString::number(unit), QString::number(qty), QString::number(price), QString::number(ydid),
                 audited ? u"1"_s : u"0"_s, QString::number(headerSource)};
     }
+    // Each worker's `docs` receipts of the basic goods and `other`, every second worker naming
+    // the two the other way round.
+    QList<QStringList> crossedReceipts(qint64 other, int docs) const
+    {
+        QList<QStringList> commands;
+        for (int i = 0; i < kWorkers; ++i)
+            commands << QStringList{u"receipts"_s, QString::number(b.goods), QString::number(other), QString::number(b.wh),
+                                    QString::number(b.unit), QString::number(b.supplier), QString::number(docs),
+                                    QString::number(i % 2)};
+        return commands;
+    }
     // Stock and audited flag agree: an other stock-in of qty is posted exactly while audited.
     void postedAsFlagged(qint64 doc, qint64 goods, double qty)
     {
@@ -415,11 +426,7 @@ private slots:
         const QStringList names = TestDatabase::indexNames(u"KC"_s);
         QVERIFY2(names.contains(u"ix_kc_hpid"_s) && !names.contains(u"ix_kc_hpid_zjrq"_s), qPrintable(names.join(u' ')));
         const qint64 other = addGoods(u"G2"_s, b.unit);
-        QList<QStringList> commands;
-        for (int i = 0; i < kWorkers; ++i)
-            commands << QStringList{u"receipts"_s, QString::number(b.goods), QString::number(other), QString::number(b.wh),
-                                    QString::number(b.unit), QString::number(b.supplier), u"2"_s, QString::number(i % 2)};
-        const QList<RaceResult> posted = workers.race(commands);
+        const QList<RaceResult> posted = workers.race(crossedReceipts(other, 2));
         QVERIFY2(FailureShown(posted).isEmpty(), qPrintable(FailureShown(posted)));
         QCOMPARE(DoneCount(posted), kWorkers);
         QCOMPARE(kc(b.wh, b.goods).sl, 2.0 * kWorkers);
@@ -430,11 +437,7 @@ private slots:
     void crossedLinesPostWithoutDeadlock()
     {
         const qint64 other = addGoods(u"G2"_s, b.unit);
-        QList<QStringList> commands;
-        for (int i = 0; i < kWorkers; ++i)
-            commands << QStringList{u"receipts"_s, QString::number(b.goods), QString::number(other), QString::number(b.wh),
-                                    QString::number(b.unit), QString::number(b.supplier), u"8"_s, QString::number(i % 2)};
-        const QList<RaceResult> results = workers.race(commands);
+        const QList<RaceResult> results = workers.race(crossedReceipts(other, 8));
         QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
         QCOMPARE(DoneCount(results), kWorkers);
         QCOMPARE(kc(b.wh, b.goods).sl, 8.0 * kWorkers);
