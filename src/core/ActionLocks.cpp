@@ -10,8 +10,10 @@ namespace kalmor {
 namespace {
 
 // A key is the kind of thing in its top byte and the thing in the 56 bits below, so the keys of
-// one kind sort together and every workstation takes them in the same order.
-enum Kind : qint64 { Document = 1, Stock = 2, Table = 3, Code = 4, Codes = 5, Opening = 6, Alarm = 7 };
+// one kind sort together and every workstation takes them in the same order. The stock rows sort
+// last: an action that takes them after the rest (takeStockRows) still takes every key in
+// ascending order.
+enum Kind : qint64 { Document = 1, Table = 3, Code = 4, Codes = 5, Opening = 6, Alarm = 7, Stock = 8 };
 
 constexpr qint64 kPayload = (qint64(1) << 56) - 1;
 
@@ -137,11 +139,15 @@ bool LockSet::covers(const LockSet &other) const
     return true;
 }
 
-bool LockSet::take() const
+bool LockSet::takeKeys(int which) const
 {
     if (!ActionLocksNeeded() || m_keys.isEmpty())
         return true;
-    const QMap<qint64, bool> keys = finalKeys(m_keys);
+    QMap<qint64, bool> keys = finalKeys(m_keys);
+    if (which != kAll)
+        keys.removeIf([which](const auto &it) { return ((it.key() >> 56) == Stock) != (which == kStockRows); });
+    if (keys.isEmpty())
+        return true;
     int n = 1;
     while (n < keys.size())
         n *= 2;
@@ -157,5 +163,11 @@ bool LockSet::take() const
     SqlRecord(lockSql(n), p, &ok);
     return ok;
 }
+
+bool LockSet::take() const { return takeKeys(kAll); }
+
+bool LockSet::takeAllButStockRows() const { return takeKeys(kAllButStockRows); }
+
+bool LockSet::takeStockRows() const { return takeKeys(kStockRows); }
 
 }  // namespace kalmor

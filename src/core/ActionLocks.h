@@ -5,10 +5,12 @@
 // Before an action reads anything it judges by (stock enough, open amounts, returnable
 // quantities, a source still audited, a code still free, a master record still there), it takes
 // the locks of everything it reads or changes: the stored documents it changes or builds on,
-// every stock row it moves, the master tables it names, the codes it writes. The locks are the
-// server's transaction-scoped advisory locks, taken in one statement in ascending key order (so
-// two actions never wait on each other in a circle) and held until the action commits or rolls
-// back. After them, every statement at READ COMMITTED sees what the previous holder committed,
+// every stock row it moves, the master tables it names, the codes it writes. (A new document
+// that only brings goods in reads its stock rows first when it posts them, and takes their locks
+// only then: workstations receiving the same goods wait on each other for the posting alone.)
+// The locks are the server's transaction-scoped advisory locks, taken in one statement in
+// ascending key order (so two actions never wait on each other in a circle) and held until the
+// action commits or rolls back. After them, every statement at READ COMMITTED sees what the previous holder committed,
 // so every check, including one written later, judges the state it then changes.
 //
 // Two actions that change the same thing take the same key exclusively and follow each other.
@@ -54,8 +56,16 @@ public:
     // Takes the locks (PostgreSQL; nothing on SQLite). False when the statement failed: its
     // message was shown, or the action runs again (a clash).
     bool take() const;
+    // The same in two steps, for an action whose stock rows nothing reads before it posts them:
+    // everything else first, the stock rows just before the posting reads them. Their keys sort
+    // above every other kind, so the two steps still take the keys in ascending order. A set with
+    // too many stock rows for their own keys takes all stock in the first step.
+    bool takeAllButStockRows() const;
+    bool takeStockRows() const;
 
 private:
+    enum { kAll, kAllButStockRows, kStockRows };
+    bool takeKeys(int which) const;
     void add(qint64 key, bool exclusive);
     QMap<qint64, bool> m_keys;  // key -> exclusive; in ascending order
 };

@@ -72,4 +72,16 @@ bool AddDocumentLocks(LockSet &locks, const Document &doc)
     return addLineDocuments(locks, sourceLines);
 }
 
+bool PostingReadsStockFirst(const Document &doc)
+{
+    if (doc.header.ID != 0)
+        return false;
+    for (const DocLine &l : doc.lines) {
+        const int line = l.DJLB != 0 ? l.DJLB : doc.header.DJLB;
+        if (line == DJLB::Transfer || line == DJLB::PriceAdjust || StockSign(line) < 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace kalmor

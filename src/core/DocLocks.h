@@ -21,4 +21,11 @@ namespace kalmor {
 // which needs no locks.
 bool AddDocumentLocks(LockSet &locks, const Document &doc);
 
+// Whether the posting is the first to read the document's stock rows, so that a save may take
+// their locks just before it posts (LockSet::takeStockRows): a new document whose every line
+// that moves stock brings goods in. Its checks have no stored posting to take back and no goods
+// going out to find in stock; a check that read stock rows for such a document would have to
+// take their locks itself.
+bool PostingReadsStockFirst(const Document &doc);
+
 }  // namespace kalmor

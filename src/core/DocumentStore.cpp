@@ -366,6 +366,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
     const QString shownNumber = work.header.DJBH;
     StoreResult r;
     LockSet locks;
+    bool stockRowsLater = false;
     if (ActionLocksNeeded()) {
         // What the document names now and, over a stored one, what its stored state names (the
         // save reverses that).
@@ -373,7 +374,10 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
         bool gone = false;
         if (work.header.ID != 0 && !lockStored(work.header.ID, locks, first, &gone))
             return a.finish(result(gone ? StoreResult::Conflict : StoreResult::Failed));
-        if (!AddDocumentLocks(locks, work) || !locks.take())
+        if (!AddDocumentLocks(locks, work))
+            return a.finish(result(StoreResult::Failed));
+        stockRowsLater = PostingReadsStockFirst(work);
+        if (!(stockRowsLater ? locks.takeAllButStockRows() : locks.take()))
             return a.finish(result(StoreResult::Failed));
     }
     bool wasAudited = false;
@@ -455,7 +459,10 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
         || !WriteMoneyRows(work, &stale, isNew))
         return a.finish(result(stale ? StoreResult::Conflict : StoreResult::Failed));
     const WrittenLinesScope linesAtHand(postsNewLines ? work.header.ID : 0, storedLines);
-    // The header just written is the stored one the postings read.
+    // A new document that only brings goods in locks its stock rows now, just before the posting
+    // reads them. The header just written is the stored one the postings read.
+    if (asAuditor && stockRowsLater && !locks.takeStockRows())
+        return a.finish(result(StoreResult::Failed));
     if (asAuditor && (!postDocument(work.header, work.header.DJLB, 1, Written::from(work, isNew)) || claim(work.header.ID, false, true) != 1))
         return a.finish(result(StoreResult::Failed));
     if (costsFromStock(work)) {

@@ -254,6 +254,54 @@ private slots:
         QVERIFY(kc(b.wh, b.goods).sl >= 0);
     }
 
+    // Negative stock allowed, the stock 4 short at a value of -60: receipts of 3 units at 10 and
+    // at 20. The first posted fills the shortage at its own cost (stock -1 worth -10 or -20), the
+    // second comes into that (stock 2 worth 40 or 20). One held after it read the row and before
+    // it wrote it must not let the other post from the same reading.
+    void receiptsFillOneShortage_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("one held between its reading and its writing") << true;
+        QTest::newRow("both at once") << false;
+    }
+    void receiptsFillOneShortage()
+    {
+        QFETCH(bool, held);
+        QVERIFY(SaveSetting(u"FKC"_s, u"1"_s));
+        QVERIFY(stockIn(b.goods, 1, 15) > 0);
+        Document sale = oneLine(5, b.customer, b.goods, b.wh, b.unit, 5, 30, 0);
+        QVERIFY(saveNew(sale) > 0);
+        QCOMPARE(kc(b.wh, b.goods).sl, -4.0);
+        QCOMPARE(kc(b.wh, b.goods).je, -60.0);
+        const QStringList first = save(2, b.supplier, b.goods, b.wh, b.unit, 3, 10);
+        const QStringList second = save(2, b.supplier, b.goods, b.wh, b.unit, 3, 20);
+        QList<RaceResult> results;
+        if (held) {
+            workers.holdAt(0, u"INSERT INTO KC"_s);
+            QVERIFY(workers.arm(0, first));
+            workers.go(0);
+            const bool stopped = workers.waitHeld(0);
+            QVERIFY(stopped);
+            QVERIFY(workers.arm(1, second));
+            workers.go(1);
+            workers.settle(1);
+            workers.release(0);
+            results = {workers.result(0), workers.result(1)};
+        } else {
+            results = workers.race({first, second});
+        }
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QCOMPARE(DoneCount(results), 2);
+        QCOMPARE(num(u"SELECT SUM(CBJE) FROM DJL WHERE DJLB=2"_s), 90.0);
+        QCOMPARE(kc(b.wh, b.goods).sl, 2.0);
+        const double je = kc(b.wh, b.goods).je;
+        QVERIFY2(je == 40.0 || (!held && je == 20.0), qPrintable(QString::number(je)));
+        // The row is worth what the audited lines moved it by.
+        QCOMPARE(num(u"SELECT SUM(CASE WHEN DJLB IN (2,7) THEN CBJE-COALESCE(CBCY,0) ELSE -CBJE END) FROM DJL WHERE HPID=?"_s,
+                     {b.goods}),
+                 je);
+    }
+
     // Receipts of money each settling the whole open amount of one sale.
     void saleSettledOnce()
     {
