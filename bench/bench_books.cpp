@@ -8,7 +8,7 @@
 //
 //   bench_books [--engine sqlite|pg|postgresql] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //               [--goods N] [--partners N] [--docs N] [--years N] [--reuse] [google benchmark options]
-//   bench_books ... --workstations 1,4,8 [--seconds S] [--ws-own-warehouse]
+//   bench_books ... --workstations 1,4,8 [--seconds S] [--ws-own-warehouse] [--ws-days-from D]
 //   bench_books ... --statements    (lists the statements one save and audit runs)
 //
 // SQLite writes PATH (default bench-books.db); PostgreSQL (re)creates database NAME (default
@@ -19,6 +19,8 @@
 // each count runs again as C clients writing the floor's statements. The workstations' receipts
 // all go to one warehouse, random goods of all, so that saves at the same instant now and then
 // move the same stock rows; with --ws-own-warehouse each workstation has a warehouse of its own.
+// Each run dates its receipts on a day of its own (a day holds 9,999 numbers), D+1, D+2 ... days
+// back: a database reused for several invocations takes a D past the days used before.
 #include "BenchDatabase.h"
 #include "BenchWorkstations.h"
 #include "BookGenerator.h"
@@ -285,7 +287,7 @@ int intArg(const QString &v, int fallback) { return v.isEmpty() ? fallback : v.t
 const char kUsage[] =
     "bench_books [--engine sqlite|pg|postgresql] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]\n"
     "            [--goods N] [--partners N] [--docs N] [--years N] [--seed N] [--reuse]\n"
-    "            [--workstations 1,4,8 [--seconds S] [--ws-own-warehouse]] [--iterations N] [--statements] [google benchmark options]\n"
+    "            [--workstations 1,4,8 [--seconds S] [--ws-own-warehouse] [--ws-days-from D]] [--iterations N] [--statements] [google benchmark options]\n"
     "Generates a book through the document store (SQLite: PATH, default bench-books.db; PostgreSQL:\n"
     "database NAME, default kalmor_bench, made anew) and measures save-and-audit of 20-line\n"
     "documents, or with --workstations that many workstations saving at once.\n";
@@ -300,6 +302,7 @@ int main(int argc, char **argv)
     QList<int> workstations;
     double seconds = 10;
     bool ownWarehouse = false;
+    int daysFrom = 0;
     bool workstation = false;
     bool listStatements = false;
     int iterations = 0;  // a fixed count, so per-save counts (syscalls, samples) can be divided out
@@ -334,6 +337,7 @@ int main(int argc, char **argv)
         else if (a == "--ws-day"_L1) g_wsDay = intArg(v, 0), ++i;
         else if (a == "--ws-warehouse"_L1) g_wsWarehouse = intArg(v, -1), ++i;
         else if (a == "--ws-own-warehouse"_L1) ownWarehouse = true;
+        else if (a == "--ws-days-from"_L1) daysFrom = intArg(v, 0), ++i;
         else if (a == "--seed"_L1) o.gen.seed = unsigned(v.toInt()), ++i;
         else if (a == "--goods"_L1) o.gen.goods = intArg(v, o.gen.goods), ++i;
         else if (a == "--partners"_L1) o.gen.partners = intArg(v, o.gen.partners), ++i;
@@ -422,7 +426,7 @@ int main(int argc, char **argv)
         enum Writer { Store, Floor, Cpu };
         const char *const writerName[] = {"store", "floor", "cpu"};
         std::map<int, double> one;  // the rate of one process, per writer
-        int day = 0;
+        int day = daysFrom;
         for (int n : std::as_const(workstations)) {
             for (const Writer w : {Store, Floor, Cpu}) {
                 if (w == Floor && !o.db.pg)
