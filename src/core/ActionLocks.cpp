@@ -3,6 +3,8 @@
 #include "core/Database.h"
 #include "core/Sql.h"
 
+#include <QHash>
+
 using namespace Qt::StringLiterals;
 
 namespace kalmor {
@@ -40,13 +42,18 @@ constexpr int kFineKeys = 256;
 qint64 allOf(Kind kind) { return key(Table, fnv(kind == Document ? u"DJ"_s : u"KC"_s)); }
 
 // The statement that takes n locks, n a power of two (few texts, each kept prepared): the target
-// list runs left to right, so the locks are taken in the order of the parameters.
-QString lockSql(int n)
+// list runs left to right, so the locks are taken in the order of the parameters. Made once per n.
+const QString &lockSql(int n)
 {
-    QStringList calls;
-    for (int i = 0; i < n; ++i)
-        calls << u"CASE WHEN ?<>0 THEN pg_advisory_xact_lock(?) ELSE pg_advisory_xact_lock_shared(?) END"_s;
-    return u"SELECT "_s + calls.join(u", "_s);
+    thread_local QHash<int, QString> made;
+    auto it = made.find(n);
+    if (it == made.end()) {
+        QStringList calls;
+        for (int i = 0; i < n; ++i)
+            calls << u"CASE WHEN ?<>0 THEN pg_advisory_xact_lock(?) ELSE pg_advisory_xact_lock_shared(?) END"_s;
+        it = made.insert(n, u"SELECT "_s + calls.join(u", "_s));
+    }
+    return *it;
 }
 
 // The keys as they are taken: fine document and stock keys folded into their whole set when

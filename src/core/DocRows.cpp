@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <vector>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -131,16 +132,19 @@ QList<qint64> insertReturningIds(const QString &sql, const Params &values, bool 
             k.error = plain.lastError();
     }
     const bool ran = k.ran;
-    QList<QSqlRecord> returned = std::move(k.rows);
     if (!ran && !NoteStatementError(k.error))
         ShowCoreMessage(u"ExecSQL出错"_s + sql);
-    std::sort(returned.begin(), returned.end(), [](const QSqlRecord &a, const QSqlRecord &b) {
-        return a.value(0).toLongLong() < b.value(0).toLongLong();
-    });
-    for (const QSqlRecord &r : std::as_const(returned))
-        ids << r.value(0).toLongLong();
-    if (rows)
-        *rows += returned;
+    // Sorted by the ID read once per row (reading a record's value copies its field).
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(size_t(k.rows.size()));
+    for (qsizetype i = 0; i < k.rows.size(); ++i)
+        order.emplace_back(k.rows.at(i).value(0).toLongLong(), i);
+    std::sort(order.begin(), order.end());
+    for (const auto &[id, i] : order) {
+        ids << id;
+        if (rows)
+            *rows << k.rows.at(i);
+    }
     *ok = ran;
     return ids;
 }

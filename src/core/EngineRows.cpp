@@ -184,19 +184,14 @@ PgOutcome streamPg(PGconn *conn, const QString &sql, const Params &params, RowSi
     // A result of another statement still being read: Qt's driver knows how to finish it.
     if (PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) == PQTRANS_ACTIVE)
         return PgOutcome::UseQt;
-    std::vector<QByteArray> texts(size_t(params.size()));
-    std::vector<const char *> values(size_t(params.size()));
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        bool null = false;
-        if (!pgParam(params.at(i), &texts[size_t(i)], &null))
-            return PgOutcome::UseQt;
-        values[size_t(i)] = null ? nullptr : texts[size_t(i)].constData();
-    }
+    ParamTexts texts;
+    if (!texts.set(params))
+        return PgOutcome::UseQt;
     // Rows come one at a time (single-row mode) rather than as one result of them all: the
     // client then never holds hundreds of thousands of rows twice, and the memory of each row is
     // used again for the next instead of fresh pages for all of them.
     const QByteArray text = numberedPlaceholders(sql);
-    if (!PQsendQueryParams(conn, text.constData(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0)) {
+    if (!PQsendQueryParams(conn, text.constData(), texts.count(), nullptr, texts.values(), nullptr, nullptr, 0)) {
         *error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         drainPg(conn);
         return PgOutcome::Failed;

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 
 namespace kalmor {
 
@@ -9,7 +10,9 @@ double RoundTo(double v, int dec)
 {
     if (!std::isfinite(v))
         return 0;
-    const double p = std::pow(10.0, dec);
+    // The powers the trade rounds to, as exact as pow gives them, without its cost per call.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    const double p = dec >= 0 && dec < int(std::size(kPowers)) ? kPowers[dec] : std::pow(10.0, dec);
     const double s = v * p;
     // A nudge past the binary noise that puts a half just below it (2.675 is 2.67499...), never
     // one that moves a value: eight units of the last place grow with the value, and from some

@@ -108,14 +108,9 @@ bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, Kept
         g_prepared.clear();
         g_conn = conn;
     }
-    std::vector<QByteArray> texts(size_t(params.size()));
-    std::vector<const char *> values(size_t(params.size()));
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        bool null = false;
-        if (!pgParam(params.at(i), &texts[size_t(i)], &null))
-            return false;
-        values[size_t(i)] = null ? nullptr : texts[size_t(i)].constData();
-    }
+    ParamTexts texts;
+    if (!texts.set(params))
+        return false;
     Prepared *p = prepared(conn, sql);
     if (!p || !p->usable)
         return false;
@@ -123,7 +118,7 @@ bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, Kept
     out = KeptResult();
     if (InjectedFailure(sql))
         return true;
-    const PgResult res(PQexecPrepared(conn, p->name.constData(), int(params.size()), values.data(), nullptr, nullptr, 0),
+    const PgResult res(PQexecPrepared(conn, p->name.constData(), texts.count(), texts.values(), nullptr, nullptr, 0),
                        PQclear);
     const ExecStatusType status = PQresultStatus(res.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {

@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 
@@ -54,30 +55,74 @@ QByteArray numberedPlaceholders(const QString &sql)
     return out.toUtf8();
 }
 
-bool pgParam(const QVariant &v, QByteArray *text, bool *null)
+namespace {
+
+template <typename T>
+void appendNumber(std::string &out, T value)
 {
-    *null = !v.isValid() || v.isNull();
-    if (*null)
-        return true;
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, size_t(end - buf));
+}
+
+// The value's text appended to `out`; false for a kind of value Qt's driver would send some
+// other way. Numbers are written as the shortest text that reads back as the same value.
+bool appendParam(const QVariant &v, std::string &out)
+{
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::Short:
-        *text = QByteArray::number(v.toLongLong());
-        return true;
+    case QMetaType::Short: appendNumber(out, v.toLongLong()); return true;
     case QMetaType::Double: {
         const double d = v.toDouble();
         if (!std::isfinite(d))
             return false;
-        *text = QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+        appendNumber(out, d);
         return true;
     }
-    case QMetaType::Bool: *text = v.toBool() ? "true" : "false"; return true;
-    case QMetaType::QString: *text = v.toString().toUtf8(); return true;
-    case QMetaType::QDate: *text = v.toDate().toString(Qt::ISODate).toLatin1(); return true;
+    case QMetaType::Bool: out += v.toBool() ? "true" : "false"; return true;
+    case QMetaType::QString: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        out.append(utf8.constData(), size_t(utf8.size()));
+        return true;
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        if (d.isValid() && d.year() >= 1 && d.year() <= 9999) {
+            char buf[11];
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+            out.append(buf, 10);
+        } else {
+            out += d.toString(Qt::ISODate).toStdString();
+        }
+        return true;
+    }
     default: return false;
     }
+}
+
+}  // namespace
+
+bool ParamTexts::set(const QList<QVariant> &params)
+{
+    m_text.clear();
+    m_values.assign(size_t(params.size()), nullptr);
+    // Where each value starts: the buffer may move while it grows, so the pointers come last.
+    std::vector<size_t> at(size_t(params.size()), std::string::npos);
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QVariant &v = params.at(i);
+        if (!v.isValid() || v.isNull())
+            continue;
+        at[size_t(i)] = m_text.size();
+        if (!appendParam(v, m_text))
+            return false;
+        m_text += '\0';
+    }
+    for (size_t i = 0; i < at.size(); ++i)
+        if (at[i] != std::string::npos)
+            m_values[i] = m_text.data() + at[i];
+    return true;
 }
 
 double pgReal(const char *s, int len, bool *ok)

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <string>
+#include <vector>
+
 #include <libpq-fe.h>
 
 namespace kalmor::pgwire {
@@ -30,10 +33,20 @@ QMetaType qtType(Oid type);
 // them when it prepares a statement.
 QByteArray numberedPlaceholders(const QString &sql);
 
-// A bound value as the text the server reads into the parameter's type, which it infers from
-// the statement as it does for Qt's prepared statements. False for a kind of value Qt's driver
-// would send some other way.
-bool pgParam(const QVariant &v, QByteArray *text, bool *null);
+// The bound values of one statement as the texts the server reads into the parameters' types,
+// which it infers from the statement as it does for Qt's prepared statements: NULL as a null
+// pointer. One buffer holds them all (a document's lines bind hundreds of values).
+class ParamTexts {
+public:
+    // False for a kind of value Qt's driver would send some other way.
+    bool set(const QList<QVariant> &params);
+    const char *const *values() const { return m_values.data(); }
+    int count() const { return int(m_values.size()); }
+
+private:
+    std::string m_text;
+    std::vector<const char *> m_values;
+};
 
 // A NUMERIC or floating value's text as a double ("NaN" and the infinities too).
 double pgReal(const char *s, int len, bool *ok);

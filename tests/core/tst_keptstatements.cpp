@@ -52,9 +52,15 @@ private slots:
         QTest::newRow("money") << u"CAST(? AS NUMERIC(19,4))"_s << QVariant(1234.5678);
         QTest::newRow("money rounded") << u"CAST(? AS NUMERIC(19,4))"_s << QVariant(0.1 + 0.2);
         QTest::newRow("negative money") << u"CAST(? AS NUMERIC(19,4))"_s << QVariant(-0.0001);
+        // Numbers go out as their shortest text, some of which has an exponent.
+        QTest::newRow("a million") << u"CAST(? AS NUMERIC(19,4))"_s << QVariant(1e6);
+        QTest::newRow("large money") << u"CAST(? AS NUMERIC(19,4))"_s << QVariant(123456789012.3456);
+        QTest::newRow("tiny real") << u"CAST(? AS DOUBLE PRECISION)"_s << QVariant(1.5e-7);
+        QTest::newRow("negative zero") << u"CAST(? AS NUMERIC(19,4))"_s << QVariant(-0.0);
         QTest::newRow("text") << u"CAST(? AS VARCHAR(255))"_s << QVariant(u"甲'乙\"丙\\ 丁?"_s);
         QTest::newRow("empty text") << u"CAST(? AS VARCHAR(255))"_s << QVariant(QString(u""_s));
         QTest::newRow("date") << u"CAST(? AS DATE)"_s << QVariant(QDate(2024, 2, 29));
+        QTest::newRow("early date") << u"CAST(? AS DATE)"_s << QVariant(QDate(99, 1, 1));
         QTest::newRow("null integer") << u"CAST(? AS INTEGER)"_s << QVariant(QMetaType(QMetaType::Int));
         QTest::newRow("null money") << u"CAST(? AS NUMERIC(19,4))"_s << QVariant(QMetaType(QMetaType::Double));
         QTest::newRow("null text") << u"CAST(? AS VARCHAR(255))"_s << QVariant(QMetaType(QMetaType::QString));
