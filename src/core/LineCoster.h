@@ -112,8 +112,10 @@ public:
     bool prepare(const QList<StockLine> &lines)
     {
         QList<qint64> goods, warehouses;
+        bool fallbacks = false;  // whether a line may be costed beyond the stock
         for (const StockLine &l : lines) {
             for (const Movement &m : movementsOf(l)) {
+                fallbacks = fallbacks || m.qty < 0 || isCostedFromStock(l.djlb);
                 if (!goods.contains(l.hpid))
                     goods << l.hpid;
                 if (!warehouses.contains(m.ckid))
@@ -123,10 +125,12 @@ public:
         }
         if (goods.isEmpty())
             return true;
-        // The warehouses too, so the stock key (CKID, HPID) finds the rows instead of a scan.
-        BoundSql s{u"SELECT KC.CKID, KC.HPID, KC.SL, KC.JE, KC.ZJRQ, KC.ZJLID, L.CBJE, L.SL * COALESCE(%1,1) "
-                   "FROM KC LEFT JOIN DJL L ON L.ID=KC.ZJLID WHERE 1=1"_s.arg(kRatioSql),
-                   {}};
+        // The warehouses too, so the stock key (CKID, HPID) finds the rows instead of a scan. The
+        // latest incoming line's unit cost only serves a cost beyond the stock: a document that
+        // only brings goods in at its own price does without it.
+        const QString latestUnit = fallbacks ? u"L.CBJE, L.SL * COALESCE(%1,1) FROM KC LEFT JOIN DJL L ON L.ID=KC.ZJLID"_s.arg(kRatioSql)
+                                             : u"0, 0 FROM KC"_s;
+        BoundSql s{u"SELECT KC.CKID, KC.HPID, KC.SL, KC.JE, KC.ZJRQ, KC.ZJLID, %1 WHERE 1=1"_s.arg(latestUnit), {}};
         AppendInCondition(s, u"KC.CKID"_s, warehouses);
         AppendInCondition(s, u"KC.HPID"_s, goods);
         // Kept prepared, as the store's other statements: one round trip.
