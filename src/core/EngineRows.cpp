@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/EngineHandle.h"
 #include "core/PgWire.h"
+#include "core/Sql.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -31,7 +32,7 @@ namespace {
 // compare there (a date as its ISO text, a whole number as an integer).
 int bindSqlite(sqlite3_stmt *stmt, int i, const QVariant &v)
 {
-    if (!v.isValid() || v.isNull())
+    if (BindsAsNull(v))
         return sqlite3_bind_null(stmt, i);
     switch (v.typeId()) {
     case QMetaType::QByteArray: {

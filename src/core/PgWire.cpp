@@ -1,5 +1,7 @@
 #include "core/PgWire.h"
 
+#include "core/Sql.h"
+
 #include <QDate>
 #include <QLocale>
 
@@ -112,7 +114,7 @@ bool ParamTexts::set(const QList<QVariant> &params)
     std::vector<size_t> at(size_t(params.size()), std::string::npos);
     for (qsizetype i = 0; i < params.size(); ++i) {
         const QVariant &v = params.at(i);
-        if (!v.isValid() || v.isNull())
+        if (BindsAsNull(v))
             continue;
         at[size_t(i)] = m_text.size();
         if (!appendParam(v, m_text))

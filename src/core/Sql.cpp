@@ -4,7 +4,10 @@
 #include "core/MessageHook.h"
 #include "core/PgKept.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QSqlError>
+#include <QTime>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +32,20 @@ bool run(QSqlQuery &q, const QString &sql, const Params &params)
 
 // On PostgreSQL over libpq (PgKept) where it can, otherwise the kept query of Qt's driver
 // (PreparedQuery).
+bool BindsAsNull(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDate: return static_cast<const QDate *>(v.constData())->isNull();
+    case QMetaType::QTime: return static_cast<const QTime *>(v.constData())->isNull();
+    case QMetaType::QDateTime: return !static_cast<const QDateTime *>(v.constData())->isValid();
+    default: return false;
+    }
+}
+
 bool RunKeptStatement(const QString &sql, const Params &params, qsizetype limit, KeptResult &r)
 {
     if (params.isEmpty())

@@ -39,6 +39,10 @@ QSqlRecord SqlRecord(const QString &sql, const Params &params = {}, bool *ok = n
 QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params = {}, bool *ok = nullptr);
 // Appends the rows left in q that has run (at most `limit` of them, 0: all) to `rows`.
 void TakeRows(QSqlQuery &q, QList<QSqlRecord> &rows, qsizetype limit = 0);
+// Whether Qt's drivers bind the value as NULL: a null variant, and also text, bytes, a date, a
+// time or a moment that was never set (QVariant(QString()) is not a null variant).
+bool BindsAsNull(const QVariant &v);
+
 // What a statement run through its kept prepared statement gave.
 struct KeptResult {
     bool ran = false;

@@ -59,6 +59,7 @@ private slots:
         QTest::newRow("negative zero") << u"CAST(? AS NUMERIC(19,4))"_s << QVariant(-0.0);
         QTest::newRow("text") << u"CAST(? AS VARCHAR(255))"_s << QVariant(u"甲'乙\"丙\\ 丁?"_s);
         QTest::newRow("empty text") << u"CAST(? AS VARCHAR(255))"_s << QVariant(QString(u""_s));
+        QTest::newRow("text never set") << u"CAST(? AS VARCHAR(255))"_s << QVariant(QString());
         QTest::newRow("date") << u"CAST(? AS DATE)"_s << QVariant(QDate(2024, 2, 29));
         QTest::newRow("early date") << u"CAST(? AS DATE)"_s << QVariant(QDate(99, 1, 1));
         QTest::newRow("null integer") << u"CAST(? AS INTEGER)"_s << QVariant(QMetaType(QMetaType::Int));
