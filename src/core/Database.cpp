@@ -4,6 +4,7 @@
 #include "core/Dialect.h"
 #include "core/MessageHook.h"
 #include "core/PgKept.h"
+#include "core/SqliteKept.h"
 #include "core/Schema.h"
 #include "core/SchemaKeys.h"
 #include "core/SchemaUpgrade.h"
@@ -42,6 +43,7 @@ std::unordered_map<QString, std::unique_ptr<QSqlQuery>> g_numbersKept;
 void forgetKeptStatements()
 {
     ForgetPgKept();
+    ForgetSqliteKept();
     g_kept.clear();
     g_numbersKept.clear();
 }
@@ -176,6 +178,7 @@ bool OpenDatabase(const ConnectionSettings &cs)
     if (!prepareConnection(db, cs)) {
         if (db.isOpen())
             qWarning().noquote() << "database refused:" << db.lastError().text();
+        forgetKeptStatements();
         db.close();
         return false;
     }

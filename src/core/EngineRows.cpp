@@ -4,6 +4,7 @@
 #include "core/EngineHandle.h"
 #include "core/PgWire.h"
 #include "core/Sql.h"
+#include "core/SqliteKept.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -28,35 +29,6 @@ namespace {
 
 // --- SQLite ------------------------------------------------------------------------------------
 
-// Binds a value the way Qt's SQLite driver does, so that the statement compares what it would
-// compare there (a date as its ISO text, a whole number as an integer).
-int bindSqlite(sqlite3_stmt *stmt, int i, const QVariant &v)
-{
-    if (BindsAsNull(v))
-        return sqlite3_bind_null(stmt, i);
-    switch (v.typeId()) {
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        return sqlite3_bind_blob(stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::Int:
-    case QMetaType::Bool: return sqlite3_bind_int(stmt, i, v.toInt());
-    case QMetaType::Double: return sqlite3_bind_double(stmt, i, v.toDouble());
-    case QMetaType::UInt:
-    case QMetaType::LongLong: return sqlite3_bind_int64(stmt, i, v.toLongLong());
-    default: break;
-    }
-    QString s;
-    if (v.typeId() == QMetaType::QDateTime)
-        s = v.toDateTime().toString(Qt::ISODateWithMs);
-    else if (v.typeId() == QMetaType::QTime)
-        s = v.toTime().toString(u"hh:mm:ss.zzz"_s);
-    else
-        s = v.toString();
-    const QByteArray u = s.toUtf8();
-    return sqlite3_bind_text(stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-}
-
 // The name Qt's SQLite driver gives a result column: without quotes and table prefix.
 QString sqliteFieldName(sqlite3_stmt *stmt, int i)
 {
@@ -79,7 +51,7 @@ bool streamSqlite(sqlite3 *db, const QString &sql, const Params &params, RowSink
         return false;
     }
     for (int i = 0; i < params.size(); ++i) {
-        if (bindSqlite(raw, i + 1, params.at(i)) != SQLITE_OK) {
+        if (BindSqliteValue(raw, i + 1, params.at(i)) != SQLITE_OK) {
             *error = QString::fromUtf8(sqlite3_errmsg(db));
             return false;
         }

@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/MessageHook.h"
 #include "core/PgKept.h"
+#include "core/SqliteKept.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -50,7 +51,7 @@ bool RunKeptStatement(const QString &sql, const Params &params, qsizetype limit,
 {
     if (params.isEmpty())
         return false;
-    if (RunKeptOnPg(sql, params, limit, r))
+    if (RunKeptOnPg(sql, params, limit, r) || RunKeptOnSqlite(sql, params, limit, r))
         return true;
     QSqlQuery *q = PreparedQuery(sql);
     if (!q)
