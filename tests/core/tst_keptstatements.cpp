@@ -1,5 +1,5 @@
-// Statements kept prepared: on PostgreSQL they run over libpq, beside Qt's driver on the same
-// connection. What they give must not depend on which way they ran: the same value types and
+// Statements kept prepared: they run over libpq on PostgreSQL and through the SQLite library on
+// SQLite, beside Qt's driver on the same connection. What they give must not depend on which way they ran: the same value types and
 // values as Qt's driver, the same errors, and neither way may lose the other's results.
 #include "TestDb.h"
 
