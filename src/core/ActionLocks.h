@@ -10,8 +10,9 @@
 // only then: workstations receiving the same goods wait on each other for the posting alone.)
 // The locks are the server's transaction-scoped advisory locks, taken in one statement in
 // ascending key order (so two actions never wait on each other in a circle) and held until the
-// action commits or rolls back. After them, every statement at READ COMMITTED sees what the previous holder committed,
-// so every check, including one written later, judges the state it then changes.
+// action commits or rolls back. After them, every statement at READ COMMITTED sees what the
+// previous holder committed, so every check, including one written later, judges the state it
+// then changes.
 //
 // Two actions that change the same thing take the same key exclusively and follow each other.
 // Actions that only need a thing to stay as it is take it shared: every document takes its

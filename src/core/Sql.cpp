@@ -31,8 +31,6 @@ bool run(QSqlQuery &q, const QString &sql, const Params &params)
 
 }  // namespace
 
-// On PostgreSQL over libpq (PgKept) where it can, otherwise the kept query of Qt's driver
-// (PreparedQuery).
 bool BindsAsNull(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -47,6 +45,8 @@ bool BindsAsNull(const QVariant &v)
     }
 }
 
+// On PostgreSQL over libpq (PgKept) and on SQLite through the library (SqliteKept) where it
+// can, otherwise the kept query of Qt's driver (PreparedQuery).
 bool RunKeptStatement(const QString &sql, const Params &params, qsizetype limit, KeptResult &r)
 {
     if (params.isEmpty())
