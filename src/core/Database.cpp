@@ -226,13 +226,7 @@ QSqlQuery *PreparedQuery(const QString &sql)
         if (!db.isOpen())
             return nullptr;
         if (qsizetype(g_kept.size()) >= kKeptStatements) {
-            // The least recently used goes (statements built per document, IN lists of a
-            // document's goods, are the ones that do not come back).
-            auto oldest = g_kept.begin();
-            for (auto k = g_kept.begin(); k != g_kept.end(); ++k)
-                if (k->second.used < oldest->second.used)
-                    oldest = k;
-            g_kept.erase(oldest);
+            g_kept.erase(LeastUsedKept(g_kept));
         }
         auto q = std::make_unique<QSqlQuery>(db);
         q->setForwardOnly(true);

@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <algorithm>
 #include <functional>
 
 namespace kalmor {
@@ -44,6 +45,16 @@ QSqlDatabase Db();
 // across a savepoint or a COMMIT on SQLite. The least used are dropped beyond a few hundred;
 // closing the connection drops them all.
 QSqlQuery *PreparedQuery(const QString &sql);
+
+// Of a cache of kept statements (by text, each with the count `used` of its last use), the
+// entry used longest ago: the one that makes room for a new statement. Statements built per
+// document (IN lists of its goods) are the ones that do not come back.
+template <typename Cache>
+typename Cache::iterator LeastUsedKept(Cache &cache)
+{
+    return std::min_element(cache.begin(), cache.end(),
+                            [](const auto &a, const auto &b) { return a.second.used < b.second.used; });
+}
 Engine CurrentEngine();
 const ConnectionSettings &CurrentConnection();
 

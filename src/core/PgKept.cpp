@@ -48,10 +48,7 @@ QSqlError pgError(PGconn *conn, const PGresult *res)
 // connection closes, unused.
 void dropLeastUsed(PGconn *conn)
 {
-    auto oldest = g_prepared.begin();
-    for (auto k = g_prepared.begin(); k != g_prepared.end(); ++k)
-        if (k->second.used < oldest->second.used)
-            oldest = k;
+    const auto oldest = LeastUsedKept(g_prepared);
     const PGTransactionStatusType t = PQtransactionStatus(conn);
     if (t == PQTRANS_IDLE || t == PQTRANS_INTRANS)
         PQclear(PQexec(conn, ("DEALLOCATE " + oldest->second.name).constData()));

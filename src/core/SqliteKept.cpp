@@ -46,10 +46,7 @@ sqlite3_stmt *kept(sqlite3 *db, const QString &sql)
     auto it = g_kept.find(sql);
     if (it == g_kept.end()) {
         if (g_kept.size() >= kKept) {
-            auto oldest = g_kept.begin();
-            for (auto k = g_kept.begin(); k != g_kept.end(); ++k)
-                if (k->second.used < oldest->second.used)
-                    oldest = k;
+            const auto oldest = LeastUsedKept(g_kept);
             sqlite3_finalize(oldest->second.stmt);
             g_kept.erase(oldest);
         }
