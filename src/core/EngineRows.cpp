@@ -7,14 +7,9 @@
 #include "core/SqliteKept.h"
 
 #include <QDate>
-#include <QDateTime>
-#include <QLocale>
 #include <QSqlError>
-#include <QTime>
 
 #include <charconv>
-#include <cmath>
-#include <limits>
 #include <memory>
 #include <vector>
 

@@ -3,7 +3,6 @@
 #include "core/Sql.h"
 
 #include <QDate>
-#include <QLocale>
 
 #include <charconv>
 #include <cstdio>
