@@ -5,6 +5,7 @@
 #include "core/MessageHook.h"
 #include "core/RowWrite.h"
 #include "core/Schema.h"
+#include "core/Sql.h"
 
 #include <QDate>
 #include <QLocale>
@@ -211,8 +212,7 @@ bool BulkInsert::failed(const QSqlError &error)
     if (error.isValid())
         qWarning().noquote() << "ExecSQL:" << error.text();
     // A clash with another workstation is run again by the action, without an SQL message.
-    if (!NoteStatementError(error))
-        ShowCoreMessage(u"ExecSQL出错"_s + statement(1));
+    ReportFailedStatement(error, u"ExecSQL出错"_s + statement(1));
     return false;
 }
 

@@ -56,6 +56,7 @@ int g_actions = 0;          // nesting of running actions
 bool g_clashed = false;     // the running attempt clashed with another workstation
 int g_uniqueClashes = 0;    // live UniqueClashScope guards
 quint64 g_retries = 0;
+StorageFailure g_storage = StorageFailure::None;
 constexpr int kActionTries = 6;
 
 QSqlDatabase makeConnection(const QString &name, const ConnectionSettings &cs)
@@ -308,8 +309,33 @@ bool IsUniqueViolation(const QSqlError &e)
         || e.databaseText().contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
 }
 
+bool IsStorageError(const QSqlError &e)
+{
+    const QString code = e.nativeErrorCode();
+    if (e.databaseText().contains(QLatin1String("No space left on device"), Qt::CaseInsensitive))
+        return true;
+    if (g_current.engine == Engine::Postgres || code.size() == 5) {
+        // disk_full, io_error, and a database or session that only reads
+        return code == QLatin1String("53100") || code == QLatin1String("58030") || code == QLatin1String("25006");
+    }
+    bool isNumber = false;
+    const int extended = code.toInt(&isNumber);
+    const int primary = extended & 0xff;
+    // SQLITE_READONLY, SQLITE_IOERR, SQLITE_FULL, SQLITE_CANTOPEN with their extended codes; a
+    // failed or short read (SQLITE_IOERR_READ, _SHORT_READ) is a damaged file, not a full disk.
+    if (!isNumber || extended == 266 || extended == 522)
+        return false;
+    return primary == 8 || primary == 10 || primary == 13 || primary == 14;
+}
+
+StorageFailure CurrentStorageFailure() { return g_storage; }
+
+void SetStorageFailure(StorageFailure s) { g_storage = s; }
+
 bool NoteStatementError(const QSqlError &e)
 {
+    if (IsStorageError(e) && g_storage == StorageFailure::None)
+        g_storage = StorageFailure::Pending;
     if (g_actions > 0 && g_clashed)
         return true;  // what failed after a clash failed because of it (the transaction is void)
     const bool uniqueClash = g_uniqueClashes > 0 && g_current.engine == Engine::Postgres && IsUniqueViolation(e);
@@ -350,7 +376,11 @@ void LeaveAction()
         g_clashed = false;
 }
 
-void StartAttempt() { g_clashed = false; }
+void StartAttempt()
+{
+    g_clashed = false;
+    g_storage = StorageFailure::None;
+}
 
 bool AgainAfterClash(int attempt)
 {
@@ -375,10 +405,12 @@ bool InjectedFailure(const QString &sql) { return g_injector && g_injector(sql);
 Transaction::Transaction()
 {
     if (g_depth == 0) {
+        g_storage = StorageFailure::None;
         QSqlDatabase db = Db();
         QSqlQuery q(db);
         if (!q.exec(Dialect::beginTransaction())) {
             qWarning().noquote() << "BEGIN failed:" << q.lastError().text();
+            NoteStatementError(q.lastError());  // a database that cannot be written refuses even this
             return;
         }
         m_outer = true;

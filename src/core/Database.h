@@ -94,6 +94,18 @@ QString ClashMessage();  // "其他工作站正在修改相关数据，请稍后
 // Whether the error is a clash with another workstation (deadlock, serialization failure).
 bool IsClashError(const QSqlError &e);
 bool IsUniqueViolation(const QSqlError &e);
+// Whether the error says the database could not be written: its disk (the server's, on
+// PostgreSQL) is full, a write to it failed, or it is read-only. Nothing the user typed is wrong.
+bool IsStorageError(const QSqlError &e);
+// What the user is told then, whatever the action was.
+inline const QString kStorageFailed =
+    QStringLiteral("磁盘已满或数据库不能写入，数据没有保存。请腾出磁盘空间（或检查数据库）后再试。");
+// Whether a statement of the current action (since its transaction began) failed so: noted by
+// NoteStatementError (Pending), then said once by whoever says it first (Shown). The windows'
+// generic "录入的资料有重复或无效,请检查!" that follows such a failure gives way to it (ui/Messages).
+enum class StorageFailure { None, Pending, Shown };
+StorageFailure CurrentStorageFailure();
+void SetStorageFailure(StorageFailure s);
 // Called by the statement runners with every failed statement's error: true when the error is a
 // clash (or follows from one) that the running action retries, so that no message is shown for
 // it. A clash outside any action shows ClashMessage() itself and answers true as well.

@@ -121,8 +121,7 @@ bool runCounter(const QString &sql, const Params &params, int &serialZ, int &ser
     if (!ran) {
         qWarning().noquote() << "numbering:" << error.text();
         // A clash with another workstation runs the action again, as any clash does.
-        if (!NoteStatementError(error))
-            ShowCoreMessage(u"ExecSQL出错"_s + sql);
+        ReportFailedStatement(error, u"ExecSQL出错"_s + sql);
     }
     return ran;
 }

@@ -132,8 +132,8 @@ QList<qint64> insertReturningIds(const QString &sql, const Params &values, bool 
             k.error = plain.lastError();
     }
     const bool ran = k.ran;
-    if (!ran && !NoteStatementError(k.error))
-        ShowCoreMessage(u"ExecSQL出错"_s + sql);
+    if (!ran)
+        ReportFailedStatement(k.error, u"ExecSQL出错"_s + sql);
     // Sorted by the ID read once per row (reading a record's value copies its field).
     std::vector<std::pair<qint64, qsizetype>> order;
     order.reserve(size_t(k.rows.size()));

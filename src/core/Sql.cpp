@@ -72,16 +72,27 @@ bool RunKeptStatement(const QString &sql, const Params &params, qsizetype limit,
 
 namespace {
 
-// A failed statement's message, unless the failure is a clash with another workstation that the
-// running action answers by running again (NoteStatementError).
 void reportFailure(const char *what, const QSqlError &error, const QString &message)
 {
     qWarning().noquote() << what << error.text();
-    if (!NoteStatementError(error))
-        ShowCoreMessage(message);
+    ReportFailedStatement(error, message);
 }
 
 }  // namespace
+
+void ReportFailedStatement(const QSqlError &error, const QString &message)
+{
+    if (NoteStatementError(error))
+        return;
+    // A full disk is said as such, once per action, not as the statement that met it.
+    if (IsStorageError(error)) {
+        if (CurrentStorageFailure() != StorageFailure::Shown)
+            ShowCoreMessage(kStorageFailed);
+        SetStorageFailure(StorageFailure::Shown);
+        return;
+    }
+    ShowCoreMessage(message);
+}
 
 bool ExecQuiet(QSqlQuery &query, const QString &sql, const Params &params)
 {

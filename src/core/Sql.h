@@ -21,6 +21,11 @@ using Params = QVariantList;
 bool OpenQueryOn(QSqlDatabase db, QSqlQuery &query, const QString &sql, const Params &params = {});
 // The same on the program's one connection.
 bool OpenSQL(QSqlQuery &query, const QString &sql, const Params &params = {});
+// What every runner does with a failed statement: a clash with another workstation goes to the
+// running action (no message), a database that could not be written is said once per action as
+// such (kStorageFailed), anything else shows `message` ("ExecSQL出错" + the statement).
+void ReportFailedStatement(const QSqlError &error, const QString &message);
+
 // Runs an INSERT, UPDATE or DELETE; "ExecSQL出错" + statement on failure.
 bool ExecSQLText(const QString &sql, const Params &params = {});
 // As ExecSQLText, and tells how many rows the statement changed (-1 on failure).

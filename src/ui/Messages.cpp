@@ -1,6 +1,8 @@
 #include "ui/Messages.h"
 
+#include "core/Database.h"
 #include "core/MessageHook.h"
+#include "core/RecordResult.h"
 #include "ui/uCW.h"
 
 #include <QApplication>
@@ -77,6 +79,15 @@ QString AppTitle() { return u"Kalmor进销存管理软件"_s; }
 
 void ShowMessage(const QString &text, QWidget *parent)
 {
+    // A save the database could not write is not the input's fault: the generic refusal that
+    // follows it says the disk is full instead, or nothing when that was said already.
+    if (text == kDuplicateOrInvalid && CurrentStorageFailure() != StorageFailure::None) {
+        const bool shown = CurrentStorageFailure() == StorageFailure::Shown;
+        SetStorageFailure(StorageFailure::None);
+        if (!shown)
+            Messages().show(parent, kStorageFailed, AppTitle(), MsgIcon::None, MsgButtons::Ok);
+        return;
+    }
     Messages().show(parent, text, AppTitle(), MsgIcon::None, MsgButtons::Ok);
 }
 

@@ -264,6 +264,58 @@ private slots:
         w->close();
     }
 
+    // A database that cannot be written (its disk full, a write failing, a database that only
+    // reads) is not the input's fault: the save says so, once, writes nothing and keeps the
+    // lines; once the database takes writes again the same lines save. (A SQLite file on a full
+    // disk: tst_fulldisk.)
+    void fullDiskIsNotBlamedOnTheInput_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QStringList>("stop");
+        QTest::addColumn<QStringList>("lift");
+        const QString trigger = u"CREATE FUNCTION kalmor_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                "'BEGIN RAISE EXCEPTION ''refused by the test'' USING ERRCODE = ''%1''; END'"_s;
+        const QStringList dropTrigger{u"DROP TRIGGER t_refuse ON DJL"_s, u"DROP FUNCTION kalmor_refuse()"_s};
+        const QString onLines = u"CREATE TRIGGER t_refuse BEFORE INSERT ON DJL FOR EACH ROW EXECUTE FUNCTION kalmor_refuse()"_s;
+        QTest::newRow("SQLite: the database only reads") << u"sqlite"_s << QStringList{u"PRAGMA query_only = 1"_s}
+                                                         << QStringList{u"PRAGMA query_only = 0"_s};
+        QTest::newRow("PostgreSQL: the server's disk full") << u"pg"_s << QStringList{trigger.arg(u"disk_full"_s), onLines}
+                                                             << dropTrigger;
+        QTest::newRow("PostgreSQL: a write failing") << u"pg"_s << QStringList{trigger.arg(u"io_error"_s), onLines}
+                                                      << dropTrigger;
+        QTest::newRow("PostgreSQL: a session that only reads")
+            << u"pg"_s << QStringList{u"SET default_transaction_read_only = on"_s}
+            << QStringList{u"SET default_transaction_read_only = off"_s};
+    }
+    void fullDiskIsNotBlamedOnTheInput()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QStringList, stop);
+        QFETCH(QStringList, lift);
+        if ((engine == u"pg"_s) != (CurrentEngine() == Engine::Postgres))
+            QSKIP("a case of the other engine");
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);
+        for (const QString &sql : stop)
+            QVERIFY2(ExecSQLText(sql), qPrintable(sql));
+        rec.clear();
+        QVERIFY(!w->btnSaveClick());
+        QCOMPARE(rec.texts(), QStringList{kStorageFailed});
+        for (const QString &sql : lift)
+            QVERIFY2(ExecSQLText(sql), qPrintable(sql));
+        QCOMPARE(rowCount(u"DJ"_s), 0);
+        QCOMPARE(rowCount(u"DJL"_s), 0);
+        QCOMPARE(rowCount(u"KC"_s), 0);
+        QCOMPARE(w->state(), DocState::Insert);
+        QCOMPARE(w->lines->model()->rows(), 2);
+        // A refusal of the input after it is the input's again.
+        rec.clear();
+        QVERIFY(w->btnSaveClick());
+        QCOMPARE(num(u"SELECT SL FROM KC WHERE HPID=?"_s, {goodsA}), 24.0);
+        w->close();
+    }
+
     void saveRefusals_data()
     {
         QTest::addColumn<bool>("partner");
