@@ -20,9 +20,12 @@ TfrmDataM::~TfrmDataM()
 bool TfrmDataM::DataModuleCreate()
 {
     ui::InstallCoreMessages();
-    m_connected = OpenDatabase();
+    {
+        ui::HourGlass wait;  // a restore running on the server is waited for a few seconds
+        m_connected = OpenDatabase();
+    }
     if (!m_connected)
-        ui::ShowInfo(u"不能连接到数据库!"_s);
+        ui::ShowInfo(OpenDatabaseRefusal().isEmpty() ? u"不能连接到数据库!"_s : OpenDatabaseRefusal());
     return m_connected;
 }
 

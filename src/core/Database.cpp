@@ -8,6 +8,7 @@
 #include "core/Schema.h"
 #include "core/SchemaKeys.h"
 #include "core/SchemaUpgrade.h"
+#include "core/WorkstationLock.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -26,6 +27,7 @@ namespace kalmor {
 namespace {
 
 ConnectionSettings g_current;
+QString g_openRefusal;  // why the last OpenDatabase failed, when the user can be told
 
 // The kept statements of the program's connection (PreparedQuery).
 struct KeptStatement {
@@ -125,6 +127,15 @@ bool prepareConnection(QSqlDatabase &db, const ConnectionSettings &cs)
     }
     if (!db.open())
         return false;
+    if (cs.engine == Engine::Postgres) {
+        // Before anything is read: a restore running now must not have its tables read or
+        // written under it (WorkstationLock.h).
+        const JoinResult joined = JoinAsWorkstation(db, JoinWait());
+        if (joined == JoinResult::RestoreRunning)
+            g_openRefusal = kRestoreRunning;
+        if (joined != JoinResult::Joined)
+            return false;
+    }
     if (cs.engine == Engine::SQLite) {
         // Reading the schema first fails fast on a file that is not SQLite at all.
         if (!runPlain(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
@@ -174,6 +185,7 @@ ConnectionSettings ReadConnectionSettings(const QString &appPath)
 bool OpenDatabase(const ConnectionSettings &cs)
 {
     CloseDatabase();
+    g_openRefusal.clear();
     QSqlDatabase db = makeConnection(QLatin1String(QSqlDatabase::defaultConnection), cs);
     g_current = cs;
     if (!prepareConnection(db, cs)) {
@@ -195,6 +207,8 @@ bool OpenDatabase(const ConnectionSettings &cs)
 }
 
 bool OpenDatabase() { return OpenDatabase(ReadConnectionSettings(GetAppPath())); }
+
+QString OpenDatabaseRefusal() { return g_openRefusal; }
 
 void CloseDatabase()
 {

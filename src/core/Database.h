@@ -33,6 +33,9 @@ ConnectionSettings ReadConnectionSettings(const QString &appPath);
 // program uses. False (and nothing written) for a missing or foreign file or an unreachable server.
 bool OpenDatabase(const ConnectionSettings &cs);
 bool OpenDatabase();  // from the settings beside GetAppPath()
+// After OpenDatabase failed: what to tell the user instead of "cannot connect" (a restore is
+// running on the server), or empty.
+QString OpenDatabaseRefusal();
 void CloseDatabase();
 bool DatabaseIsOpen();
 
