@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/FileInstall.h"
 #include "core/PgTools.h"
+#include "core/RestoreChecks.h"
 #include "core/Settings.h"
 #include "core/Sql.h"
 
@@ -19,6 +20,27 @@ namespace kalmor {
 
 namespace {
 
+const QString kMarkConnection = u"kalmor_backup_mark"_s;
+
+// The header mark that tells a restore the file is a backup of ours, not a database file copied
+// while the program ran.
+bool markAsBackup(const QString &file)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, kMarkConnection);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = ExecQuiet(q, u"PRAGMA application_id = %1"_s.arg(kBackupApplicationId));
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(kMarkConnection);
+    return ok;
+}
+
 bool writeCopy(const QString &tmp)
 {
     if (CurrentEngine() == Engine::Postgres)
@@ -26,7 +48,7 @@ bool writeCopy(const QString &tmp)
     // VACUUM INTO reads one snapshot of the live database, so the copy is never torn by a
     // write from this or another workstation.
     QSqlQuery q(Db());
-    return ExecQuiet(q, u"VACUUM INTO ?"_s, {tmp});
+    return ExecQuiet(q, u"VACUUM INTO ?"_s, {tmp}) && markAsBackup(tmp);
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 namespace kalmor {
 
 // Writes a consistent copy of the live database to target: on SQLite the file itself (one
-// snapshot through VACUUM INTO), on PostgreSQL a custom-format pg_dump. The copy is made in a
-// temporary file beside target and renamed over it only when complete, so a failure leaves
-// whatever was at target before and no temporary file behind.
+// snapshot through VACUUM INTO, marked as a backup of ours: RestoreChecks.h), on PostgreSQL a
+// custom-format pg_dump. The copy is made in a temporary file beside target and renamed over it
+// only when complete, so a failure leaves whatever was at target before and no temporary file
+// behind.
 bool BackupDatabaseTo(const QString &target);
 
 // The name a manual backup proposes ("DataBack" + today) and the file it writes (the chosen

@@ -96,6 +96,8 @@ bool hasExpectedSchema(QSqlDatabase &db)
 {
     QStringList selects, tables;
     for (const TableDef &t : SchemaTables()) {
+        if (t.addedLater)
+            continue;  // made at start-up when missing
         QStringList cols;
         for (const ColumnDef &c : t.columns)
             if (!AddedLater(t.name, c.name))  // added at start-up to an older database
@@ -109,7 +111,7 @@ bool hasExpectedSchema(QSqlDatabase &db)
     for (int i = 0; i < tables.size(); ++i) {
         QSqlQuery q(db);
         if (!q.exec(tables.at(i))) {
-            qWarning().noquote() << "table" << SchemaTables().at(i).name << "does not match:" << q.lastError().text();
+            qWarning().noquote() << "does not match:" << tables.at(i) << q.lastError().text();
             return false;
         }
     }

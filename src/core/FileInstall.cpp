@@ -60,6 +60,27 @@ void RemoveTemporaryDatabase(const QString &dbFile)
     RemoveSqliteSidecars(dbFile);
 }
 
+CopyResult CopyFileChecked(const QString &from, const QString &to)
+{
+    QFile in(from);
+    if (!QFileInfo(from).isFile() || !in.open(QIODevice::ReadOnly))
+        return CopyResult::SourceFailed;
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return CopyResult::TargetFailed;
+    QByteArray chunk;
+    while (!in.atEnd()) {
+        chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return CopyResult::SourceFailed;
+        if (out.write(chunk) != chunk.size())
+            return CopyResult::TargetFailed;
+    }
+    if (in.error() != QFileDevice::NoError)
+        return CopyResult::SourceFailed;
+    return out.flush() ? CopyResult::Copied : CopyResult::TargetFailed;
+}
+
 void RemoveStaleTemporaries(const QString &folder, const QRegularExpression &pattern)
 {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-kStaleTemporarySeconds);

@@ -17,6 +17,11 @@ bool RemoveSqliteSidecars(const QString &dbFile);
 // Removes a temporary database file together with its journal files.
 void RemoveTemporaryDatabase(const QString &dbFile);
 
+// Copies a file, overwriting `to`, and says which side failed: a file that cannot be read is the
+// source's fault, one that cannot be written (a full disk, a folder that takes no files) is not.
+enum class CopyResult { Copied, SourceFailed, TargetFailed };
+CopyResult CopyFileChecked(const QString &from, const QString &to);
+
 // A temporary file of ours not written to for this long is the leftover of a run that was
 // killed or lost its power: the next run removes it.
 constexpr int kStaleTemporarySeconds = 3600;

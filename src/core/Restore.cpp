@@ -5,14 +5,15 @@
 #include "core/DbStructure.h"
 #include "core/FileInstall.h"
 #include "core/PgTools.h"
+#include "core/RestoreChecks.h"
 #include "core/Schema.h"
 #include "core/Sql.h"
+#include "core/WorkstationLock.h"
 
 #include <QDate>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -30,104 +31,145 @@ const QString kWatchConnection = u"kalmor_restore_watch"_s;
 
 int g_waitMs = 10000;
 
-// The schema's statements in two halves: the tables first, then what follows the rows in
-// (keys, indexes), which is quicker to build over rows that are already there.
-QStringList tableStatements(Engine e)
+// A backup's tables are made as that backup holds them: a backup of an older version lacks what
+// later versions add, which the start-up after the restore adds (and fills) as it does for any
+// older database.
+ColumnFilter heldBy(const DbStructure &backup)
+{
+    return [backup](const QString &table, const QString &column) { return StructureHasColumn(backup, table, column); };
+}
+
+QList<const TableDef *> tablesOf(const DbStructure &backup)
+{
+    QList<const TableDef *> out;
+    for (const TableDef &t : SchemaTables())
+        if (StructureHasColumn(backup, t.name, u"ID"_s))
+            out << &t;
+    return out;
+}
+
+// The schema's statements in two halves, for the tables the backup holds: the tables first, then
+// what follows the rows in (keys, indexes), which is quicker to build over rows already there.
+QStringList tableStatements(Engine e, const DbStructure &backup)
 {
     QStringList out;
+    for (const TableDef *t : tablesOf(backup))
+        out << TableStatement(*t, e, heldBy(backup));
+    return out;
+}
+
+QStringList indexStatements(Engine e, const DbStructure &backup)
+{
+    QStringList out;
+    const ColumnFilter held = heldBy(backup);
     for (const QString &s : SchemaStatements(e))
-        if (s.startsWith(u"CREATE TABLE"_s))
+        if (!s.startsWith(u"CREATE TABLE"_s) && IndexNamesOnly(s, held))
             out << s;
     return out;
 }
 
-QStringList indexStatements(Engine e)
-{
-    QStringList out;
-    for (const QString &s : SchemaStatements(e))
-        if (!s.startsWith(u"CREATE TABLE"_s))
-            out << s;
-    return out;
-}
-
-QString columnList(const TableDef &t)
+QString columnList(const TableDef &t, const DbStructure &backup)
 {
     QStringList cols;
     for (const ColumnDef &c : t.columns)
-        cols << ColumnSql(c.name);
+        if (StructureHasColumn(backup, t.name, c.name))
+            cols << ColumnSql(c.name);
     return cols.join(u',');
 }
 
-bool sqliteCopyFits(const QString &copy)
+// What a key the rows refuse says in the refusal: the table and the columns of the key.
+QString keyFault(const QString &error)
+{
+    static const QRegularExpression sqlite(u"constraint failed: (\\w+)\\.(\\w+)"_s);
+    static const QRegularExpression pgIndex(u"unique index \"(\\w+)\""_s), pgKey(u"unique constraint \"(\\w+)\""_s);
+    for (const QRegularExpression *re : {&pgIndex, &pgKey}) {
+        const QRegularExpressionMatch m = re->match(error);
+        if (m.hasMatch())
+            return u"备份中有重复的记录，不能建立唯一键%1"_s.arg(m.captured(1).toUpper());
+    }
+    const QRegularExpressionMatch m = sqlite.match(error);
+    if (m.hasMatch())
+        return u"表%1的列%2中的值违反了数据库的键（重复或为空）"_s.arg(m.captured(1).toUpper(), m.captured(2).toUpper());
+    return QString();
+}
+
+RestoreResult failedStatement(const QSqlQuery &q, QString &detail)
+{
+    if (IsStorageError(q.lastError()))
+        return RestoreResult::StorageFailed;
+    detail = keyFault(q.lastError().databaseText());
+    return RestoreResult::Invalid;
+}
+
+// Reads the copy through and through: readable, the structure of the live database, nothing but
+// tables and their indexes, and every value fitting its column. `Restored` when it may go in.
+RestoreResult checkSqliteCopy(const QString &copy, DbStructure &backup, QString &detail)
 {
     DbStructure live;
     if (!ReadSqliteStructure(Db(), live))
-        return false;
-    bool fits = false;
+        return RestoreResult::InstallFailed;
+    RestoreResult result = RestoreResult::Invalid;
     {
         ConnectionSettings cs;
         cs.sqlitePath = copy;
         QSqlDatabase db = OpenExtraConnection(kCopyConnection, cs);
         if (db.isOpen()) {
             QSqlQuery q(db);
-            DbStructure theirs;
             // The copy leaves WAL mode so that nothing of it lives outside the one file we
             // read; then every page is read back before it is trusted.
-            fits = ExecQuiet(q, u"PRAGMA journal_mode=DELETE"_s) && ExecQuiet(q, u"PRAGMA integrity_check"_s) &&
-                   q.next() && q.value(0).toString() == u"ok"_s && ReadSqliteStructure(db, theirs) &&
-                   theirs == live && SqliteHoldsOnlyTables(db);
+            if (!ExecQuiet(q, u"PRAGMA journal_mode=DELETE"_s))
+                result = failedStatement(q, detail);
+            else if (ExecQuiet(q, u"PRAGMA integrity_check"_s) && q.next() && q.value(0).toString() == u"ok"_s &&
+                     ReadSqliteStructure(db, backup) && BackupStructureFits(live, backup) && SqliteHoldsOnlyTables(db)) {
+                detail = SqliteValueFault(db, backup);
+                if (detail.isEmpty())
+                    result = RestoreResult::Restored;
+            }
             q.finish();
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(kCopyConnection);
     RemoveSqliteSidecars(copy);
-    return fits;
+    return result;
 }
 
 // A new database file holding the schema's tables, keys and indexes and the rows of the copy,
-// written in one transaction: false (and the file to be thrown away) when any statement fails,
-// a row breaking a key among them.
-bool buildSqliteFile(const QString &copy, const QString &fresh)
+// written in one transaction: anything but `Restored` (and the file to be thrown away) when a
+// statement fails, a row breaking a key among them. Each key counter follows the largest key
+// its table holds: an insert with its own ID moves it there, and nothing of the backup's own
+// counters (sqlite_sequence) is taken, so a counter pushed to its end does not come back.
+RestoreResult buildSqliteFile(const QString &copy, const QString &fresh, const DbStructure &backup, QString &detail)
 {
-    bool ok = false;
+    RestoreResult result = RestoreResult::StorageFailed;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, kFreshConnection);
         db.setDatabaseName(fresh);
         if (db.open()) {
             QSqlQuery q(db);
-            ok = ExecQuiet(q, u"ATTACH DATABASE ? AS bak"_s, {copy}) && ExecQuiet(q, u"BEGIN"_s);
-            for (const QString &s : tableStatements(Engine::SQLite))
-                ok = ok && ExecQuiet(q, s);
-            QStringList names;
-            for (const TableDef &t : SchemaTables()) {
-                names << t.name;
-                ok = ok && ExecQuiet(q, u"INSERT INTO main.%1 (%2) SELECT %2 FROM bak.%1"_s.arg(t.name, columnList(t)));
+            QStringList statements = tableStatements(Engine::SQLite, backup);
+            for (const TableDef *t : tablesOf(backup))
+                statements << u"INSERT INTO main.%1 (%2) SELECT %2 FROM bak.%1"_s.arg(t->name, columnList(*t, backup));
+            statements << indexStatements(Engine::SQLite, backup) << u"COMMIT"_s;
+            bool ok = ExecQuiet(q, u"ATTACH DATABASE ? AS bak"_s, {copy}) && ExecQuiet(q, u"BEGIN"_s);
+            for (const QString &s : statements) {
+                if (!ok)
+                    break;
+                ok = ExecQuiet(q, s);
             }
-            // Keys keep counting where the backup's did (past rows deleted before the backup),
-            // and never below a key the rows hold.
-            const QString ours = QStringList(names.size(), u"?"_s).join(u',');
-            Params p;
-            for (const QString &n : names)
-                p << n;
-            ok = ok &&
-                 ExecQuiet(q, u"UPDATE main.sqlite_sequence SET seq = MAX(seq, COALESCE((SELECT b.seq FROM "
-                              "bak.sqlite_sequence b WHERE b.name = main.sqlite_sequence.name), 0))"_s) &&
-                 ExecQuiet(q, u"INSERT INTO main.sqlite_sequence (name, seq) SELECT b.name, b.seq FROM bak.sqlite_sequence b "
-                              "WHERE b.name IN (%1) AND b.name NOT IN (SELECT name FROM main.sqlite_sequence)"_s.arg(ours),
-                           p);
-            for (const QString &s : indexStatements(Engine::SQLite))
-                ok = ok && ExecQuiet(q, s);
-            ok = ok && ExecQuiet(q, u"COMMIT"_s);
-            if (!ok)
-                ExecQuiet(q, u"ROLLBACK"_s);
-            ExecQuiet(q, u"DETACH DATABASE bak"_s);
+            if (ok) {
+                result = RestoreResult::Restored;
+            } else {
+                result = failedStatement(q, detail);
+                QSqlQuery(db).exec(u"ROLLBACK"_s);
+            }
             q.finish();
+            QSqlQuery(db).exec(u"DETACH DATABASE bak"_s);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(kFreshConnection);
-    return ok;
+    return result;
 }
 
 // After our connection closed: a journal still beside the file belongs to another program
@@ -152,103 +194,128 @@ bool installSqliteFile(const QString &finished, const QString &live)
     return !sqliteInUse(live) && RemoveSqliteSidecars(live) && ReplaceFileAtomically(finished, live);
 }
 
-RestoreResult restoreSqlite(const ConnectionSettings &cs, const QString &copy)
+RestoreResult restoreSqlite(const ConnectionSettings &cs, const QString &copy, QString &detail)
 {
-    if (!sqliteCopyFits(copy))
-        return RestoreResult::Invalid;
+    DbStructure backup;
+    RestoreResult result = checkSqliteCopy(copy, backup, detail);
+    if (result != RestoreResult::Restored)
+        return result;
     const QString fresh = copy.chopped(3) + u"-new.db"_s;
     RemoveTemporaryDatabase(fresh);
-    RestoreResult result = RestoreResult::Invalid;
-    if (buildSqliteFile(copy, fresh)) {
+    result = buildSqliteFile(copy, fresh, backup, detail);
+    if (result == RestoreResult::Restored) {
         CloseDatabase();
         if (sqliteInUse(cs.sqlitePath))
             result = RestoreResult::InUse;
-        else
-            result = RemoveSqliteSidecars(cs.sqlitePath) && ReplaceFileAtomically(fresh, cs.sqlitePath)
-                         ? RestoreResult::Restored
-                         : RestoreResult::InstallFailed;
+        else if (!RemoveSqliteSidecars(cs.sqlitePath) || !ReplaceFileAtomically(fresh, cs.sqlitePath))
+            result = RestoreResult::InstallFailed;
         OpenDatabase(cs);
     }
     RemoveTemporaryDatabase(fresh);
     return result;
 }
 
-bool pgDumpFits(const QString &dump)
+RestoreResult checkPgDump(const QString &dump, DbStructure &backup)
 {
     DbStructure live;
     QString schema;
-    if (!ReadPgStructure(Db(), live, &schema) || !PgDumpReadable(dump))
-        return false;
-    const QString ddl = PgDumpSchema(dump);
-    return !ddl.isEmpty() && ParsePgDumpStructure(ddl, schema) == live &&
-           PgDumpHoldsOnlyTables(PgDumpList(dump), schema);
-}
-
-// Waits, a bounded time, until no other session is connected to the database; false when one
-// still is. Our own connection is closed by then.
-bool waitUntilAlone(const ConnectionSettings &cs)
-{
-    bool alone = false;
-    {
-        QSqlDatabase db = OpenExtraConnection(kWatchConnection, cs);
-        QElapsedTimer clock;
-        clock.start();
-        while (db.isOpen()) {
-            QSqlQuery q(db);
-            if (!ExecQuiet(q, u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                              "AND pid <> pg_backend_pid() AND backend_type = 'client backend'"_s) ||
-                !q.next())
-                break;
-            if (q.value(0).toInt() == 0) {
-                alone = true;
-                break;
-            }
-            if (clock.elapsed() >= g_waitMs)
-                break;
-            QThread::msleep(200);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(kWatchConnection);
-    return alone;
-}
-
-RestoreResult restorePg(const ConnectionSettings &cs, const QString &dump)
-{
-    if (!pgDumpFits(dump))
+    if (!ReadPgStructure(Db(), live, &schema))
+        return RestoreResult::InstallFailed;
+    if (!PgDumpReadable(dump))
         return RestoreResult::Invalid;
-    // Our tables go and come back empty from the schema's statements, the dump's rows go in,
-    // then the keys and indexes are built over them and the counters moved past their keys.
+    const QString ddl = PgDumpSchema(dump);
+    if (ddl.isEmpty())
+        return RestoreResult::Invalid;
+    backup = ParsePgDumpStructure(ddl, schema);
+    return BackupStructureFits(live, backup) && PgDumpHoldsOnlyTables(PgDumpList(dump), schema) ? RestoreResult::Restored
+                                                                                                 : RestoreResult::Invalid;
+}
+
+// Waits, within the restore's time, until no session but ours uses the database: the
+// workstations of this program are kept out by the lock taken before (a starting one waits on
+// it and does not count); any other client (an older version of the program, a tool) must have
+// left.
+bool othersLeft(QSqlDatabase watch, const QElapsedTimer &clock)
+{
+    for (;;) {
+        QSqlQuery q(watch);
+        if (!ExecQuiet(q, u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                          "AND pid <> pg_backend_pid() AND backend_type = 'client backend' AND NOT %1"_s.arg(
+                              WaitsToJoinSql(u"pid"_s))) ||
+            !q.next())
+            return false;
+        if (q.value(0).toInt() == 0)
+            return true;
+        if (clock.elapsed() >= g_waitMs)
+            return false;
+        QThread::msleep(200);
+    }
+}
+
+// What the load's errors say: SQLSTATEs as psql prints them with VERBOSITY=verbose.
+RestoreResult pgLoadResult(const ToolRun &run, QString &detail)
+{
+    if (run.ok)
+        return RestoreResult::Restored;
+    static const QRegularExpression state(u"ERROR:\\s+([0-9A-Z]{5}):"_s);
+    const QString code = state.match(run.errors).captured(1);
+    if (code == u"55P03"_s)
+        return RestoreResult::InUse;
+    if (code == u"53100"_s || code == u"58030"_s || code == u"25006"_s || run.errors.contains(u"No space left on device"_s))
+        return RestoreResult::StorageFailed;
+    if (code.startsWith(u"22"_s) || code.startsWith(u"23"_s)) {
+        static const QRegularExpression copyAt(u"COPY (\\w+), line \\d+, column (\\w+)"_s);
+        static const QRegularExpression counter(u"setval: value \\d+ is out of bounds for sequence \"(\\w+)_id_seq\""_s);
+        QRegularExpressionMatch m = copyAt.match(run.errors);
+        if (m.hasMatch())
+            detail = u"表%1的列%2中有不符合该列类型的值"_s.arg(m.captured(1).toUpper(), m.captured(2).toUpper());
+        else if ((m = counter.match(run.errors)).hasMatch())
+            detail = u"表%1的编号（ID）已到最大值，不能再增加记录"_s.arg(m.captured(1).toUpper());
+        else
+            detail = keyFault(run.errors);
+        return RestoreResult::Invalid;
+    }
+    return RestoreResult::InstallFailed;
+}
+
+RestoreResult restorePg(const ConnectionSettings &cs, const QString &dump, QString &detail)
+{
+    DbStructure backup;
+    RestoreResult result = checkPgDump(dump, backup);
+    if (result != RestoreResult::Restored)
+        return result;
+    // Every table of ours goes and the backup's come back empty from the schema's statements,
+    // the dump's rows go in, then the keys and indexes are built over them and every counter
+    // moved to the row after the largest key (whatever counter the dump set).
     QStringList tables;
     for (const TableDef &t : SchemaTables())
         tables << t.name;
-    // A workstation that connects after the wait below must not hold the restore up either.
+    // A client that is not a workstation of ours, connecting after the wait below, must not hold
+    // the restore up either.
     QString before = u"SET client_min_messages = warning;\nSET lock_timeout = %1;\nDROP TABLE IF EXISTS %2;\n"_s.arg(g_waitMs).arg(
         tables.join(u", "_s));
-    for (const QString &s : tableStatements(Engine::Postgres))
+    for (const QString &s : tableStatements(Engine::Postgres, backup))
         before += s + u";\n"_s;
     // The dump's own part sets an empty search path: our names are found again first.
     QString after = u"RESET search_path;\n"_s;
-    for (const QString &s : indexStatements(Engine::Postgres))
+    for (const QString &s : indexStatements(Engine::Postgres, backup))
         after += s + u";\n"_s;
-    for (const QString &t : tables)
-        after += u"SELECT setval(pg_get_serial_sequence('%1','id'), MAX(ID)) FROM %1 HAVING MAX(ID) > "
-                 "COALESCE(pg_sequence_last_value(pg_get_serial_sequence('%1','id')::regclass), 0);\n"_s.arg(t.toLower());
+    for (const TableDef *t : tablesOf(backup))
+        after += u"SELECT setval(pg_get_serial_sequence('%1','id'), COALESCE(MAX(ID), 0)::bigint + 1, false) FROM %1;\n"_s.arg(
+            t->name.toLower());
 
     CloseDatabase();
-    RestoreResult result = RestoreResult::InUse;
-    if (waitUntilAlone(cs)) {
-        const ToolRun run = PgLoadData(cs, dump, before, after);
-        static const QRegularExpression lockTimeout(u"ERROR:\\s+55P03"_s), keyBroken(u"ERROR:\\s+23\\d\\d\\d"_s);
-        if (run.ok)
-            result = RestoreResult::Restored;
-        else if (run.errors.contains(lockTimeout))
-            result = RestoreResult::InUse;
-        else if (run.errors.contains(keyBroken))
-            result = RestoreResult::Invalid;
-        else
-            result = RestoreResult::InstallFailed;
+    result = RestoreResult::InUse;
+    {
+        QSqlDatabase watch = OpenExtraConnection(kWatchConnection, cs);
+        QElapsedTimer clock;
+        clock.start();
+        // From here until the load is committed no workstation gets in: the lock is ours.
+        if (watch.isOpen() && TakeDatabaseAlone(watch, g_waitMs) && othersLeft(watch, clock))
+            result = pgLoadResult(PgLoadData(cs, dump, before, after), detail);
+        watch.close();
     }
+    QSqlDatabase::removeDatabase(kWatchConnection);
     OpenDatabase(cs);
     return result;
 }
@@ -274,8 +341,11 @@ QString RestoreTempFile()
     return QFileInfo(CurrentConnection().sqlitePath).absolutePath() + u"/"_s + name + u".db"_s;
 }
 
-RestoreResult RestoreDatabaseFrom(const QString &backupFile)
+RestoreResult RestoreDatabaseFrom(const QString &backupFile, QString *detail)
 {
+    QString why;
+    if (detail)
+        detail->clear();
     if (!DatabaseIsOpen())
         return RestoreResult::InstallFailed;
     const ConnectionSettings cs = CurrentConnection();
@@ -286,9 +356,16 @@ RestoreResult RestoreDatabaseFrom(const QString &backupFile)
     RemoveTemporaryDatabase(copy);
 
     RestoreResult result = RestoreResult::Invalid;
-    if (QFileInfo(backupFile).isFile() && QFile::copy(backupFile, copy))
-        result = cs.engine == Engine::Postgres ? restorePg(cs, copy) : restoreSqlite(cs, copy);
+    switch (CopyFileChecked(backupFile, copy)) {
+    case CopyResult::SourceFailed: break;
+    case CopyResult::TargetFailed: result = RestoreResult::StorageFailed; break;
+    case CopyResult::Copied:
+        result = cs.engine == Engine::Postgres ? restorePg(cs, copy, why) : restoreSqlite(cs, copy, why);
+        break;
+    }
     RemoveTemporaryDatabase(copy);
+    if (detail && result == RestoreResult::Invalid)
+        *detail = why;
     return result;
 }
 

@@ -6,8 +6,10 @@ namespace kalmor {
 enum class RestoreResult {
     Restored,       // the live database now holds the backup; the program should end
     Invalid,        // not a database of ours, damaged, of another structure, holding objects we
-                    // do not make, or rows our keys refuse: nothing changed
+                    // do not make, values that do not fit their columns, or rows our keys
+                    // refuse: nothing changed
     InUse,          // other workstations still use the database: nothing changed
+    StorageFailed,  // the disk is full or the database could not be written: nothing changed
     InstallFailed,  // valid, but could not be put in place: nothing changed, the program goes on
 };
 
@@ -16,20 +18,27 @@ enum class RestoreResult {
 QString RestoreTempFile();
 
 // Replaces the live database by a backup. The backup is first copied to the temporary file and
-// checked there: readable throughout, the same tables and columns as the live database, and
-// nothing else (no trigger, view or other object a backup of ours never holds). Then only its
-// rows go back, into tables, keys and indexes made afresh by the schema's own statements, so a
-// backup that lost an index, or carries one of its own, cannot spoil the database: rows that
-// break a key refuse the whole restore. On SQLite the new database is built in a second file
-// beside the live one and renamed over it with the connection closed (refused while another
-// program still has the file open); on PostgreSQL it is loaded in one transaction, once no
-// other workstation is connected, waiting for that (and for the locks) a bounded time. The
-// temporary files are gone afterwards on every path, stale ones of interrupted restores too,
-// and the connection is open again (on the new database when restored).
-RestoreResult RestoreDatabaseFrom(const QString &backupFile);
+// checked there: readable throughout, the tables and columns of the live database (a backup of
+// an older version may lack what later versions add at start-up), nothing else (no trigger, view
+// or other object a backup of ours never holds), and on SQLite every value fitting its column's
+// kind. Then only its rows go back, into tables, keys and indexes made afresh by the schema's own
+// statements, so a backup that lost an index, or carries one of its own, cannot spoil the
+// database: rows that break a key refuse the whole restore. Every key counter continues after
+// the largest key the rows hold, whatever counter the backup carried. On SQLite the new database
+// is built in a second file beside the live one and renamed over it with the connection closed
+// (refused while another program still has the file open); on PostgreSQL it is loaded in one
+// transaction, once no other workstation is connected, and no workstation gets in until it is
+// committed (WorkstationLock.h), waiting for that (and for the locks) a bounded time. The
+// temporary files are gone afterwards on every path, stale ones of interrupted restores too, and
+// the connection is open again (on the new database when restored). `detail`, when given, gets
+// what an Invalid backup holds that a restore refuses (a table and column), or is left empty.
+RestoreResult RestoreDatabaseFrom(const QString &backupFile, QString *detail = nullptr);
 
-// What the window says when other workstations still use the database.
+// What the window says when other workstations still use the database, and when the disk is
+// full or the database could not be written.
 inline const QString kRestoreInUse = QStringLiteral("其他工作站仍连接着数据库，请它们退出本程序后再恢复。数据没有改变。");
+inline const QString kRestoreStorageFailed =
+    QStringLiteral("磁盘已满或数据库不能写入，恢复没有进行，数据没有改变。请腾出磁盘空间后再试。");
 
 // How long a restore on PostgreSQL waits for the other workstations to leave (10 s); tests
 // shorten it.

@@ -2,6 +2,8 @@
 
 #include "core/SchemaKeys.h"
 
+#include <QRegularExpression>
+
 namespace kalmor {
 
 namespace {
@@ -79,6 +81,11 @@ QList<TableDef> buildTables()
                        {"ZBT", K::Text}, {"KD", K::Long}, {"WZ", K::Long}, {"XS", K::YesNo}});
     t << table("XD", {{"YDID", K::Long}, {"DJLB", K::Long}, {"ZDRID", K::Long}, {"XZ", K::YesNo}});
     t << table("XDL", {{"YDID", K::Long}, {"DJLB", K::Long}, {"ZDRID", K::Long}, {"XZ", K::YesNo}});
+    // The counter of the document numbering: the last serial handed out per number field
+    // ("ZDBH", "DJBH") and stem (prefix, "_" and the day, "JH_20240115"). Only PostgreSQL draws
+    // from it.
+    t << table("BHJS", {{"ZD", K::Text}, {"QZ", K::Text}, {"XH", K::Long}});
+    t.last().addedLater = true;
     return t;
 }
 
@@ -211,15 +218,40 @@ QStringList IndexCatchUpStatements(Engine e, const QSet<QString> &existing)
     return out;
 }
 
+QString TableStatement(const TableDef &t, Engine e, const ColumnFilter &present)
+{
+    QStringList cols;
+    for (const ColumnDef &c : t.columns)
+        if (!present || present(t.name, c.name))
+            cols << QStringLiteral("  %1 %2").arg(ColumnSql(c.name), typeSql(c.kind, e));
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n%2\n)").arg(t.name, cols.join(QStringLiteral(",\n")));
+}
+
+bool IndexNamesOnly(const QString &statement, const ColumnFilter &present)
+{
+    static const QRegularExpression on(QStringLiteral("\\bON\\s+(\\w+)\\s*\\((.*)$"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    const QRegularExpressionMatch m = on.match(statement);
+    if (!m.hasMatch())
+        return true;
+    const TableDef *t = FindTable(m.captured(1));
+    if (!t)
+        return true;
+    // Words that are no column of the table (COALESCE, AND, IN ...) do not count.
+    for (auto it = word.globalMatch(m.captured(2)); it.hasNext();) {
+        const QString w = it.next().captured(0);
+        if (t->hasColumn(w) && !present(t->name, w))
+            return false;
+    }
+    return true;
+}
+
 QStringList SchemaStatements(Engine e)
 {
     QStringList out;
-    for (const TableDef &t : SchemaTables()) {
-        QStringList cols;
-        for (const ColumnDef &c : t.columns)
-            cols << QStringLiteral("  %1 %2").arg(ColumnSql(c.name), typeSql(c.kind, e));
-        out << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n%2\n)").arg(t.name, cols.join(QStringLiteral(",\n")));
-    }
+    for (const TableDef &t : SchemaTables())
+        out << TableStatement(t, e);
     for (const IndexDef &ix : kIndexes)
         out << indexSql(ix, e);
     for (const char *name : kRetiredIndexes)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 
 namespace kalmor {
 
@@ -23,11 +24,15 @@ struct ColumnDef {
 struct TableDef {
     QString name;
     QList<ColumnDef> columns;
+    // Made at start-up when a database of an older version lacks it (and so possibly missing
+    // from a backup such a version made).
+    bool addedLater = false;
     bool hasColumn(const QString &col) const;
     ColKind kindOf(const QString &col) const;
 };
 
-// Every table and column the program uses, in one place; the shipped scripts are made from it.
+// Every table and column the program makes, in one place; the shipped scripts are made from it,
+// and a backup carries each of them.
 const QList<TableDef> &SchemaTables();
 const TableDef *FindTable(const QString &name);
 
@@ -36,6 +41,15 @@ QString ColumnSql(const QString &column);
 
 // Idempotent statements that create every missing table and index.
 QStringList SchemaStatements(Engine e);
+
+// The statement that creates one table, with only the columns `present` accepts (all of them
+// when it is empty): a restore makes the tables of a backup as that backup holds them.
+using ColumnFilter = std::function<bool(const QString &table, const QString &column)>;
+QString TableStatement(const TableDef &t, Engine e, const ColumnFilter &present = {});
+
+// Of statements that make indexes ("CREATE ... INDEX ... ON T (...) [WHERE ...]"), whether every
+// column of T the statement names is one `present` accepts.
+bool IndexNamesOnly(const QString &statement, const ColumnFilter &present);
 
 // What an older database needs to catch up with the indexes above, given the names (in lower
 // case) of the indexes it holds: retired ones dropped, missing non-unique ones made. Unique keys

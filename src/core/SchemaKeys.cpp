@@ -21,14 +21,10 @@ QString keySql(const CodeKey &k)
         QLatin1String(k.index), QLatin1String(k.table), columns, QLatin1String(k.code));
 }
 
-// The counter of the document numbering: the last serial handed out per number field ("ZDBH",
-// "DJBH") and stem (prefix, "_" and the day, "JH_20240115"). Only PostgreSQL draws from it.
-QStringList counterSql(Engine e)
-{
-    return {u"CREATE TABLE IF NOT EXISTS BHJS (\n  ID %1,\n  ZD VARCHAR(255),\n  QZ VARCHAR(255),\n  XH INTEGER\n)"_s.arg(
-                Dialect::identityColumn(e)),
-            u"CREATE UNIQUE INDEX IF NOT EXISTS UX_BHJS_ZD_QZ ON BHJS (ZD,QZ)"_s};
-}
+// The counter of the document numbering (BHJS, a table of the schema) and its key.
+const QString kCounterKey = u"CREATE UNIQUE INDEX IF NOT EXISTS UX_BHJS_ZD_QZ ON BHJS (ZD,QZ)"_s;
+
+QStringList counterSql(Engine e) { return {TableStatement(*FindTable(u"BHJS"_s), e), kCounterKey}; }
 
 bool runQuiet(const QString &sql)
 {
@@ -96,12 +92,12 @@ const QList<CodeKey> &CodeKeys()
     return keys;
 }
 
-QStringList SchemaKeyStatements(Engine e)
+QStringList SchemaKeyStatements(Engine)
 {
     QStringList out;
     for (const CodeKey &k : CodeKeys())
         out << keySql(k);
-    return out + counterSql(e);
+    return out << kCounterKey;
 }
 
 QString EnsureSchemaKeys(Engine e)

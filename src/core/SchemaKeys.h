@@ -1,7 +1,7 @@
 #pragma once
 // The unique keys behind the codes the master-data dialogs keep unique, and the counter table of
-// the document numbering: part of the shipped scripts, and added at start-up to a database made
-// before they existed.
+// the document numbering with its key: part of the shipped scripts, and added at start-up to a
+// database made before they existed.
 #include "core/Dialect.h"
 
 #include <QList>
@@ -21,7 +21,7 @@ struct CodeKey {
 };
 const QList<CodeKey> &CodeKeys();
 
-// The statements that make the keys and the numbering counter, safe to run again.
+// The statements that make the keys and the numbering counter's key, safe to run again.
 QStringList SchemaKeyStatements(Engine e);
 
 // Run once the program's connection is open: makes what is missing of the above. A key that

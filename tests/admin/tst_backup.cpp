@@ -1,11 +1,16 @@
 // Backup, restore and compaction of the live database, on the engine of the run.
+#include "../core/AcctFixture.h"
+#include "../../bench/BookGenerator.h"
 #include "DbSnapshot.h"
 #include "TestDb.h"
 
 #include "core/AppPath.h"
 #include "core/Backup.h"
 #include "core/Database.h"
+#include "core/MessageHook.h"
 #include "core/Restore.h"
+#include "core/RestoreChecks.h"
+#include "core/Schema.h"
 #include "core/Sql.h"
 
 #include <QDir>
@@ -125,8 +130,42 @@ class TestBackup : public QObject {
         QVERIFY(ExecSQLText(u"INSERT INTO STSZ (SNAME,SVALUE) VALUES ('SHL','13')"_s));
     }
 
+    // A receipt of one goods line, audited, numbered as a window numbers it.
+    static qint64 receipt(const test::Basics &b, double qty)
+    {
+        Document d = test::makeDoc(2, b.supplier, {test::goodsLine(2, b.goods, b.wh, qty, 10, b.unit)}, {}, u"应付"_s);
+        return test::saveNew(d);
+    }
+
+    static bool pg() { return CurrentEngine() == Engine::Postgres; }
+
+    // A SQLite file of the program's schema made apart from the live database (whatever its
+    // engine), with one warehouse more than the seeds.
+    static QString sqliteFile(const QString &path, bool wal)
+    {
+        const QString name = u"side_"_s + QFileInfo(path).fileName();
+        {
+            QSqlDatabase side = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+            side.setDatabaseName(path);
+            side.open();
+            QSqlQuery q(side);
+            q.exec(wal ? u"PRAGMA journal_mode=WAL"_s : u"PRAGMA journal_mode=DELETE"_s);
+            for (const QString &st : SchemaStatements(Engine::SQLite))
+                q.exec(st);
+            q.exec(u"INSERT INTO CK (CKBH,CKMC) VALUES ('00002','东仓')"_s);
+            q.finish();
+            side.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return path;
+    }
+
 private slots:
-    void initTestCase() { KALMOR_REQUIRE_ENGINE(); }
+    void initTestCase()
+    {
+        KALMOR_REQUIRE_ENGINE();
+        SetCoreMessageHandler([](const QString &) {});
+    }
     void init() { QVERIFY(db.create()); }
     void cleanup() { db.drop(); }
 
@@ -151,6 +190,195 @@ private slots:
         // Keys keep counting after the restored rows.
         const qint64 id = InsertReturningId(u"INSERT INTO CK (CKBH,CKMC) VALUES ('00003','新仓') RETURNING ID"_s);
         QVERIFY(id > 2);
+    }
+
+    // Documents of every kind (and on PostgreSQL the numbering counter they drew from) go out
+    // with a backup and come back whole, row for row in every table; numbering and keys go on
+    // after them.
+    void everyTableComesBackRowForRow()
+    {
+        bench::GenOptions o;
+        o.goods = 10;
+        o.partners = 6;
+        o.documents = pg() ? 140 : 200;
+        o.years = 1;
+        bench::BookGenerator gen(o);
+        QVERIFY(gen.masterData());
+        QVERIFY(gen.history(false));
+        QVERIFY2(SqlScalar(u"SELECT COUNT(DISTINCT DJLB) FROM DJ"_s).toInt() >= 16,
+                 qPrintable(SqlScalar(u"SELECT COUNT(DISTINCT DJLB) FROM DJ"_s).toString()));
+        test::Basics b;
+        b.goods = gen.goods.first();
+        b.unit = gen.units.value(b.goods).first().first;
+        b.wh = gen.warehouses.first();
+        b.supplier = gen.suppliers.first();
+        QVERIFY(receipt(b, 3) > 0);  // numbered today: the counter holds a row on PostgreSQL
+        if (pg())
+            QVERIFY(SqlScalar(u"SELECT COUNT(*) FROM BHJS"_s).toInt() > 0);
+        const QStringList atBackup = snapshot();
+        const QString file = backupFolder() + u"books.bak"_s;
+        QVERIFY(BackupDatabaseTo(file));
+
+        // Later work the restore takes back.
+        QVERIFY(receipt(b, 5) > 0);
+        QVERIFY(ExecSQLText(u"DELETE FROM DJL WHERE ID IN (SELECT MIN(ID) FROM DJL)"_s));
+        QVERIFY(snapshot() != atBackup);
+
+        QString detail;
+        QCOMPARE(RestoreDatabaseFrom(file, &detail), RestoreResult::Restored);
+        QCOMPARE(detail, QString());
+        const QStringList restored = snapshot();
+        QCOMPARE(restored.size(), atBackup.size());
+        for (int i = 0; i < restored.size(); ++i)
+            QCOMPARE(restored.at(i), atBackup.at(i));
+        // The next receipt of today gets the next number and the next keys.
+        const qint64 maxId = SqlScalar(u"SELECT MAX(ID) FROM DJ"_s).toLongLong();
+        const qint64 id = receipt(b, 1);
+        QVERIFY(id > maxId);
+        QCOMPARE(SqlScalar(u"SELECT COUNT(DISTINCT DJBH) FROM DJ WHERE DJLB=2 AND DJRQ=?"_s, {QDate::currentDate()}).toInt(),
+                 2);
+    }
+
+    // A backup whose key counter stood at its end (pushed there by hand or by damage) comes back
+    // with the counter after the largest key its rows hold: documents can be saved afterwards.
+    void counterAtItsEndComesBackFromTheRows()
+    {
+        const test::Basics b = test::addBasics();
+        QVERIFY(receipt(b, 2) > 0);
+        const qint64 maxId = SqlScalar(u"SELECT MAX(ID) FROM DJ"_s).toLongLong();
+        QVERIFY(ExecSQLText(pg() ? u"SELECT setval(pg_get_serial_sequence('dj','id'), 2147483647)"_s
+                                 : u"UPDATE sqlite_sequence SET seq=9223372036854775807 WHERE name='DJ'"_s));
+        const QString file = backupFolder() + u"counter.bak"_s;
+        QVERIFY(BackupDatabaseTo(file));
+        QCOMPARE(RestoreDatabaseFrom(file), RestoreResult::Restored);
+        const qint64 id = receipt(b, 1);
+        QCOMPARE(id, maxId + 1);
+    }
+
+    // A row whose key stands at the end of the range leaves no key for the next one: refused,
+    // naming the table.
+    void keyAtItsEndIsRefused()
+    {
+        QVERIFY(ExecSQLText(u"INSERT INTO CK (ID,CKBH,CKMC) VALUES (2147483647,'00009','末仓')"_s));
+        const QString file = backupFolder() + u"key.bak"_s;
+        QVERIFY(BackupDatabaseTo(file));
+        QVERIFY(ExecSQLText(u"DELETE FROM CK WHERE ID=2147483647"_s));
+        const QStringList before = snapshot();
+        QString detail;
+        QCOMPARE(RestoreDatabaseFrom(file, &detail), RestoreResult::Invalid);
+        QVERIFY2(detail.contains(u"表CK"_s) && detail.contains(u"最大值"_s), qPrintable(detail));
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(leftovers(), QStringList());
+    }
+
+    // SQLite keeps whatever a hand-edited file holds; a restore takes no value that does not
+    // fit its column, and says which table and column hold it.
+    void valueOfAnotherKindIsRefused_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("text as a quantity") << u"UPDATE KC SET SL='abc'"_s << u"表KC的列SL"_s;
+        QTest::newRow("a blob as an amount") << u"UPDATE KC SET JE=X'00FF'"_s << u"表KC的列JE"_s;
+        QTest::newRow("a number too large") << u"UPDATE KC SET JE=1e16"_s << u"表KC的列JE"_s;
+        QTest::newRow("a date written the other way") << u"UPDATE DJ SET DJRQ='31/02/2024'"_s << u"表DJ的列DJRQ"_s;
+        QTest::newRow("a day February lacks") << u"UPDATE DJ SET DJRQ='2023-02-29'"_s << u"表DJ的列DJRQ"_s;
+        QTest::newRow("a time that is none") << u"UPDATE DJ SET ZDSJ='2024-01-15 25:00:00'"_s << u"表DJ的列ZDSJ"_s;
+        QTest::newRow("yes as the audited flag") << u"UPDATE DJ SET SH='yes'"_s << u"表DJ的列SH"_s;
+        QTest::newRow("a fraction as a category") << u"UPDATE DJ SET DJLB=1.5"_s << u"表DJ的列DJLB"_s;
+        QTest::newRow("a number beyond 32 bits") << u"UPDATE DJ SET DWID=4294967296"_s << u"表DJ的列DWID"_s;
+        QTest::newRow("a text too long") << u"UPDATE CK SET CKMC=substr(hex(zeroblob(150)),1,300)"_s << u"表CK的列CKMC"_s;
+        QTest::newRow("a blob as a name") << u"UPDATE CK SET CKMC=X'41'"_s << u"表CK的列CKMC"_s;
+    }
+    void valueOfAnotherKindIsRefused()
+    {
+        if (pg())
+            QSKIP("PostgreSQL's typed columns refuse such values when they are written: a dump cannot hold them");
+        QFETCH(QString, edit);
+        QFETCH(QString, named);
+        const test::Basics b = test::addBasics();
+        QVERIFY(receipt(b, 1) > 0);
+        QVERIFY(ExecSQLText(edit));
+        const QString file = backupFolder() + u"edited.bak"_s;
+        QVERIFY(BackupDatabaseTo(file));
+        // The live books differ from the edited backup and stay as they are.
+        QVERIFY(ExecSQLText(u"DELETE FROM DJL"_s));
+        QVERIFY(ExecSQLText(u"DELETE FROM DJ"_s));
+        QVERIFY(ExecSQLText(u"UPDATE KC SET SL=5, JE=50"_s));
+        QVERIFY(ExecSQLText(u"UPDATE CK SET CKMC='总仓'"_s));
+        const QStringList before = snapshot();
+        QString detail;
+        QCOMPARE(RestoreDatabaseFrom(file, &detail), RestoreResult::Invalid);
+        QVERIFY2(detail.startsWith(named), qPrintable(detail));
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(leftovers(), QStringList());
+        // A stock-in of 1 adds to the 5 that are there.
+        QVERIFY(receipt(b, 1) > 0);
+        QCOMPARE(test::kc(b.wh, b.goods).sl, 6.0);
+    }
+
+    // A backup of an older version lacks what later versions add at start-up: it comes back,
+    // and the start-up after the restore adds it as it does for any older database.
+    void backupOfAnOlderVersionComesBack_data()
+    {
+        QTest::addColumn<QStringList>("older");
+        QTest::newRow("before the cost columns")
+            << QStringList{u"ALTER TABLE DJL DROP COLUMN CBCY"_s, u"ALTER TABLE KC DROP COLUMN ZJLID"_s,
+                           u"ALTER TABLE KC DROP COLUMN ZJRQ"_s};
+        QTest::newRow("before the numbering counter") << QStringList{u"DROP TABLE BHJS"_s};
+    }
+    void backupOfAnOlderVersionComesBack()
+    {
+        QFETCH(QStringList, older);
+        const test::Basics b = test::addBasics();
+        QVERIFY(receipt(b, 4) > 0);
+        Document sale = test::makeDoc(5, b.customer, {test::goodsLine(5, b.goods, b.wh, 1, 20, b.unit)}, {}, u"应收"_s);
+        QVERIFY(test::saveNew(sale) > 0);
+        for (const QString &sql : older)
+            QVERIFY2(ExecSQLText(sql), qPrintable(sql));
+        const QString file = backupFolder() + u"older.bak"_s;
+        QVERIFY(BackupDatabaseTo(file));
+        // What opening that older database gives: the start-up puts back what it lacks.
+        QVERIFY(OpenDatabase());
+        const QStringList upgraded = snapshot();
+        QVERIFY(!upgraded.first().startsWith(u"unreadable"_s));
+        QVERIFY(receipt(b, 2) > 0);
+
+        QCOMPARE(RestoreDatabaseFrom(file), RestoreResult::Restored);
+        QCOMPARE(snapshot(), upgraded);
+        QVERIFY(receipt(b, 2) > 0);
+        QCOMPARE(test::kc(b.wh, b.goods).sl, 5.0);
+    }
+
+    // Where a file comes from, as a restore tells it: the program's own backups carry a mark; a
+    // database file copied while in write-ahead-log mode, an unmarked one, and a file that is no
+    // database are told apart.
+    void originOfAFile()
+    {
+        const QString folder = backupFolder();
+        QVERIFY(BackupDatabaseTo(folder + u"ours.bak"_s));
+        QCOMPARE(InspectBackupFile(folder + u"ours.bak"_s).origin, BackupOrigin::Ours);
+        QCOMPARE(InspectBackupFile(sqliteFile(folder + u"wal.bak"_s, true)).origin, BackupOrigin::WalCopy);
+        QCOMPARE(InspectBackupFile(sqliteFile(folder + u"plain.bak"_s, false)).origin, BackupOrigin::Unmarked);
+        touch(folder + u"text.bak"_s);
+        QCOMPARE(InspectBackupFile(folder + u"text.bak"_s).origin, BackupOrigin::Unknown);
+        QCOMPARE(InspectBackupFile(folder + u"missing.bak"_s).origin, BackupOrigin::Unknown);
+        QVERIFY(InspectBackupFile(folder + u"ours.bak"_s).modified.secsTo(QDateTime::currentDateTime()) < 600);
+    }
+
+    // A copy of the live file taken while the program ran, without its log: what was still in
+    // the log is missing from what it restores (which is why the window asks first).
+    void copyOfTheLiveFileLacksItsLog()
+    {
+        if (pg())
+            QSKIP("the server's files are not copied by hand");
+        QVERIFY(ExecSQLText(u"INSERT INTO CK (CKBH,CKMC) VALUES ('00002','东仓')"_s));
+        const QString live = db.home() + u"Data/DB.db"_s;
+        QVERIFY(QFileInfo::exists(live + u"-wal"_s));
+        const QString copy = backupFolder() + u"copied.bak"_s;
+        QVERIFY(QFile::copy(live, copy));
+        QCOMPARE(InspectBackupFile(copy).origin, BackupOrigin::WalCopy);
+        QCOMPARE(RestoreDatabaseFrom(copy), RestoreResult::Restored);
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CK WHERE CKBH='00002'"_s), 0);
     }
 
     void secondBackupOfTheDayReplacesTheFirst()

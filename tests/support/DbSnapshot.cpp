@@ -1,5 +1,6 @@
 #include "DbSnapshot.h"
 
+#include "core/Database.h"
 #include "core/Schema.h"
 #include "core/Sql.h"
 
@@ -7,12 +8,14 @@
 
 namespace kalmor::test {
 
-QStringList DatabaseSnapshot()
+QStringList DatabaseSnapshot() { return DatabaseSnapshot(Db()); }
+
+QStringList DatabaseSnapshot(QSqlDatabase db)
 {
     QStringList out;
     for (const TableDef &t : SchemaTables()) {
         QSqlQuery q;
-        if (!OpenSQL(q, QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(t.name)))
+        if (!OpenQueryOn(db, q, QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(t.name)))
             return {QStringLiteral("unreadable ") + t.name};
         while (q.next()) {
             QStringList row{t.name};

@@ -230,6 +230,27 @@ void TestDatabase::drop()
     m_dir.reset();
 }
 
+bool TestDatabase::createPgDatabase(const QString &name)
+{
+    pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    return pgAdmin(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
+}
+
+void TestDatabase::dropPgDatabase(const QString &name) { pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name)); }
+
+ConnectionSettings TestDatabase::pgSettings(const QString &database)
+{
+    const PgServer s = pgServer();
+    ConnectionSettings cs;
+    cs.engine = Engine::Postgres;
+    cs.host = s.host;
+    cs.port = s.port;
+    cs.user = s.user;
+    cs.password.clear();
+    cs.database = database;
+    return cs;
+}
+
 QString TestDatabase::home() const { return m_dir ? m_dir->path() + QLatin1Char('/') : QString(); }
 
 }  // namespace kalmor::test

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Database.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -25,6 +27,12 @@ public:
     bool create();
     void drop();
     QString home() const;
+
+    // A database of its own on the run's PostgreSQL server, beside the test's (a backup loaded
+    // there to compare with): made empty, and its connection settings; dropped again.
+    static bool createPgDatabase(const QString &name);
+    static void dropPgDatabase(const QString &name);
+    static kalmor::ConnectionSettings pgSettings(const QString &database);
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -1,0 +1,276 @@
+// Backups and restores while other workstations work: worker processes on one database. A
+// backup taken while others post holds one consistent moment of the books and comes back row
+// for row; a restore on PostgreSQL keeps out every workstation from the moment it finds itself
+// alone until its load is committed, so nothing a workstation was told it saved is ever lost.
+#include "../core/AcctFixture.h"
+#include "DbSnapshot.h"
+#include "RaceHarness.h"
+#include "TestDb.h"
+
+#include "core/Backup.h"
+#include "core/Database.h"
+#include "core/MessageHook.h"
+#include "core/PgTools.h"
+#include "core/Restore.h"
+#include "core/WorkstationLock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+
+using namespace kalmor;
+using namespace kalmor::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kWorkers = 3;
+
+qint64 arg(const QStringList &a, int i) { return a.value(i).toLongLong(); }
+
+// An audited receipt of one unit of the goods, numbered as a window numbers it.
+StoreResult receiveOne(const QStringList &a, int from)
+{
+    Document d = makeDoc(2, arg(a, from + 3), {goodsLine(2, arg(a, from), arg(a, from + 1), 1, 10, arg(a, from + 2))}, {},
+                         u"应付"_s);
+    d.header.DJBH = CreateOrderNum(u"DJBH"_s, u"DJ"_s, u"DJRQ"_s, u"JH"_s);
+    d.header.ZDBH = CreateOrderNum(u"ZDBH"_s, u"DJ"_s, u"DJRQ"_s, u"JH"_s);
+    StoreResult r = DocumentStore::save(d, true);
+    if (r.ok())
+        r.notices = QStringList{d.header.ZDBH};
+    return r;
+}
+
+void registerActions()
+{
+    // receipts: goods, warehouse, unit, supplier, count: that many receipts one after the other
+    RegisterRaceAction(u"receipts"_s, [](const QStringList &a) {
+        return [a] {
+            for (int i = 0; i < arg(a, 4); ++i) {
+                const StoreResult r = receiveOne(a, 0);
+                if (!r.ok())
+                    return StoreOutcome(r);
+            }
+            return u"done"_s;
+        };
+    });
+    // start: delay, join wait, time kept open (ms), goods, warehouse, unit, supplier: the
+    // program starts after the delay (opens the database), saves one receipt and goes on running
+    // a while. "saved:<ZDBH>", or why not.
+    RegisterRaceAction(u"start"_s, [](const QStringList &a) {
+        return [a] {
+            QThread::msleep(ulong(arg(a, 0)));
+            SetJoinWait(int(arg(a, 1)));
+            if (!OpenDatabase())
+                return OpenDatabaseRefusal() == kRestoreRunning ? u"told to wait"_s : u"failed to open"_s;
+            const StoreResult r = receiveOne(a, 3);
+            QThread::msleep(ulong(arg(a, 2)));
+            CloseDatabase();
+            return r.ok() ? u"saved:"_s + r.notices.value(0) : StoreOutcome(r);
+        };
+    });
+}
+
+}  // namespace
+
+class TestRestoreRaces : public QObject {
+    Q_OBJECT
+    TestDatabase db;
+    RaceWorkers workers;
+    Basics b;
+
+    QStringList receiptArgs(int count) const
+    {
+        return {QString::number(b.goods), QString::number(b.wh), QString::number(b.unit), QString::number(b.supplier),
+                QString::number(count)};
+    }
+
+    QString backupFile(const QString &name) const
+    {
+        QDir().mkpath(db.home() + u"BackUp"_s);
+        return db.home() + u"BackUp/"_s + name;
+    }
+
+    // The rows of a backup file read apart from the program's restore: the SQLite file opened as
+    // it is, a dump loaded by pg_restore into a database of its own.
+    QStringList rowsOfBackup(const QString &file)
+    {
+        QStringList rows;
+        const QString name = u"kalmor_bak%1"_s.arg(QCoreApplication::applicationPid());
+        ConnectionSettings cs;
+        if (TestDatabase::isPostgres()) {
+            if (!TestDatabase::createPgDatabase(name))
+                return {u"no database for the backup"_s};
+            cs = TestDatabase::pgSettings(name);
+            const ToolRun r = RunPgTool(u"pg_restore"_s,
+                                        PgConnectionArgs(cs) + QStringList{u"--no-owner"_s, u"--dbname="_s + name, file}, cs);
+            if (!r.ok)
+                rows << u"pg_restore failed: "_s + r.errors;
+        } else {
+            cs.sqlitePath = file;
+        }
+        {
+            QSqlDatabase side = OpenExtraConnection(u"backup_rows"_s, cs);
+            rows << DatabaseSnapshot(side);
+            side.close();
+        }
+        QSqlDatabase::removeDatabase(u"backup_rows"_s);
+        if (TestDatabase::isPostgres())
+            TestDatabase::dropPgDatabase(name);
+        return rows;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KALMOR_REQUIRE_ENGINE();
+        SetCoreMessageHandler([](const QString &) {});
+        QVERIFY(workers.start(kWorkers));
+    }
+    void init()
+    {
+        QVERIFY(db.create());
+        b = addBasics();
+        QVERIFY(workers.open(db.home()));
+    }
+    void cleanup()
+    {
+        workers.close();
+        SetRestoreWait(10000);
+        db.drop();
+    }
+
+    // A backup taken while three workstations post receipts holds one moment of the books: the
+    // restore brings back exactly the rows the file holds, every table, and the stock is the sum
+    // of the receipts it holds.
+    void backupWhileOthersPost()
+    {
+        QList<QStringList> commands;
+        for (int i = 0; i < kWorkers; ++i) {
+            QVERIFY(workers.arm(i, QStringList{u"receipts"_s} + receiptArgs(12)));
+        }
+        for (int i = 0; i < kWorkers; ++i)
+            workers.go(i);
+        // Once the postings are under way.
+        QElapsedTimer clock;
+        clock.start();
+        while (SqlScalar(u"SELECT COUNT(*) FROM DJ WHERE DJLB=2"_s).toInt() < 6 && clock.elapsed() < 60000)
+            QThread::msleep(20);
+        const QString file = backupFile(u"busy.bak"_s);
+        QVERIFY(BackupDatabaseTo(file));
+        QList<RaceResult> results;
+        for (int i = 0; i < kWorkers; ++i)
+            results << workers.result(i);
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QCOMPARE(DoneCount(results), kWorkers);
+        workers.close();
+
+        const QStringList held = rowsOfBackup(file);
+        QVERIFY(!held.isEmpty() && !held.first().startsWith(u"pg_restore failed"_s));
+        QCOMPARE(RestoreDatabaseFrom(file), RestoreResult::Restored);
+        const QStringList restored = DatabaseSnapshot();
+        QCOMPARE(restored.size(), held.size());
+        for (int i = 0; i < restored.size(); ++i)
+            QCOMPARE(restored.at(i), held.at(i));
+        const int receipts = SqlScalar(u"SELECT COUNT(*) FROM DJ WHERE DJLB=2"_s).toInt();
+        QVERIFY(receipts >= 6 && receipts <= 3 * 12);
+        QCOMPARE(kc(b.wh, b.goods).sl, double(receipts));
+        // Numbering goes on after what the backup held.
+        Document d = makeDoc(2, b.supplier, {goodsLine(2, b.goods, b.wh, 1, 10, b.unit)}, {}, u"应付"_s);
+        QVERIFY(saveNew(d) > 0);
+        QCOMPARE(SqlScalar(u"SELECT COUNT(DISTINCT DJBH) FROM DJ WHERE DJLB=2"_s).toInt(), receipts + 1);
+    }
+
+    // A workstation still running keeps the books from being replaced under it.
+    void runningWorkstationKeepsTheDatabase()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("SQLite: a file still open is refused (tst_backup fileInUseByAnotherProgramIsNotReplaced)");
+        const QString file = backupFile(u"a.bak"_s);
+        QVERIFY(BackupDatabaseTo(file));
+        QVERIFY(ExecSQLText(u"INSERT INTO CK (CKBH,CKMC) VALUES ('00009','东仓')"_s));
+        SetRestoreWait(800);
+        QCOMPARE(RestoreDatabaseFrom(file), RestoreResult::InUse);
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CK WHERE CKBH='00009'"_s), 1);
+    }
+
+    // A restore and a workstation starting while it runs, in rounds: after a delay of 0 to
+    // 2.5 s, or exactly while the restore holds the database (the moment it has found itself
+    // alone). The workstation either got in first and keeps the restore out, or waits for the
+    // restore and saves on the restored books, or is told to wait. A receipt it was told it
+    // saved is there at the end of every round, and the restore never fails otherwise.
+    void startingWorkstationWaitsForTheRestore_data()
+    {
+        QTest::addColumn<int>("delay");  // -1: while the restore holds the database
+        QTest::addColumn<int>("joinWait");
+        QTest::addColumn<QString>("expected");  // what the workstation must get, empty: any
+        for (const int delay : {0, 400, 1300, 2500})
+            QTest::addRow("starts %d ms later", delay) << delay << 10000 << QString();
+        QTest::newRow("starts while the restore holds the database") << -1 << 10000 << u"saved"_s;
+        QTest::newRow("starts then and waits too short") << -1 << 200 << u"told to wait"_s;
+    }
+    void startingWorkstationWaitsForTheRestore()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("PostgreSQL: a SQLite file is replaced only while no program has it open");
+        QFETCH(int, delay);
+        QFETCH(int, joinWait);
+        QFETCH(QString, expected);
+        // Some books to restore, and the workstations away (the one that starts does so below).
+        Document d = makeDoc(2, b.supplier, {goodsLine(2, b.goods, b.wh, 2, 10, b.unit)}, {}, u"应付"_s);
+        QVERIFY(saveNew(d) > 0);
+        const QString file = backupFile(u"round.bak"_s);
+        QVERIFY(BackupDatabaseTo(file));
+        workers.close();
+        SetRestoreWait(1500);
+        QVERIFY(workers.arm(0, QStringList{u"start"_s, QString::number(qMax(delay, 0)), QString::number(joinWait), u"2500"_s,
+                                           QString::number(b.goods), QString::number(b.wh), QString::number(b.unit),
+                                           QString::number(b.supplier)}));
+        if (delay >= 0) {
+            workers.go(0);
+        } else {
+            // The restore asks who else is connected once the database is its own: the
+            // workstation starts then, and is given time to run into the restore.
+            bool started = false;
+            SetFailureInjector([&](const QString &sql) {
+                if (!started && sql.contains(u"pg_stat_activity"_s)) {
+                    started = true;
+                    workers.go(0);
+                    QThread::msleep(700);
+                }
+                return false;
+            });
+        }
+        const RestoreResult restored = RestoreDatabaseFrom(file);
+        SetFailureInjector({});
+        const RaceResult started = workers.result(0);
+        qInfo().noquote() << "restore:" << int(restored) << "workstation:" << started.outcome.left(12);
+        QVERIFY2(restored == RestoreResult::Restored || restored == RestoreResult::InUse, qPrintable(QString::number(int(restored))));
+        QVERIFY2(started.outcome.startsWith(u"saved:"_s) || started.outcome == u"told to wait"_s, qPrintable(started.outcome));
+        if (!expected.isEmpty()) {
+            QCOMPARE(restored, RestoreResult::Restored);
+            QVERIFY2(started.outcome.startsWith(expected), qPrintable(started.outcome));
+        }
+        if (started.outcome.startsWith(u"saved:"_s)) {
+            const QString zdbh = started.outcome.mid(6);
+            QCOMPARE(GetSQLRecordCount(u"SELECT * FROM DJ WHERE ZDBH=? AND DJLB=2"_s, {zdbh}), 1);
+        }
+        // The stock is what the receipts that are there brought in.
+        QCOMPARE(kc(b.wh, b.goods).sl, 2.0 + SqlScalar(u"SELECT COUNT(*) FROM DJ WHERE DJLB=2"_s).toInt() - 1);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    registerActions();
+    if (const int rc = RaceWorkerMain(); rc >= 0)
+        return rc;
+    TestRestoreRaces tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_restoreraces.moc"
