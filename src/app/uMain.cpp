@@ -61,7 +61,11 @@ bool TfrmMain::FormCloseQuery()
     return ui::AskYesNo(u"你真的想退出Kalmor进销存管理软件吗？请确认"_s, u"退出系统"_s, this);
 }
 
-void TfrmMain::FormClose() { RunExitBackup(); }
+void TfrmMain::FormClose()
+{
+    if (!RunExitBackup())
+        ui::ShowMessage(kExitBackupFailed, this);
+}
 
 void TfrmMain::ShowOnWholeScreen()
 {

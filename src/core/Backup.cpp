@@ -74,13 +74,13 @@ QString DefaultBackupName() { return u"DataBack"_s + QDate::currentDate().toStri
 
 QString ManualBackupFile(const QString &chosen) { return chosen + u".bak"_s; }
 
-void RunExitBackup()
+bool RunExitBackup()
 {
     const QString dir = GetAppPath() + u"BackUp"_s;
     QDir().mkpath(dir);
-    if (!DatabaseIsOpen() || CurrentEngine() != Engine::SQLite || !LoadBoolSetting(u"TCSBF"_s))
-        return;
-    BackupDatabaseTo(dir + u"/"_s + DefaultBackupName() + u".bak"_s);
+    if (!DatabaseIsOpen() || !LoadBoolSetting(u"TCSBF"_s))
+        return true;
+    return BackupDatabaseTo(dir + u"/"_s + DefaultBackupName() + u".bak"_s);
 }
 
 }  // namespace kalmor

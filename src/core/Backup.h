@@ -16,8 +16,13 @@ QString DefaultBackupName();
 QString ManualBackupFile(const QString &chosen);
 
 // The daily exit backup: creates BackUp/ beside the executable, and when setting TCSBF is on
-// writes "DataBack" + today + ".bak" there. Failures are silent, as the user has already left.
-// Only the SQLite file is copied: a server keeps its own files.
-void RunExitBackup();
+// writes "DataBack" + today + ".bak" there, on either engine, as "数据备份" does. False when it
+// was to be written and could not be (the caller says so: a shop must not believe it is backed
+// up when it is not).
+bool RunExitBackup();
+
+// What the frame says when the exit backup could not be written.
+inline const QString kExitBackupFailed =
+    QStringLiteral("退出时备份失败：今天的备份没有写入BackUp文件夹（磁盘已满、文件夹不能写入或备份程序不能运行）。");
 
 }  // namespace kalmor

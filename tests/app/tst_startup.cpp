@@ -4,8 +4,10 @@
 #include "app/Startup.h"
 #include "app/uLogin.h"
 #include "app/uMain.h"
+#include "core/Backup.h"
 #include "core/Database.h"
 #include "core/Login.h"
+#include "core/PgTools.h"
 #include "core/Rights.h"
 #include "core/Settings.h"
 #include "core/Sql.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kalmor;
@@ -68,8 +71,6 @@ private slots:
     {
         QFETCH(QString, tcsbf);
         QFETCH(bool, written);
-        if (CurrentEngine() == Engine::Postgres)
-            QSKIP("the server keeps its own files: there is nothing to copy on exit");
         if (!tcsbf.isNull())
             QVERIFY(SaveSetting(u"TCSBF"_s, tcsbf));
         ui::MessageRecorder rec;
@@ -81,12 +82,17 @@ private slots:
         QVERIFY(QDir(db.home() + u"BackUp"_s).exists());  // made whatever the setting
         QCOMPARE(QFileInfo::exists(todaysBackup()), written);
         QVERIFY(!QFileInfo::exists(todaysBackup() + u".tmp"_s));
+        QCOMPARE(rec.records.size(), 1);  // the question alone
+        if (written) {
+            // What 数据维护 writes: the SQLite file, or the server's dump.
+            QFile f(todaysBackup());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.read(16).startsWith(CurrentEngine() == Engine::Postgres ? QByteArray("PGDMP") : QByteArray("SQLite format 3")));
+        }
     }
 
     void secondExitSameDayHoldsLaterCopy()
     {
-        if (CurrentEngine() == Engine::Postgres)
-            QSKIP("no file backup on PostgreSQL");
         ui::MessageRecorder rec;
         {
             TfrmMain frame;
@@ -100,6 +106,13 @@ private slots:
             QVERIFY(frame.close());
         }
         QCOMPARE(QDir(db.home() + u"BackUp"_s).entryList(QDir::Files).size(), 1);
+        if (CurrentEngine() == Engine::Postgres) {
+            const ToolRun rows =
+                RunPgTool(u"pg_restore"_s, {u"--data-only"_s, u"--table=ck"_s, u"--file=-"_s, todaysBackup()}, {});
+            QVERIFY(rows.ok);
+            QVERIFY(QString::fromUtf8(rows.output).contains(u"后来的仓库"_s));
+            return;
+        }
         const QSqlDatabase copy = OpenExtraConnection(u"copy"_s, {Engine::SQLite, todaysBackup()});
         {
             QSqlQuery q(copy);
@@ -109,26 +122,46 @@ private slots:
         QSqlDatabase::removeDatabase(u"copy"_s);
     }
 
-    void failedBackupKeepsPreviousFile()
+    // A backup that could not be written is said so on the way out (a shop must not believe it
+    // is backed up), and the earlier copy of the day stays.
+    void failedBackupSaysSoAndKeepsPreviousFile_data()
     {
-        if (CurrentEngine() == Engine::Postgres)
-            QSKIP("no file backup on PostgreSQL");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the copy fails") << u"copy"_s;
+        QTest::newRow("BackUp is no folder") << u"folder"_s;
+    }
+    void failedBackupSaysSoAndKeepsPreviousFile()
+    {
+        QFETCH(QString, how);
         ui::MessageRecorder rec;
-        QDir().mkpath(db.home() + u"BackUp"_s);
-        QFile old(todaysBackup());
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("earlier copy");
-        old.close();
-        SetFailureInjector([](const QString &sql) { return sql.startsWith(u"VACUUM"_s); });
+        QTemporaryDir noTools;
+        const QByteArray path = qgetenv("PATH");
+        if (how == u"folder"_s) {
+            QFile blocker(db.home() + u"BackUp"_s);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else {
+            QDir().mkpath(db.home() + u"BackUp"_s);
+            QFile old(todaysBackup());
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("earlier copy");
+            // SQLite's copy is refused; PostgreSQL's pg_dump is nowhere to be found.
+            SetFailureInjector([](const QString &sql) { return sql.startsWith(u"VACUUM"_s); });
+            qputenv("PATH", noTools.path().toUtf8());
+        }
         {
             TfrmMain frame;
             frame.show();
             QVERIFY(frame.close());
         }
         SetFailureInjector({});
-        QVERIFY(rec.records.size() == 1);  // only the question: the failure is silent
-        QVERIFY(old.open(QIODevice::ReadOnly));
-        QCOMPARE(old.readAll(), QByteArray("earlier copy"));
+        qputenv("PATH", path);
+        QCOMPARE(rec.texts().size(), 2);
+        QCOMPARE(rec.texts().last(), kExitBackupFailed);
+        if (how == u"copy"_s) {
+            QFile old(todaysBackup());
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("earlier copy"));
+        }
     }
 
     void statusBar_data()
