@@ -3,13 +3,20 @@
 #include "core/AppPath.h"
 #include "core/Backup.h"
 #include "core/Restore.h"
+#include "core/RestoreChecks.h"
+#include "ui/CloseGuard.h"
 #include "ui/KeyNavigation.h"
+#include "ui/MdiHost.h"
 #include "ui/Messages.h"
 #include "ui/Termination.h"
+#include "ui/WindowRegistry.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -29,7 +36,54 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &text)
     return b;
 }
 
-QString backUpFolder() { return GetAppPath() + u"BackUp"_s; }
+// Both file dialogs start there: made first, as a dialog given a folder that does not exist starts
+// in the working folder instead.
+QString backUpFolder()
+{
+    const QString folder = GetAppPath() + u"BackUp"_s;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// What a file that is no backup of ours may lack, said before it replaces the books.
+QString originWarning(BackupOrigin origin, const QString &name)
+{
+    switch (origin) {
+    case BackupOrigin::WalCopy:
+        return u"注意：文件[%1]不是本程序做的备份，而是程序运行时直接复制的数据库文件。复制时还在其日志（-wal文件）中的"
+               "修改不在其中，最近保存的单据和资料可能缺失。\n\n"_s.arg(name);
+    case BackupOrigin::Unmarked:
+        return u"注意：文件[%1]没有本程序备份的标记（可能是旧版本做的备份，或别处复制来的数据库文件），无法确认其中的数据"
+               "完整，最近保存的单据和资料可能缺失。\n\n"_s.arg(name);
+    case BackupOrigin::Ours:
+    case BackupOrigin::Unknown: break;
+    }
+    return QString();
+}
+
+QString restoreFailure(RestoreResult r, const QString &detail)
+{
+    switch (r) {
+    case RestoreResult::Invalid: return detail.isEmpty() ? u"恢复错误"_s : u"恢复错误：%1。数据没有改变。"_s.arg(detail);
+    case RestoreResult::InUse: return kRestoreInUse;
+    case RestoreResult::StorageFailed: return kRestoreStorageFailed;
+    case RestoreResult::InstallFailed: return u"恢复失败，请重试!"_s;
+    case RestoreResult::Restored: break;
+    }
+    return QString();
+}
+
+// The windows of the frame: compaction ends the program, so work not yet saved is asked for
+// first, as at the exit.
+QList<QWidget *> openWindows()
+{
+    QList<QWidget *> out;
+    if (QMdiArea *area = ui::MdiArea())
+        for (QMdiSubWindow *sub : area->subWindowList())
+            if (sub->widget())
+                out << sub->widget();
+    return out;
+}
 
 }  // namespace
 
@@ -71,19 +125,31 @@ void TfrmBackUp::btnBFClick()
 
 void TfrmBackUp::btnHFClick()
 {
+    // The window's own right, asked again: a restore replaces everyone's books.
+    if (!ui::MayOpenWindow(u"TfrmBackUp"_s, this))
+        return;
     const QString chosen = ChooseOpenFile(this, backUpFolder());
     if (chosen.trimmed().isEmpty())
         return;
+    const BackupFileInfo info = InspectBackupFile(chosen);
+    // A file that is no database at all is refused by the restore without a question.
+    if (info.origin != BackupOrigin::Unknown) {
+        const QString name = QFileInfo(chosen).fileName();
+        const QString question = originWarning(info.origin, name) +
+            u"确定用备份文件[%1]（%2）恢复数据吗？\n现有的全部数据将被备份中的数据替换，恢复成功后程序将关闭。"_s.arg(
+                name, info.modified.toString(u"yyyy-MM-dd hh:mm"_s));
+        if (!ui::AskYesNo(question, u"数据恢复"_s, this))
+            return;
+    }
     RestoreResult r;
+    QString detail;
     {
         ui::HourGlass wait;
-        r = RestoreDatabaseFrom(chosen);
+        r = RestoreDatabaseFrom(chosen, &detail);
     }
-    switch (r) {
-    case RestoreResult::Invalid: ui::ShowMessage(u"恢复错误"_s, this); return;
-    case RestoreResult::InUse: ui::ShowMessage(kRestoreInUse, this); return;
-    case RestoreResult::InstallFailed: ui::ShowMessage(u"恢复失败，请重试!"_s, this); return;
-    case RestoreResult::Restored: break;
+    if (r != RestoreResult::Restored) {
+        ui::ShowMessage(restoreFailure(r, detail), this);
+        return;
     }
     ui::ShowMessage(u"成功恢复数据！"_s, this);
     ui::RequestTermination();
@@ -92,6 +158,11 @@ void TfrmBackUp::btnHFClick()
 
 void TfrmBackUp::btnSJYSClick()
 {
+    if (!ui::MayOpenWindow(u"TfrmBackUp"_s, this))
+        return;
+    if (!ui::AskYesNo(u"数据压缩结束后程序将关闭（压缩失败也一样），之后请重新启动本程序。确定压缩数据吗？"_s, u"数据压缩"_s, this) ||
+        !ui::MayCloseAll(openWindows()))
+        return;
     bool ok = false;
     {
         ui::HourGlass wait;

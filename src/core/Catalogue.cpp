@@ -136,7 +136,10 @@ const QList<NavButton> &NavButtons()
     {7, u"权限设置"_s, 8104, u"TfrmQXSZ"_s, OpenMode::SingleInstance, false},
     {7, u"修改口令"_s, 8105, u"TfrmXGKL"_s, OpenMode::Modal, false},
     {7, u"系统重建"_s, 8106, u"TfrmXTCJ"_s, OpenMode::Modal, false},
-    {7, u"数据维护"_s, 0, u"TfrmBackUp"_s, OpenMode::Modal, false},
+    // Backup, restore and compaction: a restore replaces everyone's books, so the window needs a
+    // right of its own. Its catalogue row comes after all the others (a database of an older
+    // version gets it at start-up: CatalogueUpgrade.h).
+    {7, u"数据维护"_s, 8107, u"TfrmBackUp"_s, OpenMode::Modal, false},
     {7, u"关于我们"_s, 0, u"TfrmGY"_s, OpenMode::Modal, false},
     {7, u"退出系统"_s, 0, u""_s, OpenMode::CloseFrame, false},
     };

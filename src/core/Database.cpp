@@ -202,6 +202,7 @@ bool OpenDatabase(const ConnectionSettings &cs)
     g_clashed = false;
     // Keys an older database lacks are added now; duplicates that stand in their way are named.
     EnsureCostColumns(cs.engine);
+    EnsureCatalogue(cs.engine);
     const QString missing = EnsureSchemaKeys(cs.engine);
     if (!missing.isEmpty())
         ShowCoreMessage(missing);

@@ -1,7 +1,11 @@
 #include "core/SchemaUpgrade.h"
 
+#include "core/Catalogue.h"
 #include "core/Database.h"
+#include "core/Seeds.h"
 #include "core/StockPosting.h"
+
+#include <QSet>
 
 #include <QDebug>
 #include <QSqlError>
@@ -56,6 +60,33 @@ bool EnsureCostColumns(Engine)
             && ok;
     }
     return ok;
+}
+
+bool EnsureCatalogue(Engine e)
+{
+    QSqlQuery q(Db());
+    if (!q.exec(u"SELECT TAG FROM QX"_s))
+        return false;
+    QSet<int> held;
+    while (q.next())
+        held.insert(q.value(0).toInt());
+    QStringList statements;
+    for (const NavButton &b : NavButtons()) {
+        if (b.tag == 0 || held.contains(b.tag))
+            continue;
+        statements << CatalogueRowStatement(b.tag)
+                   << u"INSERT INTO CZYQX (CZYID,QXID,SY,XZ,XG,SC,DY,SH) "
+                      "SELECT O.CZYID, QX.ID, QX.SY, QX.XZ, QX.XG, QX.SC, QX.DY, QX.SH "
+                      "FROM (SELECT DISTINCT CZYID FROM CZYQX) O, QX WHERE QX.TAG=%1 "
+                      "AND NOT EXISTS (SELECT 1 FROM CZYQX CQ WHERE CQ.CZYID=O.CZYID AND CQ.QXID=QX.ID)"_s.arg(b.tag);
+    }
+    if (statements.isEmpty())
+        return true;
+    const QString resync = Dialect::resyncIdentity(e, u"QX"_s);
+    if (!resync.isEmpty())
+        statements << resync;
+    // Two workstations starting at once: the second runs into the first's keys and rolls back.
+    return run(statements);
 }
 
 }  // namespace kalmor

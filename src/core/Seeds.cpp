@@ -22,7 +22,41 @@ QString insertIfMissing(const QString &table, const QString &cols, const QString
         .arg(id);
 }
 
+// The catalogue row of a navigation button, the qxId-th button with a permission number.
+QString catalogueRow(const NavButton &b, int qxId)
+{
+    const RightFlags f = DefaultRights(b.tag);
+    QString ctmc = b.window;
+    if (ctmc.startsWith(u'T'))
+        ctmc.remove(0, 1);
+    return insertIfMissing(u"QX"_s, u"ID,MKID,TAG,CTMC,GN,SY,XZ,XG,SC,DY,SH"_s,
+                           u"%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11"_s.arg(qxId)
+                               .arg(b.tab + 1)
+                               .arg(b.tag)
+                               .arg(q(ctmc), q(b.caption))
+                               .arg(f.sy)
+                               .arg(f.xz)
+                               .arg(f.xg)
+                               .arg(f.sc)
+                               .arg(f.dy)
+                               .arg(f.sh),
+                           qxId);
+}
+
 }  // namespace
+
+QString CatalogueRowStatement(int tag)
+{
+    int qxId = 0;
+    for (const NavButton &b : NavButtons()) {
+        if (b.tag == 0)
+            continue;
+        ++qxId;
+        if (b.tag == tag)
+            return catalogueRow(b, qxId);
+    }
+    return QString();
+}
 
 QStringList SeedStatements(Engine e)
 {
@@ -37,27 +71,9 @@ QStringList SeedStatements(Engine e)
     for (int i = 0; i < modules.size(); ++i)
         out << insertIfMissing(u"QXMK"_s, u"ID,LBID,MKMC"_s, u"%1,2,%2"_s.arg(i + 1).arg(q(modules[i])), i + 1);
     int qxId = 0;
-    for (const NavButton &b : NavButtons()) {
-        if (b.tag == 0)
-            continue;
-        ++qxId;
-        const RightFlags f = DefaultRights(b.tag);
-        QString ctmc = b.window;
-        if (ctmc.startsWith(u'T'))
-            ctmc.remove(0, 1);
-        out << insertIfMissing(u"QX"_s, u"ID,MKID,TAG,CTMC,GN,SY,XZ,XG,SC,DY,SH"_s,
-                               u"%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11"_s.arg(qxId)
-                                   .arg(b.tab + 1)
-                                   .arg(b.tag)
-                                   .arg(q(ctmc), q(b.caption))
-                                   .arg(f.sy)
-                                   .arg(f.xz)
-                                   .arg(f.xg)
-                                   .arg(f.sc)
-                                   .arg(f.dy)
-                                   .arg(f.sh),
-                               qxId);
-    }
+    for (const NavButton &b : NavButtons())
+        if (b.tag != 0)
+            out << catalogueRow(b, ++qxId);
 
     struct Subject {
         int id, lb;

@@ -10,6 +10,10 @@ namespace kalmor {
 // inserts its row only when it is missing, so running them again changes nothing.
 QStringList SeedStatements(Engine e);
 
+// The seed statement of one catalogue row (QX) by its permission number; empty for a number the
+// catalogue does not hold.
+QString CatalogueRowStatement(int tag);
+
 // Operator 1, who passes every rights check.
 constexpr int kAdministratorId = 1;
 

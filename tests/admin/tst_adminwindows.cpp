@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(w.dbdtCZYXM->text(), u"新人"_s);
         QVERIFY(w.dtQRMM->text().isEmpty());
         QVERIFY(CheckLogin(id, u"abc"_s));
-        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CZYQX WHERE CZYID=?"_s, {id}), 106);
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CZYQX WHERE CZYID=?"_s, {id}), 107);
 
         // Saving again without touching the boxes keeps the password.
         click(w.btnEdit);

@@ -1,15 +1,24 @@
 // The data-maintenance and rebuild dialogs, driven offscreen.
 #include "TestDb.h"
 
+#include "admin/RegisterAdmin.h"
 #include "admin/uBackUp.h"
 #include "admin/uXTCJ.h"
+#include "app/RegisterApp.h"
+#include "app/uDH.h"
+#include "core/Backup.h"
 #include "core/Database.h"
+#include "core/Operators.h"
+#include "core/Restore.h"
 #include "core/Rights.h"
 #include "core/Sql.h"
 #include "ui/Messages.h"
+#include "ui/Modal.h"
 #include "ui/Termination.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -29,14 +38,210 @@ class TestMaintenance : public QObject {
         return db.home() + u"BackUp/"_s + name;
     }
 
+    // An operator saved in the operators window: a rights row per catalogue row, at its defaults.
+    static int savedOperator()
+    {
+        OperatorData op;
+        op.czyxm = u"业务员"_s;
+        if (SaveOperator(op, QString(), QString()) != OperatorSave::Saved)
+            return 0;
+        return op.id;
+    }
+
+    static QString today() { return QDate::currentDate().toString(u"yyyy-MM-dd"_s); }
+
 private slots:
-    void initTestCase() { KALMOR_REQUIRE_ENGINE(); }
+    void initTestCase()
+    {
+        KALMOR_REQUIRE_ENGINE();
+        RegisterAppWindows();
+        RegisterAdminWindows();
+    }
     void init()
     {
         QVERIFY(db.create());
         CurCZYID = 1;
     }
-    void cleanup() { db.drop(); }
+    void cleanup()
+    {
+        CurCZYID = 1;
+        ui::SetModalRunner({});
+        db.drop();
+    }
+
+    // Restore and compaction replace or rewrite everyone's books: "数据维护" has a right of its
+    // own, which a new operator lacks until it is granted, like any other window's.
+    void maintenanceNeedsItsRight()
+    {
+        ui::MessageRecorder rec;
+        const int op = savedOperator();
+        QVERIFY(op > 1);
+        QCOMPARE(SqlScalar(u"SELECT COUNT(*) FROM CZYQX WHERE CZYID=? AND SY=0 AND QXID IN (SELECT ID FROM QX WHERE TAG=8107)"_s,
+                           {op})
+                     .toInt(),
+                 1);
+        QStringList opened;
+        ui::SetModalRunner([&opened](QDialog *d) {
+            opened << QString::fromLatin1(d->metaObject()->className()).section(u"::"_s, -1);
+            return int(QDialog::Rejected);
+        });
+        CurCZYID = op;
+        {
+            TfrmDH dh;
+            QVERIFY(!dh.button(u"数据维护"_s)->isEnabled());
+        }
+        QCOMPARE(ui::RunModalWindow(u"TfrmBackUp"_s), -1);
+        QCOMPARE(rec.texts(), QStringList{ui::kNoOpenRight});
+        // The dialog's own restore and compaction ask again.
+        rec.clear();
+        const int before = ui::TerminationRequests();
+        {
+            TfrmBackUp dlg;
+            dlg.ChooseOpenFile = [](QWidget *, const QString &) { return u"/nonexistent.bak"_s; };
+            QTest::mouseClick(dlg.btnHF, Qt::LeftButton);
+            QTest::mouseClick(dlg.btnSJYS, Qt::LeftButton);
+        }
+        QCOMPARE(rec.texts(), (QStringList{ui::kNoOpenRight, ui::kNoOpenRight}));
+        QCOMPARE(ui::TerminationRequests(), before);
+
+        QVERIFY(ExecSQLText(u"UPDATE CZYQX SET SY=1 WHERE CZYID=? AND QXID IN (SELECT ID FROM QX WHERE TAG=8107)"_s, {op}));
+        {
+            TfrmDH dh;
+            QVERIFY(dh.button(u"数据维护"_s)->isEnabled());
+            rec.clear();
+            QTest::mouseClick(dh.button(u"数据维护"_s), Qt::LeftButton);
+        }
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(opened, QStringList{u"TfrmBackUp"_s});
+    }
+
+    // A database of the previous version gets the new catalogue row at start-up, and a rights
+    // row refusing it for every operator who has rights rows; the administrator passes anyway.
+    void olderDatabaseGetsTheRightForTheAdministratorOnly()
+    {
+        const int op = savedOperator();
+        QVERIFY(op > 1);
+        QVERIFY(ExecSQLText(u"INSERT INTO CZY (CZYBH,CZYXM,MM) VALUES ('00009','从未保存','')"_s));
+        QVERIFY(ExecSQLText(u"DELETE FROM CZYQX WHERE QXID IN (SELECT ID FROM QX WHERE TAG=8107)"_s));
+        QVERIFY(ExecSQLText(u"DELETE FROM QX WHERE TAG=8107"_s));
+        QVERIFY(OpenDatabase());
+        QCOMPARE(SqlScalar(u"SELECT ID FROM QX WHERE TAG=8107"_s).toInt(), 107);
+        QCOMPARE(SqlScalar(u"SELECT GN FROM QX WHERE TAG=8107"_s).toString(), u"数据维护"_s);
+        QCOMPARE(SqlScalar(u"SELECT COUNT(*) FROM QX"_s).toInt(), 107);
+        QCOMPARE(SqlScalar(u"SELECT COUNT(*) FROM CZYQX WHERE QXID=107"_s).toInt(), 1);
+        QCOMPARE(SqlScalar(u"SELECT SY FROM CZYQX WHERE QXID=107 AND CZYID=?"_s, {op}).toInt(), 0);
+        CurCZYID = op;
+        QVERIFY(!HasRight(u"SY"_s, 8107));
+        CurCZYID = 1;
+        QVERIFY(HasRight(u"SY"_s, 8107));
+        // Opened again: nothing more.
+        QVERIFY(OpenDatabase());
+        QCOMPARE(SqlScalar(u"SELECT COUNT(*) FROM CZYQX WHERE QXID=107"_s).toInt(), 1);
+        // A catalogue row added later still gets its key from the counter.
+        QVERIFY(InsertReturningId(u"INSERT INTO QX (MKID,TAG,GN) VALUES (8,9999,'试') RETURNING ID"_s) > 107);
+    }
+
+    // Both file dialogs start in BackUp/ beside the program, made first when it is missing.
+    void dialogsStartInBackUp()
+    {
+        QDir(db.home() + u"BackUp"_s).removeRecursively();
+        ui::MessageRecorder rec;
+        rec.defaultAnswer = ui::MsgResult::No;
+        TfrmBackUp dlg;
+        QString proposed, folder;
+        dlg.ChooseSaveFile = [&](QWidget *, const QString &p) {
+            proposed = p;
+            return QString();
+        };
+        dlg.ChooseOpenFile = [&](QWidget *, const QString &f) {
+            folder = f;
+            return QString();
+        };
+        QTest::mouseClick(dlg.btnBF, Qt::LeftButton);
+        QTest::mouseClick(dlg.btnHF, Qt::LeftButton);
+        const QString backUp = QDir(db.home() + u"BackUp"_s).absolutePath();
+        QCOMPARE(QFileInfo(proposed).absolutePath(), backUp);
+        QCOMPARE(QFileInfo(proposed).fileName(), u"DataBack"_s + today());
+        QCOMPARE(QDir(folder).absolutePath(), backUp);
+        QVERIFY(QFileInfo(backUp).isDir());
+    }
+
+    // Before the books are replaced the restore names the file and its date and says that the
+    // program closes afterwards; No changes nothing.
+    void restoreAsksFirst()
+    {
+        ui::MessageRecorder rec;
+        QVERIFY(BackupDatabaseTo(backUp(u"good.bak"_s)));
+        QVERIFY(ExecSQLText(u"INSERT INTO DW (DWBH,DWMC) VALUES ('00001','个')"_s));
+        const int before = ui::TerminationRequests();
+        TfrmBackUp dlg;
+        dlg.ChooseOpenFile = [this](QWidget *, const QString &) { return backUp(u"good.bak"_s); };
+        rec.answers << ui::MsgResult::No;
+        QTest::mouseClick(dlg.btnHF, Qt::LeftButton);
+        QCOMPARE(rec.records.size(), 1);
+        const QString question = rec.records.first().text;
+        QVERIFY2(question.contains(u"[good.bak]"_s) && question.contains(today()) && question.contains(u"程序将关闭"_s),
+                 qPrintable(question));
+        QVERIFY(!question.contains(u"注意"_s));
+        QCOMPARE(rec.records.first().buttons, ui::MsgButtons::YesNo);
+        QCOMPARE(ui::TerminationRequests(), before);
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM DW"_s), 1);
+    }
+
+    // A database file copied while the program ran is no backup of ours: the question says what
+    // it may lack.
+    void copiedFileIsRestoredOnlyAfterAWarning()
+    {
+        if (CurrentEngine() == Engine::Postgres)
+            QSKIP("the server's files are not copied by hand");
+        QVERIFY(ExecSQLText(u"INSERT INTO DW (DWBH,DWMC) VALUES ('00001','个')"_s));
+        QVERIFY(QFile::copy(db.home() + u"Data/DB.db"_s, backUp(u"copied.bak"_s)));
+        ui::MessageRecorder rec;
+        TfrmBackUp dlg;
+        dlg.ChooseOpenFile = [this](QWidget *, const QString &) { return backUp(u"copied.bak"_s); };
+        rec.answers << ui::MsgResult::No;
+        QTest::mouseClick(dlg.btnHF, Qt::LeftButton);
+        QCOMPARE(rec.records.size(), 1);
+        QVERIFY2(rec.records.first().text.startsWith(u"注意："_s) && rec.records.first().text.contains(u"-wal"_s),
+                 qPrintable(rec.records.first().text));
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM DW"_s), 1);
+        rec.clear();
+        rec.answers << ui::MsgResult::Yes;
+        QTest::mouseClick(dlg.btnHF, Qt::LeftButton);
+        QCOMPARE(rec.texts().last(), u"成功恢复数据！"_s);
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM DW"_s), 0);  // it was still in the log
+    }
+
+    // A refused backup names what it holds that cannot go back.
+    void refusalNamesTableAndColumn()
+    {
+        if (CurrentEngine() == Engine::Postgres)
+            QSKIP("PostgreSQL's typed columns never hold such a value");
+        QVERIFY(ExecSQLText(u"INSERT INTO KC (CKID,HPID,SL,JE) VALUES (1,5,1,10)"_s));
+        QVERIFY(ExecSQLText(u"UPDATE KC SET SL='abc'"_s));
+        QVERIFY(BackupDatabaseTo(backUp(u"edited.bak"_s)));
+        ui::MessageRecorder rec;
+        TfrmBackUp dlg;
+        dlg.ChooseOpenFile = [this](QWidget *, const QString &) { return backUp(u"edited.bak"_s); };
+        QTest::mouseClick(dlg.btnHF, Qt::LeftButton);
+        QCOMPARE(rec.texts().size(), 2);
+        QCOMPARE(rec.texts().last(), u"恢复错误：表KC的列SL中有不符合该列类型的值'abc'。数据没有改变。"_s);
+    }
+
+    // Compaction says before it starts that the program closes afterwards; No changes nothing.
+    void compactionAsksFirst()
+    {
+        ui::MessageRecorder rec;
+        rec.answers << ui::MsgResult::No;
+        const int before = ui::TerminationRequests();
+        TfrmBackUp dlg;
+        QTest::mouseClick(dlg.btnSJYS, Qt::LeftButton);
+        QCOMPARE(rec.records.size(), 1);
+        QVERIFY(rec.records.first().text.contains(u"程序将关闭"_s));
+        QCOMPARE(rec.records.first().buttons, ui::MsgButtons::YesNo);
+        QCOMPARE(ui::TerminationRequests(), before);
+        QVERIFY(DatabaseIsOpen());
+    }
 
     void backupWritesChosenNameWithBak()
     {
@@ -93,7 +298,8 @@ private slots:
         const int before = ui::TerminationRequests();
         dlg.ChooseOpenFile = [this](QWidget *, const QString &) { return backUp(u"good.bak"_s); };
         QTest::mouseClick(dlg.btnHF, Qt::LeftButton);
-        QCOMPARE(rec.texts(), QStringList{u"成功恢复数据！"_s});
+        QCOMPARE(rec.texts().size(), 2);  // the question, answered Yes
+        QCOMPARE(rec.texts().last(), u"成功恢复数据！"_s);
         QCOMPARE(ui::TerminationRequests(), before + 1);
         QCOMPARE(GetSQLRecordCount(u"SELECT * FROM DW"_s), 0);
     }
@@ -104,7 +310,8 @@ private slots:
         const int before = ui::TerminationRequests();
         TfrmBackUp dlg;
         QTest::mouseClick(dlg.btnSJYS, Qt::LeftButton);
-        QCOMPARE(rec.texts(), QStringList{u"数据压缩成功！"_s});
+        QCOMPARE(rec.texts().size(), 2);  // the question, answered Yes
+        QCOMPARE(rec.texts().last(), u"数据压缩成功！"_s);
         QCOMPARE(ui::TerminationRequests(), before + 1);
     }
 

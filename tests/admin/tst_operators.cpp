@@ -58,11 +58,11 @@ private slots:
         QVERIFY(CheckLogin(op.id, u"pw1"_s));
         QVERIFY(!CheckLogin(op.id, u"pw2"_s));
         // One rights row per catalogue row, with its default flags.
-        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CZYQX WHERE CZYID=?"_s, {op.id}), 106);
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CZYQX WHERE CZYID=?"_s, {op.id}), 107);
         QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CZYQX CQ JOIN QX ON QX.ID=CQ.QXID WHERE CQ.CZYID=? AND "
                                    "CQ.SY=QX.SY AND CQ.XZ=QX.XZ AND CQ.XG=QX.XG AND CQ.SC=QX.SC AND CQ.DY=QX.DY AND CQ.SH=QX.SH"_s,
                                    {op.id}),
-                 106);
+                 107);
         QCOMPARE(addOperator(u"李四"_s) > op.id, true);
         QCOMPARE(SqlScalar(u"SELECT CZYBH FROM CZY WHERE CZYXM='李四'"_s).toString(), u"00002"_s);
     }
@@ -74,7 +74,7 @@ private slots:
         QVERIFY(ExecSQLText(u"UPDATE CZYQX SET SY=1 WHERE CZYID=?"_s, {id}));
         OperatorData op{id, u"00001"_s, u"王五"_s, QString(), false};
         QCOMPARE(SaveOperator(op, QString(), QString()), OperatorSave::Saved);
-        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CZYQX WHERE CZYID=?"_s, {id}), 106);
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CZYQX WHERE CZYID=?"_s, {id}), 107);
         QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CZYQX WHERE CZYID=? AND SY=0"_s, {id}), 2);
     }
 
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(DeleteOperator(unused), OperatorDelete::Deleted);
         QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CZY WHERE ID IN (?,?)"_s, {used, unused}), 1);
         QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CZYQX WHERE CZYID=?"_s, {unused}), 0);
-        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CZYQX WHERE CZYID=?"_s, {used}), 106);
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CZYQX WHERE CZYID=?"_s, {used}), 107);
     }
 
     void failedDeleteKeepsRights()
@@ -147,7 +147,7 @@ private slots:
         SetFailureInjector([](const QString &sql) { return sql.startsWith(u"DELETE FROM CZY "_s); });
         QCOMPARE(DeleteOperator(id), OperatorDelete::Failed);
         SetFailureInjector({});
-        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CZYQX WHERE CZYID=?"_s, {id}), 106);
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CZYQX WHERE CZYID=?"_s, {id}), 107);
     }
 
     void selectAllAndClearAllSkipNotApplicable_data()

@@ -76,7 +76,7 @@ private slots:
             QVERIFY2(count(t) == 0, qPrintable(t));
         // Operators, rights, the catalogue and the settings stay.
         QCOMPARE(count(u"CZY"_s), 2);
-        QCOMPARE(count(u"QX"_s), 106);
+        QCOMPARE(count(u"QX"_s), 107);
         QCOMPARE(count(u"STSZ"_s), 1);
     }
 

@@ -109,6 +109,8 @@ class TestOpenRights : public QObject {
         } else if (route == u"by name"_s) {
             QWidget *w = OpenSingleInstance(u"TfrmHP"_s, nullptr);
             delete w;
+        } else if (route == u"modal by name"_s) {
+            RunModalWindow(u"TfrmBackUp"_s);
         } else {
             QFAIL("no such route");
         }
@@ -167,6 +169,7 @@ private slots:
         QTest::newRow("查看 of a stock count") << u"查看"_s << 3106 << u"TfrmBSD"_s;
         QTest::newRow("货品 of the import launcher") << u"import launcher"_s << 6103 << u"TfrmHPDR"_s;
         QTest::newRow("a window opened by its name") << u"by name"_s << 6103 << u"TfrmHP"_s;
+        QTest::newRow("数据维护 opened by its name") << u"modal by name"_s << 8107 << u"TfrmBackUp"_s;
     }
     void everyRouteAsksTheTargetsUseRight()
     {

@@ -68,7 +68,7 @@ private slots:
         QTest::newRow("administrator") << u"SELECT * FROM CZY WHERE ID=1 AND TY=0 AND MM IS NULL"_s << 1;
         QTest::newRow("groups") << u"SELECT * FROM QXLB"_s << 2;
         QTest::newRow("modules under 其他权限") << u"SELECT * FROM QXMK WHERE LBID=2"_s << 8;
-        QTest::newRow("catalogue") << u"SELECT * FROM QX"_s << 106;
+        QTest::newRow("catalogue") << u"SELECT * FROM QX"_s << 107;
         QTest::newRow("system subjects") << u"SELECT * FROM KJKM WHERE XTKM<>0 AND ID BETWEEN 1 AND 8"_s << 8;
         QTest::newRow("warehouse 1") << u"SELECT * FROM CK WHERE ID=1"_s << 1;
         QTest::newRow("goods root") << u"SELECT * FROM HPFL WHERE ID=1 AND FLBH='00000' AND PID=0"_s << 1;
@@ -97,7 +97,7 @@ private slots:
                 QVERIFY2(!tags.contains(b.tag), qPrintable(b.caption));
                 tags.insert(b.tag);
             }
-        QCOMPARE(tags.size(), 106);
+        QCOMPARE(tags.size(), 107);
         QSqlQuery q;
         QVERIFY(OpenSQL(q, u"SELECT TAG FROM QX"_s));
         while (q.next())
