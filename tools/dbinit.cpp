@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
 
@@ -84,6 +85,86 @@ int initSqlite(const QString &file, const QString &scripts, bool ifMissing)
     return 0;
 }
 
+// Why the server refused the connection, in one line that says what to do.
+QString connectionFault(const ConnectionSettings &cs, const QString &error)
+{
+    const QString where = QStringLiteral("%1:%2").arg(cs.host).arg(cs.port);
+    if (error.contains(QStringLiteral("role \"%1\" does not exist").arg(cs.user)))
+        return QStringLiteral("the role %1 does not exist on the server at %2: create it first (createuser -P %1)").arg(cs.user, where);
+    if (error.contains(QStringLiteral("database \"%1\" does not exist").arg(cs.database)))
+        return QStringLiteral("the database %1 does not exist on the server at %2: create it owned by %3 "
+                              "(createdb -E UTF8 -O %3 %1)")
+            .arg(cs.database, where, cs.user);
+    if (error.contains(QLatin1String("password authentication failed")) || error.contains(QLatin1String("no password supplied")))
+        // The server does not tell a wrong password from a role it does not have.
+        return QStringLiteral("the server at %1 refused the password of %2, or has no role %2 (create it with "
+                              "createuser -P %2)")
+            .arg(where, cs.user);
+    if (error.contains(QLatin1String("Connection refused")) || error.contains(QLatin1String("could not connect")) ||
+        error.contains(QLatin1String("could not translate host name")) || error.contains(QLatin1String("timeout expired")) ||
+        error.contains(QLatin1String("No route to host")))
+        return QStringLiteral("cannot reach a PostgreSQL server at %1 (is it running, and listening there?)").arg(where);
+    return QStringLiteral("cannot connect to %1 on %2: %3").arg(cs.database, where, error.section(QLatin1Char('\n'), 0, 0).trimmed());
+}
+
+// What stands in the way before a single table is made: tables must go into a schema the user
+// may create in (the database's owner may; since PostgreSQL 15 nobody else may in "public"),
+// and texts are stored as UTF-8.
+QString databaseFault(QSqlDatabase db, const ConnectionSettings &cs)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT current_schema(), COALESCE(has_schema_privilege(current_schema(), 'CREATE'), false), "
+                               "(SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()), "
+                               "pg_encoding_to_char((SELECT encoding FROM pg_database WHERE datname = current_database()))")) ||
+        !q.next())
+        return QStringLiteral("cannot read the database %1: %2").arg(cs.database, q.lastError().text());
+    const QString schema = q.value(0).toString(), owner = q.value(2).toString(), encoding = q.value(3).toString();
+    if (schema.isEmpty() || !q.value(1).toBool())
+        return QStringLiteral("the user %1 may not create tables in the database %2 (owned by %3): create the database owned "
+                              "by %1 (createdb -E UTF8 -O %1 %2)")
+            .arg(cs.user, cs.database, owner);
+    if (encoding != QLatin1String("UTF8"))
+        return QStringLiteral("the database %1 stores texts as %2, not UTF8: create it with createdb -E UTF8 -O %3 %1")
+            .arg(cs.database, encoding, cs.user);
+    return QString();
+}
+
+// Runs the scripts in one transaction and stops at the first statement refused: nothing is left
+// half made, and the one line says which statement and why.
+int runScriptsOnce(QSqlDatabase db, const QString &scripts)
+{
+    QSqlQuery q(db);
+    // The scripts drop indexes of older versions "if exists": no notice when there is none.
+    q.exec(QStringLiteral("SET client_min_messages = warning"));
+    if (!q.exec(QStringLiteral("BEGIN")))
+        return fail(QStringLiteral("cannot start a transaction: %1").arg(q.lastError().text()));
+    int batches = 0;
+    for (const QString &file : ListFilesRecursive(scripts, QStringLiteral(".sql"))) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read %1").arg(file));
+        const QStringList statements = SplitSqlBatches(QString::fromUtf8(f.readAll()));
+        for (int i = 0; i < statements.size(); ++i) {
+            ++batches;
+            QSqlQuery s(db);
+            if (!s.exec(statements.at(i))) {
+                const QString why = s.lastError().databaseText().section(QLatin1Char('\n'), 0, 0).trimmed();
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                return fail(QStringLiteral("statement %1 of %2 refused, nothing was made: %3")
+                                .arg(i + 1)
+                                .arg(QFileInfo(file).fileName(), why));
+            }
+        }
+    }
+    if (batches == 0) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return fail(QStringLiteral("no statements found in %1").arg(scripts));
+    }
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return fail(QStringLiteral("the scripts could not be committed: %1").arg(q.lastError().text()));
+    return 0;
+}
+
 int initPostgres(const ConnectionSettings &cs, const QString &scripts)
 {
     int rc = 0;
@@ -94,10 +175,14 @@ int initPostgres(const ConnectionSettings &cs, const QString &scripts)
         db.setDatabaseName(cs.database);
         db.setUserName(cs.user);
         db.setPassword(cs.password);
-        if (!db.open())
-            return fail(QStringLiteral("cannot connect to %1 on %2:%3").arg(cs.database, cs.host).arg(cs.port));
-        rc = report(RunScriptFolder(db, scripts));
-        db.close();
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        if (!db.open()) {
+            rc = fail(connectionFault(cs, db.lastError().text()));
+        } else {
+            const QString fault = databaseFault(db, cs);
+            rc = fault.isEmpty() ? runScriptsOnce(db, scripts) : fail(fault);
+            db.close();
+        }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("init"));
     return rc;
