@@ -215,11 +215,11 @@ RestoreResult restoreSqlite(const ConnectionSettings &cs, const QString &copy, Q
     return result;
 }
 
-RestoreResult checkPgDump(const QString &dump, DbStructure &backup)
+RestoreResult checkPgDump(QSqlDatabase live, const QString &dump, DbStructure &backup)
 {
-    DbStructure live;
+    DbStructure structure;
     QString schema;
-    if (!ReadPgStructure(Db(), live, &schema))
+    if (!ReadPgStructure(live, structure, &schema))
         return RestoreResult::InstallFailed;
     if (!PgDumpReadable(dump))
         return RestoreResult::Invalid;
@@ -227,8 +227,9 @@ RestoreResult checkPgDump(const QString &dump, DbStructure &backup)
     if (ddl.isEmpty())
         return RestoreResult::Invalid;
     backup = ParsePgDumpStructure(ddl, schema);
-    return BackupStructureFits(live, backup) && PgDumpHoldsOnlyTables(PgDumpList(dump), schema) ? RestoreResult::Restored
-                                                                                                 : RestoreResult::Invalid;
+    return BackupStructureFits(structure, backup) && PgDumpHoldsOnlyTables(PgDumpList(dump), schema)
+               ? RestoreResult::Restored
+               : RestoreResult::Invalid;
 }
 
 // Waits, within the restore's time, until no session but ours uses the database: the
@@ -278,20 +279,16 @@ RestoreResult pgLoadResult(const ToolRun &run, QString &detail)
     return RestoreResult::InstallFailed;
 }
 
-RestoreResult restorePg(const ConnectionSettings &cs, const QString &dump, QString &detail)
+// Loads a checked dump: every table of ours goes and the backup's come back empty from the
+// schema's statements, the dump's rows go in, then the keys and indexes are built over them and
+// every counter moved to the row after the largest key (whatever counter the dump set).
+RestoreResult loadPgDump(const ConnectionSettings &cs, const QString &dump, const DbStructure &backup, QString &detail)
 {
-    DbStructure backup;
-    RestoreResult result = checkPgDump(dump, backup);
-    if (result != RestoreResult::Restored)
-        return result;
-    // Every table of ours goes and the backup's come back empty from the schema's statements,
-    // the dump's rows go in, then the keys and indexes are built over them and every counter
-    // moved to the row after the largest key (whatever counter the dump set).
     QStringList tables;
     for (const TableDef &t : SchemaTables())
         tables << t.name;
-    // A client that is not a workstation of ours, connecting after the wait below, must not hold
-    // the restore up either.
+    // A client that is not a workstation of ours, connecting after the wait, must not hold the
+    // restore up either.
     QString before = u"SET client_min_messages = warning;\nSET lock_timeout = %1;\nDROP TABLE IF EXISTS %2;\n"_s.arg(g_waitMs).arg(
         tables.join(u", "_s));
     for (const QString &s : tableStatements(Engine::Postgres, backup))
@@ -303,16 +300,35 @@ RestoreResult restorePg(const ConnectionSettings &cs, const QString &dump, QStri
     for (const TableDef *t : tablesOf(backup))
         after += u"SELECT setval(pg_get_serial_sequence('%1','id'), COALESCE(MAX(ID), 0)::bigint + 1, false) FROM %1;\n"_s.arg(
             t->name.toLower());
+    return pgLoadResult(PgLoadData(cs, dump, before, after), detail);
+}
 
+// From the moment the user said yes: the workstations' lock is taken first (those still running
+// keep the restore out; one starting now waits), and only then is the backup copied, checked and
+// loaded, so nothing a workstation saves after the restore began is replaced by it.
+RestoreResult restorePg(const ConnectionSettings &cs, const QString &backupFile, const QString &copy, QString &detail)
+{
     CloseDatabase();
-    result = RestoreResult::InUse;
+    RestoreResult result = RestoreResult::InUse;
     {
         QSqlDatabase watch = OpenExtraConnection(kWatchConnection, cs);
         QElapsedTimer clock;
         clock.start();
-        // From here until the load is committed no workstation gets in: the lock is ours.
-        if (watch.isOpen() && TakeDatabaseAlone(watch, g_waitMs) && othersLeft(watch, clock))
-            result = pgLoadResult(PgLoadData(cs, dump, before, after), detail);
+        if (!watch.isOpen()) {
+            result = RestoreResult::InstallFailed;
+        } else if (TakeDatabaseAlone(watch, g_waitMs) && othersLeft(watch, clock)) {
+            switch (CopyFileChecked(backupFile, copy)) {
+            case CopyResult::SourceFailed: result = RestoreResult::Invalid; break;
+            case CopyResult::TargetFailed: result = RestoreResult::StorageFailed; break;
+            case CopyResult::Copied: {
+                DbStructure backup;
+                result = checkPgDump(watch, copy, backup);
+                if (result == RestoreResult::Restored)
+                    result = loadPgDump(cs, copy, backup, detail);
+                break;
+            }
+            }
+        }
         watch.close();
     }
     QSqlDatabase::removeDatabase(kWatchConnection);
@@ -356,12 +372,14 @@ RestoreResult RestoreDatabaseFrom(const QString &backupFile, QString *detail)
     RemoveTemporaryDatabase(copy);
 
     RestoreResult result = RestoreResult::Invalid;
-    switch (CopyFileChecked(backupFile, copy)) {
-    case CopyResult::SourceFailed: break;
-    case CopyResult::TargetFailed: result = RestoreResult::StorageFailed; break;
-    case CopyResult::Copied:
-        result = cs.engine == Engine::Postgres ? restorePg(cs, copy, why) : restoreSqlite(cs, copy, why);
-        break;
+    if (cs.engine == Engine::Postgres) {
+        result = restorePg(cs, backupFile, copy, why);
+    } else {
+        switch (CopyFileChecked(backupFile, copy)) {
+        case CopyResult::SourceFailed: break;
+        case CopyResult::TargetFailed: result = RestoreResult::StorageFailed; break;
+        case CopyResult::Copied: result = restoreSqlite(cs, copy, why); break;
+        }
     }
     RemoveTemporaryDatabase(copy);
     if (detail && result == RestoreResult::Invalid)
