@@ -3,6 +3,7 @@
 // nothing and needs the add right; headings are checked; the .xls fixture imports.
 #include "SheetFiles.h"
 #include "TestDb.h"
+#include "XlsFiles.h"
 
 #include "core/Database.h"
 #include "core/MasterExchange.h"
@@ -507,6 +508,36 @@ private slots:
         QCOMPARE(read.outcome, ExchangeRead::Unreadable);
         QCOMPARE(read.error, u"文件已损坏或不是Excel文件"_s);
         QVERIFY(read.rows.isEmpty());
+    }
+
+    // An .xls text longer than the library reads whole comes whole, so the import's own check
+    // names the row and the column instead of storing a text cut short.
+    void longXlsText()
+    {
+        QList<test::XlsTextCell> cells;
+        const ExchangeSheet &sheet = ExchangeSheetOf(ExchangeEntity::ZY);
+        for (int c = 0; c < sheet.columns.size(); ++c)
+            cells << test::XlsTextCell{0, c, sheet.columns.at(c).heading};
+        QString name;
+        for (int i = 0; i < 9000; ++i)
+            name += QChar(char16_t(0x4E00 + i % 3000));
+        cells << test::XlsTextCell{1, 0, u"Z01"_s} << test::XlsTextCell{1, 1, name} << test::XlsTextCell{2, 0, u"Z02"_s}
+              << test::XlsTextCell{2, 1, u"李四"_s};
+        const QString path = dir.filePath(u"long.xls"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(test::XlsWithTexts(cells));
+        f.close();
+        const ExchangeRead read = ReadExchangeWorkbook(ExchangeEntity::ZY, path);
+        QCOMPARE(read.outcome, ExchangeRead::Read);
+        QCOMPARE(read.rows.size(), 2);
+        QCOMPARE(read.rows[0][1].toString(), name);
+        const ExchangeImport imported = ImportExchangeRows(ExchangeEntity::ZY, read.rows);
+        QVERIFY(!imported.ok);
+        QCOMPARE(imported.lines.size(), 1);
+        QVERIFY2(imported.lines[0].startsWith(u"第1行，职员姓名["_s) && imported.lines[0].endsWith(u"超过255个字符"_s),
+                 qPrintable(imported.lines[0]));
+        QCOMPARE(count(u"SELECT COUNT(*) FROM ZY WHERE ZYBH IN ('Z01','Z02')"_s), 0);
     }
 
     // The committed .xls: its cells become grid texts as typed; its findings and its import.
