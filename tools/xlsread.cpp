@@ -1,12 +1,17 @@
 // kalmor-xlsread: reads the first worksheet of an .xls file and writes its cells on standard
 // output (the records of core/XlsFrames.h).
 //
-//   kalmor-xlsread FILE
+//   kalmor-xlsread [--seconds N] FILE
 //
 // The program runs it as a process of its own, under a time and a memory limit, because the
 // library that reads the BIFF format trusts the file: a damaged or hostile file can make it read
 // out of bounds and crash, loop, or allocate without end. Whatever happens here, the program
 // itself only sees output that ends early, and says the file cannot be read.
+//
+// The reader also keeps a limit of its own, N seconds (60 unless told) of time and as much of
+// processor time, after which the system stops it: the program stops it sooner, and has it
+// stopped when the program itself ends, but a reader must never outlive a program that was
+// killed halfway, whatever it is reading.
 #include "CompoundFile.h"
 #include "SharedTexts.h"
 #include "core/XlsFrames.h"
@@ -14,9 +19,11 @@
 #include <freexl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace kalmor::xlsframes;
@@ -183,15 +190,36 @@ int read(const char *path)
     return 0;
 }
 
+// Time and processor time of our own; past them the system ends the reader (SIGALRM, SIGXCPU
+// and SIGKILL a second later), and leaves no core file.
+void limitOurselves(unsigned seconds)
+{
+    const rlimit cpu{seconds, seconds + 1};
+    setrlimit(RLIMIT_CPU, &cpu);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    alarm(seconds);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: kalmor-xlsread FILE\n", stderr);
+    unsigned long seconds = 60;
+    int next = 1;
+    if (argc == 4 && std::strcmp(argv[1], "--seconds") == 0) {
+        char *end = nullptr;
+        seconds = std::strtoul(argv[2], &end, 10);
+        if (!end || *end || seconds == 0 || seconds > 86400)
+            argc = 0;  // refused below
+        next = 3;
+    }
+    if (argc != next + 1) {
+        std::fputs("usage: kalmor-xlsread [--seconds N] FILE\n", stderr);
         return 2;
     }
+    limitOurselves(unsigned(seconds));
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    return read(argv[1]);
+    return read(argv[next]);
 }

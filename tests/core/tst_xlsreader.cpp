@@ -3,14 +3,21 @@
 // this process goes on. Byte-flipped copies of the fixture show it against the real reader;
 // stand-in readers (a shell made to misbehave) show each limit on its own. Workbooks written
 // here byte by byte show the texts the library cannot read whole, read whole, and the
-// password-protected .xlsx told apart from a damaged file.
+// password-protected .xlsx told apart from a damaged file. And the reader never outlives the
+// program that started it, nor its own time.
 #include "XlsFiles.h"
 #include "core/Workbook.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace kalmor;
 using namespace Qt::StringLiterals;
@@ -39,6 +46,38 @@ QString cjkText(int n)
     for (int i = 0; i < n; ++i)
         s += QChar(char16_t(0x4E00 + i % 5000));
     return s;
+}
+
+// The reader process that is a child of `parent`, 0 while there is none.
+pid_t readerChildOf(qint64 parent)
+{
+    QDirIterator it(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        QFile stat(it.next() + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid ...": the name may hold blanks, so count from its ")".
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> after = line.mid(close + 2).split(' ');
+        if (close > 0 && after.size() > 1 && after[1].toLongLong() == parent &&
+            line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1) == "kalmor-xlsread")
+            return pid_t(it.fileName().toInt());
+    }
+    return 0;
+}
+
+// Waits for a child (one of ours, or an orphan that came to us) to end; false past the time.
+bool reaped(pid_t pid, int &status, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
 }
 
 QByteArray fixture()
@@ -272,7 +311,74 @@ private slots:
         QVERIFY(rows.isEmpty());
         QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
     }
+
+    // Killed with kill -9 while the reader reads (here it waits on a pipe nobody writes to, as
+    // long as a slow file would take), the program leaves no reader behind: the reader is
+    // killed with it. It comes to this process as an orphan, which tells how it ended.
+    void endsWithTheProgram()
+    {
+        const QString fifo = dir.filePath(u"slow.xls"_s);
+        QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QVERIFY(prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
+        const auto notReaper = qScopeGuard([] { prctl(PR_SET_CHILD_SUBREAPER, 0); });
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(), {u"--read-as-program"_s, fifo});
+        QVERIFY(program.waitForStarted());
+        pid_t reader = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((reader = readerChildOf(program.processId())) != 0, 10000);
+        ::kill(pid_t(program.processId()), SIGKILL);
+        QVERIFY(program.waitForFinished());
+        int status = 0;
+        const bool ended = reaped(reader, status, 10000);
+        if (!ended) {
+            ::kill(reader, SIGKILL);
+            reaped(reader, status, 5000);
+        }
+        QVERIFY2(ended, "the reader outlived the program");
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGKILL);
+    }
+
+    // On its own, the reader keeps its own time and processor time, and ends when it is up.
+    void keepsItsOwnTime()
+    {
+        const QString fifo = dir.filePath(u"stuck.xls"_s);
+        QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QProcess reader;
+        reader.start(QCoreApplication::applicationDirPath() + u"/kalmor-xlsread"_s, {u"--seconds"_s, u"2"_s, fifo});
+        QVERIFY(reader.waitForStarted());
+        const QString limits = u"/proc/%1/limits"_s.arg(reader.processId());
+        const auto cpuLimit = [&] {
+            QFile f(limits);
+            if (!f.open(QIODevice::ReadOnly))
+                return QByteArray();
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (line.startsWith("Max cpu time"))
+                    return line.simplified();
+            return QByteArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(cpuLimit(), QByteArray("Max cpu time 2 3 seconds"), 1500);
+        QVERIFY(reader.waitForFinished(15000));
+        QCOMPARE(reader.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(reader.exitCode(), SIGALRM);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestXlsReader)
+// Run with --read-as-program FILE, this is the program in endsWithTheProgram: it reads the file
+// through the reader process, and is killed meanwhile.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--read-as-program") == 0) {
+        QVector<SheetRow> rows;
+        QString error;
+        workbook_detail::SheetBuilder sheet(rows, 0);
+        workbook_detail::ReadXls(QString::fromLocal8Bit(argv[2]), sheet, &error);
+        return 0;
+    }
+    TestXlsReader test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_xlsreader.moc"
