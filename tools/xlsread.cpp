@@ -128,7 +128,12 @@ std::string memoryCopy(const std::vector<unsigned char> &bytes)
         }
         done += std::size_t(n);
     }
-    return "/proc/self/fd/" + std::to_string(fd);
+    std::string name = "/proc/self/fd/" + std::to_string(fd);
+    if (::access(name.c_str(), R_OK) != 0) {  // no /proc: the file as it is, then
+        ::close(fd);
+        return {};
+    }
+    return name;
 }
 
 int read(const char *path)
