@@ -28,6 +28,12 @@ qsizetype find(QByteArrayView data, QByteArrayView what, qsizetype from)
     return i < 0 ? data.size() : i;
 }
 
+// Names are short: a plain byte comparison, without the ordering a view's operator works out.
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
+}
+
 // Outside the root element only blanks may stand (and the byte order mark at the very start).
 bool blankOutsideRoot(QByteArrayView text, qsizetype at)
 {
@@ -103,8 +109,10 @@ XmlScanner::Token XmlScanner::next()
             const qsizetype close = find(m_data, ">", m_pos);
             if (close == n)
                 return fail();
-            const QByteArrayView qualified = m_data.sliced(m_pos + 2, close - m_pos - 2).trimmed();
-            if (m_open.isEmpty() || m_open.last() != qualified)
+            QByteArrayView qualified = m_data.sliced(m_pos + 2, close - m_pos - 2);
+            if (!qualified.isEmpty() && isSpace(qualified.back()))  // "</row >"
+                qualified = qualified.trimmed();
+            if (m_open.isEmpty() || !sameName(m_open.last(), qualified))
                 return fail();
             m_open.removeLast();
             m_name = localName(qualified);
