@@ -117,6 +117,18 @@ class TestLockRaces : public QObject {
         return {u"sale"_s, QString::number(b.customer), QString::number(b.goods), QString::number(wh),
                 QString::number(b.unit), QString::number(qty)};
     }
+    // Worker 0 runs `held` on the document and is held after its first reading, before its
+    // locks; meanwhile worker 1 moves the document's lines to C, saved audited or not.
+    void movedBeforeTheLocks(const QStringList &held, qint64 doc, bool audited)
+    {
+        workers.holdAt(0, u"pg_advisory_xact_lock"_s);
+        QVERIFY(workers.arm(0, held));
+        workers.go(0);
+        QVERIFY(workers.waitHeld(0));
+        QVERIFY(workers.arm(1, {u"move"_s, QString::number(doc), QString::number(whC), audited ? u"1"_s : u"0"_s}));
+        workers.go(1);
+        QCOMPARE(workers.result(1).outcome, u"done"_s);
+    }
     static QString costOfLastSale()
     {
         return QString::number(num(u"SELECT CBJE FROM DJL WHERE DJLB=5 ORDER BY ID DESC LIMIT 1"_s));
@@ -188,13 +200,9 @@ private slots:
         QVERIFY(sell(whC, 5) > 0);
         const qint64 in = stockIn(whB, 10, 20, false);
         QVERIFY(in > 0);
-        workers.holdAt(0, u"pg_advisory_xact_lock"_s);
-        QVERIFY(workers.arm(0, {u"audit"_s, QString::number(in)}));
-        workers.go(0);
-        QVERIFY(workers.waitHeld(0));
-        QVERIFY(workers.arm(1, {u"move"_s, QString::number(in), QString::number(whC), u"0"_s}));
-        workers.go(1);
-        QCOMPARE(workers.result(1).outcome, u"done"_s);
+        movedBeforeTheLocks({u"audit"_s, QString::number(in)}, in, false);
+        if (QTest::currentTestFailed())
+            return;
         workers.holdAt(2, u"INSERT INTO KC"_s);
         QVERIFY(workers.arm(2, sale(whC, 5)));
         workers.go(2);
@@ -220,13 +228,9 @@ private slots:
             QSKIP("SQLite lets one writer in at a time: nothing changes between an action's reading and its locks");
         const qint64 in = stockIn(whB, 10, 20);
         QVERIFY(in > 0);
-        workers.holdAt(0, u"pg_advisory_xact_lock"_s);
-        QVERIFY(workers.arm(0, {u"resave"_s, QString::number(in)}));
-        workers.go(0);
-        QVERIFY(workers.waitHeld(0));
-        QVERIFY(workers.arm(1, {u"move"_s, QString::number(in), QString::number(whC), u"1"_s}));
-        workers.go(1);
-        QCOMPARE(workers.result(1).outcome, u"done"_s);
+        movedBeforeTheLocks({u"resave"_s, QString::number(in)}, in, true);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(kc(whC, b.goods).sl, 10.0);
         workers.release(0);
         const RaceResult r = workers.result(0);
