@@ -345,7 +345,7 @@ private slots:
         const QString fifo = dir.filePath(u"stuck.xls"_s);
         QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
         QProcess reader;
-        reader.start(QCoreApplication::applicationDirPath() + u"/kalmor-xlsread"_s, {u"--seconds"_s, u"2"_s, fifo});
+        reader.start(QCoreApplication::applicationDirPath() + u"/kalmor-xlsread"_s, {u"--seconds"_s, u"3"_s, fifo});
         QVERIFY(reader.waitForStarted());
         const QString limits = u"/proc/%1/limits"_s.arg(reader.processId());
         const auto cpuLimit = [&] {
@@ -357,7 +357,7 @@ private slots:
                     return line.simplified();
             return QByteArray();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(cpuLimit(), QByteArray("Max cpu time 2 3 seconds"), 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(cpuLimit(), QByteArray("Max cpu time 3 4 seconds"), 2500);
         QVERIFY(reader.waitForFinished(15000));
         QCOMPARE(reader.exitStatus(), QProcess::CrashExit);
         QCOMPARE(reader.exitCode(), SIGALRM);
