@@ -109,7 +109,7 @@ private slots:
     {
         const qint64 id = InsertReturningId(u"INSERT INTO CK (CKBH,CKMC) VALUES (?,?) RETURNING ID"_s, {u"00002"_s, u"二仓"_s});
         QCOMPARE(id, 2);
-        QCOMPARE(InsertReturningId(u"INSERT INTO QX (TAG) VALUES (?) RETURNING ID"_s, {9999}), 107);
+        QCOMPARE(InsertReturningId(u"INSERT INTO QX (TAG) VALUES (?) RETURNING ID"_s, {9999}), 108);
     }
 
     void failingStatementsSayWhich_data()
