@@ -4,6 +4,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DocSettlementGrid.h"
 #include "ui/DocumentWindow.h"
+#include "ui/LookupColumns.h"
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"
 #include "ui/KeyNavigation.h"
@@ -59,9 +60,7 @@ TfrmDJXZ::TfrmDJXZ(QWidget *owner, int djlb) : QDialog(owner), m_djlb(djlb), m_d
     dtEnd = dateBox(this, u"dtEnd"_s);
     cbbDWID = new ui::LookupEdit(this);
     cbbDWID->setObjectName(u"cbbDWID"_s);
-    cbbDWID->setSource(ui::LookupSource::shared(u"WLDW"_s), u"DWMC"_s,
-                       {ui::TextColumn(u"DWBH"_s, u"单位编号"_s), ui::TextColumn(u"DWMC"_s, u"单位名称"_s, 160),
-                        ui::TextColumn(u"ZJM"_s, u"助记码"_s)});
+    cbbDWID->setSource(ui::LookupSource::shared(u"WLDW"_s), u"DWMC"_s, ui::PartnerDropColumns());
     cbbDWID->setMinimumWidth(160);
     edtDJBH = new QLineEdit(this);
     edtDJBH->setObjectName(u"edtDJBH"_s);

@@ -16,6 +16,7 @@
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
 #include "ui/KeyNavigation.h"
+#include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/MdiHost.h"
@@ -256,14 +257,9 @@ void DocumentWindow::buildHeader()
     dbdtDJRQ->setDisplayFormat(u"yyyy-MM-dd"_s);
     dbdtDJRQ->setCalendarPopup(true);
     cbbDWID = lookupBox(this, u"cbbDWID"_s, u"WLDW"_s, u"DWMC"_s,
-                        !m_kind.partnerColumns.isEmpty()
-                            ? m_kind.partnerColumns
-                            : QList<GridColumn>{TextColumn(u"DWBH"_s, u"单位编号"_s), TextColumn(u"DWMC"_s, u"单位名称"_s, 160),
-                                                TextColumn(u"ZJM"_s, u"助记码"_s)});
-    cbbJBRID = lookupBox(this, u"cbbJBRID"_s, u"ZY"_s, u"ZYXM"_s,
-                         {TextColumn(u"ZYBH"_s, u"职员编号"_s), TextColumn(u"ZYXM"_s, u"职员姓名"_s)});
-    cbbBMID = lookupBox(this, u"cbbBMID"_s, u"BM"_s, u"BMMC"_s,
-                        {TextColumn(u"BMBH"_s, u"部门编号"_s), TextColumn(u"BMMC"_s, u"部门名称"_s)});
+                        !m_kind.partnerColumns.isEmpty() ? m_kind.partnerColumns : PartnerDropColumns());
+    cbbJBRID = lookupBox(this, u"cbbJBRID"_s, u"ZY"_s, u"ZYXM"_s, EmployeeDropColumns());
+    cbbBMID = lookupBox(this, u"cbbBMID"_s, u"BM"_s, u"BMMC"_s, DepartmentDropColumns());
     cbbCKID = lookupBox(this, u"cbbCKID"_s, u"CK"_s, u"CKMC"_s, WarehouseDropColumns());
     cbbCKID2 = lookupBox(this, u"cbbCKID2"_s, u"CK"_s, u"CKMC"_s, WarehouseDropColumns());
     // Dates that may stay empty: the earliest date stands for none and shows blank.

@@ -315,17 +315,32 @@ void LookupEdit::commitTypedText()
     const QString t = text().trimmed();
     if (t.isEmpty())
         return;
-    int found = -1;
-    const int d = m_source->fieldIndex(m_display);
-    for (int r = 0; d >= 0 && r < m_source->rowCount(); ++r) {
-        if (m_source->value(r, d).toString().compare(t, Qt::CaseInsensitive) == 0) {
-            if (found >= 0)
-                return;  // two rows by that name: the user has to choose
-            found = r;
+    // The row whose field holds exactly the text, when there is one only; -1 otherwise (none,
+    // or two to choose from).
+    const auto onlyRow = [&](const QStringList &fields) {
+        QVector<int> at;
+        for (const QString &f : fields)
+            if (const int i = m_source->fieldIndex(f); i >= 0)
+                at << i;
+        int found = -1;
+        for (int r = 0; r < m_source->rowCount(); ++r) {
+            for (int i : at) {
+                if (m_source->value(r, i).toString().compare(t, Qt::CaseInsensitive) == 0) {
+                    if (found >= 0 && found != r)
+                        return -1;
+                    found = r;
+                }
+            }
         }
-    }
-    if (found >= 0)
-        chooseSourceRow(found);
+        return found;
+    };
+    // The shown name first; then the code or mnemonic code the list is searched by, so that "lm"
+    // left in the box takes 李明 as the list would have offered him.
+    int row = onlyRow({m_display});
+    if (row < 0 && m_mode != FilterMode::None)
+        row = onlyRow(filterFields(m_mode));
+    if (row >= 0)
+        chooseSourceRow(row);
 }
 
 void LookupEdit::keyPressEvent(QKeyEvent *event)
@@ -406,16 +421,6 @@ bool LookupEdit::eventFilter(QObject *obj, QEvent *event)
         m_popupHidden.start();
     }
     return QLineEdit::eventFilter(obj, event);
-}
-
-QList<GridColumn> WarehouseDropColumns()
-{
-    return {TextColumn(u"CKBH"_s, u"仓库编号"_s), TextColumn(u"CKMC"_s, u"仓库名称"_s, 130), TextColumn(u"ZJM"_s, u"助记码"_s)};
-}
-
-QList<GridColumn> SubjectDropColumns()
-{
-    return {TextColumn(u"KMBH"_s, u"科目编号"_s), TextColumn(u"KMMC"_s, u"科目名称"_s, 130), TextColumn(u"ZJM"_s, u"助记码"_s)};
 }
 
 std::function<QWidget *(QWidget *, int)> LookupCellEditor(std::shared_ptr<LookupSource> source, const QString &display,

@@ -126,10 +126,6 @@ private:
     LookupPopupModel *m_model = nullptr;
 };
 
-// The drop-down columns of the boxes of one kind, wherever they stand (header box, grid cell,
-// report filter): code, name and mnemonic code, so that "zc" finds 总仓 and "xj" 现金.
-QList<GridColumn> WarehouseDropColumns();
-QList<GridColumn> SubjectDropColumns();
 // The cell editor of a lookup column whose drop-down shows these columns under their captions
 // (GridColumn::editor); the cell shows and keeps `display`.
 std::function<QWidget *(QWidget *parent, int row)> LookupCellEditor(std::shared_ptr<LookupSource> source,

@@ -68,7 +68,6 @@ QWidget *CreateFieldEditor(const MasterField &f, QWidget *parent)
     case MasterField::Kind::Lookup: {
         auto *l = new LookupEdit(parent);
         l->setSource(f.lookup, f.lookupDisplay, f.dropColumns);
-        l->setDropHeaderVisible(false);
         l->setObjectName(u"cbb"_s + f.field);
         w = l;
         break;

@@ -61,7 +61,7 @@ private:
     };
     QWidget *makeBox(Box &b);
     LookupEdit *lookupBox(const ReportFilter &f, const QString &name, const QString &source, const QString &display,
-                          const QList<GridColumn> &drop, bool header);
+                          const QList<GridColumn> &drop);
     void addPair(QGridLayout *g, int &slot, const QString &label, QWidget *box);
     int choiceItem(const Box &b) const;  // the chosen item, -1 for none
 

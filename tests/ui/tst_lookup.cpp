@@ -1,4 +1,6 @@
-// The lookup editor: filtering the drop-down as the user types, and choosing by id or by name.
+// The lookup editor: filtering the drop-down as the user types, and choosing by id, by name, code
+// or mnemonic code.
+#include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 
@@ -25,6 +27,15 @@ QList<GridColumn> dropColumns()
 {
     return {TextColumn(u"HPBH"_s, u"货品编号"_s), TextColumn(u"HPMC"_s, u"货品名称"_s),
             TextColumn(u"ZJM"_s, u"助记码"_s), TextColumn(u"GG"_s, u"规格"_s, 60, false)};
+}
+
+// Employees: two of them share the mnemonic code LM.
+std::shared_ptr<LookupSource> employees()
+{
+    auto s = std::make_shared<LookupSource>();
+    s->setRows({u"ID"_s, u"ZYBH"_s, u"ZYXM"_s, u"ZJM"_s},
+               {{1, u"001"_s, u"李明"_s, u"LM"_s}, {2, u"002"_s, u"刘敏"_s, u"LM"_s}, {3, u"003"_s, u"王五"_s, u"WW"_s}});
+    return s;
 }
 
 QList<int> idsOf(const LookupEdit &box)
@@ -118,6 +129,46 @@ private slots:
         QCOMPARE(box.value().toInt(), 3);
         QVERIFY(!box.isPopupVisible());
         QCOMPARE(box.filteredRows().size(), 4);  // closing the list cleared its filter
+    }
+
+    // Left with a text: the row whose name, code or mnemonic code it is, when only one row is.
+    void typedTextChoosesItsOnlyRow_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("id");  // 0: none chosen
+        QTest::newRow("mnemonic, any case") << u"ww"_s << 3;
+        QTest::newRow("code") << u"002"_s << 2;
+        QTest::newRow("name") << u"王五"_s << 3;
+        QTest::newRow("mnemonic of two") << u"lm"_s << 0;
+        QTest::newRow("part of a code") << u"00"_s << 0;
+    }
+    void typedTextChoosesItsOnlyRow()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, id);
+        LookupEdit box;
+        box.setSource(employees(), u"ZYXM"_s, EmployeeDropColumns());
+        box.setText(typed);
+        box.commitTypedText();
+        QCOMPARE(box.value().toInt(), id);
+        // Typing it shows every row it may mean, the mnemonic column among the captions.
+        box.setText(typed);
+        FilterDBLookupByText(&box);
+        QVERIFY(!box.filteredRows().isEmpty());
+    }
+
+    void mnemonicColumnShownEverywhere()
+    {
+        // Every kind of box shows code, name and mnemonic code under their captions.
+        for (const auto &cols : {EmployeeDropColumns(), DepartmentDropColumns(), UnitDropColumns(), BrandDropColumns(),
+                                 WarehouseDropColumns(), SubjectDropColumns(), PartnerDropColumns(), GoodsDropColumns(),
+                                 CategoryDropColumns(), RegionDropColumns()}) {
+            QCOMPARE(cols.size(), 3);
+            QCOMPARE(cols.at(2).field, u"ZJM"_s);
+            QCOMPARE(cols.at(2).caption, u"助记码"_s);
+            QVERIFY(cols.at(0).visible && cols.at(1).visible && cols.at(2).visible);
+        }
+        QCOMPARE(EmployeeDropColumns().at(1).caption, u"职员姓名"_s);
     }
 
     void readOnlyBoxKeepsItsValue_data()
