@@ -1,5 +1,6 @@
 #include "ui/KeyNavigation.h"
 
+#include "ui/DropDownFrame.h"
 #include "ui/MdiHost.h"
 
 #include <QAbstractButton>
@@ -44,6 +45,9 @@ public:
             return true;
         }
         if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter)
+            return false;
+        // Enter in an open drop-down (a list, a calendar) chooses from it; the box stays.
+        if (w && DropDownOpen(w))
             return false;
         // Buttons press, grids and multi-line editors keep Enter for themselves.
         if (!w || qobject_cast<QAbstractButton *>(w) || qobject_cast<QTextEdit *>(w) ||
