@@ -6,6 +6,7 @@
 #include "core/Pickers.h"
 #include "core/Sql.h"
 #include "ui/DataGrid.h"
+#include "ui/DateBox.h"
 #include "ui/DocKind.h"
 #include "ui/DocLineColumns.h"
 #include "ui/GridModel.h"
@@ -20,7 +21,6 @@
 #include "ui/DocGridParts.h"
 #include "ui/uXZDJ.h"
 
-#include <QDateEdit>
 #include <QSqlQuery>
 
 #include <utility>
@@ -43,8 +43,8 @@ struct RowRecord {
 // A date cell: the line's date, or the given one when it has none yet.
 QWidget *dateEditor(QWidget *parent, const QDate &shown)
 {
-    auto *e = new QDateEdit(parent);
-    e->setDisplayFormat(u"yyyy-MM-dd"_s);
+    auto *e = new DateBox(parent);
+    e->setEmptyAllowed(true);
     e->setFrame(false);
     e->setDate(shown.isValid() ? shown : QDate::currentDate());
     return e;

@@ -1,8 +1,10 @@
 #include "ui/GridView.h"
 
+#include "ui/DateBox.h"
 #include "ui/DropDownFrame.h"
 #include "ui/GridModel.h"
 #include "ui/LookupEdit.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QDoubleValidator>
@@ -291,6 +293,8 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     auto *self = const_cast<GridDelegate *>(this);
     if (auto *box = qobject_cast<LookupEdit *>(w))
         connect(box, &LookupEdit::picked, box, [self, box] { self->commitAndMoveOn(box); });
+    if (auto *box = qobject_cast<DateBox *>(w))  // a day clicked in the calendar, likewise
+        connect(box, &DateBox::picked, box, [self, box] { self->commitAndMoveOn(box); });
     m_view->setActiveEditor(w);
     return w;
 }
@@ -366,6 +370,12 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
         box->selectAll();  // the open cell shows it has the keyboard, as a number cell does
         return;
     }
+    if (auto *box = qobject_cast<DateBox *>(editor)) {
+        if (v.toDate().isValid())  // an empty cell keeps the date its editor offers
+            box->setDate(v.toDate());
+        box->selectAll();
+        return;
+    }
     if (m && m->columns().at(index.column()).isNumeric()) {
         if (auto *e = qobject_cast<QLineEdit *>(editor)) {
             e->setText(v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15));
@@ -385,6 +395,19 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
     if (auto *box = qobject_cast<LookupEdit *>(editor)) {
         box->commitTypedText();
         model->setData(index, box->value(), Qt::EditRole);
+        return;
+    }
+    if (auto *box = qobject_cast<DateBox *>(editor)) {
+        box->commitText();
+        if (box->holdsInvalidText()) {
+            // Refused as the model refuses a value: said, and the editor kept with the text.
+            if (m) {
+                ShowMessage(box->refusal(m->columns().at(index.column()).caption), m_view->window());
+                m->refuseEdit();
+            }
+            return;
+        }
+        model->setData(index, box->date().isValid() ? QVariant(box->date()) : QVariant(), Qt::EditRole);
         return;
     }
     if (m && m->columns().at(index.column()).isNumeric()) {
@@ -418,7 +441,7 @@ bool GridDelegate::eventFilter(QObject *object, QEvent *event)
             commitAndMoveOn(editor, true);
             return true;
         }
-        // The other keys of an open list (moving in it, Enter, Escape) are the box's.
+        // The other keys of an open list or calendar (moving in it, Enter, Escape) are the box's.
         if (DropDownOpen(editor))
             return false;
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {

@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,13 +31,11 @@ QString partnerLabel(int kind)
     return kind == 2 ? u"供  应  商"_s : kind == 1 ? u"客        户"_s : u"往来单位"_s;
 }
 
-QDateEdit *dateBox(QWidget *parent, const QString &name)
+DateBox *dateBox(QWidget *parent, const QString &name, const QString &caption)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DateBox(parent);
     d->setObjectName(name);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    d->setCalendarPopup(true);
-    d->setMinimumWidth(110);
+    d->setCaption(caption);
     return d;
 }
 
@@ -149,8 +146,8 @@ QWidget *ReportFilterPanel::makeBox(Box &b)
         h->setContentsMargins(0, 0, 0, 0);
         cxCheckBox1 = new QCheckBox(f.label.isEmpty() ? u"时间范围"_s : f.label, w);
         cxCheckBox1->setObjectName(u"cxCheckBox1"_s);
-        dtBegin = dateBox(w, u"dtBegin"_s);
-        dtEnd = dateBox(w, u"dtEnd"_s);
+        dtBegin = dateBox(w, u"dtBegin"_s, u"开始日期"_s);
+        dtEnd = dateBox(w, u"dtEnd"_s, u"结束日期"_s);
         h->addWidget(cxCheckBox1);
         h->addWidget(dtBegin);
         h->addWidget(new QLabel(u"-"_s, w));
@@ -159,7 +156,7 @@ QWidget *ReportFilterPanel::makeBox(Box &b)
         return w;
     }
     case FilterBox::EndDate:
-        dtEnd = dateBox(this, f.name.isEmpty() ? u"dtEnd"_s : f.name);
+        dtEnd = dateBox(this, f.name.isEmpty() ? u"dtEnd"_s : f.name, f.label.isEmpty() ? u"结束日期"_s : f.label);
         dtEnd->setDate(QDate::currentDate());
         return b.widget = dtEnd;
     case FilterBox::Partner:
@@ -395,6 +392,14 @@ bool ReportFilterPanel::refuseUnmatchedText()
 {
     for (const Box &b : m_boxes)
         if (auto *box = qobject_cast<LookupEdit *>(b.widget); box && box->refuseUnmatchedText())
+            return true;
+    return refuseInvalidDates();
+}
+
+bool ReportFilterPanel::refuseInvalidDates()
+{
+    for (DateBox *d : {dtBegin, dtEnd})
+        if (d && d->isEnabled() && d->refuseInvalidText())
             return true;
     return false;
 }

@@ -1,14 +1,17 @@
 // Typing rows into a grid without the mouse, and with it: Tab and Shift+Tab pass over the cells the
 // row computes as Enter does, a row clicked in a cell's drop-down list is taken and the editing
-// goes on in the next cell, and an open cell shows that it has the keyboard.
+// goes on in the next cell, a date cell refuses a date that does not exist, and an open cell
+// shows that it has the keyboard.
 #include "WindowDriving.h"
 
 #include "ui/DataGrid.h"
+#include "ui/DateBox.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
 #include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
+#include "ui/Messages.h"
 
 #include <QAction>
 #include <QTableView>
@@ -20,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// 单位 (a lookup of two units), 单价 (computed, read-only), 数量, 备注.
+// 单位 (a lookup of two units), 单价 (computed, read-only), 数量, 交货日期 (a date), 备注.
 struct LineGrid {
     std::shared_ptr<LookupSource> units = std::make_shared<LookupSource>();
     DataGrid grid{u"cxGrid1DBTableView1"_s};
@@ -34,11 +37,19 @@ struct LineGrid {
         GridColumn dj = NumberColumn(u"DJ"_s, u"单价"_s, u"0.00"_s);  // what the row computes
         GridColumn sl = NumberColumn(u"SL"_s, u"数量"_s, u"0.00"_s);
         sl.editable = true;
+        GridColumn jhrq = TextColumn(u"JHRQ"_s, u"交货日期"_s, 90);
+        jhrq.editable = true;
+        jhrq.editor = [](QWidget *parent, int) {
+            auto *d = new DateBox(parent);
+            d->setEmptyAllowed(true);
+            return d;
+        };
         GridColumn bz = TextColumn(u"BZ"_s, u"备注"_s);
         bz.editable = true;
-        grid.setColumns({dw, dj, sl, bz});
+        grid.setColumns({dw, dj, sl, jhrq, bz});
         grid.setEditable(true);
-        grid.model()->setRows({u"DWID"_s, u"DJ"_s, u"SL"_s, u"BZ"_s}, {{1, 2.5, QVariant(), QVariant()}});
+        grid.model()->setRows({u"DWID"_s, u"DJ"_s, u"SL"_s, u"JHRQ"_s, u"BZ"_s},
+                              {{1, 2.5, QVariant(), QVariant(), QVariant()}});
         grid.resize(600, 200);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -133,6 +144,35 @@ private slots:
         QTest::keyClick(box, Qt::Key_Tab);
         QCOMPARE(g.grid.model()->value(0, u"DWID"_s).toInt(), 2);
         QCOMPARE(g.current(), u"SL"_s);
+    }
+
+    // A date cell takes a typed date with or without dashes, and refuses one that does not exist
+    // with the column's name, keeping its editor and the text.
+    void dateCell()
+    {
+        MessageRecorder rec;
+        LineGrid g;
+        g.editCell(u"JHRQ"_s);
+        auto *d = qobject_cast<DateBox *>(g.view()->activeEditor());
+        QVERIFY(d);
+        QTest::keyClicks(d, u"20261201"_s);
+        QTest::keyClick(d, Qt::Key_Return);
+        QCOMPARE(g.grid.model()->value(0, u"JHRQ"_s).toDate(), QDate(2026, 12, 1));
+        QCOMPARE(g.current(), u"BZ"_s);
+
+        g.editCell(u"JHRQ"_s);
+        d = qobject_cast<DateBox *>(g.view()->activeEditor());
+        d->selectAll();
+        QTest::keyClicks(d, u"2026-02-30"_s);
+        QTest::keyClick(d, Qt::Key_Return);
+        QCOMPARE(rec.texts(), QStringList{u"交货日期[2026-02-30]不是有效的日期,请按yyyy-mm-dd录入"_s});
+        QVERIFY(g.view()->isEditing());
+        QCOMPARE(g.view()->activeEditor(), d);
+        QCOMPARE(d->text(), u"2026-02-30"_s);
+        QCOMPARE(g.grid.model()->value(0, u"JHRQ"_s).toDate(), QDate(2026, 12, 1));
+        QTest::keyClick(d, Qt::Key_Escape);  // leaves the cell as it was
+        QVERIFY(!g.view()->isEditing());
+        QCOMPARE(rec.texts().size(), 1);
     }
 };
 
