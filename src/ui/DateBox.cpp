@@ -1,6 +1,7 @@
 #include "ui/DateBox.h"
 
 #include "ui/DropDownFrame.h"
+#include "ui/KeyNavigation.h"
 #include "ui/Messages.h"
 
 #include <QAbstractItemView>
@@ -10,7 +11,6 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -232,18 +232,10 @@ void DateBox::focusOutEvent(QFocusEvent *event)
         hideCalendar();
     commitText();
     QLineEdit::focusOutEvent(event);
-    // Left for another box or button of the window: a date that does not exist is said so once
-    // the focus has settled, and the box takes the focus back with what was typed.
-    const Qt::FocusReason why = event->reason();
-    const bool left = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::MouseFocusReason ||
-                      why == Qt::ShortcutFocusReason || why == Qt::OtherFocusReason;
-    if (left && !m_caption.isEmpty() && !isReadOnly() && holdsInvalidText()) {
-        QTimer::singleShot(0, this, [this] {
-            if (!hasFocus() && isVisible() && holdsInvalidText() && !QApplication::activeModalWidget() &&
-                !QApplication::activePopupWidget())
-                refuseInvalidText();
-        });
-    }
+    // Left for another box or button of the window: a date that does not exist is said so, and
+    // the box takes the focus back with what was typed.
+    if (!m_caption.isEmpty() && !isReadOnly() && holdsInvalidText())
+        WhenLeft(this, event, [this] { refuseInvalidText(); });
 }
 
 void DateBox::changeEvent(QEvent *event)

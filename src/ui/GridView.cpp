@@ -199,14 +199,14 @@ QModelIndex GridView::editableCell(int row, int visual) const
     return (m->flags(i) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) ? i : QModelIndex();
 }
 
-bool GridView::focusCell(int row, int fromVisual)
+bool GridView::focusCell(int row, int fromVisual, int step)
 {
-    for (int v = fromVisual; v < horizontalHeader()->count(); ++v) {
-        const QModelIndex next = editableCell(row, v);
-        if (next.isValid()) {
-            setCurrentIndex(next);
-            if (next.flags() & Qt::ItemIsEditable)
-                edit(next);
+    for (int v = fromVisual; v >= 0 && v < horizontalHeader()->count(); v += step) {
+        const QModelIndex cell = editableCell(row, v);
+        if (cell.isValid()) {
+            setCurrentIndex(cell);
+            if (cell.flags() & Qt::ItemIsEditable)
+                edit(cell);
             return true;
         }
     }
@@ -215,29 +215,15 @@ bool GridView::focusCell(int row, int fromVisual)
 
 void GridView::editFirstCell(int row) { focusCell(row, 0); }
 
-bool GridView::focusCellBefore(int row, int beforeVisual)
-{
-    for (int v = beforeVisual - 1; v >= 0; --v) {
-        const QModelIndex prev = editableCell(row, v);
-        if (prev.isValid()) {
-            setCurrentIndex(prev);
-            if (prev.flags() & Qt::ItemIsEditable)
-                edit(prev);
-            return true;
-        }
-    }
-    return false;
-}
-
 void GridView::moveToPreviousCell()
 {
     const QModelIndex cur = currentIndex();
     if (!gridModel() || !cur.isValid())
         return;
-    if (focusCellBefore(cur.row(), horizontalHeader()->visualIndex(cur.column())))
+    if (focusCell(cur.row(), horizontalHeader()->visualIndex(cur.column()) - 1, -1))
         return;
     for (int r = cur.row() - 1; r >= 0; --r)
-        if (focusCellBefore(r, horizontalHeader()->count()))
+        if (focusCell(r, horizontalHeader()->count() - 1, -1))
             return;
 }
 

@@ -86,8 +86,8 @@ protected:
 
 private:
     QModelIndex editableCell(int row, int visual) const;
-    bool focusCell(int row, int fromVisual);
-    bool focusCellBefore(int row, int beforeVisual);
+    // The first editable cell of the row from that column on (step -1: backwards), opened.
+    bool focusCell(int row, int fromVisual, int step = 1);
 
     bool m_append = false;
     QPointer<QWidget> m_editor;

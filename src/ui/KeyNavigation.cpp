@@ -4,6 +4,9 @@
 #include "ui/MdiHost.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QTimer>
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -84,6 +87,19 @@ void InstallEntryKeys(QWidget *window, bool f5Closes, bool gridsKeepF5)
 {
     auto *f = new EntryKeyFilter(window, f5Closes, gridsKeepF5);
     f->watch(window);
+}
+
+void WhenLeft(QWidget *box, const QFocusEvent *event, std::function<void()> refuse)
+{
+    const Qt::FocusReason why = event->reason();
+    if (why != Qt::TabFocusReason && why != Qt::BacktabFocusReason && why != Qt::MouseFocusReason &&
+        why != Qt::ShortcutFocusReason && why != Qt::OtherFocusReason)
+        return;
+    QTimer::singleShot(0, box, [box, refuse = std::move(refuse)] {
+        if (!box->hasFocus() && box->isVisible() && !QApplication::activeModalWidget() &&
+            !QApplication::activePopupWidget())
+            refuse();
+    });
 }
 
 }  // namespace kalmor::ui

@@ -1,6 +1,7 @@
 #include "ui/LookupEdit.h"
 
 #include "ui/DropDownFrame.h"
+#include "ui/KeyNavigation.h"
 #include "ui/LookupSource.h"
 #include "ui/Messages.h"
 #include "ui/NumberFormat.h"
@@ -10,8 +11,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSet>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -350,21 +351,10 @@ bool LookupEdit::listKey(QKeyEvent *event)
 
 bool LookupEdit::isListKey(const QKeyEvent *event) const
 {
-    if (!isPopupVisible())
-        return false;
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-    case Qt::Key_F4:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return true;
-    default: return false;
-    }
+    // The keys listKey handles, and Tab, which takes the highlighted row too.
+    static const QSet<int> keys{Qt::Key_Up,    Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Return,
+                                Qt::Key_Enter, Qt::Key_Escape, Qt::Key_F4,     Qt::Key_Tab,      Qt::Key_Backtab};
+    return isPopupVisible() && keys.contains(event->key());
 }
 
 bool LookupEdit::event(QEvent *event)
@@ -414,18 +404,9 @@ void LookupEdit::focusOutEvent(QFocusEvent *event)
         hidePopup();
     commitTypedText();
     QLineEdit::focusOutEvent(event);
-    // Left for another box or button of the window (not for its list, a picker or another
-    // program): a text that names nothing is refused once the focus has settled, unless the
-    // window's own check (save, query) has said so already and taken the focus back.
-    const Qt::FocusReason why = event->reason();
-    const bool left = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::MouseFocusReason ||
-                      why == Qt::ShortcutFocusReason || why == Qt::OtherFocusReason;
-    if (left && !m_caption.isEmpty() && !isReadOnly() && holdsUnmatchedText()) {
-        QTimer::singleShot(0, this, [this] {
-            if (!hasFocus() && isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
-                refuseUnmatchedText();
-        });
-    }
+    // Left for another box or button of the window: a text that names nothing is refused.
+    if (!m_caption.isEmpty() && !isReadOnly() && holdsUnmatchedText())
+        WhenLeft(this, event, [this] { refuseUnmatchedText(); });
 }
 
 void LookupEdit::mouseDoubleClickEvent(QMouseEvent *event)

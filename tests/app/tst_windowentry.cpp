@@ -76,6 +76,15 @@ class TestWindowEntry : public QObject {
         return g->model()->columns().at(g->view()->currentIndex().column()).field;
     }
 
+    // Opens the editor of the first line's cell of that field; returns it.
+    static QWidget *openCell(DataGrid *g, const QString &field)
+    {
+        const QModelIndex cell = g->model()->index(0, g->columnIndex(field));
+        g->view()->setCurrentIndex(cell);
+        g->view()->edit(cell);
+        return g->view()->activeEditor();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -185,10 +194,7 @@ private slots:
         DocumentWindow *w = newDocument(u"TfrmXSD"_s);
         DataGrid *g = lineOfA(w);
         GridView *v = g->view();
-        const QModelIndex ck = g->model()->index(0, g->columnIndex(u"CKID"_s));
-        v->setCurrentIndex(ck);
-        v->edit(ck);
-        QTest::keyClick(v->activeEditor(), Qt::Key_Return);
+        QTest::keyClick(openCell(g, u"CKID"_s), Qt::Key_Return);
         QCOMPARE(currentField(g), u"DWID"_s);
         auto *unit = qobject_cast<LookupEdit *>(v->activeEditor());
         QVERIFY(unit && unit->hasFocus());
@@ -228,10 +234,7 @@ private slots:
         DocumentWindow *w = newDocument(u"TfrmQTCKD"_s);
         DataGrid *g = lineOfA(w);
         GridView *v = g->view();
-        const QModelIndex sl = g->model()->index(0, g->columnIndex(u"SL"_s));
-        v->setCurrentIndex(sl);
-        v->edit(sl);
-        typeText(v->activeEditor(), u"2"_s);
+        typeText(openCell(g, u"SL"_s), u"2"_s);
         QTest::keyClick(v->activeEditor(), Qt::Key(key));
         QCOMPARE(currentField(g), u"BZ"_s);
         QVERIFY(v->isEditing());
