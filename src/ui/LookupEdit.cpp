@@ -313,11 +313,12 @@ void LookupEdit::commitTypedText()
         }
         return found;
     };
-    // The shown name first; then the code or mnemonic code the list is searched by, so that "lm"
-    // left in the box takes 李明 as the list would have offered him.
+    // The shown name first; then the code (the list's first column) or the mnemonic code, so
+    // that "lm" left in the box takes 李明 as the list would have offered him. (Not the other
+    // columns: "12" is no name for the unit whose ratio it is.)
     int row = onlyRow({m_display});
-    if (row < 0 && m_mode != FilterMode::None)
-        row = onlyRow(filterFields(m_mode));
+    if (row < 0 && m_mode != FilterMode::None && !m_dropColumns.isEmpty())
+        row = onlyRow({m_dropColumns.first().field, u"ZJM"_s});
     if (row >= 0)
         chooseSourceRow(row);
 }

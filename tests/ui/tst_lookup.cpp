@@ -183,6 +183,19 @@ private slots:
         QVERIFY(!box.filteredRows().isEmpty());
     }
 
+    // A goods cell's list shows the specification too, but "M6" left in it names no goods.
+    void typedTextIsCodeNameOrMnemonicOnly()
+    {
+        LookupEdit box;
+        box.setSource(goods(), u"HPMC"_s, GoodsDropColumns(true));
+        for (const auto &[typed, id] : {std::pair{u"M6"_s, 0}, {u"zpzj"_s, 1}, {u"00003"_s, 3}}) {
+            box.setValue(QVariant());
+            box.setText(typed);
+            box.commitTypedText();
+            QCOMPARE(box.value().toInt(), id);
+        }
+    }
+
     void mnemonicColumnShownEverywhere()
     {
         // Every kind of box shows code, name and mnemonic code under their captions.
