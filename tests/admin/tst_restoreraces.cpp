@@ -196,8 +196,8 @@ private slots:
         QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CK WHERE CKBH='00009'"_s), 1);
     }
 
-    // A restore and a workstation starting while it runs, in rounds: at once, 1.3 s later, or
-    // exactly while the restore holds the database (the moment it has found itself
+    // A restore and a workstation starting while it runs, in rounds: from at once to 2.7 s
+    // later, or exactly while the restore holds the database (the moment it has found itself
     // alone). The workstation either got in first and keeps the restore out, or waits for the
     // restore and saves on the restored books, or is told to wait. A receipt it was told it
     // saved is there at the end of every round, and the restore never fails otherwise.
@@ -206,7 +206,7 @@ private slots:
         QTest::addColumn<int>("delay");  // -1: while the restore holds the database
         QTest::addColumn<int>("joinWait");
         QTest::addColumn<QString>("expected");  // what the workstation must get, empty: any
-        for (const int delay : {0, 1300})
+        for (const int delay : {0, 300, 800, 1300, 2000, 2700})
             QTest::addRow("starts %d ms later", delay) << delay << 10000 << QString();
         QTest::newRow("starts while the restore holds the database") << -1 << 10000 << u"saved"_s;
         QTest::newRow("starts then and waits too short") << -1 << 200 << u"told to wait"_s;
