@@ -161,6 +161,41 @@ private slots:
         }
     }
 
+    // Backspace empties 经办人 and opens its list; the next click, on 备注 or on a line's cell,
+    // closes the list and lands where it was aimed.
+    void clickAfterBackspaceReachesItsTarget_data()
+    {
+        QTest::addColumn<bool>("onLine");
+        QTest::newRow("备注") << false;
+        QTest::newRow("a line's cell") << true;
+    }
+    void clickAfterBackspaceReachesItsTarget()
+    {
+        QFETCH(bool, onLine);
+        MessageRecorder rec;
+        DocumentWindow *w = newDocument(u"TfrmXSD"_s);
+        DataGrid *g = lineOfA(w);
+        LookupEdit *b = w->cbbJBRID;
+        b->setFocus();
+        typeText(b, u"李"_s);
+        QTest::keyClick(b, Qt::Key_Backspace);
+        QVERIFY(b->text().isEmpty());
+        QVERIFY(b->isPopupVisible());
+        if (onLine) {
+            const QModelIndex note = g->model()->index(0, g->columnIndex(u"BZ"_s));
+            QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, g->view()->visualRect(note).center());
+            QCOMPARE(g->view()->currentIndex(), note);
+        } else {
+            QTest::mouseClick(w->dbdtBZ, Qt::LeftButton);
+            QVERIFY(w->dbdtBZ->hasFocus());
+            typeText(w->dbdtBZ, u"急"_s);
+            QCOMPARE(w->dbdtBZ->text(), u"急"_s);
+        }
+        QVERIFY(!b->isPopupVisible());
+        QVERIFY(b->value().isNull());
+        QCOMPARE(rec.texts(), QStringList());
+    }
+
     // The department box of the employee dialog, a dialog's lookup: found by mnemonic too.
     void dialogBoxFindsByMnemonic()
     {
