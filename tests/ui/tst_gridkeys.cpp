@@ -54,6 +54,7 @@ struct LineGrid {
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         grid.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
     }
     GridView *view() { return grid.view(); }
     QModelIndex cell(const QString &field) { return grid.model()->index(0, grid.columnIndex(field)); }
