@@ -203,8 +203,8 @@ private slots:
     }
 
     // Every lookup box of every window the navigation opens (document headers, report and list
-    // filters) looks for its rows by mnemonic code too: for each box, a row of its list with a
-    // mnemonic code is found by that code typed in small letters.
+    // filters, line cells) looks for its rows by mnemonic code too: for each box, a row of its
+    // list with a mnemonic code is found by that code typed in small letters.
     void everyBoxOfEveryWindowFindsByMnemonic()
     {
         MessageRecorder rec;
@@ -224,7 +224,22 @@ private slots:
                 w = OpenSingleInstance(nb.window, nullptr);
             if (!w)
                 continue;
-            for (LookupEdit *box : w->findChildren<LookupEdit *>()) {
+            QList<LookupEdit *> found = w->findChildren<LookupEdit *>();
+            // The lookup cells of its grids too (the unit cell, which lists the units of its
+            // line's goods, is typed into above).
+            std::vector<std::unique_ptr<QWidget>> cells;
+            for (DataGrid *g : w->findChildren<DataGrid *>()) {
+                for (const GridColumn &c : g->model()->columns()) {
+                    if (!c.editor || !c.lookup || c.field == u"DWID"_s)
+                        continue;
+                    cells.emplace_back(c.editor(nullptr, 0));
+                    if (auto *cell = qobject_cast<LookupEdit *>(cells.back().get())) {
+                        cell->setObjectName(u"%1 cell %2"_s.arg(g->objectName(), c.caption));
+                        found << cell;
+                    }
+                }
+            }
+            for (LookupEdit *box : found) {
                 const auto src = box->source();
                 const QString where = nb.caption + u' ' + box->objectName();
                 int row = -1;
@@ -241,6 +256,7 @@ private slots:
                 box->clearFilter();
                 ++boxes;
             }
+            cells.clear();
             if (auto *tab = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
                 tab->close();
             else
