@@ -238,8 +238,10 @@ void LookupEdit::showPopup()
         if (m_dropColumns.at(c).visible)
             w += m_dropColumns.at(c).width;
     w = std::max(w + 20, width());
+    // As tall as its rows, up to twelve: the two units of a goods do not stand over ten blank rows.
     const int rowH = m_view->verticalHeader()->defaultSectionSize();
-    const int h = rowH * 12 + (m_headerVisible ? m_view->horizontalHeader()->sizeHint().height() : 0) + 4;
+    const int shown = std::clamp(int(m_rows.size()), 1, 12);
+    const int h = rowH * shown + (m_headerVisible ? m_view->horizontalHeader()->sizeHint().height() : 0) + 4;
     m_popup->dropUnder(QSize(w, h));
     const int cur = m_source->rowOfKey(m_value);
     const int at = cur < 0 ? 0 : int(m_rows.indexOf(cur));

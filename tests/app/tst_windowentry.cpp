@@ -1,12 +1,16 @@
 // Typing into the windows as a shop does: employees, departments and units found by their
-// mnemonic code in every kind of box (header, report filter, dialog, line cell), a unit clicked in
-// a sale line's list taken with the quantity typed after it, a stock-out line typed with Tab past
-// the cost columns, and the dates of a header typed in the program's format.
+// mnemonic code in every kind of box (header, report filter, dialog, line cell) and every box of
+// every window found by its rows' mnemonic codes, a click after a list opened landing where it
+// was aimed, a unit clicked in a sale line's list taken with the quantity typed after it, a
+// stock-out line typed with Tab past the cost columns, and the dates of a header typed in the
+// program's format.
 #include "../sales/SalesFixture.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
 
 #include "accounts/RegisterAccounts.h"
+#include "core/Catalogue.h"
+#include "inventory/RegisterStockReports.h"
 #include "inventory/RegisterInventory.h"
 #include "inventory/uXZPDCK.h"
 #include "masterdata/RegisterMasterData.h"
@@ -30,6 +34,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -94,6 +99,7 @@ private slots:
         RegisterInventoryWindows();
         RegisterAccountsWindows();
         RegisterMasterDataWindows();
+        RegisterStockReports();
     }
     void init()
     {
@@ -159,6 +165,108 @@ private slots:
             QVERIFY(!b->value().isNull());
             QCOMPARE(rec.texts(), QStringList());
         }
+    }
+
+    // Backspace empties 经办人 and opens its list; the next click, on 备注 or on a line's cell,
+    // closes the list and lands where it was aimed.
+    void clickAfterBackspaceReachesItsTarget_data()
+    {
+        QTest::addColumn<bool>("onLine");
+        QTest::newRow("备注") << false;
+        QTest::newRow("a line's cell") << true;
+    }
+    void clickAfterBackspaceReachesItsTarget()
+    {
+        QFETCH(bool, onLine);
+        MessageRecorder rec;
+        DocumentWindow *w = newDocument(u"TfrmXSD"_s);
+        DataGrid *g = lineOfA(w);
+        LookupEdit *b = w->cbbJBRID;
+        b->setFocus();
+        typeText(b, u"李"_s);
+        QTest::keyClick(b, Qt::Key_Backspace);
+        QVERIFY(b->text().isEmpty());
+        QVERIFY(b->isPopupVisible());
+        if (onLine) {
+            const QModelIndex note = g->model()->index(0, g->columnIndex(u"BZ"_s));
+            QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, g->view()->visualRect(note).center());
+            QCOMPARE(g->view()->currentIndex(), note);
+        } else {
+            QTest::mouseClick(w->dbdtBZ, Qt::LeftButton);
+            QVERIFY(w->dbdtBZ->hasFocus());
+            typeText(w->dbdtBZ, u"急"_s);
+            QCOMPARE(w->dbdtBZ->text(), u"急"_s);
+        }
+        QVERIFY(!b->isPopupVisible());
+        QVERIFY(b->value().isNull());
+        QCOMPARE(rec.texts(), QStringList());
+    }
+
+    // Every lookup box of every window the navigation opens (document headers, report and list
+    // filters, line cells) looks for its rows by mnemonic code too: for each box, a row of its
+    // list with a mnemonic code is found by that code typed in small letters.
+    void everyBoxOfEveryWindowFindsByMnemonic()
+    {
+        MessageRecorder rec;
+        SetModalRunner([](QDialog *) { return int(QDialog::Rejected); });
+        // Mnemonic codes for the rows the fixture made without one.
+        for (const char *table : {"WLDW", "HP", "DW", "PP", "DQ", "WLDWFL", "HPFL"})
+            QVERIFY(ExecSQLText(u"UPDATE %1 SET ZJM='M'||CAST(ID AS VARCHAR(20)) WHERE ZJM IS NULL OR ZJM=''"_s.arg(QLatin1String(table))));
+        QStringList missed;
+        int boxes = 0;
+        for (const NavButton &nb : NavButtons()) {
+            QWidget *w = nullptr;
+            if (nb.mode == OpenMode::NewDocument)
+                w = OpenDocumentWindow(nb.window, nullptr);
+            else if (nb.mode == OpenMode::NewReport)
+                w = OpenReportWindow(nb.window, nullptr, ReportArgs::CurrentMonth());
+            else if (nb.mode == OpenMode::SingleInstance)
+                w = OpenSingleInstance(nb.window, nullptr);
+            if (!w)
+                continue;
+            QList<LookupEdit *> found = w->findChildren<LookupEdit *>();
+            // The lookup cells of its grids too (the unit cell, which lists the units of its
+            // line's goods, is typed into above).
+            std::vector<std::unique_ptr<QWidget>> cells;
+            for (DataGrid *g : w->findChildren<DataGrid *>()) {
+                for (const GridColumn &c : g->model()->columns()) {
+                    if (!c.editor || !c.lookup || c.field == u"DWID"_s)
+                        continue;
+                    cells.emplace_back(c.editor(nullptr, 0));
+                    if (auto *cell = qobject_cast<LookupEdit *>(cells.back().get())) {
+                        cell->setObjectName(u"%1 cell %2"_s.arg(g->objectName(), c.caption));
+                        found << cell;
+                    }
+                }
+            }
+            for (LookupEdit *box : found) {
+                const auto src = box->source();
+                const QString where = nb.caption + u' ' + box->objectName();
+                int row = -1;
+                for (int r = 0; src && row < 0 && r < src->rowCount(); ++r)
+                    if (!src->value(r, u"ZJM"_s).toString().isEmpty())
+                        row = r;
+                if (row < 0) {
+                    missed << where + u" (no row with a mnemonic code)"_s;
+                    continue;
+                }
+                box->applyFilter(src->value(row, u"ZJM"_s).toString().toLower(), box->filterMode());
+                if (!box->filteredRows().contains(row))
+                    missed << where;
+                box->clearFilter();
+                ++boxes;
+            }
+            cells.clear();
+            if (auto *tab = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+                tab->close();
+            else
+                w->close();
+            settle();
+        }
+        SetModalRunner({});
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u", "_s)));
+        QVERIFY(boxes > 50);
+        QCOMPARE(rec.texts(), QStringList());
     }
 
     // The department box of the employee dialog, a dialog's lookup: found by mnemonic too.

@@ -31,6 +31,7 @@ struct Form {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         date->setFocus();
     }
 };

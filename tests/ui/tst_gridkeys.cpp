@@ -54,6 +54,7 @@ struct LineGrid {
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         grid.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
     }
     GridView *view() { return grid.view(); }
     QModelIndex cell(const QString &field) { return grid.model()->index(0, grid.columnIndex(field)); }
@@ -108,6 +109,31 @@ private slots:
         auto *box = qobject_cast<LookupEdit *>(g.view()->activeEditor());
         QVERIFY(box && box->hasFocus());
         QCOMPARE(box->selectedText(), u"个"_s);
+    }
+
+    // Whatever its editor, the open cell is framed in the highlight colour round its editor (an
+    // editor filling the whole cell hid it), so the eye finds it in an empty cell or a lookup's.
+    void openCellIsFramed_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("单位 (a lookup)") << u"DWID"_s;
+        QTest::newRow("数量 (a number)") << u"SL"_s;
+        QTest::newRow("交货日期 (a date)") << u"JHRQ"_s;
+        QTest::newRow("备注 (a text)") << u"BZ"_s;
+    }
+    void openCellIsFramed()
+    {
+        QFETCH(QString, field);
+        LineGrid g;
+        const QColor frame = g.view()->palette().color(QPalette::Highlight);
+        const auto edgeOf = [&](const QString &f) {
+            const QRect r = g.view()->visualRect(g.cell(f));
+            return g.view()->viewport()->grab().toImage().pixelColor(r.left() + 1, r.center().y());
+        };
+        g.editCell(field);
+        QVERIFY(g.view()->isEditing());
+        QCOMPARE(edgeOf(field), frame);
+        QVERIFY(edgeOf(u"DJ"_s) != frame);  // the computed cell beside it is not framed
     }
 
     // 箱 clicked in the unit cell's list is taken and the editing goes on to the quantity: the

@@ -60,6 +60,7 @@ struct BoxAndButton {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         box->setFocus();
     }
 };
