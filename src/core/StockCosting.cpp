@@ -16,6 +16,18 @@ double OutgoingCost(const StockState &s, double n, double fallback)
     return Round2(n * fallback);
 }
 
+OutgoingSplit SplitOutgoing(const StockState &s, double n, double fallback)
+{
+    OutgoingSplit o;
+    o.cost = OutgoingCost(s, n, fallback);
+    const double q = Round4(s.qty);
+    if (q > 0 && Round4(n) <= q)
+        return o;
+    o.shortQty = Round4(q > 0 ? n - q : n);
+    o.pv = Round4(q > 0 ? o.cost - s.value : o.cost);
+    return o;
+}
+
 double StockUnitCost(const StockState &s)
 {
     return Round4(s.qty) == 0 ? 0.0 : s.value / s.qty;

@@ -25,6 +25,14 @@ struct StockState {
 // is the unit cost taken beyond the stock.
 double OutgoingCost(const StockState &s, double n, double fallback);
 
+// The same, split: the cost, the base units beyond the stock (0 while it covers them), and what
+// those are worth in the row once it went out (the cost less the value the stock had: the row is
+// then worth minus that).
+struct OutgoingSplit {
+    double cost = 0, shortQty = 0, pv = 0;
+};
+OutgoingSplit SplitOutgoing(const StockState &s, double n, double fallback);
+
 // The average unit cost a line going out of `s` takes beyond the stock when no goods ever came
 // in anywhere: the stock's own (v / q), 0 without a quantity.
 double StockUnitCost(const StockState &s);
