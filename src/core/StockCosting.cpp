@@ -33,15 +33,4 @@ double StockUnitCost(const StockState &s)
     return Round4(s.qty) == 0 ? 0.0 : s.value / s.qty;
 }
 
-double IncomingValueMove(const StockState &s, double n, double c)
-{
-    const double q = Round4(s.qty);
-    if (q > 0 || n <= 0)
-        return Round4(c);
-    // The shortage is filled at the incoming unit cost: the row is then worth what it holds at
-    // that unit cost, money held to the cent.
-    const double after = Round2(c * (q + n) / n);
-    return Round4(after - s.value);
-}
-
 }  // namespace kalmor
