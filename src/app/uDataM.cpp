@@ -25,7 +25,7 @@ bool TfrmDataM::DataModuleCreate()
         m_connected = OpenDatabase();
     }
     if (!m_connected)
-        ui::ShowInfo(OpenDatabaseRefusal().isEmpty() ? u"不能连接到数据库!"_s : OpenDatabaseRefusal());
+        ui::ShowInfo(DatabaseOpenRefusal().isEmpty() ? u"不能连接到数据库!"_s : DatabaseOpenRefusal());
     return m_connected;
 }
 

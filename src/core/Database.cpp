@@ -27,7 +27,6 @@ namespace kalmor {
 namespace {
 
 ConnectionSettings g_current;
-QString g_openRefusal;  // why the last OpenDatabase failed, when the user can be told
 
 // The kept statements of the program's connection (PreparedQuery).
 struct KeptStatement {
@@ -57,6 +56,7 @@ bool g_doomed = false;    // an inner guard ended without commit
 int g_actions = 0;          // nesting of running actions
 bool g_clashed = false;     // the running attempt clashed with another workstation
 int g_uniqueClashes = 0;    // live UniqueClashScope guards
+QString g_openRefusal;      // why the last open refused the database, for the user
 quint64 g_retries = 0;
 StorageFailure g_storage = StorageFailure::None;
 constexpr int kActionTries = 6;
@@ -184,6 +184,8 @@ ConnectionSettings ReadConnectionSettings(const QString &appPath)
     return cs;
 }
 
+QString DatabaseOpenRefusal() { return g_openRefusal; }
+
 bool OpenDatabase(const ConnectionSettings &cs)
 {
     CloseDatabase();
@@ -200,8 +202,15 @@ bool OpenDatabase(const ConnectionSettings &cs)
     g_depth = 0;
     g_doomed = false;
     g_clashed = false;
+    // Columns an older database lacks are added now: without them nothing can be posted, so a
+    // database that cannot take them is not opened at all.
+    g_openRefusal = UpgradeOlderDatabase(cs.engine);
+    if (!g_openRefusal.isEmpty()) {
+        forgetKeptStatements();
+        db.close();
+        return false;
+    }
     // Keys an older database lacks are added now; duplicates that stand in their way are named.
-    EnsureCostColumns(cs.engine);
     EnsureCatalogue(cs.engine);
     const QString missing = EnsureSchemaKeys(cs.engine);
     if (!missing.isEmpty())
@@ -210,8 +219,6 @@ bool OpenDatabase(const ConnectionSettings &cs)
 }
 
 bool OpenDatabase() { return OpenDatabase(ReadConnectionSettings(GetAppPath())); }
-
-QString OpenDatabaseRefusal() { return g_openRefusal; }
 
 void CloseDatabase()
 {

@@ -7,6 +7,7 @@
 #include "core/PgTools.h"
 #include "core/RestoreChecks.h"
 #include "core/Schema.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Sql.h"
 #include "core/WorkstationLock.h"
 
@@ -50,11 +51,32 @@ QList<const TableDef *> tablesOf(const DbStructure &backup)
 
 // The schema's statements in two halves, for the tables the backup holds: the tables first, then
 // what follows the rows in (keys, indexes), which is quicker to build over rows already there.
+// The columns of an earlier version a table of the backup still holds, with their types: they
+// come back with it, as an older database keeps them.
+QList<std::pair<QString, QString>> retiredHeld(const DbStructure &backup, const QString &table)
+{
+    QList<std::pair<QString, QString>> out;
+    for (auto it = backup.constBegin(); it != backup.constEnd(); ++it) {
+        if (it.key().compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString &entry : it.value()) {
+            const QString column = entry.section(u' ', 0, 0).toUpper();
+            QString type;
+            if (RetiredColumn(table, column, &type))
+                out << std::pair{column, type};
+        }
+    }
+    return out;
+}
+
 QStringList tableStatements(Engine e, const DbStructure &backup)
 {
     QStringList out;
-    for (const TableDef *t : tablesOf(backup))
+    for (const TableDef *t : tablesOf(backup)) {
         out << TableStatement(*t, e, heldBy(backup));
+        for (const auto &[column, type] : retiredHeld(backup, t->name))
+            out << u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(t->name, column, type);
+    }
     return out;
 }
 
@@ -74,6 +96,8 @@ QString columnList(const TableDef &t, const DbStructure &backup)
     for (const ColumnDef &c : t.columns)
         if (StructureHasColumn(backup, t.name, c.name))
             cols << ColumnSql(c.name);
+    for (const auto &[column, type] : retiredHeld(backup, t.name))
+        cols << column;
     return cols.join(u',');
 }
 
@@ -281,7 +305,8 @@ RestoreResult pgLoadResult(const ToolRun &run, QString &detail)
 
 // Loads a checked dump: every table of ours goes and the backup's come back empty from the
 // schema's statements, the dump's rows go in, then the keys and indexes are built over them and
-// every counter moved to the row after the largest key (whatever counter the dump set).
+// every counter moved to the row after the largest key (whatever counter the dump set), the
+// posting order's too.
 RestoreResult loadPgDump(const ConnectionSettings &cs, const QString &dump, const DbStructure &backup, QString &detail)
 {
     QStringList tables;
@@ -300,6 +325,8 @@ RestoreResult loadPgDump(const ConnectionSettings &cs, const QString &dump, cons
     for (const TableDef *t : tablesOf(backup))
         after += u"SELECT setval(pg_get_serial_sequence('%1','id'), COALESCE(MAX(ID), 0)::bigint + 1, false) FROM %1;\n"_s.arg(
             t->name.toLower());
+    if (StructureHasColumn(backup, u"DJ"_s, u"SHXH"_s))
+        after += u"SELECT setval('shxh_seq', COALESCE(MAX(SHXH), 0)::bigint + 1, false) FROM DJ;\n"_s;
     return pgLoadResult(PgLoadData(cs, dump, before, after), detail);
 }
 

@@ -74,11 +74,21 @@ bool BackupStructureFits(const DbStructure &live, const DbStructure &backup)
                 continue;
             return false;
         }
-        QStringList expected;
-        for (const QString &col : it.value())
-            if (!AddedLater(it.key(), columnName(col)) || StructureHasColumn(backup, it.key(), columnName(col)))
+        // A column added later may be missing from the backup, a retired one from either side.
+        QStringList expected, held;
+        for (const QString &col : it.value()) {
+            const QString name = columnName(col);
+            if (StructureHasColumn(backup, it.key(), name) || !(AddedLater(it.key(), name) || RetiredColumn(it.key(), name)))
                 expected << col;
-        if (backup.value(it.key()) != expected)
+        }
+        for (const QString &col : backup.value(it.key()))
+            if (!RetiredColumn(it.key(), columnName(col)) || StructureHasColumn(live, it.key(), columnName(col)))
+                held << col;
+        // Rows go back by column name: the order of the columns does not matter (a retired
+        // column a restore put back stands last).
+        held.sort();
+        expected.sort();
+        if (held != expected)
             return false;
     }
     return true;

@@ -58,6 +58,13 @@ bool DropDownFrame::eventFilter(QObject *obj, QEvent *event)
             hide();
         return false;
     }
+    case QEvent::Move:
+    case QEvent::Resize:
+        // The window of the box moved or changed its size (dragged by its title bar, which no
+        // press reaches): the frame would be left standing apart from its box.
+        if (obj == m_box->window() && isVisible())
+            hide();
+        return false;
     default:
         return false;
     }

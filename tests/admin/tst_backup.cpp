@@ -246,13 +246,18 @@ private slots:
         const test::Basics b = test::addBasics();
         QVERIFY(receipt(b, 2) > 0);
         const qint64 maxId = SqlScalar(u"SELECT MAX(ID) FROM DJ"_s).toLongLong();
+        const qint64 maxPlace = SqlScalar(u"SELECT MAX(SHXH) FROM DJ"_s).toLongLong();
+        QVERIFY(maxPlace > 0);
         QVERIFY(ExecSQLText(pg() ? u"SELECT setval(pg_get_serial_sequence('dj','id'), 2147483647)"_s
                                  : u"UPDATE sqlite_sequence SET seq=9223372036854775807 WHERE name='DJ'"_s));
+        if (pg())  // the posting order's counter too
+            QVERIFY(ExecSQLText(u"SELECT setval('shxh_seq', 2147483647)"_s));
         const QString file = backupFolder() + u"counter.bak"_s;
         QVERIFY(BackupDatabaseTo(file));
         QCOMPARE(RestoreDatabaseFrom(file), RestoreResult::Restored);
         const qint64 id = receipt(b, 1);
         QCOMPARE(id, maxId + 1);
+        QCOMPARE(SqlScalar(u"SELECT SHXH FROM DJ WHERE ID=?"_s, {id}).toLongLong(), maxPlace + 1);
     }
 
     // A row whose key stands at the end of the range leaves no key for the next one: refused,
@@ -321,9 +326,15 @@ private slots:
     void backupOfAnOlderVersionComesBack_data()
     {
         QTest::addColumn<QStringList>("older");
+        // The previous version: no posting order, and the latest incoming date on each stock row.
+        QStringList order{u"DROP INDEX IF EXISTS UX_DJ_SHXH"_s, u"DROP INDEX IF EXISTS IX_DJL_HPID_SHXH"_s,
+                          u"ALTER TABLE DJ DROP COLUMN SHXH"_s,       u"ALTER TABLE DJ DROP COLUMN BBH"_s,
+                          u"ALTER TABLE DJL DROP COLUMN SHXH"_s,      u"ALTER TABLE KC DROP COLUMN ZHXH"_s};
+        if (test::TestDatabase::isPostgres())
+            order << u"DROP SEQUENCE SHXH_SEQ"_s;
+        QTest::newRow("before the posting order") << (order + QStringList{u"ALTER TABLE KC ADD COLUMN ZJRQ DATE"_s});
         QTest::newRow("before the cost columns")
-            << QStringList{u"ALTER TABLE DJL DROP COLUMN CBCY"_s, u"ALTER TABLE KC DROP COLUMN ZJLID"_s,
-                           u"ALTER TABLE KC DROP COLUMN ZJRQ"_s};
+            << (order + QStringList{u"ALTER TABLE DJL DROP COLUMN CBCY"_s, u"ALTER TABLE KC DROP COLUMN ZJLID"_s});
         QTest::newRow("before the numbering counter") << QStringList{u"DROP TABLE BHJS"_s};
     }
     void backupOfAnOlderVersionComesBack()
@@ -347,6 +358,30 @@ private slots:
         QCOMPARE(snapshot(), upgraded);
         QVERIFY(receipt(b, 2) > 0);
         QCOMPARE(test::kc(b.wh, b.goods).sl, 5.0);
+    }
+
+    // A database the previous version made still holds a column this version no longer uses
+    // (KC.ZJRQ): a backup of this version comes back over it, and one of that database over a
+    // database of this version.
+    void backupOfThisVersionComesBackOverAnOlderDatabase()
+    {
+        const test::Basics b = test::addBasics();
+        QVERIFY(receipt(b, 4) > 0);
+        const QStringList atBackup = snapshot();
+        const QString file = backupFolder() + u"now.bak"_s;
+        QVERIFY(BackupDatabaseTo(file));
+        QVERIFY(ExecSQLText(u"ALTER TABLE KC ADD COLUMN ZJRQ DATE"_s));
+        QVERIFY(receipt(b, 1) > 0);
+        const QString older = backupFolder() + u"older.bak"_s;
+        QVERIFY(BackupDatabaseTo(older));
+        const QStringList withRetired = snapshot();
+
+        QCOMPARE(RestoreDatabaseFrom(file), RestoreResult::Restored);
+        QCOMPARE(snapshot(), atBackup);
+        QCOMPARE(RestoreDatabaseFrom(older), RestoreResult::Restored);
+        QCOMPARE(snapshot(), withRetired);
+        QVERIFY(receipt(b, 1) > 0);
+        QCOMPARE(test::kc(b.wh, b.goods).sl, 6.0);
     }
 
     // Where a file comes from, as a restore tells it: the program's own backups carry a mark; a

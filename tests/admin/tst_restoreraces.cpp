@@ -64,7 +64,7 @@ void registerActions()
             QThread::msleep(ulong(arg(a, 0)));
             SetJoinWait(int(arg(a, 1)));
             if (!OpenDatabase())
-                return OpenDatabaseRefusal() == kRestoreRunning ? u"told to wait"_s : u"failed to open"_s;
+                return DatabaseOpenRefusal() == kRestoreRunning ? u"told to wait"_s : u"failed to open"_s;
             const StoreResult r = receiveOne(a, 3);
             QThread::msleep(ulong(arg(a, 2)));
             CloseDatabase();
