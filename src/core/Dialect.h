@@ -17,10 +17,16 @@ QString identityColumn(Engine e);
 // The case-insensitive LIKE operator (SQLite's LIKE already ignores ASCII case).
 QString ilike();
 
-// A column tested on each row rather than sought through an index: "column+0" on SQLite, whose
-// planner then reads another index (or the table in ID order) and keeps to it; the column itself
-// on PostgreSQL, whose planner chooses from its statistics, which an expression would hide.
-QString testedOnEachRow(const QString &column);
+// The headers (alias D) that meet a condition on their own row, for a statement that reads them
+// in ID order. SQLite: "D.ID IN (SELECT D.ID FROM DJ D WHERE condition)": the IDs are gathered
+// first through whichever index of the headers serves the condition (category and date for a
+// range, partner, ...), and SQLite walks that list in ID order, so the rows need no sort and a
+// day reads only the day's headers. Written on the headers themselves, SQLite either sought the
+// category's index and sorted every row after, or tested every header of the book to keep the
+// order (a day of 销售明细表 read 200,000 headers for 30 of them). PostgreSQL: the condition
+// itself, which its planner weighs from its statistics; a sub-select there is joined after the
+// other tables and read the whole book.
+QString headersInIdOrder(const QString &condition);
 
 // "BEGIN IMMEDIATE" takes SQLite's write lock up front, so two workstations never deadlock
 // upgrading a read lock; PostgreSQL locks rows as it goes.
