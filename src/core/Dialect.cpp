@@ -29,7 +29,7 @@ QString beginTransaction()
 QStringList sessionSettings(Engine e)
 {
     if (e == Engine::Postgres)
-        return {QStringLiteral("SET random_page_cost = 1.1"), QStringLiteral("SET max_parallel_workers_per_gather = 0")};
+        return {QStringLiteral("SET random_page_cost = 1.1")};
     return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL")};
 }
 

@@ -36,11 +36,10 @@ QString beginTransaction();
 // and full syncs. PostgreSQL: random reads priced as the disks and caches of today price them
 // (1.1, not the server default 4, which dates from spinning disks): with 4 the planner reads every
 // header of years of documents for a month's report (100-170 ms on a million lines, against
-// 13 ms), and reading whole histories plans no worse. And no parallel workers: a report over
-// years of lines (库存汇总表 groups 774,000 of them) was planned across three processes that each
-// start afresh and build one hash table together, which took 4-6 s of a busy server against
-// 0.9-1.4 s on one core, and took cores from the other workstations' postings; a statement of
-// the program is either small or streams its rows, and is run on one core.
+// 13 ms), and reading whole histories plans no worse. Parallel workers are left to the server's
+// own settings: a report over years of lines (库存汇总表 groups a million of them) runs faster
+// on a quiet server with the two workers it plans by default, and a server whose cores the
+// workstations' postings need is set to plan without them once, for every session (README).
 QStringList sessionSettings(Engine e);
 
 // Statement that moves an identity sequence past rows inserted with explicit keys.
