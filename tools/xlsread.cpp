@@ -1,21 +1,34 @@
 // kalmor-xlsread: reads the first worksheet of an .xls file and writes its cells on standard
 // output (the records of core/XlsFrames.h).
 //
-//   kalmor-xlsread FILE
+//   kalmor-xlsread [--seconds N] FILE
 //
 // The program runs it as a process of its own, under a time and a memory limit, because the
 // library that reads the BIFF format trusts the file: a damaged or hostile file can make it read
 // out of bounds and crash, loop, or allocate without end. Whatever happens here, the program
 // itself only sees output that ends early, and says the file cannot be read.
+//
+// The reader also keeps a limit of its own, N seconds (60 unless told) of time and as much of
+// processor time, after which the system stops it: the program stops it sooner, and has it
+// stopped when the program itself ends, but a reader must never outlive a program that was
+// killed halfway, whatever it is reading.
+#include "CompoundFile.h"
+#include "SharedTexts.h"
 #include "core/XlsFrames.h"
 
 #include <freexl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace kalmor::xlsframes;
+using kalmor::xlsread::CompoundFile;
+using kalmor::xlsread::SharedTexts;
 
 namespace {
 
@@ -34,22 +47,37 @@ void fail(XlsFailure why)
     std::fflush(stdout);
 }
 
-void putCell(std::uint32_t row, std::uint16_t column, const FreeXL_CellValue &cell)
+// A cell as the library gives it; a text cell of the table as `own` gives it when the reader
+// read the table itself (null otherwise).
+void putCell(std::uint32_t row, std::uint16_t column, const FreeXL_CellValue &cell, const SharedTexts *own)
 {
     CellKind kind;
     double number = 0;
     const char *text = nullptr;
+    std::size_t length = 0;
     switch (cell.type) {
     case FREEXL_CELL_INT: kind = CellKind::Number; number = cell.value.int_value; break;
     case FREEXL_CELL_DOUBLE: kind = CellKind::Number; number = cell.value.double_value; break;
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT: kind = CellKind::Text; text = cell.value.text_value; break;
+    case FREEXL_CELL_SST_TEXT:
+        if (own) {
+            const std::string *s = own->at(row, column);
+            if (!s)
+                return;
+            kind = CellKind::Text;
+            text = s->data();
+            length = s->size();
+            break;
+        }
+        [[fallthrough]];
+    case FREEXL_CELL_TEXT: kind = CellKind::Text; text = cell.value.text_value; break;
     case FREEXL_CELL_DATE: kind = CellKind::Date; text = cell.value.text_value; break;
     case FREEXL_CELL_DATETIME: kind = CellKind::DateTime; text = cell.value.text_value; break;
     case FREEXL_CELL_TIME: kind = CellKind::Time; text = cell.value.text_value; break;
     default: return;  // empty
     }
-    if (kind != CellKind::Number && (!text || !*text))
+    if (kind != CellKind::Number && text && length == 0)
+        length = std::strlen(text);
+    if (kind != CellKind::Number && length == 0)
         return;
     putTag(kCell);
     put(&row, sizeof row);
@@ -59,16 +87,81 @@ void putCell(std::uint32_t row, std::uint16_t column, const FreeXL_CellValue &ce
         put(&number, sizeof number);
         return;
     }
-    const std::uint32_t length = std::uint32_t(std::strlen(text));
-    put(&length, sizeof length);
-    put(text, length);
+    const std::uint32_t size = std::uint32_t(length);
+    put(&size, sizeof size);
+    put(text, size);
+}
+
+bool readWhole(const char *path, std::vector<unsigned char> &bytes)
+{
+    std::FILE *f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    if (std::fseek(f, 0, SEEK_END) == 0) {  // room at once: growing doubles it on the way
+        const long size = std::ftell(f);
+        if (size > 0)
+            bytes.reserve(std::size_t(size));
+        std::rewind(f);
+    }
+    unsigned char buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+// The changed copy the library reads instead of the file: in memory, under a name it can open.
+// Empty when there is none to be had.
+std::string memoryCopy(const std::vector<unsigned char> &bytes)
+{
+    const int fd = memfd_create("kalmor-xlsread", 0);
+    if (fd < 0)
+        return {};
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            ::close(fd);
+            return {};
+        }
+        done += std::size_t(n);
+    }
+    std::string name = "/proc/self/fd/" + std::to_string(fd);
+    if (::access(name.c_str(), R_OK) != 0) {  // no /proc: the file as it is, then
+        ::close(fd);
+        return {};
+    }
+    return name;
 }
 
 int read(const char *path)
 {
+    // A look of our own first, at what the library cannot tell: a password-protected .xlsx is a
+    // compound file too, holding the encrypted package where a workbook would be.
+    std::vector<unsigned char> bytes;
+    SharedTexts own;
+    bool ownTexts = false;
+    std::string copy;
+    if (readWhole(path, bytes)) {
+        const CompoundFile cf(bytes);
+        if (cf.valid() && !cf.stream("workbook") && !cf.stream("book") &&
+            (cf.stream("encryptedpackage") || cf.stream("encryptioninfo"))) {
+            fail(XlsFailure::Password);
+            return 0;
+        }
+        if (cf.valid() && kalmor::xlsread::TakeOverSharedTexts(bytes, cf, own)) {
+            copy = memoryCopy(bytes);
+            ownTexts = !copy.empty();
+        }
+    }
+    std::vector<unsigned char>().swap(bytes);  // the library reads the file again, its own way
+
     const void *xls = nullptr;
-    const int opened = freexl_open(path, &xls);
-    if (opened != FREEXL_OK) {
+    const int opened = freexl_open(ownTexts ? copy.c_str() : path, &xls);
+    if (opened != FREEXL_OK || !xls) {
+        // The library also answers OK without a workbook when it gave up on a record halfway.
         fail(opened == FREEXL_FILE_NOT_FOUND        ? XlsFailure::NotFound
              : opened == FREEXL_INSUFFICIENT_MEMORY ? XlsFailure::OutOfMemory
                                                     : XlsFailure::Damaged);
@@ -92,7 +185,7 @@ int read(const char *path)
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue cell;
                 if (freexl_get_cell_value(xls, r, c, &cell) == FREEXL_OK)
-                    putCell(r, c, cell);
+                    putCell(r, c, cell, ownTexts ? &own : nullptr);
             }
         }
         putTag(kEnd);
@@ -102,15 +195,36 @@ int read(const char *path)
     return 0;
 }
 
+// Time and processor time of our own; past them the system ends the reader (SIGALRM, SIGXCPU
+// and SIGKILL a second later), and leaves no core file.
+void limitOurselves(unsigned seconds)
+{
+    const rlimit cpu{seconds, seconds + 1};
+    setrlimit(RLIMIT_CPU, &cpu);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    alarm(seconds);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: kalmor-xlsread FILE\n", stderr);
+    unsigned long seconds = 60;
+    int next = 1;
+    if (argc == 4 && std::strcmp(argv[1], "--seconds") == 0) {
+        char *end = nullptr;
+        seconds = std::strtoul(argv[2], &end, 10);
+        if (!end || *end || seconds == 0 || seconds > 86400)
+            argc = 0;  // refused below
+        next = 3;
+    }
+    if (argc != next + 1) {
+        std::fputs("usage: kalmor-xlsread [--seconds N] FILE\n", stderr);
         return 2;
     }
+    limitOurselves(unsigned(seconds));
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    return read(argv[1]);
+    return read(argv[next]);
 }

@@ -168,7 +168,7 @@ ReportKind OverdueQueryKind(int dwlb)
     // amount still open.
     ReportKind k = DocumentListKind(n.formName, n.caption, n.tag, s.trade, dwlb);
     k.type = ReportType::Query;
-    k.filters = {BeforeDateFilter(u"D.JZRQ"_s), PartnerFilter(dwlb), EmployeeFilter(), DepartmentFilter(),
+    k.filters = {EndDateFilter(u"D.JZRQ"_s), PartnerFilter(dwlb), EmployeeFilter(), DepartmentFilter(),
                  WarehouseFilter(u"D.CKID"_s), NumberFilter()};
     k.sql.headers += u" AND D.SH<>0 AND COALESCE(D.WJSJE,0)>0"_s;
     InsertColumnsAfter(k.columns, u"BMMC"_s, {Col(u"JZRQ"_s, u"D.JZRQ"_s, dwlb == 1 ? u"收款日期"_s : u"付款日期"_s)});

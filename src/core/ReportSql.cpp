@@ -26,11 +26,6 @@ ReportCondition DateUpToCondition(const QString &column, const QDate &end)
     return {u" AND (%1<=?)"_s.arg(column), {end}, column};
 }
 
-ReportCondition DateBeforeCondition(const QString &column, const QDate &end)
-{
-    return {u" AND (%1<?)"_s.arg(column), {end}, column};
-}
-
 ReportCondition ContainsCondition(const QString &column, const QString &text)
 {
     BoundSql s;

@@ -59,8 +59,6 @@ ReportCondition NoIdCondition(const QString &column);
 ReportCondition DateRangeCondition(const QString &column, const QDate &begin, const QDate &end);
 // " AND (column<=?)".
 ReportCondition DateUpToCondition(const QString &column, const QDate &end);
-// " AND (column<?)": the days before `end`.
-ReportCondition DateBeforeCondition(const QString &column, const QDate &end);
 // The text anywhere in the column, any letter case, %, _ and \ taken literally; nothing for a
 // blank text (the text is trimmed).
 ReportCondition ContainsCondition(const QString &column, const QString &text);

@@ -2,7 +2,8 @@
 // FreeXL, which trusts the file it reads: a damaged file can crash it, make it loop or allocate
 // without end. So it never runs inside the program: the reader process kalmor-xlsread does the
 // reading under a memory limit and a time limit, and hands the cells over on a pipe. Whatever
-// becomes of that process, the program reads what came (within a size limit) and goes on.
+// becomes of that process, the program reads what came (within a size limit) and goes on; and
+// whatever becomes of the program, the reader ends with it.
 #include "core/Workbook.h"
 #include "core/XlsFrames.h"
 
@@ -12,7 +13,10 @@
 #include <QProcess>
 #include <climits>
 #include <cstring>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -138,12 +142,20 @@ bool ReadXls(const QString &path, SheetBuilder &sheet, QString *error)
     const XlsReaderSetup &setup = XlsReader();
     QProcess reader;
     reader.setProgram(readerProgram());
-    reader.setArguments(setup.leadingArguments + QStringList{path});
+    // The reader's own limit, a little past ours: it only counts once we are gone.
+    const QString seconds = QString::number((setup.timeLimitMs + 999) / 1000 + 2);
+    reader.setArguments(setup.leadingArguments + QStringList{u"--seconds"_s, seconds, path});
     reader.setStandardInputFile(QProcess::nullDevice());
     reader.setStandardErrorFile(QProcess::nullDevice());
     const rlim_t memory = rlim_t(setup.memoryLimit);
-    reader.setChildProcessModifier([memory] {
+    const pid_t parent = getpid();
+    reader.setChildProcessModifier([memory, parent] {
         // In the child, before the reader starts: only calls that are safe after a fork.
+        // Killed with us, however we end (kill -9 included); and if we ended before this line
+        // ran, the reader is already an orphan and must not start at all.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
         const rlimit space{memory, memory};
         setrlimit(RLIMIT_AS, &space);
         const rlimit noCore{0, 0};  // a crash leaves no core file behind

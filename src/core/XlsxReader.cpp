@@ -209,7 +209,10 @@ QStringList readSharedStrings(Package &pkg, const QString &part)
     QStringList strings;
     if (part.isEmpty())
         return strings;
-    const QByteArray xml = pkg.part(part);
+    bool found = false;
+    const QByteArray xml = pkg.part(part, &found);
+    if (!found && xml.isEmpty())  // named but not there: a sheet that uses none still reads
+        return strings;
     XmlScanner x(xml);
     while (x.next() != XmlScanner::End) {
         if (x.isStart() && x.name() == "si") {
@@ -220,6 +223,10 @@ QStringList readSharedStrings(Package &pkg, const QString &part)
             strings << stringItem(x);
         }
     }
+    // Cut short, the table would shift no text but lose the last ones: the cells that use
+    // them would read as empty.
+    if (!found || x.broken())
+        pkg.fail(kDamaged);
     return strings;
 }
 
@@ -309,8 +316,9 @@ struct SheetContext {
     bool date1904 = false;
 };
 
-// One <c> element, positioned on its start; leaves the scanner on its end.
-QVariant readCell(XmlScanner &x, QByteArrayView type, int style, const SheetContext &ctx)
+// One <c> element, positioned on its start; leaves the scanner on its end. A shared text that
+// the table does not hold makes `damaged` true.
+QVariant readCell(XmlScanner &x, QByteArrayView type, int style, const SheetContext &ctx, bool &damaged)
 {
     QString v;
     bool hasV = false;
@@ -339,8 +347,12 @@ QVariant readCell(XmlScanner &x, QByteArrayView type, int style, const SheetCont
     double d = 0;
     const bool number = parseNumber(v, d);
     if (type == "s") {
-        const qsizetype i = number ? qsizetype(d) : -1;
-        return i >= 0 && i == d && i < ctx.shared.size() ? QVariant(ctx.shared.at(i)) : QVariant();
+        const qsizetype i = number && d >= 0 && d < double(ctx.shared.size()) ? qsizetype(d) : -1;
+        if (i < 0 || i != d) {
+            damaged = true;
+            return QVariant();
+        }
+        return ctx.shared.at(i);
     }
     if (type == "str" || type == "e")
         return unescapeXstring(v);
@@ -355,8 +367,11 @@ QVariant readCell(XmlScanner &x, QByteArrayView type, int style, const SheetCont
     return kind == DateKind::None ? QVariant(d) : SerialToDate(d, ctx.date1904, kind);
 }
 
-void readSheet(const QByteArray &xml, const SheetContext &ctx, SheetBuilder &sheet)
+// False when the sheet is damaged: not whole (cut short, or garbled), or pointing at texts the
+// package does not hold. A limit of the sheet passed is the sheet's own error.
+bool readSheet(const QByteArray &xml, const SheetContext &ctx, SheetBuilder &sheet)
 {
+    bool damaged = false;
     XmlScanner x(xml);
     int row = -1, column = -1;
     while (x.next() != XmlScanner::End) {
@@ -379,10 +394,13 @@ void readSheet(const QByteArray &xml, const SheetContext &ctx, SheetBuilder &she
             }
             const QByteArrayView type = x.attribute("t");
             const int style = x.attribute("s").toByteArray().toInt();
-            if (!sheet.put(row, column, readCell(x, type, style, ctx)))
-                return;
+            if (!sheet.put(row, column, readCell(x, type, style, ctx, damaged)))
+                return true;
+            if (damaged)
+                return false;
         }
     }
+    return !x.broken();
 }
 
 }  // namespace
@@ -436,7 +454,8 @@ bool ReadXlsx(const QString &path, SheetBuilder &sheet, QString *error)
     const QByteArray sheetXml = pkg.part(firstSheet, &found);
     if (!found)
         return refuse(kDamaged);
-    readSheet(sheetXml, ctx, sheet);
+    if (!readSheet(sheetXml, ctx, sheet))
+        return refuse(kDamaged);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "core/XmlScanner.h"
 
+#include "core/Utf8.h"
+
 #include <cstring>
 
 namespace kalmor {
@@ -26,31 +28,38 @@ qsizetype find(QByteArrayView data, QByteArrayView what, qsizetype from)
     return i < 0 ? data.size() : i;
 }
 
-void appendUtf8(QByteArray &out, char32_t cp)
+// Names are short: a plain byte comparison, without the ordering a view's operator works out.
+bool sameName(QByteArrayView a, QByteArrayView b)
 {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
+}
+
+// Outside the root element only blanks may stand (and the byte order mark at the very start).
+bool blankOutsideRoot(QByteArrayView text, qsizetype at)
+{
+    if (at == 0 && text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    for (const char c : text)
+        if (!isSpace(c))
+            return false;
+    return true;
 }
 
 }  // namespace
 
+XmlScanner::Token XmlScanner::fail()
+{
+    m_broken = true;
+    m_pendingEnd = false;
+    m_pos = m_data.size();
+    m_open.clear();
+    return m_token = End;
+}
+
 XmlScanner::Token XmlScanner::next()
 {
+    if (m_broken)
+        return m_token = End;
     if (m_pendingEnd) {  // the end of <x/>, whose name is still m_name
         m_pendingEnd = false;
         return m_token = EndElement;
@@ -63,36 +72,57 @@ XmlScanner::Token XmlScanner::next()
             const qsizetype end = lt ? static_cast<const char *>(lt) - d : n;
             m_text = m_data.sliced(m_pos, end - m_pos);
             m_cdata = {};
+            if (m_open.isEmpty() && !blankOutsideRoot(m_text, m_pos))
+                return fail();
             m_pos = end;
             return m_token = Text;
         }
         const QByteArrayView rest = m_data.sliced(m_pos);
         const char second = m_pos + 1 < n ? d[m_pos + 1] : '\0';
         if (second == '?') {
-            m_pos = qMin(n, find(m_data, "?>", m_pos) + 2);
+            const qsizetype end = find(m_data, "?>", m_pos);
+            if (end == n)
+                return fail();
+            m_pos = end + 2;
         } else if (second == '!' && rest.startsWith("<!--")) {
-            m_pos = qMin(n, find(m_data, "-->", m_pos) + 3);
+            const qsizetype end = find(m_data, "-->", m_pos);
+            if (end == n)
+                return fail();
+            m_pos = end + 3;
         } else if (second == '!' && rest.startsWith("<![CDATA[")) {
             const qsizetype end = find(m_data, "]]>", m_pos);
+            if (end == n || m_open.isEmpty())
+                return fail();
             // Kept as an entity-free text: "&" in it stands for itself.
             m_cdata = m_data.sliced(m_pos + 9, qMax<qsizetype>(0, end - m_pos - 9));
-            m_pos = qMin(n, end + 3);
+            m_pos = end + 3;
             m_text = {};
             return m_token = Text;
         } else if (second == '!') {  // DOCTYPE, with or without an internal subset
             const qsizetype close = find(m_data, ">", m_pos);
             const qsizetype bracket = m_data.sliced(m_pos, close - m_pos).indexOf('[');
-            m_pos = qMin(n, (bracket >= 0 ? find(m_data, "]>", m_pos + bracket) + 2 : close + 1));
+            const qsizetype end = bracket >= 0 ? find(m_data, "]>", m_pos + bracket) : close;
+            if (end == n || m_rootSeen)
+                return fail();
+            m_pos = end + (bracket >= 0 ? 2 : 1);
         } else if (second == '/') {
             const qsizetype close = find(m_data, ">", m_pos);
-            m_name = localName(m_data.sliced(m_pos + 2, close - m_pos - 2).trimmed());
-            m_pos = qMin(n, close + 1);
+            if (close == n)
+                return fail();
+            QByteArrayView qualified = m_data.sliced(m_pos + 2, close - m_pos - 2);
+            if (!qualified.isEmpty() && isSpace(qualified.back()))  // "</row >"
+                qualified = qualified.trimmed();
+            if (m_open.isEmpty() || !sameName(m_open.last(), qualified))
+                return fail();
+            m_open.removeLast();
+            m_name = localName(qualified);
+            m_pos = close + 1;
             return m_token = EndElement;
         } else {
             qsizetype i = m_pos + 1;
             while (i < n && !isSpace(d[i]) && d[i] != '/' && d[i] != '>')
                 ++i;
-            m_name = localName(m_data.sliced(m_pos + 1, i - m_pos - 1));
+            const QByteArrayView qualified = m_data.sliced(m_pos + 1, i - m_pos - 1);
             const qsizetype attrs = i;
             char quote = 0;
             while (i < n && (quote || d[i] != '>')) {
@@ -102,13 +132,25 @@ XmlScanner::Token XmlScanner::next()
                     quote = d[i];
                 ++i;
             }
-            m_pendingEnd = i > attrs && d[i - 1] == '/';
+            if (i == n || qualified.isEmpty() || (m_open.isEmpty() && m_rootSeen))
+                return fail();
+            m_rootSeen = true;
+            m_name = localName(qualified);
+            m_pendingEnd = d[i - 1] == '/' && i - 1 >= attrs;
+            if (!m_pendingEnd) {
+                if (m_open.size() >= kMaxDepth)
+                    return fail();
+                m_open.append(qualified);
+            }
             m_attributes = m_data.sliced(attrs, i - attrs - (m_pendingEnd ? 1 : 0));
-            m_pos = qMin(n, i + 1);
+            m_pos = i + 1;
             m_cdata = {};
             return m_token = Start;
         }
     }
+    // The bytes are over: a whole document has had its root, and closed it.
+    if (!m_rootSeen || !m_open.isEmpty())
+        return fail();
     return m_token = End;
 }
 
@@ -202,7 +244,7 @@ QString XmlScanner::Decode(QByteArrayView raw)
             bool ok = false;
             const uint cp = ref[1] == 'x' || ref[1] == 'X' ? ref.sliced(2).toByteArray().toUInt(&ok, 16)
                                                            : ref.sliced(1).toByteArray().toUInt(&ok, 10);
-            appendUtf8(out, ok ? char32_t(cp) : char32_t(0xFFFD));
+            AppendUtf8(out, ok ? char32_t(cp) : char32_t(0xFFFD));
         } else {  // not a reference: the "&" stands for itself
             out += '&';
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArrayView>
 #include <QString>
+#include <QVarLengthArray>
 
 namespace kalmor {
 
@@ -12,9 +13,15 @@ namespace kalmor {
 // (HasDoctype tells the readers to refuse such a part outright). Every step is linear in the
 // input, whatever the input: a file made to be slow is as quick as any other of its size.
 //
+// What it does check is the shape: one root element, every tag closed by its own end tag, no
+// tag, comment or section left open where the bytes stop. A part cut short (a sheet that ends
+// after some row, or inside one) reads as far as it goes and then says broken(), so the reader
+// refuses the file instead of taking the rows before the cut for the whole sheet.
+//
 //   XmlScanner x(bytes);
 //   while (x.next() != XmlScanner::End)
 //       if (x.isStart() && x.name() == "c") { auto ref = x.attribute("r"); ... x.readElementText(); }
+//   if (x.broken()) ... the part is damaged ...
 class XmlScanner {
 public:
     enum Token { Start, EndElement, Text, End };
@@ -44,7 +51,19 @@ public:
     // Whether the document declares a document type (<!DOCTYPE ...> before its first element).
     static bool HasDoctype(QByteArrayView xml);
 
+    // True once the scan met a fault of shape: a tag, comment or section without its end, an end
+    // tag that closes another element than the open one, anything but blanks outside the root,
+    // a second root, elements nested deeper than any spreadsheet nests them, or the end of the
+    // bytes with an element still open (or none at all). The scan stops there: next() gives End.
+    bool broken() const { return m_broken; }
+
+    // Nesting a part may have; sheets and shared strings need a handful of levels.
+    static constexpr int kMaxDepth = 256;
+
 private:
+    Token fail();
+
+
     QByteArrayView m_data;
     qsizetype m_pos = 0;
     Token m_token = End;
@@ -53,6 +72,9 @@ private:
     QByteArrayView m_text;
     QByteArrayView m_cdata;  // the Text token is a CDATA section (no entities in it)
     bool m_pendingEnd = false;  // <c/>: its EndElement comes next
+    QVarLengthArray<QByteArrayView, 16> m_open;  // the qualified names of the open elements
+    bool m_rootSeen = false;
+    bool m_broken = false;
 };
 
 }  // namespace kalmor

@@ -3,9 +3,11 @@
 // The ledger and the movement summary read the audited documents that move stock on their own
 // lines: receipts, returns, sales, other stock-in and -out, assembly, loss, surplus and opening
 // stock. Transfers, price adjustments and counts are not read (a transfer moves nothing in
-// total, an adjustment no quantity, a count posts through its loss and surplus documents). The
-// ledger signs the quantity by the line's direction; the summary adds lines as stored, so an
-// incoming 8 and an outgoing 5 make 13 there: it totals the movement, not the balance.
+// total, an adjustment no quantity, a count posts through its loss and surplus documents). Both
+// show what each line moved in stock: its quantity, secondary quantity and cost (CBJE, never a
+// selling amount) signed by its direction, the price being the line's cost per unit. The
+// summary adds exactly those signed values, so a row is the footer of the ledger of its goods
+// and unit: an incoming 8 and an outgoing 5 make 3.
 #include "inventory/StockReports.h"
 
 #include "core/DocTypes.h"
@@ -40,6 +42,12 @@ QString goodsLines()
 }
 QString movingLines() { return movingHeaders() + u" AND "_s + goodsLines(); }
 
+// A line's column with the sign of its direction: what went out of stock negative.
+QString byDirection(const QString &column)
+{
+    return u"CASE WHEN DL.DJLB IN (%1) THEN -(%2) ELSE %2 END"_s.arg(intList(kOutgoingLines), column);
+}
+
 QString lineLabel()
 {
     static const QList<std::pair<int, QString>> labels{
@@ -71,7 +79,10 @@ ReportKind KCMXKind()
     k.keys = LineKeys();
     k.columns = stock::StockLineColumns(u"供应商编号"_s, u"供应商名称"_s);
     stock::ColumnOf(k.columns, u"DJRQ"_s)->grid.footer = FooterKind::None;
-    stock::ColumnOf(k.columns, u"SL"_s)->sql = u"CASE WHEN DL.DJLB IN (%1) THEN -(DL.SL) ELSE DL.SL END"_s.arg(intList(kOutgoingLines));
+    stock::ColumnOf(k.columns, u"SL"_s)->sql = byDirection(u"DL.SL"_s);
+    stock::ColumnOf(k.columns, u"DJ"_s)->sql = RatioOf(u"DL.CBJE"_s, u"DL.SL"_s);
+    stock::ColumnOf(k.columns, u"JE"_s)->sql = byDirection(u"DL.CBJE"_s);
+    stock::ColumnOf(k.columns, u"FSL"_s)->sql = byDirection(u"DL.FSL"_s);
     k.columns.prepend(Col(u"DJLBC"_s, lineLabel(), u"单据类别"_s).count());
     k.drill.idField = u"DJID"_s;
     k.drill.categories = kMovingHeaders;
@@ -81,7 +92,9 @@ ReportKind KCMXKind()
 
 ReportKind KCHZKind()
 {
-    ReportKind k = stock::GoodsTotalsKind(u"frmKCHZ"_s, u"库存汇总表"_s, 7215, 0, movingLines(), {}, u"TfrmKCMX"_s);
+    ReportKind k = stock::GoodsTotalsKind(u"frmKCHZ"_s, u"库存汇总表"_s, 7215, 0, movingLines(), {}, u"TfrmKCMX"_s,
+                                          {.sl = byDirection(u"DL.SL"_s), .je = byDirection(u"DL.CBJE"_s),
+                                           .fsl = byDirection(u"DL.FSL"_s)});
     k.filters = {DateRangeFilter(), GoodsFilter(), WarehouseFilter(u"DL.CKID"_s)};
     return k;
 }

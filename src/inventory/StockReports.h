@@ -37,14 +37,19 @@ ui::ReportColumn *ColumnOf(QList<ui::ReportColumn> &columns, const QString &fiel
 // The goods line columns of the stock reports: the trade line's without its trade fields
 // (discount, tax, delivery, executed quantity), partner code and name captioned as given.
 QList<ui::ReportColumn> StockLineColumns(const QString &partnerCode, const QString &partnerName);
-// A summary of audited lines per goods and line unit: quantity, average price, amount and
-// secondary quantity summed as stored (with adjusted: the amounts after a price adjustment and
-// the difference). `where` selects the lines (D. and DL. columns, "?" bound to params); the
-// filters go into the same inner select. 明细 and a double-click on the goods open detailClass
-// with the filters of the last query and the goods of the row.
+// What a goods summary adds up of each line (expressions over DL.): as stored unless said.
+struct LineSums {
+    QString sl = QStringLiteral("DL.SL"), je = QStringLiteral("DL.JE"), fsl = QStringLiteral("DL.FSL");
+    bool adjusted = false;  // a price adjustment's: the amounts after it (ZHJE) too
+};
+// A summary of audited lines per goods and line unit: quantity, average price (amount over
+// quantity), amount and secondary quantity summed (with sums.adjusted: the amounts after a price
+// adjustment and the difference). `where` selects the lines (D. and DL. columns, "?" bound to
+// params); the filters go into the same inner select. 明细 and a double-click on the goods open
+// detailClass with the filters of the last query and the goods of the row.
 ui::ReportKind GoodsTotalsKind(const QString &formName, const QString &caption, int tag, int djlb,
                                const QString &where, const Params &params, const QString &detailClass,
-                               bool adjusted = false);
+                               const LineSums &sums = {});
 }  // namespace stock
 
 }  // namespace kalmor

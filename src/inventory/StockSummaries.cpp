@@ -13,8 +13,9 @@ namespace kalmor {
 namespace stock {
 
 ReportKind GoodsTotalsKind(const QString &formName, const QString &caption, int tag, int djlb, const QString &where,
-                           const Params &params, const QString &detailClass, bool adjusted)
+                           const Params &params, const QString &detailClass, const LineSums &sums)
 {
+    const bool adjusted = sums.adjusted;
     ReportKind k;
     k.formName = formName;
     k.caption = caption;
@@ -25,8 +26,8 @@ ReportKind GoodsTotalsKind(const QString &formName, const QString &caption, int 
     // Totals first, names afterwards: the grouping stays on the two keys however many names the
     // layout shows. Only the price adjustment totals its amounts after: the rows grouped over a
     // whole history stay one sum narrower elsewhere.
-    k.sql.text = u"SELECT {columns} FROM (SELECT DL.HPID AS HPID, DL.DWID AS DWID, SUM(DL.SL) AS SL, "
-                 "SUM(DL.JE) AS JE, SUM(DL.FSL) AS FSL"_s
+    k.sql.text = u"SELECT {columns} FROM (SELECT DL.HPID AS HPID, DL.DWID AS DWID, SUM(%1) AS SL, "
+                 "SUM(%2) AS JE, SUM(%3) AS FSL"_s.arg(sums.sl, sums.je, sums.fsl)
                  + (adjusted ? u", SUM(DL.ZHJE) AS ZHJE"_s : QString())
                  + u" FROM DJ D JOIN DJL DL ON DL.ZDBH=D.ZDBH WHERE "_s
                  + where + u"{filters} GROUP BY DL.HPID, DL.DWID) S "
@@ -86,7 +87,7 @@ const QList<SummaryDef> &summaries()
 ReportKind makeSummary(const SummaryDef &d)
 {
     ReportKind k = stock::GoodsTotalsKind(u"frm"_s + d.cls.mid(4), d.caption, d.tag, d.djlb, u"D.SH<>0 AND D.DJLB=?"_s,
-                                          {d.djlb}, d.detail, d.djlb == DJLB::PriceAdjust);
+                                          {d.djlb}, d.detail, {.adjusted = d.djlb == DJLB::PriceAdjust});
     // The panel of the summary: the line detail's boxes, the warehouse after the partner.
     const ReportKind detail = StockDetailKind(d.detail);
     for (const ReportFilter &f : detail.filters) {

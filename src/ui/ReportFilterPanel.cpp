@@ -331,7 +331,7 @@ QList<ReportCondition> ReportFilterPanel::conditions(ReportArgs &applied) const
             break;
         case FilterBox::EndDate:
             applied.tEnd = dtEnd->date();
-            out << (f.before ? DateBeforeCondition(f.column, applied.tEnd) : DateUpToCondition(f.column, applied.tEnd));
+            out << DateUpToCondition(f.column, applied.tEnd);
             break;
         case FilterBox::Partner:
         case FilterBox::Employee:

@@ -129,13 +129,6 @@ ReportFilter EndDateFilter(const QString &column, const QString &label)
     return filter(FilterBox::EndDate, column, label);
 }
 
-ReportFilter BeforeDateFilter(const QString &column, const QString &label)
-{
-    ReportFilter f = filter(FilterBox::EndDate, column, label);
-    f.before = true;
-    return f;
-}
-
 ReportFilter CompareFilter(const QString &name, const QString &label, const QString &column)
 {
     ReportFilter f = filter(FilterBox::Compare, column, label);

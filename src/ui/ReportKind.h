@@ -56,7 +56,7 @@
 // warehouse Warehouse2Filter("DL.CKID2"); the line kind of assembly documents
 // ChoiceFilter("cbbDJLB", "单据类别", {{"出库", "DL.DJLB=?", 1101}, {"入库", "DL.DJLB=?", 1102}},
 // &ReportArgs::iDJLBL, 0); a settlement state ChoiceFilter without argument; an overdue date
-// EndDateFilter("D.JZRQ") (what fell due before the day: BeforeDateFilter); alarm limits CompareFilter("XX", "报警下限", "KB.XX"); opening by a
+// EndDateFilter("D.JZRQ"); alarm limits CompareFilter("XX", "报警下限", "KB.XX"); opening by a
 // single click drill.singleClick; opening rows answered with a message drill.refusals; a
 // statement of several selects sql.text; the date order of stock and money reports
 // DateOrder::WarnAndRun; a goods summary's row handing its unit to the line detail
@@ -132,7 +132,6 @@ struct ReportFilter {
     QList<ReportChoice> items;
     int ReportArgs::*arg = nullptr;
     int initialItem = -1;
-    bool before = false;  // EndDate: the rows before the day, not on it
 };
 
 // One grid column: how it is shown and the expression that reads it. Columns hidden by the
@@ -223,8 +222,6 @@ ReportFilter AuditFilter(const QString &column = QStringLiteral("D.SH"));
 ReportFilter ChoiceFilter(const QString &name, const QString &label, const QList<ReportChoice> &items,
                           int ReportArgs::*arg = nullptr, int initialItem = -1);
 ReportFilter EndDateFilter(const QString &column, const QString &label = QStringLiteral("结束日期"));
-// The end date, rows strictly before it (overdue: the agreed day has passed).
-ReportFilter BeforeDateFilter(const QString &column, const QString &label = QStringLiteral("结束日期"));
 ReportFilter CompareFilter(const QString &name, const QString &label, const QString &column);
 ReportFilter UnitFilter(const QString &column = QStringLiteral("DL.DWID"));
 

@@ -405,19 +405,19 @@ private slots:
         QCOMPARE(g_opened.first().number, number.value(u"XT1"_s));
     }
 
-    // Audited, money still open, the agreed day before the end date: not the settled sale, not
-    // the unaudited one, not the one due on the end date itself.
+    // Audited, money still open, the agreed day on or before the end date (the day chosen means
+    // "due by"): not the settled sale, not the unaudited one.
     void overdue_data()
     {
         QTest::addColumn<int>("dwlb");
         QTest::addColumn<int>("endDay");  // days after the first month's start
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("open");
-        QTest::newRow("due on the end date is not overdue") << 1 << 10 << QStringList{u"XS1"_s} << u"230.00"_s;
-        QTest::newRow("the day after") << 1 << 11 << QStringList{u"XS1"_s, u"XS2"_s} << u"280.00"_s;
-        QTest::newRow("nothing due yet") << 1 << 5 << QStringList() << u"0.00"_s;
+        QTest::newRow("due on the end date is listed") << 1 << 10 << QStringList{u"XS1"_s, u"XS2"_s} << u"280.00"_s;
+        QTest::newRow("the day before") << 1 << 9 << QStringList{u"XS1"_s} << u"230.00"_s;
+        QTest::newRow("nothing due yet") << 1 << 4 << QStringList() << u"0.00"_s;
         QTest::newRow("everything") << 1 << 400 << QStringList{u"XS1"_s, u"XS2"_s, u"XS3"_s} << u"650.00"_s;
-        QTest::newRow("suppliers") << 2 << 11 << QStringList{u"JH1"_s} << u"150.00"_s;
+        QTest::newRow("suppliers") << 2 << 5 << QStringList{u"JH1"_s} << u"150.00"_s;
     }
     void overdue()
     {

@@ -140,6 +140,70 @@ private slots:
         }
     }
 
+    // 修改 of a stored document is asked about as a new one is, in its own words: 是 saves the
+    // change, 否 drops it, 取消 keeps the window editing what was typed.
+    void editedDocumentAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("是") << int(MsgResult::Yes) << true << u"改过的备注"_s;
+        QTest::newRow("否") << int(MsgResult::No) << true << QString();
+        QTest::newRow("取消") << int(MsgResult::Cancel) << false << QString();
+    }
+    void editedDocumentAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(QString, stored);
+        MessageRecorder rec;
+        fx.stockIn(fx.goodsA, 10, 12);
+        const Document sale = fx.save(DJLB::Sale, {fx.line(fx.goodsA, 4, 20)}, true);
+        QPointer<TfrmXSD> w = qobject_cast<TfrmXSD *>(OpenDocumentWindow(u"TfrmXSD"_s, nullptr, sale.header.DJBH));
+        QVERIFY(w && tabOf(w));
+        QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+        QCOMPARE(w->state(), DocState::Edit);
+        w->dbdtBZ->setText(u"改过的备注"_s);
+        rec.clear();
+        rec.answers = {MsgResult(answer)};
+        tabOf(w)->close();
+        settle();
+        QCOMPARE(rec.texts(), QStringList{u"单据[%1]的修改尚未保存，是否保存？"_s.arg(sale.header.DJBH)});
+        QCOMPARE(rec.records[0].buttons, MsgButtons::YesNoCancel);
+        QCOMPARE(w.isNull(), closed);
+        QCOMPARE(SqlScalar(u"SELECT BZ FROM DJ WHERE ID=?"_s, {sale.header.ID}).toString(), stored);
+        if (!closed) {
+            QCOMPARE(w->state(), DocState::Edit);
+            QCOMPARE(w->dbdtBZ->text(), u"改过的备注"_s);
+        }
+    }
+
+    // Several windows asked on the way out: 否 for the first and 取消 for the next keeps them all
+    // open, so closing again asks about both again, the one already answered too.
+    void keptOpenIsAskedAgain()
+    {
+        MessageRecorder rec;
+        const Chain c = openChain();
+        QTest::mouseClick(c.sale->btnEdit, Qt::LeftButton);
+        c.sale->dbdtBZ->setText(u"改过的备注"_s);
+        const QStringList questions{u"新增的单据[%1]尚未保存，是否保存？"_s.arg(c.ret->document().header.DJBH),
+                                    u"单据[%1]的修改尚未保存，是否保存？"_s.arg(c.sale->document().header.DJBH)};
+        rec.clear();
+        rec.answers = {MsgResult::No, MsgResult::Cancel};
+        tabOf(c.list)->close();
+        settle();
+        QCOMPARE(rec.texts(), questions);
+        QVERIFY(c.list && c.sale && c.ret);
+        QCOMPARE(c.ret->dbdtBZ->text(), u"半途的退货"_s);
+        rec.clear();
+        rec.answers = {MsgResult::No, MsgResult::No};
+        tabOf(c.list)->close();
+        settle();
+        QCOMPARE(rec.texts(), questions);
+        QVERIFY(!c.list && !c.sale && !c.ret);
+        QCOMPARE(returns(), 0.0);
+    }
+
     // A save 是 cannot make (a refusal) keeps the window open with its edits, and its owner too.
     void refusedSaveKeepsWindowsOpen()
     {

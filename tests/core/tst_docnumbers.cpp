@@ -231,19 +231,24 @@ private slots:
         QCOMPARE(e.header.DJBH, stem + (TestDatabase::isPostgres() ? u"0002"_s : u"0001"_s));
     }
 
-    // Once serial 9999 of the day is taken the store says so and writes nothing, instead of
-    // failing without a word.
+    // Serial 9999 is the day's last number and is given; once it is taken the store says so and
+    // writes nothing, instead of failing without a word.
     void usedUpDayRefused()
     {
-        const QString last = u"JH_"_s + QDate::currentDate().toString(u"yyyyMMdd"_s) + u"9999"_s;
-        addHeader(last, last, 2, QDate::currentDate());
+        const QString stem = u"JH_"_s + QDate::currentDate().toString(u"yyyyMMdd"_s);
+        addHeader(stem + u"9998"_s, stem + u"9998"_s, 2, QDate::currentDate());
         const qint64 sup = addPartner(u"S"_s, 2), unit = addUnit(u"个"_s), g = addGoods(u"G"_s, unit);
+        Document last = makeDoc(2, sup, {goodsLine(2, g, 1, 1, 10, unit)}, {}, u"应付"_s);
+        QVERIFY(DocumentStore::save(last, true).ok());
+        QCOMPARE(last.header.DJBH, stem + u"9999"_s);
+        QCOMPARE(last.header.ZDBH, stem + u"9999"_s);
+        const double lines = num(u"SELECT COUNT(*) FROM DJL"_s);
         Document d = makeDoc(2, sup, {goodsLine(2, g, 1, 1, 10, unit)}, {}, u"应付"_s);
         const StoreResult r = DocumentStore::save(d, true);
         QCOMPARE(r.status, StoreResult::Refused);
         QCOMPARE(r.refusal.messages, QStringList{NumbersExhaustedMessage()});
-        QCOMPARE(num(u"SELECT COUNT(*) FROM DJ"_s), 1.0);
-        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL"_s), 0.0);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE DJLB=2"_s), 2.0);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL"_s), lines);
     }
 };
 

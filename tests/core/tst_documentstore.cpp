@@ -173,6 +173,31 @@ private slots:
         QVERIFY(!DocumentStore::load(d.header.ID)->header.SH);
     }
 
+    // Goods leaving stock go at what the stock is worth, whatever they were priced at: 10 of a
+    // stock of 10 worth 100, priced 12 each, cost 100. The document the save hands back (what the
+    // window then shows) carries the cost as the stored line does.
+    void savedDocumentCarriesThePostedCost_data()
+    {
+        QTest::addColumn<int>("djlb");
+        QTest::newRow("purchase return") << int(DJLB::PurchaseReturn);
+        QTest::newRow("sale") << int(DJLB::Sale);
+        QTest::newRow("other stock-out") << int(DJLB::OtherOut);
+        QTest::newRow("loss") << int(DJLB::Loss);
+    }
+    void savedDocumentCarriesThePostedCost()
+    {
+        QFETCH(int, djlb);
+        QVERIFY(UpdateKC(goods, wh, 1, 10, 100, 0));
+        const bool sale = djlb == DJLB::Sale;
+        Document d = makeDoc(djlb, sale ? customer : supplier, {goodsLine(djlb, goods, wh, 10, 12, unit)}, {},
+                             sale ? u"应收"_s : u"应付"_s);
+        QVERIFY(DocumentStore::save(d, true).ok());
+        QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE ZDBH=?"_s, {d.header.ZDBH}), 100.0);
+        QCOMPARE(d.lines.size(), 1);
+        QCOMPARE(d.lines[0].CBJE, 100.0);
+        QCOMPARE(kc(wh, goods).je, 0.0);
+    }
+
     // Two windows on one document cannot post it twice.
     void noDoublePosting()
     {

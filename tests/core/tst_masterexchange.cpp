@@ -1,7 +1,9 @@
 // Master data to and from spreadsheets: each entity's records survive export, read and import
 // unchanged; every check refuses its row with its line and writes nothing; an import is all or
 // nothing and needs the add right; headings are checked; the .xls fixture imports.
+#include "SheetFiles.h"
 #include "TestDb.h"
+#include "XlsFiles.h"
 
 #include "core/Database.h"
 #include "core/MasterExchange.h"
@@ -469,6 +471,73 @@ private slots:
         const ExchangeRead r = ReadExchangeWorkbook(ExchangeEntity::GYS, path);
         QCOMPARE(int(r.outcome), outcome);
         QCOMPARE(r.rows.size(), outcome == ExchangeRead::Read ? 2 : 0);  // the empty row is no record
+    }
+
+    // A workbook whose sheet stops short (after a row, or inside one) is refused as damaged: no
+    // row of it reaches the grid, so none can be imported as if it were the whole file.
+    void cutWorkbook_data()
+    {
+        QTest::addColumn<QByteArray>("cutAfter");  // the sheet part ends after the first of these
+        QTest::addColumn<int>("extra");            // and so many bytes more
+        QTest::newRow("after row 3") << QByteArray("<row r=\"3\"") << -1;
+        QTest::newRow("inside row 4") << QByteArray("<row r=\"4\"") << 40;
+    }
+    void cutWorkbook()
+    {
+        QFETCH(QByteArray, cutAfter);
+        QFETCH(int, extra);
+        const QString path = dir.filePath(u"cut.xlsx"_s);
+        ExchangeRows rows;
+        for (const QString code : {u"Z01"_s, u"Z02"_s, u"Z03"_s})
+            rows << goodRow(ExchangeEntity::ZY, {{u"ZYBH"_s, code}});
+        QVERIFY(ExportExchangeRows(ExchangeEntity::ZY, path, rows, nullptr));
+        QCOMPARE(ReadExchangeWorkbook(ExchangeEntity::ZY, path).rows.size(), 3);
+        QList<QPair<QString, QByteArray>> parts = test::ReadZip(path);
+        bool cut = false;
+        for (auto &part : parts)
+            if (part.first.startsWith(u"xl/worksheets/"_s)) {
+                const qsizetype at = part.second.indexOf(cutAfter);
+                QVERIFY(at > 0);
+                // -1: up to the end of row 3, whose end tag comes right before row 4's start.
+                part.second.truncate(extra < 0 ? part.second.indexOf("</row>", at) + 6 : at + extra);
+                cut = true;
+            }
+        QVERIFY(cut);
+        QVERIFY(test::WriteZip(path, parts));
+        const ExchangeRead read = ReadExchangeWorkbook(ExchangeEntity::ZY, path);
+        QCOMPARE(read.outcome, ExchangeRead::Unreadable);
+        QCOMPARE(read.error, u"文件已损坏或不是Excel文件"_s);
+        QVERIFY(read.rows.isEmpty());
+    }
+
+    // An .xls text longer than the library reads whole comes whole, so the import's own check
+    // names the row and the column instead of storing a text cut short.
+    void longXlsText()
+    {
+        QList<test::XlsTextCell> cells;
+        const ExchangeSheet &sheet = ExchangeSheetOf(ExchangeEntity::ZY);
+        for (int c = 0; c < sheet.columns.size(); ++c)
+            cells << test::XlsTextCell{0, c, sheet.columns.at(c).heading};
+        QString name;
+        for (int i = 0; i < 9000; ++i)
+            name += QChar(char16_t(0x4E00 + i % 3000));
+        cells << test::XlsTextCell{1, 0, u"Z01"_s} << test::XlsTextCell{1, 1, name} << test::XlsTextCell{2, 0, u"Z02"_s}
+              << test::XlsTextCell{2, 1, u"李四"_s};
+        const QString path = dir.filePath(u"long.xls"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(test::XlsWithTexts(cells));
+        f.close();
+        const ExchangeRead read = ReadExchangeWorkbook(ExchangeEntity::ZY, path);
+        QCOMPARE(read.outcome, ExchangeRead::Read);
+        QCOMPARE(read.rows.size(), 2);
+        QCOMPARE(read.rows[0][1].toString(), name);
+        const ExchangeImport imported = ImportExchangeRows(ExchangeEntity::ZY, read.rows);
+        QVERIFY(!imported.ok);
+        QCOMPARE(imported.lines.size(), 1);
+        QVERIFY2(imported.lines[0].startsWith(u"第1行，职员姓名["_s) && imported.lines[0].endsWith(u"超过255个字符"_s),
+                 qPrintable(imported.lines[0]));
+        QCOMPARE(count(u"SELECT COUNT(*) FROM ZY WHERE ZYBH IN ('Z01','Z02')"_s), 0);
     }
 
     // The committed .xls: its cells become grid texts as typed; its findings and its import.

@@ -1,10 +1,12 @@
 // The workbook layer: .xlsx parts read the way other spreadsheet programs write them (shared and
 // inline strings, phonetic runs, dates by their number format in both date systems, sparse
-// cells), the committed .xls fixture, the format told by content, numbers as typed, and the
-// writer's formats and safe replacement of a file.
+// cells), parts cut short or malformed refused as damaged, the committed .xls fixture, the
+// format told by content, numbers as typed, and the writer's formats and safe replacement of a
+// file.
 #include "SheetFiles.h"
 
 #include "core/Workbook.h"
+#include "core/XmlScanner.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,6 +82,16 @@ QByteArray sheet(const QByteArray &rows)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
            rows + "</sheetData></worksheet>";
 }
+
+// Four rows of the kinds of cells there are, and the shared strings they use, to be cut.
+const QByteArray kCutRows =
+    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+    "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>E001</t></is></c><c r=\"B2\"><v>12.5</v></c></row>"
+    "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t><![CDATA[E&002]]></t></is></c><!-- 备注 --><?pi x?></row>"
+    "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>2</v></c><c r=\"B4\"/></row>";
+const QByteArray kCutShared =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst count=\"3\" uniqueCount=\"3\">"
+    "<si><t>职员编号</t></si><si><r><t>职员</t></r><r><t>姓名</t></r></si><si><t>E003</t></si></sst>";
 
 }  // namespace
 
@@ -174,6 +186,101 @@ private slots:
         QVERIFY(r[2].isEmpty());
         QCOMPARE(SheetCell(r[3], 5), QVariant(QDate(1988, 1, 2)));
         QCOMPARE(CellText(SheetCell(r[3], 7)), u"2.5"_s);
+    }
+
+    // A part cut short reads as a damaged file: after a row, inside a tag, an attribute, a
+    // text, a shared-string item. The rows before the cut are never taken for the whole sheet.
+    void cutParts_data()
+    {
+        QTest::addColumn<bool>("sheetCut");  // else the shared strings
+        QTest::addColumn<QByteArray>("at");  // the part ends right after the first of these
+        QTest::newRow("after row 3") << true << QByteArray("</row><row r=\"4\">");
+        QTest::newRow("inside row 4, in a tag") << true << QByteArray("<c r=\"A");
+        QTest::newRow("inside row 4, in a value") << true << QByteArray("<v>");
+        QTest::newRow("after the last row") << true << QByteArray("</sheetData>");
+        QTest::newRow("before the last >") << true << QByteArray("</worksheet");
+        QTest::newRow("shared strings, inside a text") << false << QByteArray("<t>职员");
+        QTest::newRow("shared strings, between items") << false << QByteArray("</si>");
+    }
+    void cutParts()
+    {
+        QFETCH(bool, sheetCut);
+        QFETCH(QByteArray, at);
+        const QString path = file(u"cut.xlsx"_s);
+        QVector<SheetRow> r;
+        QString error;
+        QByteArray sheetXml = sheet(kCutRows), shared = kCutShared;
+        QVERIFY(test::WriteMinimalXlsx(path, sheetXml, shared));
+        QVERIFY2(ReadFirstSheet(path, r, &error), qPrintable(error));
+        QCOMPARE(r.size(), 4);
+        QByteArray &part = sheetCut ? sheetXml : shared;
+        const qsizetype found = part.indexOf(at);
+        QVERIFY(found > 0);
+        // "after row 3" ends with row 3's end tag; the others with the whole marker.
+        part.truncate(found + (at.startsWith("</row><row") ? 6 : at.size()));
+        QVERIFY(test::WriteMinimalXlsx(path, sheetXml, shared));
+        QVERIFY(!ReadFirstSheet(path, r, &error));
+        QCOMPARE(error, u"文件已损坏或不是Excel文件"_s);
+        QVERIFY(r.isEmpty());
+    }
+
+    // Wherever a part is cut, the scanner that reads the large parts says it is broken once it
+    // reaches the end of what is there; the whole part is not.
+    void everyCut_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::newRow("sheet") << sheet(kCutRows);
+        QTest::newRow("shared strings") << kCutShared;
+    }
+    void everyCut()
+    {
+        QFETCH(QByteArray, xml);
+        const auto broken = [](QByteArrayView part) {
+            XmlScanner x(part);
+            while (x.next() != XmlScanner::End) {
+            }
+            return x.broken();
+        };
+        QVERIFY(!broken(xml));
+        for (qsizetype cut = 0; cut < xml.size(); ++cut)
+            if (!broken(QByteArrayView(xml).first(cut)))
+                QFAIL(qPrintable(u"not broken when cut after %1 bytes: …%2"_s.arg(cut).arg(QString::fromUtf8(xml.first(cut).right(30)))));
+    }
+
+    // Parts that are whole but not well-formed, or that point at texts the package does not
+    // hold, are damaged too; what spreadsheet programs write around the root is not.
+    void malformedSheets_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("ok");
+        const QByteArray row = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+        QTest::newRow("as written") << sheet(row) << true;
+        QTest::newRow("byte order mark, blanks and a comment around the root")
+            << "\xEF\xBB\xBF" + sheet(row) + "\r\n<!-- end -->\n" << true;
+        QTest::newRow("an end tag for another element")
+            << sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></row></c>") << false;
+        QTest::newRow("an end tag too many") << sheet(row + "</row>") << false;
+        QTest::newRow("a second root") << sheet(row) + "<worksheet/>" << false;
+        QTest::newRow("text after the root") << sheet(row) + "row 2" << false;
+        QTest::newRow("an attribute never closed") << sheet("<row r=\"1><c r=\"A1\" t=\"s\"><v>0</v></c></row>") << false;
+        QTest::newRow("nested past any sheet") << sheet(QByteArray("<x>").repeated(300) + QByteArray("</x>").repeated(300)) << false;
+        QTest::newRow("a shared text past the table") << sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>") << false;
+        QTest::newRow("a shared text that is no index") << sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0.5</v></c></row>") << false;
+        QTest::newRow("an empty part") << QByteArray() << false;
+    }
+    void malformedSheets()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(bool, ok);
+        const QString path = file(u"malformed.xlsx"_s);
+        QVERIFY(test::WriteMinimalXlsx(path, xml, "<sst><si><t>甲</t></si></sst>"));
+        QVector<SheetRow> r;
+        QString error;
+        QCOMPARE(ReadFirstSheet(path, r, &error), ok);
+        if (ok)
+            QCOMPARE(r, QVector<SheetRow>{SheetRow{u"甲"_s}});
+        else
+            QCOMPARE(error, u"文件已损坏或不是Excel文件"_s);
     }
 
     // The reader is chosen by the file's first bytes, never by its name.

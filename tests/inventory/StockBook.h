@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <optional>
 
 namespace kalmor::test {
 
@@ -13,6 +14,7 @@ struct StockLine {
     int djlb = 0;  // 0: the header's category
     qint64 hpid = 0, ckid = 0, ckid2 = 0, dwid = 0;
     double sl = 0, dj = 0, je = 0, zhdj = 0, zhje = 0, fsl = 0;
+    std::optional<double> cbje;  // the line's cost; none: its amount, as stock documents keep them
 };
 
 struct StockBook {
@@ -36,10 +38,11 @@ struct StockBook {
             return false;
         id.insert(name, h);
         for (const StockLine &l : lines) {
-            if (!ExecSQLText(QStringLiteral("INSERT INTO DJL (ZDBH,DJLB,HPID,CKID,CKID2,DWID,SL,DJ,JE,ZHDJ,ZHJE,FSL) "
-                                            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+            if (!ExecSQLText(QStringLiteral("INSERT INTO DJL (ZDBH,DJLB,HPID,CKID,CKID2,DWID,SL,DJ,JE,ZHDJ,ZHJE,FSL,CBJE) "
+                                            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                              {name + QStringLiteral("Z"), l.djlb ? l.djlb : djlb, l.hpid, l.ckid,
-                              l.ckid2 ? QVariant(l.ckid2) : QVariant(), l.dwid, l.sl, l.dj, l.je, l.zhdj, l.zhje, l.fsl}))
+                              l.ckid2 ? QVariant(l.ckid2) : QVariant(), l.dwid, l.sl, l.dj, l.je, l.zhdj, l.zhje, l.fsl,
+                              l.cbje.value_or(l.je)}))
                 return false;
         }
         return true;
@@ -56,7 +59,8 @@ struct StockBook {
 //   ZZ1 assembly: A 2 out of main (10), B 1 into branch (10)
 //   BS1 loss in main: B 1 (2); BY1 surplus in branch: A 1 (5); PD1 count of main: A 9
 //   QCK1 opening stock from the supplier into main: A 8 (40)
-//   JH1 purchase receipt of G 8 (40); XS1 sale of G 5 (35), both in main
+//   JH1 purchase receipt of G 8 at 5 less 10 % (40, cost 36, 2 in the secondary unit); XS1 sale
+//       of G 5 at 7 (35, cost 26.50, 1 in the secondary unit), both in main
 inline StockBook makeStockBook()
 {
     StockBook b;
@@ -88,8 +92,9 @@ inline StockBook makeStockBook()
     ok = ok && b.add(QStringLiteral("BY1"), Surplus, today, true, 0, R, 0, {{0, A, R, 0, b.ge, 1, 5, 5}});
     ok = ok && b.add(QStringLiteral("PD1"), StockCount, today, true, 0, M, 0, {{0, A, M, 0, b.ge, 9}});
     ok = ok && b.add(QStringLiteral("QCK1"), OpeningStock, today, true, b.supplier, M, 0, {{0, A, M, 0, b.ge, 8, 5, 40}});
-    ok = ok && b.add(QStringLiteral("JH1"), PurchaseReceipt, today, true, b.supplier, M, 0, {{0, G, M, 0, b.ge, 8, 5, 40}});
-    ok = ok && b.add(QStringLiteral("XS1"), Sale, today, true, b.customer, M, 0, {{0, G, M, 0, b.ge, 5, 7, 35}});
+    ok = ok && b.add(QStringLiteral("JH1"), PurchaseReceipt, today, true, b.supplier, M, 0, {{0, G, M, 0, b.ge, 8, 5, 40, 4.5, 36, 2, 36.0}});
+    ok = ok && b.add(QStringLiteral("XS1"), Sale, today, true, b.customer, M, 0,
+                     {{0, G, M, 0, b.ge, 5, 7, 35, 7, 35, 1, 26.5}});
     if (!ok)
         b.id.clear();
     return b;

@@ -49,6 +49,21 @@ ReportWindow *open(const QString &cls, const ReportArgs &args = ReportArgs::Curr
 
 QStringList texts(ReportWindow *w, const QString &field) { return test::gridValues(w, field); }
 
+// With KALMOR_SHOTS naming a folder, the window as drawn, to look at.
+void shot(QWidget *w, const QString &name)
+{
+    if (qEnvironmentVariableIsEmpty("KALMOR_SHOTS"))
+        return;
+    w->resize(1100, 500);
+    w->grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u'/' + name + u".png"_s);
+}
+
+// Shows a column the layout hides (hidden columns are not read) for the next query.
+void showColumn(ReportWindow *w, const QString &field)
+{
+    w->cxGrid1DBTableView1->setColumnVisible(w->cxGrid1DBTableView1->columnIndex(field), true);
+}
+
 }  // namespace
 
 class TestStockReports : public QObject {
@@ -297,20 +312,28 @@ private slots:
         QTest::addColumn<bool>("range");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QStringList>("quantities");
+        QTest::addColumn<QStringList>("prices");
+        QTest::addColumn<QStringList>("amounts");
         QTest::addColumn<QString>("totalSL");
         QTest::addColumn<QString>("totalJE");
 
-        QTest::newRow("a receipt of 8 and a sale of 5") << u"G"_s << true << QStringList{u"进货单"_s, u"销售单"_s}
-                                                        << QStringList{u"8"_s, u"-5"_s} << u"3"_s << u"75.00"_s;
-        // No transfer, price adjustment or count; the unaudited QR2 left out; the assembly's
-        // component negative.
-        QTest::newRow("A, every date") << u"A"_s << false
-                                       << QStringList{u"其他入库单"_s, u"其他入库单"_s, u"其他出库单"_s, u"组装拆分单"_s,
-                                                      u"报溢单"_s, u"期初库存"_s}
-                                       << QStringList{u"10"_s, u"2"_s, u"-5"_s, u"-2"_s, u"1"_s, u"8"_s} << u"14"_s
-                                       << u"250.00"_s;
+        // What the stock moved, at cost: the receipt at its discounted amount, the sale at what
+        // its goods cost (26.50), not at what it sold for (35.00).
+        QTest::newRow("a receipt of 8 and a sale of 5")
+            << u"G"_s << true << QStringList{u"进货单"_s, u"销售单"_s} << QStringList{u"8"_s, u"-5"_s}
+            << QStringList{u"4.5"_s, u"5.3"_s} << QStringList{u"36.00"_s, u"-26.50"_s} << u"3"_s << u"9.50"_s;
+        // No transfer, price adjustment or count; the unaudited QR2 left out; the stock-out and
+        // the assembly's component negative.
+        QTest::newRow("A, every date")
+            << u"A"_s << false
+            << QStringList{u"其他入库单"_s, u"其他入库单"_s, u"其他出库单"_s, u"组装拆分单"_s, u"报溢单"_s, u"期初库存"_s}
+            << QStringList{u"10"_s, u"2"_s, u"-5"_s, u"-2"_s, u"1"_s, u"8"_s}
+            << QStringList{u"5"_s, u"60"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s}
+            << QStringList{u"50.00"_s, u"120.00"_s, u"-25.00"_s, u"-10.00"_s, u"5.00"_s, u"40.00"_s} << u"14"_s
+            << u"180.00"_s;
         QTest::newRow("B of the month") << u"B"_s << true << QStringList{u"其他入库单"_s, u"组装拆分单"_s, u"报损单"_s}
-                                        << QStringList{u"4"_s, u"1"_s, u"-1"_s} << u"4"_s << u"20.00"_s;
+                                        << QStringList{u"4"_s, u"1"_s, u"-1"_s} << QStringList{u"2"_s, u"10"_s, u"2"_s}
+                                        << QStringList{u"8.00"_s, u"10.00"_s, u"-2.00"_s} << u"4"_s << u"16.00"_s;
     }
 
     void ledger()
@@ -319,6 +342,8 @@ private slots:
         QFETCH(bool, range);
         QFETCH(QStringList, labels);
         QFETCH(QStringList, quantities);
+        QFETCH(QStringList, prices);
+        QFETCH(QStringList, amounts);
         QFETCH(QString, totalSL);
         QFETCH(QString, totalJE);
         ReportArgs args = ReportArgs::CurrentMonth();
@@ -327,7 +352,10 @@ private slots:
         std::unique_ptr<ReportWindow> w(open(u"TfrmKCMX"_s, args));
         QCOMPARE(texts(w.get(), u"DJLBC"_s), labels);
         QCOMPARE(texts(w.get(), u"SL"_s), quantities);
+        QCOMPARE(texts(w.get(), u"DJ"_s), prices);
+        QCOMPARE(texts(w.get(), u"JE"_s), amounts);
         QCOMPARE(test::footer(w.get(), u"DJLBC"_s), QString::number(labels.size()));
+        shot(w.get(), u"kcmx-"_s + goods);
         QCOMPARE(test::footer(w.get(), u"SL"_s), totalSL);
         QCOMPARE(test::footer(w.get(), u"JE"_s), totalJE);
     }
@@ -346,15 +374,20 @@ private slots:
 
     void movementSummary()
     {
-        // Incoming and outgoing alike: 8 and 5 make 13; 明细 opens the ledger of the goods over
-        // every warehouse after the warehouse box was emptied.
+        // Signed as the ledger signs them, at cost: 8 in and 5 out make 3, worth 36.00 - 26.50;
+        // 明细 opens the ledger of the goods over every warehouse after the warehouse box was
+        // emptied, and its footers are the row.
         MessageRecorder rec;
         std::unique_ptr<ReportWindow> w(open(u"TfrmKCHZ"_s));
+        showColumn(w.get(), u"FSL"_s);
         w->cbbHPID->setValue(book.goodsG);
         w->cbbCKID->setValue(book.main);
         QTest::mouseClick(w->btnCX, Qt::LeftButton);
-        QCOMPARE(texts(w.get(), u"SL"_s), QStringList{u"13"_s});
-        QCOMPARE(texts(w.get(), u"JE"_s), QStringList{u"75.00"_s});
+        QCOMPARE(texts(w.get(), u"SL"_s), QStringList{u"3"_s});
+        QCOMPARE(texts(w.get(), u"JE"_s), QStringList{u"9.50"_s});
+        QCOMPARE(texts(w.get(), u"FSL"_s), QStringList{u"1"_s});
+        QCOMPARE(test::footer(w.get(), u"JE"_s), u"9.50"_s);
+        shot(w.get(), u"kchz"_s);
         w->cbbCKID->setValue(QVariant());
         // Begin after end warns and runs: nothing in that range.
         w->dtBegin->setDate(QDate::currentDate().addDays(1));
@@ -372,6 +405,11 @@ private slots:
         QCOMPARE(ledger->filters().iCKID, 0);
         QCOMPARE(ledger->filters().bCh, false);
         QCOMPARE(texts(ledger, u"SL"_s), (QStringList{u"8"_s, u"-5"_s}));
+        showColumn(ledger, u"FSL"_s);
+        QVERIFY(ledger->btnCXClick());
+        QCOMPARE(texts(ledger, u"FSL"_s), (QStringList{u"2"_s, u"-1"_s}));
+        for (const QString &field : {u"SL"_s, u"JE"_s, u"FSL"_s})
+            QCOMPARE(test::footer(ledger, field), test::footer(w.get(), field));
     }
 
     void movementSummaryAddsUpItsLines_data()
@@ -383,7 +421,8 @@ private slots:
 
     // Three years of documents of every category, some not audited, with quantities and amounts
     // that do not add up exactly as binary fractions: each row of the summary must be its goods
-    // and unit's moving lines added up here, to the column's last decimal.
+    // and unit's moving lines added up here, signed by direction, at cost, to the column's last
+    // decimal.
     void movementSummaryAddsUpItsLines()
     {
         QFETCH(bool, range);
@@ -408,6 +447,7 @@ private slots:
                 l.sl = (1 + pick(100000)) / 100.0;
                 l.je = (pick(2000000) - 100000) / 10000.0;
                 l.fsl = pick(300) / 100.0;
+                l.cbje = pick(2000000) / 100.0;
                 lines << l;
             }
             if (djlb == DJLB::PurchaseReceipt || djlb == DJLB::Sale)  // the money rows beside the goods
@@ -420,6 +460,7 @@ private slots:
         // goods lines, in ten-thousandths.
         const QList<int> moving{2, 3, 5, 6, 7, 8, 11, 13, 14, 19};
         const QList<int> goodsLines = moving + QList<int>{DJLB::AssemblyOut, DJLB::AssemblyIn};
+        const QList<int> outgoing{DJLB::PurchaseReturn, DJLB::Sale, DJLB::OtherOut, DJLB::AssemblyOut, DJLB::Loss};
         QHash<QString, bool> counted;
         QSqlQuery q;
         QVERIFY(OpenSQL(q, u"SELECT ZDBH, DJLB, SH, DJRQ FROM DJ"_s));
@@ -428,19 +469,26 @@ private slots:
             counted.insert(q.value(0).toString(), moving.contains(q.value(1).toInt()) && q.value(2).toInt() != 0
                                                       && (!range || (day >= begin && day <= end)));
         }
-        std::map<std::pair<qint64, qint64>, std::pair<qint64, qint64>> expected;
+        struct Sums {
+            qint64 sl = 0, je = 0, fsl = 0;
+        };
+        std::map<std::pair<qint64, qint64>, Sums> expected;
         const auto units4 = [](const QVariant &v) { return qint64(std::llround(Num(v) * 10000)); };
-        QVERIFY(OpenSQL(q, u"SELECT ZDBH, DJLB, HPID, DWID, SL, JE FROM DJL"_s));
+        QVERIFY(OpenSQL(q, u"SELECT ZDBH, DJLB, HPID, DWID, SL, CBJE, FSL FROM DJL"_s));
         while (q.next()) {
-            if (!counted.value(q.value(0).toString()) || !goodsLines.contains(q.value(1).toInt()))
+            const int djlb = q.value(1).toInt();
+            if (!counted.value(q.value(0).toString()) || !goodsLines.contains(djlb))
                 continue;
-            auto &sums = expected[{q.value(2).toLongLong(), q.value(3).toLongLong()}];
-            sums.first += units4(q.value(4));
-            sums.second += units4(q.value(5));
+            const qint64 sign = outgoing.contains(djlb) ? -1 : 1;
+            Sums &sums = expected[{q.value(2).toLongLong(), q.value(3).toLongLong()}];
+            sums.sl += sign * units4(q.value(4));
+            sums.je += sign * units4(q.value(5));
+            sums.fsl += sign * units4(q.value(6));
         }
         QVERIFY(expected.size() > 3);
 
         std::unique_ptr<ReportWindow> w(open(u"TfrmKCHZ"_s));
+        showColumn(w.get(), u"FSL"_s);
         w->cxCheckBox1->setChecked(range);
         w->dtBegin->setDate(begin);
         w->dtEnd->setDate(end);
@@ -450,8 +498,9 @@ private slots:
         for (int r = 0; r < m->rows(); ++r) {
             const std::pair<qint64, qint64> key{m->value(r, u"HPID"_s).toLongLong(), m->value(r, u"DWID"_s).toLongLong()};
             QVERIFY2(expected.count(key), qPrintable(u"goods %1 in unit %2 has no moving line"_s.arg(key.first).arg(key.second)));
-            QCOMPARE(units4(m->value(r, u"SL"_s)), expected.at(key).first);
-            QCOMPARE(units4(m->value(r, u"JE"_s)), expected.at(key).second);
+            QCOMPARE(units4(m->value(r, u"SL"_s)), expected.at(key).sl);
+            QCOMPARE(units4(m->value(r, u"JE"_s)), expected.at(key).je);
+            QCOMPARE(units4(m->value(r, u"FSL"_s)), expected.at(key).fsl);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "SheetFiles.h"
 
 #include <QFile>
+#include <unzip.h>
 #include <zip.h>
 
 namespace kalmor::test {
@@ -19,6 +20,30 @@ bool WriteZip(const QString &path, const QList<QPair<QString, QByteArray>> &part
         ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
     }
     return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+QList<QPair<QString, QByteArray>> ReadZip(const QString &path)
+{
+    QList<QPair<QString, QByteArray>> parts;
+    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!zip)
+        return parts;
+    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+        char name[1024];
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            unzOpenCurrentFile(zip) != UNZ_OK)
+            break;
+        QByteArray data;
+        char buf[65536];
+        int n = 0;
+        while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0)
+            data.append(buf, n);
+        unzCloseCurrentFile(zip);
+        parts << qMakePair(QString::fromUtf8(name), data);
+    }
+    unzClose(zip);
+    return parts;
 }
 
 QByteArray SheetXml(const QByteArray &rows)

@@ -1,0 +1,248 @@
+#include "XlsFiles.h"
+
+#include <QHash>
+#include <QtEndian>
+
+namespace kalmor::test {
+
+namespace {
+
+constexpr int kSector = 512;
+constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+constexpr quint32 kFreeSector = 0xFFFFFFFF;
+constexpr quint32 kFatSector = 0xFFFFFFFD;
+constexpr int kRecordData = 8224;  // the most a BIFF8 record holds
+
+void put16(QByteArray &b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); }
+void put32(QByteArray &b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); }
+void add16(QByteArray &b, quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); }
+void add32(QByteArray &b, quint32 v) { add16(b, quint16(v & 0xFFFF)); add16(b, quint16(v >> 16)); }
+
+QByteArray record(quint16 type, const QByteArray &data)
+{
+    QByteArray r;
+    add16(r, type);
+    add16(r, quint16(data.size()));
+    return r + data;
+}
+
+QByteArray directoryEntry(const QString &name, int type, quint32 right, quint32 child, quint32 start, quint32 size)
+{
+    QByteArray e(128, '\0');
+    for (int i = 0; i < name.size() && i < 31; ++i)
+        put16(e, 2 * i, name.at(i).unicode());
+    put16(e, 64, quint16(2 * (qMin(int(name.size()), 31) + 1)));
+    e[66] = char(type);
+    e[67] = 1;  // black
+    put32(e, 68, kFreeSector);
+    put32(e, 72, right);
+    put32(e, 76, child);
+    put32(e, 116, start);
+    put32(e, 120, size);
+    return e;
+}
+
+bool fitsOneByte(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+// The shared table: SST and its CONTINUE records.
+class TableWriter {
+public:
+    explicit TableWriter(bool narrowTails) : m_narrowTails(narrowTails) {}
+
+    void add(const QString &text)
+    {
+        bool wide = !fitsOneByte(text);
+        if (room() < 3 + (wide ? 2 : 1))
+            nextRecord();
+        add16(m_current, quint16(text.size()));
+        m_current.append(char(wide ? 1 : 0));
+        qsizetype done = 0;
+        while (done < text.size()) {
+            qsizetype n = qMin(text.size() - done, qsizetype(room() / (wide ? 2 : 1)));
+            if (n == 0) {
+                nextRecord();
+                if (m_narrowTails)
+                    wide = !fitsOneByte(QStringView(text).sliced(done));
+                m_current.append(char(wide ? 1 : 0));
+                continue;
+            }
+            for (qsizetype i = 0; i < n; ++i) {
+                const char16_t c = text.at(done + i).unicode();
+                if (wide)
+                    add16(m_current, c);
+                else
+                    m_current.append(char(c));
+            }
+            done += n;
+        }
+    }
+
+    QByteArray records(quint32 total, quint32 unique)
+    {
+        QByteArray out;
+        QByteArray first = m_done.isEmpty() ? m_current : m_done.first();
+        put32(first, 0, total);
+        put32(first, 4, unique);
+        out += record(0x00FC, first);
+        for (qsizetype i = 1; i < m_done.size(); ++i)
+            out += record(0x003C, m_done.at(i));
+        if (!m_done.isEmpty())
+            out += record(0x003C, m_current);
+        return out;
+    }
+
+private:
+    int room() const { return kRecordData - int(m_current.size()); }
+    void nextRecord()
+    {
+        m_done << m_current;
+        m_current.clear();
+    }
+
+    bool m_narrowTails;
+    QList<QByteArray> m_done;
+    QByteArray m_current = QByteArray(8, '\0');  // the SST's two counts, set at the end
+};
+
+QByteArray bof(quint16 kind)
+{
+    QByteArray d;
+    add16(d, 0x0600);  // BIFF8
+    add16(d, kind);
+    add16(d, 0x0DBB);
+    add16(d, 0x07CC);
+    add32(d, 0x000100C9);
+    add32(d, 0x00000406);
+    return record(0x0809, d);
+}
+
+QByteArray sheetStream(const QList<XlsTextCell> &cells, const QHash<QString, quint32> &index)
+{
+    int rows = 0, columns = 0;
+    for (const XlsTextCell &c : cells) {
+        rows = qMax(rows, c.row + 1);
+        columns = qMax(columns, c.column + 1);
+    }
+    QByteArray dims;
+    add32(dims, 0);
+    add32(dims, quint32(rows));
+    add16(dims, 0);
+    add16(dims, quint16(columns));
+    add16(dims, 0);
+    QByteArray s = bof(0x0010) + record(0x0200, dims);
+    for (const XlsTextCell &c : cells) {
+        QByteArray d;
+        add16(d, quint16(c.row));
+        add16(d, quint16(c.column));
+        add16(d, 15);  // the default cell format
+        add32(d, index.value(c.text));
+        s += record(0x00FD, d);
+    }
+    return s + record(0x000A, {});
+}
+
+QByteArray boundSheet(quint32 at, const QString &name)
+{
+    QByteArray d;
+    add32(d, at);
+    d.append(char(0)).append(char(0));  // visible worksheet
+    d.append(char(name.size())).append(char(1));
+    for (const QChar c : name)
+        add16(d, c.unicode());
+    return record(0x0085, d);
+}
+
+}  // namespace
+
+QByteArray CompoundFileBytes(const QList<QPair<QString, QByteArray>> &streams)
+{
+    // Sectors: each stream's, then the directory's, then the FAT's own.
+    QByteArray data;
+    QList<quint32> starts, fat;
+    for (const auto &s : streams) {
+        const int sectors = int((s.second.size() + kSector - 1) / kSector);
+        starts << (sectors ? quint32(fat.size()) : kEndOfChain);
+        for (int i = 0; i < sectors; ++i)
+            fat << (i + 1 < sectors ? quint32(fat.size() + 1) : kEndOfChain);
+        QByteArray padded = s.second;
+        padded.resize(qsizetype(sectors) * kSector, '\0');
+        data += padded;
+    }
+    QByteArray dir = directoryEntry(QStringLiteral("Root Entry"), 5, kFreeSector, streams.isEmpty() ? kFreeSector : 1,
+                                    kEndOfChain, 0);
+    for (int i = 0; i < streams.size(); ++i)
+        dir += directoryEntry(streams.at(i).first, 2, i + 1 < streams.size() ? quint32(i + 2) : kFreeSector, kFreeSector,
+                              starts.at(i), quint32(streams.at(i).second.size()));
+    dir.resize((dir.size() + kSector - 1) / kSector * kSector, '\0');
+    const quint32 firstDir = quint32(fat.size());
+    const int dirSectors = int(dir.size() / kSector);
+    for (int i = 0; i < dirSectors; ++i)
+        fat << (i + 1 < dirSectors ? quint32(fat.size() + 1) : kEndOfChain);
+    int fatSectors = 1;
+    while ((fat.size() + fatSectors) > fatSectors * (kSector / 4))
+        ++fatSectors;
+    Q_ASSERT(fatSectors <= 109);
+    const quint32 firstFat = quint32(fat.size());
+    for (int i = 0; i < fatSectors; ++i)
+        fat << kFatSector;
+    QByteArray fatBytes(fatSectors * kSector, '\0');
+    for (int i = 0; i < fatSectors * kSector / 4; ++i)
+        put32(fatBytes, 4 * i, i < fat.size() ? fat.at(i) : kFreeSector);
+
+    QByteArray header(kSector, '\0');
+    const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    header.replace(0, 8, QByteArray(signature, 8));
+    put16(header, 0x18, 0x003E);
+    put16(header, 0x1A, 0x0003);
+    put16(header, 0x1C, 0xFFFE);
+    put16(header, 0x1E, 9);
+    put16(header, 0x20, 6);
+    put32(header, 0x2C, quint32(fatSectors));
+    put32(header, 0x30, firstDir);
+    put32(header, 0x38, 4096);
+    put32(header, 0x3C, kEndOfChain);
+    put32(header, 0x44, kEndOfChain);
+    for (int i = 0; i < 109; ++i)
+        put32(header, 0x4C + 4 * i, i < fatSectors ? firstFat + quint32(i) : kFreeSector);
+    return header + data + dir + fatBytes;
+}
+
+QByteArray XlsWithTexts(const QList<XlsTextCell> &firstSheet, const QList<XlsTextCell> &secondSheet, bool narrowTails)
+{
+    QHash<QString, quint32> index;
+    TableWriter table(narrowTails);
+    quint32 total = 0;
+    for (const QList<XlsTextCell> *cells : {&firstSheet, &secondSheet})
+        for (const XlsTextCell &c : *cells) {
+            ++total;
+            if (!index.contains(c.text)) {
+                index.insert(c.text, quint32(index.size()));
+                table.add(c.text);
+            }
+        }
+    QByteArray codePage;
+    add16(codePage, 1200);
+    const QByteArray sst = table.records(total, quint32(index.size()));
+    // The sheets' places are known once the workbook's own records are: their size does not
+    // depend on the places written into them.
+    QByteArray globals = bof(0x0005) + record(0x0042, codePage);
+    const QByteArray sheet1 = sheetStream(firstSheet, index), sheet2 = sheetStream(secondSheet, index);
+    const QByteArray names = boundSheet(0, QStringLiteral("第一")) + boundSheet(0, QStringLiteral("第二"));
+    // A workbook under 4096 bytes belongs in the mini stream, which CompoundFileBytes does not
+    // write: a record nobody reads makes up the size.
+    const qsizetype plain = globals.size() + names.size() + sst.size() + 4 + sheet1.size() + sheet2.size();
+    if (plain < 4096)
+        globals += record(0x00EB, QByteArray(4096 - plain, '\0'));
+    const quint32 at1 = quint32(globals.size() + names.size() + sst.size() + 4);
+    const quint32 at2 = at1 + quint32(sheet1.size());
+    globals += boundSheet(at1, QStringLiteral("第一")) + boundSheet(at2, QStringLiteral("第二")) + sst + record(0x000A, {});
+    return CompoundFileBytes({{QStringLiteral("Workbook"), globals + sheet1 + sheet2}});
+}
+
+}  // namespace kalmor::test
