@@ -44,12 +44,13 @@ public:
         QStringList marks;
         for (int i = 0; i < kLines; ++i)
             marks << QStringLiteral("$%1").arg(i + 2);
-        return prepare("header", "INSERT INTO DJ (GUID,DJBH,ZDBH,DJRQ,DJLB,DWID,JE,YJSJE,WJSJE,BCJSJE,ZDRID,ZDSJ,YY,SH) "
-                                 "VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,1) RETURNING ID")
+        // The document takes its place in the order of posting as it is written.
+        return prepare("header", "INSERT INTO DJ (GUID,DJBH,ZDBH,DJRQ,DJLB,DWID,JE,YJSJE,WJSJE,BCJSJE,ZDRID,ZDSJ,YY,SH,SHXH) "
+                                 "VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,1,nextval('SHXH_SEQ')) RETURNING ID, SHXH")
             && prepare("line", "INSERT INTO DJL (GUID,ZDBH,DJLB,HPID,CKID,CKID2,DWID,SL,DJ,JE,ZK,ZHDJ,ZHJE,SHL,HSDJ,SHE,"
-                               "JSHJ,CBJE,FSL,ZMSL,FZMSL,SHSL,THSL,YDID,KMID,YJSJE,WJSJE,BCJSJE,YE,SKLB,JHRQ,JZRQ,BZ) VALUES "
+                               "JSHJ,CBJE,FSL,ZMSL,FZMSL,SHSL,THSL,YDID,KMID,YJSJE,WJSJE,BCJSJE,YE,SKLB,JHRQ,JZRQ,BZ,SHXH) VALUES "
                                "($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15,$16,$17,$18,$19,$20,$21,$22,$23,$24,"
-                               "$25,$26,$27,$28,$29,$30,$31,$32,$33)")
+                               "$25,$26,$27,$28,$29,$30,$31,$32,$33,$34)")
             && prepare("money", "INSERT INTO DJ (ZDBH,DJLB,GUID,KMID,JE) VALUES ($1,$2,$3,1,$4)")
             && prepare("stock", "INSERT INTO KC (CKID,HPID,SL,JE,FSL) VALUES ($1,$2,$3,$4,0) ON CONFLICT (CKID,HPID) DO UPDATE "
                                 "SET SL=ROUND(COALESCE(KC.SL,0)+excluded.SL,4), JE=ROUND(COALESCE(KC.JE,0)+excluded.JE,4)")
@@ -96,19 +97,21 @@ public:
             }
         }
         qint64 id = 0;
+        std::string place;
         if (ok) {
             PGresult *r = exec("header", {guid(), text(number), text(number), date(d.header.DJRQ), num(djlb), num(d.header.DWID),
                                           num(Round4(T)), num(P), num(Round4(T - P)), num(P), "1",
                                           d.header.ZDSJ.toString(Qt::ISODateWithMs).toStdString(), text(d.header.YY)});
             ok = r && PQntuples(r) == 1;
             id = ok ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : 0;
+            place = ok ? std::string(PQgetvalue(r, 0, 1)) : std::string();
             PQclear(r);
         }
         for (const DocLine &l : d.lines)
             ok = ok && run("line", {guid(), text(number), num(djlb), num(l.HPID), num(l.CKID), "0", num(l.DWID), num(*l.SL),
                                     num(l.DJ), num(*l.JE), num(l.zk()), num(l.ZHDJ), num(l.ZHJE), num(l.SHL), num(l.HSDJ),
                                     num(l.SHE), num(l.JSHJ), num(l.CBJE), "0", "0", "0", "0", "0", "0", "0", "0", "0",
-                                    "0", "0", "0", std::nullopt, std::nullopt, std::nullopt});
+                                    "0", "0", "0", std::nullopt, std::nullopt, std::nullopt, place});
         ok = ok && run("money", {text(number), num(MoneyCategory(djlb)), guid(), num(P)});
         // Stock rows in key order, as every program writing several of them at once must.
         std::vector<const DocLine *> byKey;

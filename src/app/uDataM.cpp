@@ -22,7 +22,7 @@ bool TfrmDataM::DataModuleCreate()
     ui::InstallCoreMessages();
     m_connected = OpenDatabase();
     if (!m_connected)
-        ui::ShowInfo(u"不能连接到数据库!"_s);
+        ui::ShowInfo(DatabaseOpenRefusal().isEmpty() ? u"不能连接到数据库!"_s : DatabaseOpenRefusal());
     return m_connected;
 }
 

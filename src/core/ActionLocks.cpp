@@ -4,6 +4,7 @@
 #include "core/Sql.h"
 
 #include <QHash>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +16,7 @@ namespace {
 // one kind sort together and every workstation takes them in the same order. The stock rows sort
 // last: an action that takes them after the rest (takeStockRows) still takes every key in
 // ascending order.
-enum Kind : qint64 { Document = 1, Table = 3, Code = 4, Codes = 5, Opening = 6, Alarm = 7, Stock = 8 };
+enum Kind : qint64 { Document = 1, Table = 3, Code = 4, Codes = 5, Opening = 6, Alarm = 7, Goods = 8, Stock = 9 };
 
 constexpr qint64 kPayload = (qint64(1) << 56) - 1;
 
@@ -39,7 +40,9 @@ constexpr int kFineKeys = 256;
 
 // The keys standing for "every document" and "every stock row": taken shared beside each fine
 // key of the kind, exclusively by an action too big for fine keys.
-qint64 allOf(Kind kind) { return key(Table, fnv(kind == Document ? u"DJ"_s : u"KC"_s)); }
+qint64 allOf(Kind kind) { return key(Table, fnv(kind == Document ? u"DJ"_s : kind == Goods ? u"HP/KC"_s : u"KC"_s)); }
+
+bool folds(qint64 kind) { return kind == Document || kind == Stock || kind == Goods; }
 
 // The statement that takes n locks, n a power of two (few texts, each kept prepared): the target
 // list runs left to right, so the locks are taken in the order of the parameters. Made once per n.
@@ -60,27 +63,27 @@ const QString &lockSql(int n)
 // there are too many of them.
 QMap<qint64, bool> finalKeys(const QMap<qint64, bool> &keys)
 {
-    int documents = 0, stock = 0;
-    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
-        const qint64 kind = it.key() >> 56;
-        documents += kind == Document;
-        stock += kind == Stock;
-    }
-    if (documents <= kFineKeys && stock <= kFineKeys)
+    QHash<qint64, int> count;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        ++count[it.key() >> 56];
+    if (count.value(Document) <= kFineKeys && count.value(Stock) <= kFineKeys && count.value(Goods) <= kFineKeys)
         return keys;
     QMap<qint64, bool> out;
     for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
         const qint64 kind = it.key() >> 56;
-        if ((kind == Document && documents > kFineKeys) || (kind == Stock && stock > kFineKeys))
-            continue;
-        out.insert(it.key(), it.value());
+        if (!folds(kind) || count.value(kind) <= kFineKeys)
+            out.insert(it.key(), it.value());
     }
-    if (documents > kFineKeys)
-        out.insert(allOf(Document), true);
-    if (stock > kFineKeys)
-        out.insert(allOf(Stock), true);
+    for (Kind kind : {Document, Goods, Stock})
+        if (count.value(kind) > kFineKeys)
+            out.insert(allOf(kind), true);
     return out;
 }
+
+// What the running action holds (HeldLocksScope), and the goods a re-costing found it must hold
+// whole the next time it runs.
+const LockSet *g_held = nullptr;
+thread_local QSet<qint64> g_goodsToHold;
 
 }  // namespace
 
@@ -112,6 +115,25 @@ void LockSet::stock(qint64 ckid, qint64 hpid, bool exclusive)
         : fnv(QString::number(ckid) + u'/' + QString::number(hpid));
     add(key(Stock, payload), exclusive);
     add(allOf(Stock), false);
+}
+
+void LockSet::goods(qint64 hpid, bool exclusive)
+{
+    if (hpid <= 0)
+        return;
+    add(key(Goods, quint64(hpid)), exclusive || g_goodsToHold.contains(hpid));
+    add(allOf(Goods), false);
+}
+
+bool LockSet::holdsStockRow(qint64 ckid, qint64 hpid) const
+{
+    if (!ActionLocksNeeded())
+        return true;
+    LockSet row;
+    row.stock(ckid, hpid, true);
+    LockSet whole;
+    whole.goods(hpid, true);
+    return covers(row) || covers(whole);
 }
 
 void LockSet::table(const QString &table, bool exclusive) { add(key(Table, fnv(table.toUpper())), exclusive); }
@@ -172,6 +194,16 @@ bool LockSet::takeKeys(int which) const
 }
 
 bool LockSet::take() const { return takeKeys(kAll); }
+
+HeldLocksScope::HeldLocksScope(const LockSet &locks) : m_previous(g_held) { g_held = &locks; }
+
+HeldLocksScope::~HeldLocksScope() { g_held = m_previous; }
+
+const LockSet *HeldLocks() { return g_held; }
+
+void HoldGoodsNextTime(qint64 hpid) { g_goodsToHold.insert(hpid); }
+
+void ForgetGoodsToHold() { g_goodsToHold.clear(); }
 
 bool LockSet::takeAllButStockRows() const { return takeKeys(kAllButStockRows); }
 

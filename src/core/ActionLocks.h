@@ -36,6 +36,13 @@ public:
     // The stock row of a goods item in a warehouse: exclusive for whoever reads it or takes out
     // of it, shared for whoever only adds to it (additions in place commute).
     void stock(qint64 ckid, qint64 hpid, bool exclusive = true);
+    // Every stock row of a goods item: shared by whoever posts any of them, exclusive by whoever
+    // may cost its lines again in any warehouse (a correction in the middle of the order). A
+    // goods item a re-costing of this action found it must hold whole (HoldGoodsNextTime) is
+    // taken exclusively whatever the caller asks.
+    void goods(qint64 hpid, bool exclusive);
+    // Whether holding the set, the stock row may be changed: its own key or its goods' whole.
+    bool holdsStockRow(qint64 ckid, qint64 hpid) const;
     // A master table as a whole ("HP", "CK" ...): shared by whoever relies on its rows staying,
     // exclusive by whoever deletes rows or changes what documents rely on.
     void table(const QString &table, bool exclusive);
@@ -70,5 +77,25 @@ private:
     void add(qint64 key, bool exclusive);
     QMap<qint64, bool> m_keys;  // key -> exclusive; in ascending order
 };
+
+// While it stands, the posting knows what the running action holds (nothing on SQLite, where
+// the action has the file to itself): a re-costing that must change a stock row the action does
+// not hold notes the goods (HoldGoodsNextTime) and a clash, and the action runs again holding
+// every row of those goods.
+class HeldLocksScope {
+public:
+    explicit HeldLocksScope(const LockSet &locks);
+    ~HeldLocksScope();
+    HeldLocksScope(const HeldLocksScope &) = delete;
+    HeldLocksScope &operator=(const HeldLocksScope &) = delete;
+
+private:
+    const LockSet *m_previous;
+};
+// The locks of the running action; nullptr outside a HeldLocksScope.
+const LockSet *HeldLocks();
+void HoldGoodsNextTime(qint64 hpid);
+// Called when an action is over, however it ended.
+void ForgetGoodsToHold();
 
 }  // namespace kalmor

@@ -55,6 +55,7 @@ bool g_doomed = false;    // an inner guard ended without commit
 int g_actions = 0;          // nesting of running actions
 bool g_clashed = false;     // the running attempt clashed with another workstation
 int g_uniqueClashes = 0;    // live UniqueClashScope guards
+QString g_openRefusal;      // why the last open refused the database, for the user
 quint64 g_retries = 0;
 constexpr int kActionTries = 6;
 
@@ -170,9 +171,12 @@ ConnectionSettings ReadConnectionSettings(const QString &appPath)
     return cs;
 }
 
+QString DatabaseOpenRefusal() { return g_openRefusal; }
+
 bool OpenDatabase(const ConnectionSettings &cs)
 {
     CloseDatabase();
+    g_openRefusal.clear();
     QSqlDatabase db = makeConnection(QLatin1String(QSqlDatabase::defaultConnection), cs);
     g_current = cs;
     if (!prepareConnection(db, cs)) {
@@ -185,8 +189,15 @@ bool OpenDatabase(const ConnectionSettings &cs)
     g_depth = 0;
     g_doomed = false;
     g_clashed = false;
+    // Columns an older database lacks are added now: without them nothing can be posted, so a
+    // database that cannot take them is not opened at all.
+    g_openRefusal = UpgradeOlderDatabase(cs.engine);
+    if (!g_openRefusal.isEmpty()) {
+        forgetKeptStatements();
+        db.close();
+        return false;
+    }
     // Keys an older database lacks are added now; duplicates that stand in their way are named.
-    EnsureCostColumns(cs.engine);
     const QString missing = EnsureSchemaKeys(cs.engine);
     if (!missing.isEmpty())
         ShowCoreMessage(missing);

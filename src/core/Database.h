@@ -33,6 +33,10 @@ ConnectionSettings ReadConnectionSettings(const QString &appPath);
 // program uses. False (and nothing written) for a missing or foreign file or an unreachable server.
 bool OpenDatabase(const ConnectionSettings &cs);
 bool OpenDatabase();  // from the settings beside GetAppPath()
+// After a refused open: what the user must do before the database can be used (an older
+// database whose tables this login may not upgrade); empty when the database could not be
+// reached or is not one of ours.
+QString DatabaseOpenRefusal();
 void CloseDatabase();
 bool DatabaseIsOpen();
 

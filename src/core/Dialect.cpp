@@ -41,6 +41,13 @@ QString resyncIdentity(Engine e, const QString &table)
         .arg(table.toLower());
 }
 
+QString nextPostingPlace(Engine e)
+{
+    if (e == Engine::Postgres)
+        return QStringLiteral("nextval('SHXH_SEQ')");
+    return QStringLiteral("(SELECT COALESCE(MAX(SHXH),0)+1 FROM DJ WHERE SHXH IS NOT NULL)");
+}
+
 }  // namespace Dialect
 
 QString LikeContains(const QString &text)

@@ -45,6 +45,12 @@ QStringList sessionSettings(Engine e);
 // Statement that moves an identity sequence past rows inserted with explicit keys.
 QString resyncIdentity(Engine e, const QString &table);
 
+// An expression giving the next place in the order of posting (DJ.SHXH), above every place
+// handed out: PostgreSQL draws it from its sequence (workstations never share one, and the action
+// draws it once it holds its locks, so on every stock row the places follow the postings);
+// SQLite, whose one writer at a time holds the file, takes the one above the last.
+QString nextPostingPlace(Engine e);
+
 }  // namespace Dialect
 
 // "%text%" with %, _ and the escape character escaped; pair it with LikeEscapeClause().

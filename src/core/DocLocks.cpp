@@ -55,6 +55,7 @@ bool AddDocumentLocks(LockSet &locks, const Document &doc)
             locks.stock(l.CKID, l.HPID, true);
             if (line == DJLB::Transfer)
                 locks.stock(l.CKID2, l.HPID, true);
+            locks.goods(l.HPID, false);  // no correction of the goods' order runs meanwhile
         }
         goods = goods || l.HPID != 0;
         warehouses = warehouses || l.CKID != 0 || l.CKID2 != 0;
@@ -70,6 +71,14 @@ bool AddDocumentLocks(LockSet &locks, const Document &doc)
         if (named)
             locks.table(QLatin1String(table), false);
     return addLineDocuments(locks, sourceLines);
+}
+
+void AddCorrectionLocks(LockSet &locks, const Document &stored)
+{
+    if (!stored.header.SH || !TakesPostingPlace(stored.header.DJLB))
+        return;
+    for (const DocLine &l : stored.lines)
+        locks.goods(l.HPID, true);
 }
 
 bool PostingReadsStockFirst(const Document &doc)

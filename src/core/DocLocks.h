@@ -8,7 +8,8 @@
 //    count a loss or surplus report was made from;
 //  - the stock row of each goods item in each warehouse its lines move (the receiving warehouse
 //    of a transfer too), exclusively: a line going out is costed from it, a line coming in below
-//    zero fills its shortage, so what a line moves depends on what the row holds;
+//    zero fills its shortage, so what a line moves depends on what the row holds; and the goods'
+//    rows as a whole shared, so that no correction of the order costs them again meanwhile;
 //  - shared: the master tables it names (goods, warehouses, units, partners, employees,
 //    departments, subjects), which a delete there takes exclusively.
 #include "core/ActionLocks.h"
@@ -20,6 +21,11 @@ namespace kalmor {
 // when the look-up of the source documents failed (message shown). Nothing is read on SQLite,
 // which needs no locks.
 bool AddDocumentLocks(LockSet &locks, const Document &doc);
+
+// A stored audited document that an action takes out of the order of posting (un-audit, delete,
+// a save over it): every line after it in any warehouse of its goods may be costed again, so the
+// action holds every stock row of those goods.
+void AddCorrectionLocks(LockSet &locks, const Document &stored);
 
 // Whether the posting is the first to read the document's stock rows, so that a save may take
 // their locks just before it posts (LockSet::takeStockRows): a new document whose every line

@@ -49,6 +49,16 @@ Refusal taken(int djlb, qint64 id, const QString &text)
 
 bool tradeSettles(int djlb) { return isSource(djlb) || isReturn(djlb); }
 
+// A receipt or a sales return brought goods in: taking it back (un-audit, delete, a save over it)
+// may not leave a stock below 0 while negative stock is forbidden, as for the stock documents.
+Refusal reversalLeavesStock(const StoreContext &c)
+{
+    const int djlb = c.doc.header.DJLB;
+    if (!c.wasAudited || (djlb != DJLB::PurchaseReceipt && djlb != DJLB::SalesReturn))
+        return Refusal();
+    return CheckReversalLeavesStock(c.doc, c.action == StoreAction::Save && c.asAuditor);
+}
+
 }  // namespace
 
 bool DocLinesTaken(int djlb, qint64 id, bool *ok)
@@ -126,9 +136,11 @@ Refusal AuditQuantityChecks(const Document &doc)
 {
     const int djlb = doc.header.DJLB;
     const bool purchase = djlb <= DJLB::PurchaseReturn;
-    // A sale needs the negative-stock setting too: both in one statement.
-    const QStringList settings = djlb == DJLB::Sale ? LoadSettings({u"CLXDD"_s, u"FKC"_s})
-                                                    : QStringList{LoadSetting(purchase ? u"CLJDD"_s : u"CLXDD"_s)};
+    // A sale and a purchase return take goods out: they need the negative-stock setting too, both
+    // in one statement.
+    const bool takesOut = djlb == DJLB::Sale || djlb == DJLB::PurchaseReturn;
+    const QStringList settings = takesOut ? LoadSettings({purchase ? u"CLJDD"_s : u"CLXDD"_s, u"FKC"_s})
+                                          : QStringList{LoadSetting(purchase ? u"CLJDD"_s : u"CLXDD"_s)};
     const bool orderRule = SettingBool(settings.at(0));
     if (isSource(djlb)) {
         Refusal r = CheckQtyNotBelowReturned(doc);
@@ -138,8 +150,12 @@ Refusal AuditQuantityChecks(const Document &doc)
             r = CheckStockEnough(doc, SettingBool(settings.at(1)));  // nothing while negative stock is allowed (FKC)
         return r;
     }
-    if (isReturn(djlb))
-        return CheckReturnQtyAgainstSource(doc);
+    if (isReturn(djlb)) {
+        Refusal r = CheckReturnQtyAgainstSource(doc);
+        if (!r.refused() && djlb == DJLB::PurchaseReturn)
+            r = CheckStockEnough(doc, SettingBool(settings.at(1)));  // nothing while negative stock is allowed
+        return r;
+    }
     if (isOrder(djlb) && orderRule)
         return CheckOrderQtyNotBelowReceived(doc);
     return Refusal();
@@ -190,16 +206,20 @@ void installChecks(int djlb, const QString &missingPartner)
             r = RefuseModify(djlb, c.doc.header.ID);
         if (!r.refused() && c.asAuditor)
             r = AuditQuantityChecks(c.doc);
-        return r;
+        return r.refused() ? r : reversalLeavesStock(c);
     });
     DocumentStore::addCheck(djlb, StoreAction::Audit, [djlb](const StoreContext &c) {
         const Refusal r = RefuseAuditToggle(djlb, c.doc.header.ID);
         return r.refused() ? r : AuditQuantityChecks(c.doc);
     });
-    DocumentStore::addCheck(djlb, StoreAction::Unaudit,
-                            [djlb](const StoreContext &c) { return RefuseAuditToggle(djlb, c.doc.header.ID); });
-    DocumentStore::addCheck(djlb, StoreAction::Remove,
-                            [djlb](const StoreContext &c) { return RefuseRemove(djlb, c.doc.header.ID); });
+    DocumentStore::addCheck(djlb, StoreAction::Unaudit, [djlb](const StoreContext &c) {
+        const Refusal r = RefuseAuditToggle(djlb, c.doc.header.ID);
+        return r.refused() ? r : reversalLeavesStock(c);
+    });
+    DocumentStore::addCheck(djlb, StoreAction::Remove, [djlb](const StoreContext &c) {
+        const Refusal r = RefuseRemove(djlb, c.doc.header.ID);
+        return r.refused() ? r : reversalLeavesStock(c);
+    });
 }
 
 }  // namespace

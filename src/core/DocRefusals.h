@@ -26,7 +26,8 @@ Refusal RefuseAuditToggle(int djlb, qint64 id);
 // The quantity checks of an auditor's save and of an audit, by category: receipts and sales not
 // below their returned quantity and, with CLJDD (purchases) or CLXDD (sales) on, within their
 // order lines, sales then within the stock (CheckStockEnough); returns within their source
-// lines; orders, with the order setting on, not below their received quantity.
+// lines, purchase returns then within the stock; orders, with the order setting on, not below
+// their received quantity.
 Refusal AuditQuantityChecks(const Document &doc);
 
 // What a save without partner is refused with, by category ("供应商不能为空值" for purchases and
@@ -36,7 +37,9 @@ QString MissingPartnerText(int djlb);
 // Installs the checks of every document category in the store. Save needs the partner
 // (MissingPartnerText), complete lines and lines taken from sources that still stand
 // (CheckSourceLines), refuses a settled stored document, and runs the audit checks for an
-// auditor; audit, un-audit and delete run the refusals above. Payments, receipts, income and
+// auditor; audit, un-audit and delete run the refusals above. Taking back a receipt or a sales
+// return (un-audit, delete, a save over it) may not leave a stock below 0 while negative stock is
+// forbidden (CheckReversalLeavesStock). Payments, receipts, income and
 // expenses get their own (core/MoneyDocChecks.h), stock documents theirs (core/StockDocChecks.h),
 // the stock count its own (core/StockCount.h). The document store calls it once, before its first
 // action, so that every path (windows, imports, tools) goes through the same checks.

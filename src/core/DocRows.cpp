@@ -51,17 +51,14 @@ Params lineValues(const DocLine &l)
             date(l.JHRQ), date(l.JZRQ), text(l.BZ)};
 }
 
+// A line carries its document's place in the order of posting: written with every line.
+const QStringList kWrittenLineCols = kLineCols + QStringList{u"SHXH"_s};
+
+QVariant place(qint64 shxh) { return shxh > 0 ? QVariant(shxh) : QVariant(QMetaType(QMetaType::LongLong)); }
+
 // The counters of a line (SHSL, THSL) belong to the postings of the documents built on it:
 // a save of the line itself never writes them.
 const QSet<QString> kPostedLineCols{"SHSL", "THSL"};
-
-QString insertSql(const QString &table, const QStringList &cols)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < cols.size(); ++i)
-        marks << u"?"_s;
-    return u"INSERT INTO %1 (%2) VALUES (%3) RETURNING ID"_s.arg(table, cols.join(u','), marks.join(u','));
-}
 
 QString updateSql(const QString &table, const QStringList &cols, const QSet<QString> &skip = {})
 {
@@ -152,12 +149,12 @@ QList<qint64> insertReturningIds(const QString &sql, const Params &values, bool 
 // Inserts the lines, in their order, and sets their IDs (ascending in that order, as the lines of
 // a document are read back). With `returning` (columns over the table DJL, the ID first), the
 // lines come back as stored in `stored`, in ID order.
-bool insertLines(const QList<DocLine *> &lines, const QString &returning, QList<QSqlRecord> *stored)
+bool insertLines(const QList<DocLine *> &lines, qint64 shxh, const QString &returning, QList<QSqlRecord> *stored)
 {
     for (qsizetype from = 0; from < lines.size(); from += kLinesPerInsert) {
         const QList<DocLine *> chunk = lines.mid(from, kLinesPerInsert);
         QStringList marks;
-        for (qsizetype i = 0; i < kLineCols.size(); ++i)
+        for (qsizetype i = 0; i < kWrittenLineCols.size(); ++i)
             marks << u"?"_s;
         const QString row = u"("_s + marks.join(u',') + u")"_s;
         QStringList rows;
@@ -165,10 +162,11 @@ bool insertLines(const QList<DocLine *> &lines, const QString &returning, QList<
         for (const DocLine *l : chunk) {
             rows << row;
             values += lineValues(*l);
+            values << place(shxh);
         }
         bool ok = false;
         const QString sql = u"INSERT INTO DJL (%1) VALUES %2 RETURNING %3"_s.arg(
-            kLineCols.join(u','), rows.join(u','), returning.isEmpty() ? u"ID"_s : returning);
+            kWrittenLineCols.join(u','), rows.join(u','), returning.isEmpty() ? u"ID"_s : returning);
         const QList<qint64> ids = insertReturningIds(sql, values, &ok, returning.isEmpty() ? nullptr : stored);
         if (!ok)
             return false;
@@ -215,18 +213,26 @@ std::optional<Document> ReadDocument(qint64 id, bool *ok)
     return doc;
 }
 
-bool InsertHeader(DocHeader &h, bool *numberTaken)
+bool InsertHeader(DocHeader &h, bool *numberTaken, bool takesPlace)
 {
     *numberTaken = false;
     QStringList cols = kHeaderCols;
-    cols << u"ZDBH"_s << u"SH"_s;
+    cols << u"ZDBH"_s << u"SH"_s << u"BBH"_s;
     Params values = headerValues(h);
-    values << text(h.ZDBH) << 0;  // stored unaudited; auditing flips it once the postings ran
+    values << text(h.ZDBH) << 0 << 1;  // stored unaudited; auditing flips it once the postings ran
     // A number another header holds inserts nothing (and no error: PostgreSQL would abort the
-    // transaction, a savepoint around the insert cost two more round trips per save).
-    const QString sql = insertSql(u"DJ"_s, cols).replace(u" RETURNING ID"_s, u" ON CONFLICT DO NOTHING RETURNING ID"_s);
+    // transaction, a savepoint around the insert cost two more round trips per save). The place
+    // in the order of posting is drawn by the insert itself.
+    QStringList marks(cols.size(), u"?"_s);
+    if (takesPlace) {
+        cols << u"SHXH"_s;
+        marks << Dialect::nextPostingPlace(CurrentEngine());
+    }
+    const QString sql = u"INSERT INTO DJ (%1) VALUES (%2) ON CONFLICT DO NOTHING RETURNING ID, SHXH"_s.arg(
+        cols.join(u','), marks.join(u','));
     bool ok = false;
-    const QList<qint64> ids = insertReturningIds(sql, values, &ok);
+    QList<QSqlRecord> rows;
+    const QList<qint64> ids = insertReturningIds(sql, values, &ok, &rows);
     if (!ok)
         return false;
     if (ids.isEmpty()) {
@@ -234,6 +240,8 @@ bool InsertHeader(DocHeader &h, bool *numberTaken)
         return false;
     }
     h.ID = ids.first();
+    h.SHXH = rows.first().value(1).toLongLong();
+    h.BBH = 1;
     return true;
 }
 
@@ -252,7 +260,7 @@ bool WriteLines(Document &doc, bool *stale, bool headerIsNew, const QString &ret
         given << l.ID;
     if (!dropMissing(headerIsNew ? QString() : u"SELECT ID FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}, given, u"DJL"_s, stale))
         return false;
-    const QString upd = updateSql(u"DJL"_s, kLineCols, kPostedLineCols);
+    const QString upd = updateSql(u"DJL"_s, kWrittenLineCols, kPostedLineCols);
     QList<DocLine *> added;
     for (DocLine &l : doc.lines) {
         l.ZDBH = doc.header.ZDBH;
@@ -264,12 +272,12 @@ bool WriteLines(Document &doc, bool *stale, bool headerIsNew, const QString &ret
             added << &l;
         } else {
             Params values = without(lineValues(l), kLineCols, kPostedLineCols);
-            values << l.ID;
+            values << place(doc.header.SHXH) << l.ID;
             if (!ExecSQLText(upd, values))
                 return false;
         }
     }
-    return insertLines(added, headerIsNew ? returning : QString(), stored);
+    return insertLines(added, doc.header.SHXH, headerIsNew ? returning : QString(), stored);
 }
 
 bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew)

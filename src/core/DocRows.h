@@ -10,14 +10,17 @@ namespace kalmor {
 // The document with this header ID: header, lines in ID order, money rows in ID order.
 std::optional<Document> ReadDocument(qint64 id, bool *ok = nullptr);
 
-// Inserts a new header (ID 0) and sets its ID. When another header holds its number it inserts
-// nothing and returns false with *numberTaken set and no message, the transaction still usable,
-// so the caller can draw fresh numbers and try again; any other failure shows its message.
-bool InsertHeader(DocHeader &h, bool *numberTaken);
+// Inserts a new header (ID 0) and sets its ID, at version 1. When another header holds its
+// number it inserts nothing and returns false with *numberTaken set and no message, the
+// transaction still usable, so the caller can draw fresh numbers and try again; any other failure
+// shows its message. `takesPlace`: the document is posted by this action, and the insert draws
+// its place in the order of posting (SHXH).
+bool InsertHeader(DocHeader &h, bool *numberTaken, bool takesPlace = false);
 // Writes every column of a stored header except its ID, its link key and its audited flag.
 bool UpdateHeader(const DocHeader &h);
 
-// Writes the lines and money rows as the document now has them, under the header's ZDBH:
+// Writes the lines and money rows as the document now has them, under the header's ZDBH and
+// with its place in the order of posting (SHXH, none while 0):
 // stored rows missing from the document are deleted, rows with an ID are updated, rows without
 // one inserted (their IDs set). A row ID that does not belong to the document gives false with
 // *stale set and no message. `headerIsNew`: the header was inserted by this transaction, so no

@@ -40,6 +40,18 @@ int StockSign(int lineDjlb)
     }
 }
 
+bool TakesPostingPlace(int djlb)
+{
+    switch (djlb) {
+    case 2: case 3: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 13: case 14: case 19:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString PostingCategoriesSql() { return QStringLiteral("2,3,5,6,7,8,9,10,11,13,14,19"); }
+
 QString NumText(double v) { return QtyText(v); }
 
 Refusal Refusal::message(const QString &text, int row, const QString &field)
@@ -111,6 +123,8 @@ template <class Row> DocHeader headerOf(const Row &q)
     h.DJLX = text(q, "DJLX");
     h.YY = text(q, "YY");
     h.YYJE = num(q, "YYJE");
+    h.SHXH = id(q, "SHXH");
+    h.BBH = id(q, "BBH");
     return h;
 }
 

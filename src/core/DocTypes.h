@@ -37,6 +37,12 @@ bool IsTradeDoc(int djlb);
 // (transfers, 9, take out of CKID and add to CKID2; StockSign gives -1 for them).
 int StockSign(int lineDjlb);
 
+// The categories that post to stock or revalue it (2, 3, 5 to 11, 13, 14, 19): an audited
+// document of them has a place in the order of posting (DJ.SHXH, on its lines DJL.SHXH), which
+// the books follow. In SQL, as a list for IN (...).
+bool TakesPostingPlace(int djlb);
+QString PostingCategoriesSql();
+
 // Quantities and amounts in messages: the shortest decimal text ("3", "0.25", "-50").
 QString NumText(double v);
 
@@ -73,6 +79,11 @@ struct DocHeader {
     bool SH = false;
     QString DJLX, YY;
     double YYJE = 0;
+    // Set by the store, never by a window: the document's place in the order of posting while it
+    // is audited (0 otherwise; see TakesPostingPlace), and its version, which every save, audit
+    // and un-audit moves on, so that a window can tell whether the document changed since it
+    // loaded it.
+    qint64 SHXH = 0, BBH = 0;
 
     friend bool operator==(const DocHeader &, const DocHeader &) = default;
 };

@@ -104,6 +104,36 @@ int claim(qint64 id, bool from, bool to)
     return ExecSQLCount(u"UPDATE DJ SET SH=?, SHID=? WHERE ID=? AND SH=?"_s, {to ? 1 : 0, auditor, id, from ? 1 : 0});
 }
 
+// What the first claim of an action does to the document's place in the order of posting.
+enum class Place { Keep, Clear, Draw };
+
+// The first claim of an action on a stored document: the audited flag taken off (from `from`),
+// the version moved on, the place kept, cleared or drawn anew (*shxh: the place it holds now).
+// The number of rows claimed, -1 when the statement failed.
+int claimForAction(qint64 id, bool from, Place place, qint64 *shxh)
+{
+    const QString placeSql = place == Place::Clear ? u", SHXH=NULL"_s
+                             : place == Place::Draw ? u", SHXH=CASE WHEN DJLB IN (%1) THEN %2 END"_s.arg(
+                                                          PostingCategoriesSql(), Dialect::nextPostingPlace(CurrentEngine()))
+                                                    : QString();
+    bool ok = false;
+    const QList<QSqlRecord> rows = SqlRecords(
+        u"UPDATE DJ SET SH=0, SHID=0, BBH=COALESCE(BBH,0)+1%1 WHERE ID=? AND SH=? RETURNING SHXH"_s.arg(placeSql),
+        {id, from ? 1 : 0}, &ok);
+    if (!ok)
+        return -1;
+    if (!rows.isEmpty())
+        *shxh = rows.first().value(0).toLongLong();
+    return int(rows.size());
+}
+
+// The lines of a document carry its place, for the posting that reads them in that order.
+bool placeLines(const QString &zdbh, qint64 shxh)
+{
+    return ExecSQLText(u"UPDATE DJL SET SHXH=? WHERE ZDBH=?"_s,
+                       {shxh > 0 ? QVariant(shxh) : QVariant(QMetaType(QMetaType::LongLong)), zdbh});
+}
+
 void applyTotals(Document &doc)
 {
     const int djlb = doc.header.DJLB;
@@ -135,12 +165,12 @@ void fillNewHeader(DocHeader &h)
 // tried again. The counter of PostgreSQL never hands a number out twice, so one renewal is enough
 // there unless rows were numbered past it; on SQLite workstations that lost the same number draw
 // the same next one, so from the second clash on each steps a random distance further.
-bool insertNewHeader(Document &doc)
+bool insertNewHeader(Document &doc, bool takesPlace)
 {
     const bool counter = CurrentEngine() == Engine::Postgres;
     for (int attempt = 0; attempt < 50; ++attempt) {
         bool taken = false;
-        if (InsertHeader(doc.header, &taken))
+        if (InsertHeader(doc.header, &taken, takesPlace))
             return true;
         if (!taken)
             return false;
@@ -235,15 +265,7 @@ bool settleAndCharge(qint64 id, int direction, bool fresh)
 }
 
 // Whether postDocument posts the category's lines to stock (PostStock).
-bool postsStock(int djlb)
-{
-    switch (djlb) {
-    case 2: case 3: case 5: case 6: case 7: case 8: case 9: case 11: case 13: case 14: case 19:
-        return true;
-    default:
-        return false;
-    }
-}
+bool postsStock(int djlb) { return TakesPostingPlace(djlb); }
 
 // The postings of a category, in their order (1 applies, 0 reverses), for the document whose
 // header is at hand as stored: read, or just written by the running action.
@@ -260,10 +282,8 @@ bool postDocument(const DocHeader &header, int djlb, int direction, const Writte
     case 3: case 6:
         return PostStock(id, direction) && (!w.sources || UpdateSourceTHSL(id, direction))
             && settleAndCharge(id, direction, w.fresh);
-    case 7: case 8: case 9: case 11: case 13: case 14: case 19:
+    case 7: case 8: case 9: case 10: case 11: case 13: case 14: case 19:
         return PostStock(id, direction);
-    case 10:
-        return PostPriceAdjust(id, direction);
     case 15: case 16:
         return PostSettlementToDocs(id, direction) && PostSettlementToTracks(id, direction)
             && PostSettlementToLedger(id, direction);
@@ -321,17 +341,28 @@ StoreResult changeStored(qint64 id, StoreAction action)
     if (!a.tr.ok())
         return result(StoreResult::Failed);
     LockSet locks;
+    const HeldLocksScope held(locks);
     if (ActionLocksNeeded()) {
         std::optional<Document> first;
         bool gone = false;
-        if (!lockStored(id, locks, first, &gone) || !locks.take())
+        if (!lockStored(id, locks, first, &gone))
             return a.finish(result(gone ? StoreResult::Conflict : StoreResult::Failed, id));
+        // Taking an audited document out of the order costs again what came after it, in any
+        // warehouse of its goods.
+        if (action != StoreAction::Audit && first->header.SH)
+            AddCorrectionLocks(locks, *first);
+        if (!locks.take())
+            return a.finish(result(StoreResult::Failed, id));
     }
     bool wasAudited = action != StoreAction::Audit;
-    int n = claim(id, wasAudited, false);  // locks the row for the rest of the action
+    // Locks the row for the rest of the action. An audit takes the document's place at the end of
+    // the order of posting now that it holds its locks; an un-audit or delete gives it up.
+    const Place place = action == StoreAction::Audit ? Place::Draw : Place::Clear;
+    qint64 shxh = 0;
+    int n = claimForAction(id, wasAudited, place, &shxh);
     if (n == 0 && action == StoreAction::Remove) {
         wasAudited = false;
-        n = claim(id, false, false);
+        n = claimForAction(id, false, place, &shxh);
     }
     if (n <= 0)
         return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
@@ -343,7 +374,13 @@ StoreResult changeStored(qint64 id, StoreAction action)
     if (ActionLocksNeeded() && !stillCovered(locks, *stored))
         return a.finish(result(StoreResult::Failed, id));
     const int djlb = stored->header.DJLB;
+    // An audit's lines take its place before they post; a reversal reads the place it gives up
+    // from its lines, which leave the order once it has run.
+    if (action == StoreAction::Audit && TakesPostingPlace(djlb) && !placeLines(stored->header.ZDBH, shxh))
+        return a.finish(result(StoreResult::Failed, id));
     if (wasAudited && !postDocument(stored->header, djlb, 0, Written::from(*stored, false)))
+        return a.finish(result(StoreResult::Failed, id));
+    if (action == StoreAction::Unaudit && TakesPostingPlace(djlb) && !placeLines(stored->header.ZDBH, 0))
         return a.finish(result(StoreResult::Failed, id));
     const Refusal why = runChecks({action, *stored, action == StoreAction::Audit, wasAudited});
     if (why.refused())
@@ -366,6 +403,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
     const QString shownNumber = work.header.DJBH;
     StoreResult r;
     LockSet locks;
+    const HeldLocksScope held(locks);
     bool stockRowsLater = false;
     if (ActionLocksNeeded()) {
         // What the document names now and, over a stored one, what its stored state names (the
@@ -374,6 +412,8 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
         bool gone = false;
         if (work.header.ID != 0 && !lockStored(work.header.ID, locks, first, &gone))
             return a.finish(result(gone ? StoreResult::Conflict : StoreResult::Failed));
+        if (first && first->header.SH)
+            AddCorrectionLocks(locks, *first);
         if (!AddDocumentLocks(locks, work))
             return a.finish(result(StoreResult::Failed));
         stockRowsLater = PostingReadsStockFirst(work);
@@ -381,7 +421,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
             return a.finish(result(StoreResult::Failed));
     }
     bool wasAudited = false;
-    std::optional<KeptCostScope> kept;
+    std::optional<KeepPlaceScope> kept;
     if (work.header.ID != 0) {
         bool ok = false;
         std::optional<DocHeader> stored;
@@ -399,12 +439,20 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
         if (!stored)
             return a.finish(result(StoreResult::Conflict));
         wasAudited = stored->SH;
-        // Saved as audited again: lines costed from stock that did not change keep their cost.
-        if (wasAudited && asAuditor && !kept.emplace(work.header.ID).ok())
-            return a.finish(result(StoreResult::Failed));
-        const int n = claim(work.header.ID, wasAudited, false);
+        // Saved as audited again at its place: what came after it is costed again once.
+        if (wasAudited && asAuditor)
+            kept.emplace(work.header.ID);
+        // Saved audited again, the document keeps its place in the order of posting; saved
+        // unaudited, it leaves the order; audited by this save, it takes the next place.
+        const bool places = TakesPostingPlace(stored->DJLB);
+        const Place place = wasAudited ? (asAuditor ? Place::Keep : Place::Clear)
+                                       : (asAuditor && places ? Place::Draw : Place::Keep);
+        qint64 shxh = 0;
+        const int n = claimForAction(work.header.ID, wasAudited, place, &shxh);
         if (n <= 0)
             return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict));
+        work.header.SHXH = shxh;  // the lines written below carry it
+        work.header.BBH = stored->BBH + 1;
         if (wasAudited && !postDocument(*stored, stored->DJLB, 0))
             return a.finish(result(StoreResult::Failed));
         work.header.ZDBH = stored->ZDBH;  // a stored document keeps its link key
@@ -447,7 +495,10 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
         }
     }
     const bool isNew = work.header.ID == 0;
-    const bool written = isNew ? insertNewHeader(work) : UpdateHeader(work.header);
+    if (isNew)
+        work.header.SHXH = 0;  // drawn by the insert when the save posts it
+    const bool written = isNew ? insertNewHeader(work, asAuditor && TakesPostingPlace(work.header.DJLB))
+                               : UpdateHeader(work.header);
     if (!written)
         return a.finish(result(StoreResult::Failed));
     bool stale = false;
@@ -489,7 +540,10 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
 
 StoreResult runChanged(qint64 id, StoreAction action)
 {
-    return RunAction([&] { return changeStored(id, action); }, [id] { return result(StoreResult::Failed, id); });
+    const StoreResult r =
+        RunAction([&] { return changeStored(id, action); }, [id] { return result(StoreResult::Failed, id); });
+    ForgetGoodsToHold();
+    return r;
 }
 
 }  // namespace
@@ -525,7 +579,9 @@ bool DocumentStore::post(qint64 id, int djlb, int direction)
 
 StoreResult DocumentStore::save(Document &doc, bool asAuditor)
 {
-    return RunAction([&] { return saveOnce(doc, asAuditor); }, [] { return result(StoreResult::Failed); });
+    const StoreResult r = RunAction([&] { return saveOnce(doc, asAuditor); }, [] { return result(StoreResult::Failed); });
+    ForgetGoodsToHold();
+    return r;
 }
 
 StoreResult DocumentStore::audit(qint64 id) { return runChanged(id, StoreAction::Audit); }

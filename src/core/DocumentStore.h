@@ -78,8 +78,8 @@ public:
     // for the other goods documents). Stored audited: reversed first. asAuditor: stored audited
     // and posted. The CBJE a window gives does not count: a line coming in at its price costs its
     // discounted amount, a line costed from stock gets it from stock (fixed by the posting when
-    // applied, an estimate otherwise; see PostStock), and saved again as audited, such a line
-    // whose goods, warehouses and quantity did not change keeps the cost it was posted at.
+    // applied, an estimate otherwise; see PostStock); saved again as audited, the document keeps
+    // its place in the order of posting and what came after it is costed again.
     // On success doc carries the stored IDs, numbers, GUIDs, totals and line costs; otherwise
     // it is as given.
     static StoreResult save(Document &doc, bool asAuditor);

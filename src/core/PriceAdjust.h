@@ -4,9 +4,13 @@
 // JE, and the new unit value ZHDJ and new value ZHJE; the adjustment is ZHJE - JE.
 //
 // The values are read when the line is typed but the document may be applied much later, when
-// the stock has moved. Applying therefore reads the stock again: the line is revalued as it
-// stands then, so the stock's value becomes the line's new value and never "the old difference
-// added to whatever the value has become".
+// the stock has moved. The posting (core/StockPosting.h) therefore revalues the stock as it stands
+// at the document's place in the order of posting: the stock's value becomes the line's new value
+// and never "the old difference added to whatever the value has become". Applying stores on the
+// line what it revalued: SL := the quantity in the base unit (DWID := the base unit), DJ and JE :=
+// the old unit value and value; ZHJE stays what was entered while the quantity is the one the line
+// was typed for, and becomes ZHDJ x the quantity otherwise. A stock that holds nothing there keeps
+// its value.
 #include "core/DocTypes.h"
 #include "core/LineValues.h"
 
@@ -30,13 +34,5 @@ bool LoadStockValues(LineValues &line);
 // second one named, as one message); when `applying`, lines whose warehouse holds no quantity
 // of the goods (error list), since there is nothing to revalue.
 Refusal CheckPriceAdjustLines(const Document &doc, bool applying);
-
-// Applies (direction 1) or reverses (0) the document's price adjustment lines. Applying reads
-// each line's stock again and stores it on the line first: SL := the quantity in the base unit
-// (DWID := the base unit), DJ and JE := the old unit value and value; ZHJE stays what was
-// entered while the quantity is the one the line was typed for, and becomes ZHDJ x the quantity
-// otherwise; then the stock's value JE moves by ZHJE - JE (a missing row is made). Reversing moves
-// it back by the stored ZHJE - JE. Quantities never change. False when a statement failed.
-bool PostPriceAdjust(qint64 docId, int direction);
 
 }  // namespace kalmor

@@ -26,7 +26,7 @@ QList<TableDef> buildTables()
                       {"BZ", K::Text}, {"JE", K::Dec}, {"YJSJE", K::Dec}, {"WJSJE", K::Dec},
                       {"BCJSJE", K::Dec}, {"ZDRID", K::Long}, {"ZDSJ", K::Timestamp}, {"JHRQ", K::Date},
                       {"JZRQ", K::Date}, {"YDID", K::Long}, {"SKLB", K::Long}, {"SH", K::YesNo},
-                      {"DJLX", K::Text}, {"YY", K::Text}, {"YYJE", K::Dec}});
+                      {"DJLX", K::Text}, {"YY", K::Text}, {"YYJE", K::Dec}, {"SHXH", K::Long}, {"BBH", K::Long}});
     t << table("DJL", {{"GUID", K::Text}, {"ZDBH", K::Text}, {"DJLB", K::Long}, {"HPID", K::Long},
                        {"CKID", K::Long}, {"CKID2", K::Long}, {"DWID", K::Long}, {"SL", K::Dec},
                        {"DJ", K::Dec}, {"JE", K::Dec}, {"ZK", K::Dec}, {"ZHDJ", K::Dec}, {"ZHJE", K::Dec},
@@ -35,9 +35,9 @@ QList<TableDef> buildTables()
                        {"SHSL", K::Dec}, {"THSL", K::Dec}, {"YDID", K::Long}, {"KMID", K::Long},
                        {"YJSJE", K::Dec}, {"WJSJE", K::Dec}, {"BCJSJE", K::Dec}, {"YE", K::Dec},
                        {"SKLB", K::Long}, {"JHRQ", K::Date}, {"JZRQ", K::Date}, {"BZ", K::Text},
-                       {"CBCY", K::Dec}});
+                       {"CBCY", K::Dec}, {"SHXH", K::Long}});
     t << table("KC", {{"CKID", K::Long}, {"HPID", K::Long}, {"SL", K::Dec}, {"JE", K::Dec}, {"FSL", K::Dec},
-                      {"ZJRQ", K::Date}, {"ZJLID", K::Long}});
+                      {"ZJLID", K::Long}, {"ZHXH", K::Long}});
     t << table("KCBJ", {{"HPID", K::Long}, {"CKID", K::Long}, {"DJLB", K::Long}, {"XX", K::Dec},
                         {"SX", K::Dec}, {"ZDRID", K::Long}, {"ZDSJ", K::Date}, {"ORDER", K::Long}});
     t << table("WLDWZ", {{"DWID", K::Long}, {"YSYF", K::Dec}, {"YUSYF", K::Dec}});
@@ -141,6 +141,9 @@ const IndexDef kIndexes[] = {
     {"IX_DJL_ZDBH_ID", "DJL", "ZDBH,ID", false, nullptr, "ZDBH"},
     {"IX_DJL_YDID", "DJL", "YDID", false, nullptr},
     {"IX_DJL_HPID_CKID", "DJL", "HPID,CKID", false, nullptr},
+    // The posted lines of a goods item in the order they were posted: the lines after a
+    // corrected document, read to cost them again, and the lines before it, walked back.
+    {"IX_DJL_HPID_SHXH", "DJL", "HPID,SHXH", false, "SHXH IS NOT NULL"},
     {"IX_DDW_HPID", "DDW", "HPID", false, nullptr},
     {"IX_DDW_TM", "DDW", "TM", false, nullptr},
     {"IX_LPZ_CTMC_WGMC", "LPZ", "CTMC,WGMC", false, nullptr},
@@ -211,6 +214,15 @@ QStringList IndexCatchUpStatements(Engine e, const QSet<QString> &existing)
     return out;
 }
 
+QStringList PostingOrderStatements(Engine e)
+{
+    // Each place in the order once; the last place is found through it as well.
+    QStringList out{QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_DJ_SHXH ON DJ (SHXH) WHERE SHXH IS NOT NULL")};
+    if (e == Engine::Postgres)
+        out << QStringLiteral("CREATE SEQUENCE IF NOT EXISTS SHXH_SEQ");
+    return out;
+}
+
 QStringList SchemaStatements(Engine e)
 {
     QStringList out;
@@ -228,6 +240,7 @@ QStringList SchemaStatements(Engine e)
     // fails here and draws again instead of merging into the other document.
     out << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_DJ_ZDBH_HEADER ON DJ (ZDBH) WHERE DJLB BETWEEN 1 AND 19");
     out << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_DJ_DJBH_HEADER ON DJ (DJBH) WHERE DJLB BETWEEN 1 AND 19");
+    out << PostingOrderStatements(e);
     return out + SchemaKeyStatements(e);
 }
 

@@ -34,6 +34,11 @@ const TableDef *FindTable(const QString &name);
 // The name as it stands in SQL: ORDER is the one reserved word among our columns.
 QString ColumnSql(const QString &column);
 
+// The place of each audited document that posts stock in the order of posting (DJ.SHXH): its
+// unique key and, on PostgreSQL, the sequence the places are drawn from (SQLite's single writer
+// takes the next above the last). Part of SchemaStatements.
+QStringList PostingOrderStatements(Engine e);
+
 // Idempotent statements that create every missing table and index.
 QStringList SchemaStatements(Engine e);
 

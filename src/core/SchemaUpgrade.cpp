@@ -1,6 +1,8 @@
 #include "core/SchemaUpgrade.h"
 
 #include "core/Database.h"
+#include "core/DocTypes.h"
+#include "core/Schema.h"
 #include "core/StockPosting.h"
 
 #include <QDebug>
@@ -13,49 +15,136 @@ namespace kalmor {
 
 namespace {
 
-// Whether the table has the column: a statement naming it is accepted.
-bool hasColumn(const QString &table, const QString &column)
+struct Added {
+    const char *table, *column;
+};
+
+// In the order they came: a step below relies on the columns before it.
+const Added kAdded[] = {{"DJL", "CBCY"}, {"KC", "ZJLID"}, {"DJ", "SHXH"},
+                        {"DJL", "SHXH"}, {"KC", "ZHXH"},  {"DJ", "BBH"}};
+
+bool accepted(const QString &sql)
 {
     QSqlQuery q(Db());
-    return q.exec(u"SELECT %1 FROM %2 WHERE 1=0"_s.arg(column, table));
+    return q.exec(sql);
 }
 
-bool run(const QStringList &statements)
+// Whether the table has the column: a statement naming it is accepted.
+bool hasColumn(const Added &a)
+{
+    return accepted(u"SELECT %1 FROM %2 WHERE 1=0"_s.arg(QLatin1String(a.column), QLatin1String(a.table)));
+}
+
+// The added columns the database lacks; one statement when it has them all.
+QList<Added> missingColumns()
+{
+    QStringList probes;
+    for (const Added &a : kAdded)
+        probes << u"SELECT 0 FROM (SELECT %1 FROM %2 WHERE 1=0) T%3"_s.arg(QLatin1String(a.column), QLatin1String(a.table))
+                      .arg(probes.size());
+    QList<Added> out;
+    if (accepted(probes.join(u" UNION ALL "_s)))
+        return out;
+    for (const Added &a : kAdded)
+        if (!hasColumn(a))
+            out << a;
+    return out;
+}
+
+// The audited documents that post stock numbered in the order they were made, their lines
+// carrying the place too; then the latest incoming line of each stock row found in that order.
+QStringList numberingSql(Engine e)
+{
+    QStringList out{
+        u"UPDATE DJ SET SHXH=R.N FROM (SELECT ID, ROW_NUMBER() OVER (ORDER BY CASE WHEN ZDSJ IS NULL THEN 0 ELSE 1 END, "
+        "ZDSJ, ID) AS N FROM DJ WHERE SH<>0 AND DJLB IN (%1)) R WHERE DJ.ID=R.ID"_s.arg(PostingCategoriesSql()),
+        u"UPDATE DJL SET SHXH=H.SHXH FROM DJ H WHERE H.ZDBH=DJL.ZDBH AND H.SHXH IS NOT NULL AND H.DJLB IN (%1)"_s.arg(
+            PostingCategoriesSql())};
+    out << PostingOrderStatements(e);
+    if (e == Engine::Postgres)
+        out << u"SELECT setval('SHXH_SEQ', M) FROM (SELECT MAX(SHXH) AS M FROM DJ WHERE SHXH IS NOT NULL) X WHERE M IS NOT NULL"_s;
+    out << u"CREATE INDEX IF NOT EXISTS IX_DJL_HPID_SHXH ON DJL (HPID,SHXH) WHERE SHXH IS NOT NULL"_s
+        << u"UPDATE KC SET ZJLID=%1"_s.arg(LatestIncomingLineSql());
+    return out;
+}
+
+QStringList upgradeSql(Engine e, const QList<Added> &missing)
+{
+    QStringList out;
+    bool places = false;
+    for (const Added &a : missing) {
+        const QString type = qstrcmp(a.column, "CBCY") == 0 ? u"NUMERIC(19,4)"_s : u"INTEGER"_s;
+        out << u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(QLatin1String(a.table), QLatin1String(a.column), type);
+        places = places || (qstrcmp(a.table, "DJ") == 0 && qstrcmp(a.column, "SHXH") == 0);
+    }
+    if (places)
+        out << numberingSql(e);
+    return out;
+}
+
+// Runs the statements in one transaction; the first refusal's text when one fails.
+QString runAll(const QStringList &statements)
 {
     QSqlDatabase db = Db();
     if (!db.transaction())
-        return false;
+        return db.lastError().text();
     for (const QString &sql : statements) {
         QSqlQuery q(db);
         if (!q.exec(sql)) {
-            // Another workstation starting at the same instant may have added it: no harm.
-            qWarning().noquote() << sql << "failed:" << q.lastError().text();
+            const QString why = q.lastError().text();
+            qWarning().noquote() << sql << "failed:" << why;
             db.rollback();
-            return false;
+            return why.isEmpty() ? sql : why;
         }
     }
-    return db.commit();
+    return db.commit() ? QString() : db.lastError().text();
+}
+
+QString cannotUpgrade(const QString &why)
+{
+    return u"数据库需要升级到本版本才能使用，但不能修改其中的数据表：\n%1\n"
+           "请用数据表的所有者（创建这个数据库的用户）登录启动一次本程序完成升级，"
+           "或由数据库管理员把这些数据表的所有权交给当前用户，然后重新启动。"_s.arg(why.trimmed());
 }
 
 }  // namespace
 
 bool AddedLater(const QString &table, const QString &column)
 {
-    const QString c = table.toUpper() + u'.' + column.toUpper();
-    return c == u"DJL.CBCY"_s || c == u"KC.ZJRQ"_s || c == u"KC.ZJLID"_s;
+    for (const Added &a : kAdded)
+        if (table.compare(QLatin1String(a.table), Qt::CaseInsensitive) == 0
+            && column.compare(QLatin1String(a.column), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
-bool EnsureCostColumns(Engine)
+bool SyncPostingSequence()
 {
-    bool ok = true;
-    if (!hasColumn(u"DJL"_s, u"CBCY"_s))
-        ok = run({u"ALTER TABLE DJL ADD COLUMN CBCY NUMERIC(19,4)"_s});
-    if (!hasColumn(u"KC"_s, u"ZJLID"_s)) {
-        ok = run({u"ALTER TABLE KC ADD COLUMN ZJRQ DATE"_s, u"ALTER TABLE KC ADD COLUMN ZJLID INTEGER"_s,
-                  u"UPDATE KC SET ZJLID=%1, ZJRQ=%2"_s.arg(LatestIncomingLineSql(), LatestIncomingDateSql())})
-            && ok;
+    if (CurrentEngine() != Engine::Postgres)
+        return true;
+    // Only when it stands behind what is stored: moving it while others draw could hand a place
+    // out twice.
+    return accepted(u"SELECT setval('SHXH_SEQ', M) FROM (SELECT MAX(SHXH) AS M FROM DJ WHERE SHXH IS NOT NULL) X "
+                    "WHERE M > (SELECT last_value FROM SHXH_SEQ)"_s);
+}
+
+QString UpgradeOlderDatabase(Engine e)
+{
+    const QList<Added> missing = missingColumns();
+    if (missing.isEmpty()) {
+        // A PostgreSQL database restored from a dump made without the sequence gets it back.
+        if (e == Engine::Postgres && !SyncPostingSequence()) {
+            const QString why = runAll(PostingOrderStatements(e));
+            if (!why.isEmpty() || !SyncPostingSequence())
+                return cannotUpgrade(why.isEmpty() ? u"SHXH_SEQ"_s : why);
+        }
+        return QString();
     }
-    return ok;
+    const QString why = runAll(upgradeSql(e, missing));
+    // Another workstation starting at the same instant may have upgraded it meanwhile.
+    if (why.isEmpty() || missingColumns().isEmpty())
+        return QString();
+    return cannotUpgrade(why);
 }
 
 }  // namespace kalmor

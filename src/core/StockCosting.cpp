@@ -16,20 +16,21 @@ double OutgoingCost(const StockState &s, double n, double fallback)
     return Round2(n * fallback);
 }
 
+OutgoingSplit SplitOutgoing(const StockState &s, double n, double fallback)
+{
+    OutgoingSplit o;
+    o.cost = OutgoingCost(s, n, fallback);
+    const double q = Round4(s.qty);
+    if (q > 0 && Round4(n) <= q)
+        return o;
+    o.shortQty = Round4(q > 0 ? n - q : n);
+    o.pv = Round4(q > 0 ? o.cost - s.value : o.cost);
+    return o;
+}
+
 double StockUnitCost(const StockState &s)
 {
     return Round4(s.qty) == 0 ? 0.0 : s.value / s.qty;
-}
-
-double IncomingValueMove(const StockState &s, double n, double c)
-{
-    const double q = Round4(s.qty);
-    if (q > 0 || n <= 0)
-        return Round4(c);
-    // The shortage is filled at the incoming unit cost: the row is then worth what it holds at
-    // that unit cost, money held to the cent.
-    const double after = Round2(c * (q + n) / n);
-    return Round4(after - s.value);
 }
 
 }  // namespace kalmor

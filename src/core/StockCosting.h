@@ -5,15 +5,10 @@
 //
 // Going out, n base units: while the stock covers them (q > 0, n <= q) at v / q, a line taking
 // all of it takes exactly v; the part beyond the stock at the fallback unit cost f (the latest
-// incoming unit cost of the goods in the warehouse, else in any warehouse, else the average just
-// used); from a stock at or below 0 all of it at f. The row's value moves by exactly the cost, so
-// a stock that falls to or below 0 is worth its quantity times f.
-//
-// Coming in, n base units bringing value c: into a stock above 0 the value grows by c; into a
-// stock at or below 0 the shortage is filled at the incoming unit cost c / n, so the row is then
-// worth (q + n) x c / n, whichever side of 0 it ends on. What the line brings and what the row's
-// value moved by differ there: that difference is the line's cost variance (CBCY), kept on the
-// line so that reversing it moves back exactly what applying it moved.
+// incoming unit cost of the goods in the warehouse, else in any warehouse, else 0); from a stock
+// at or below 0 all of it at f. The row's value moves by exactly the cost. The part beyond the
+// stock is provisional: the books (core/StockBook.h) cost it again at the unit cost of the line
+// that fills it.
 
 namespace kalmor {
 
@@ -25,12 +20,15 @@ struct StockState {
 // is the unit cost taken beyond the stock.
 double OutgoingCost(const StockState &s, double n, double fallback);
 
-// The average unit cost a line going out of `s` takes beyond the stock when no goods ever came
-// in anywhere: the stock's own (v / q), 0 without a quantity.
-double StockUnitCost(const StockState &s);
+// The same, split: the cost, the base units beyond the stock (0 while it covers them), and what
+// those are worth in the row once it went out (the cost less the value the stock had: the row is
+// then worth minus that).
+struct OutgoingSplit {
+    double cost = 0, shortQty = 0, pv = 0;
+};
+OutgoingSplit SplitOutgoing(const StockState &s, double n, double fallback);
 
-// What the row's value moves by (4 decimals, as KC.JE is held) when n > 0 base units bringing
-// value c come into `s`.
-double IncomingValueMove(const StockState &s, double n, double c);
+// The stock's own average unit cost (v / q), 0 without a quantity.
+double StockUnitCost(const StockState &s);
 
 }  // namespace kalmor

@@ -10,37 +10,32 @@ namespace kalmor {
 
 // Posts every stored line of the document by its own category: incoming lines add their base
 // quantity, value and secondary quantity FSL to (CKID, HPID), outgoing lines take them out,
-// transfer lines move them from CKID to CKID2. Direction 1 applies, 0 reverses; a reversal never
-// creates a stock row. Lines without goods or warehouse post nothing. False when a statement
-// failed (message shown); the caller's transaction then rolls the whole action back.
+// transfer lines move them from CKID to CKID2, a price adjustment revalues the stock it names.
+// Direction 1 applies, 0 reverses; a reversal never creates a stock row. Lines without goods or
+// warehouse post nothing. False when a statement failed (message shown) or the action must run
+// again holding more (a clash noted); the caller's transaction then rolls the whole action back.
 //
-// Applying fixes, line by line in storage order (a line sees the stock the lines before it
-// left), the cost CBJE of every line that goes out of a warehouse (sale, purchase return, other
-// stock-out, loss, transfer, assembly going out; a line of negative quantity the other way round)
-// and of a sales return, by the moving average of core/StockCosting.h: the fallback beyond the
-// stock is the latest incoming unit cost of the goods in the warehouse (KC.ZJLID names that line),
-// else in any warehouse, else the stock's own average; a sales return into a warehouse holding
-// nothing comes back at its sale line's unit cost. A line coming in at its own price brings its
-// CBJE. Where a line comes into a stock at or below 0, CBCY keeps the difference between what it
-// brings and what the stock's value moved by. The reversal moves back each line's CBJE less its
-// CBCY, so apply-then-reverse restores the stock exactly and the stock's value is always what the
-// audited lines moved.
+// The books are the audited documents posted in the order of posting (DJ.SHXH): every line's cost
+// and every stock row are what posting the still-audited documents afresh in that order gives
+// (core/StockBook.h holds the rules). A document applied at the end of the order costs its lines
+// from the stock of the moment and, where it fills a shortage, costs the short parts of earlier
+// lines again at its own unit cost. A document reversed leaves the order, and every line after its
+// place on the rows of its goods (and what those lines carry their cost into) is costed again;
+// lines before it keep their costs. The document's place is read from its lines.
 bool PostStock(qint64 docId, int direction);
 
-// While an audited document is saved again as audited (the store holds one for the save): the
-// costs its lines were posted at, read before the save reverses it. Applying it again, a line
-// costed from stock whose goods, warehouses and base quantity did not change keeps its stored
-// cost; only new or changed lines are costed from the stock of the moment.
-class KeptCostScope {
+// While a document stored audited is saved again as audited (the store holds one for the save):
+// reversing it only takes out what it moved, and applying it again costs everything after its
+// place once, with its new lines in place of its old ones.
+class KeepPlaceScope {
 public:
-    explicit KeptCostScope(qint64 docId);
-    ~KeptCostScope();
-    KeptCostScope(const KeptCostScope &) = delete;
-    KeptCostScope &operator=(const KeptCostScope &) = delete;
-    bool ok() const { return m_ok; }
+    explicit KeepPlaceScope(qint64 docId);
+    ~KeepPlaceScope();
+    KeepPlaceScope(const KeepPlaceScope &) = delete;
+    KeepPlaceScope &operator=(const KeepPlaceScope &) = delete;
 
 private:
-    bool m_ok = false;
+    void *m_previous;
 };
 
 // The columns the stock posting reads of a document's lines, over the lines named `line` (its ID
@@ -66,10 +61,9 @@ private:
     bool m_active = false;
 };
 
-// Correlated sub-queries over a stock row KC: the ID and the document date of the latest line of
-// an audited document that brought its goods into its warehouse. What KC.ZJLID and KC.ZJRQ hold.
+// A correlated sub-query over a stock row KC: the ID of the latest line, in the order of posting,
+// of an audited document that brought its goods into its warehouse. What KC.ZJLID holds.
 QString LatestIncomingLineSql();
-QString LatestIncomingDateSql();
 
 // The base quantity and value of a warehouse's stock row for a goods item; 0 and 0 without a
 // row. False when the read failed (message shown).
@@ -94,8 +88,8 @@ double BaseQty(const DocLine &line);
 // row is missing or its quantity is 0.
 double GetAvgCost(qint64 hpid, qint64 ckid);
 // The unit cost (per base unit) of the latest line that brought the goods into the warehouse:
-// of audited documents, incoming lines and the receiving side of transfers, the latest by
-// document date and entry (as the stock row keeps it); a line of any warehouse when this one
+// of audited documents, incoming lines and the receiving side of transfers, the latest in the
+// order of posting (as the stock row keeps it); a line of any warehouse when this one
 // never received the goods; 0 when the goods never came in anywhere.
 double GetLatestInCost(qint64 hpid, qint64 ckid);
 // The unit cost (per base unit) at which a sale line took its goods out: its CBJE over its base

@@ -227,8 +227,9 @@ void DateBox::keyPressEvent(QKeyEvent *event)
 
 void DateBox::focusOutEvent(QFocusEvent *event)
 {
-    // A menu of the calendar (the month list) opening takes the keyboard for a moment.
-    if (event->reason() != Qt::PopupFocusReason)
+    // A menu of the calendar (the month list) opening takes the keyboard for a moment (on some
+    // platforms the activation too).
+    if (event->reason() != Qt::PopupFocusReason && !(m_drop && m_drop->holds(QApplication::activeWindow())))
         hideCalendar();
     commitText();
     QLineEdit::focusOutEvent(event);

@@ -54,13 +54,30 @@ bool DropDownFrame::eventFilter(QObject *obj, QEvent *event)
     case QEvent::NonClientAreaMouseButtonPress: {
         // A press outside the frame and its box closes the frame; the press goes on.
         auto *w = qobject_cast<QWidget *>(obj);
-        if (w && isVisible() && w != this && !isAncestorOf(w) && w != m_box && !m_box->isAncestorOf(w))
+        if (w && isVisible() && !holds(w))
             hide();
         return false;
     }
+    case QEvent::Move:
+    case QEvent::Resize:
+        // The window of the box moved or changed its size (dragged by its title bar, which no
+        // press reaches): the frame would be left standing apart from its box.
+        if (obj == m_box->window() && isVisible())
+            hide();
+        return false;
     default:
         return false;
     }
+}
+
+bool DropDownFrame::holds(const QWidget *w) const
+{
+    // A menu the frame opened (the calendar's month list) is a window of its own, but inside:
+    // the chain of parents is followed across windows.
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (p == this || p == m_box)
+            return true;
+    return false;
 }
 
 void DropDownFrame::hideEvent(QHideEvent *event)

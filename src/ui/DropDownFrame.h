@@ -27,6 +27,8 @@ public:
     // Shows the frame in that size under the box (above it when the screen ends below), kept
     // on the screen.
     void dropUnder(QSize size);
+    // Whether the widget is the box, the frame, or inside either (a menu the frame opened too).
+    bool holds(const QWidget *w) const;
 
 signals:
     void closed();

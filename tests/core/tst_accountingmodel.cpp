@@ -1,10 +1,11 @@
 // Model-based test of the accounting core: seeded random sequences of saves (by an auditor and
 // by a non-auditor), audits, un-audits, edits and deletions over every kind of document, each
 // step followed by a comparison of stock, balances, executed and returned quantities and
-// settled amounts with a recomputation from the audited documents as stored.
+// settled amounts with a recomputation from the audited documents as stored, and of every line's
+// cost and every stock row with the books posted afresh in the order of posting.
 #include "AcctFixture.h"
 #include "BalanceModel.h"
-#include "CostReplay.h"
+#include "FreshBooks.h"
 #include "TestDb.h"
 
 #include "core/DocChecks.h"
@@ -99,7 +100,7 @@ QStringList refixedColumns(int djlb, bool costsChanged)
         return {u"DJL.SL"_s, u"DJL.DWID"_s, u"DJL.DJ"_s, u"DJL.JE"_s, u"DJL.ZHJE"_s, u"KC.JE"_s};
     if (!costsChanged)
         return {};
-    QStringList c{u"DJL.CBJE"_s, u"DJL.CBCY"_s, u"KC.JE"_s, u"KC.ZJRQ"_s, u"KC.ZJLID"_s};
+    QStringList c{u"DJL.CBJE"_s, u"DJL.CBCY"_s, u"KC.JE"_s, u"KC.ZJLID"_s};
     if (djlb == 8 || djlb == 9 || djlb == 11 || djlb == 13)
         c << u"DJL.DJ"_s << u"DJL.JE"_s << u"DJL.ZHDJ"_s << u"DJL.ZHJE"_s << u"DJL.HSDJ"_s << u"DJL.JSHJ"_s
           << u"DJ.JE"_s << u"DJ.YJSJE"_s << u"DJ.WJSJE"_s;
@@ -117,23 +118,6 @@ class TestAccountingModel : public QObject {
     QMap<qint64, Document> docs;                         // the stored documents
     int steps = 0, done = 0;
     int lastKind = 0;  // the category of the document the last step acted on
-    CostReplay replay;
-    QStringList costErrors;  // lines the store costed otherwise than the replay
-
-    // The replay follows what an action did: the document as stored before it reversed, the
-    // document as stored after it applied (its unchanged lines keeping their cost when it was
-    // saved again as audited).
-    void replayed(const std::optional<Document> &before, const std::optional<Document> &after, bool resaved = false)
-    {
-        if (before && before->header.SH)
-            replay.reverse(*before);
-        if (after && after->header.SH)
-            costErrors += replay.apply(*after, resaved && before && before->header.SH ? before->lines : QList<DocLine>());
-    }
-    std::optional<Document> stored(qint64 id) const
-    {
-        return docs.contains(id) ? std::optional<Document>(docs[id]) : std::nullopt;
-    }
 
     int rnd(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
@@ -333,7 +317,7 @@ class TestAccountingModel : public QObject {
             d.moneyRows[0].JE = Round4(d.moneyRows[0].JE * rnd(0, 150) / 100.0);
     }
 
-    // The cost amounts and variances of a document's stored lines.
+    // The cost amounts of a document's stored lines.
     QString lineCosts(qint64 id)
     {
         QString out;
@@ -363,6 +347,16 @@ class TestAccountingModel : public QObject {
             docs.remove(id);
     }
 
+    // TRACE (temporary)
+    void trace(const QString &what, qint64 id, const Document &d, const StoreResult &r)
+    {
+        if (!qEnvironmentVariableIsSet("KALMOR_TRACE"))
+            return;
+        QStringList lines;
+        for (const QSqlRecord &l : SqlRecords(u"SELECT L.ID, L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.DWID, L.CBJE, L.SHXH FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH WHERE H.ID=? ORDER BY L.ID"_s, {id}))
+            lines << u"[%1 c%2 g%3 w%4>%5 q%6 u%7 cost%8 p%9]"_s.arg(l.value(0).toString(), l.value(1).toString(), l.value(2).toString(), l.value(3).toString(), l.value(4).toString(), l.value(5).toString(), l.value(6).toString(), l.value(7).toString(), l.value(8).toString());
+        qWarning().noquote() << what << id << d.header.DJLB << r.status << lines.join(u' ');
+    }
     bool step()
     {
         const int op = rnd(0, 99);
@@ -372,64 +366,51 @@ class TestAccountingModel : public QObject {
                 return true;
             lastKind = d->header.DJLB;
             const StoreResult r = DocumentStore::save(*d, chance(0.7));
-            if (r.ok()) {
+            trace(u"new"_s, r.id, *d, r);
+            if (r.ok())
                 reload(r.id);
-                replayed(std::nullopt, stored(r.id));
-            }
             else if (r.status != StoreResult::Refused)
                 qWarning() << "new" << d->header.DJLB << r.status << r.refusal.messages;
             return r.status != StoreResult::Failed;
         }
         const qint64 id = pick(docs.keys());
         lastKind = docs[id].header.DJLB;
-        const std::optional<Document> before = stored(id);
         StoreResult r;
         if (op < 55) {
             Document d = docs[id];
             edit(d);
             r = DocumentStore::save(d, chance(0.7));
-            if (r.ok()) {
-                reload(id);
-                replayed(before, stored(id), true);
-            }
+            trace(u"resave"_s, id, d, r);
         } else if (op < 72) {
+            const bool was = docs[id].header.SH;
             r = docs[id].header.SH ? DocumentStore::unaudit(id) : DocumentStore::audit(id);
-            if (r.ok()) {
-                reload(id);
-                replayed(before, stored(id));
-            }
+            trace(was ? u"unaudit"_s : u"audit"_s, id, docs[id], r);
         } else if (op < 82) {
+            trace(u"remove-before"_s, id, docs[id], StoreResult());
             r = DocumentStore::remove(id);
-            if (r.ok())
-                replayed(before, std::nullopt);
+            trace(u"remove"_s, id, docs[id], r);
         } else {
-            // Audit then un-audit (or the other way round) restores every stored value exactly,
-            // but for the costs taken from stock: auditing fixes them from the stock of the
-            // moment, so audit-then-un-audit may leave fixed costs where estimates stood, and
-            // un-audit-then-audit may fix other costs when stock moved since (and move other
-            // values). With the same costs fixed again, everything is as it was.
+            // Audit then un-audit restores every stored value exactly, the place in the order and
+            // the version aside, but for the costs of the document itself: auditing fixes them
+            // from the stock of the moment where an estimate stood. (Un-audit then audit puts the
+            // document at the end of the order, after what came since: verify() judges that.)
             // A price adjustment reads the stock it revalues again whenever it is applied.
             const int djlb = docs[id].header.DJLB;
-            const QStringList refixed = refixedColumns(djlb, false), costs = refixedColumns(djlb, true) + refixed;
-            QStringList lineCost = costs;
-            lineCost.removeAll(u"KC.JE"_s);
-            lineCost += refixed;
-            const QString whole = snapshot(true, refixed), beforeButLineCosts = snapshot(true, lineCost),
-                          beforeButCosts = snapshot(true, costs), costsBefore = lineCosts(id);
+            const QStringList places{u"DJ.SHXH"_s, u"DJ.BBH"_s, u"DJL.SHXH"_s, u"KC.ZHXH"_s};
+            const QStringList refixed = refixedColumns(djlb, false) + places,
+                              lineCost = refixedColumns(djlb, true) + refixed;
+            QStringList costsOfLines = lineCost;
+            costsOfLines.removeAll(u"KC.JE"_s);
+            const QString whole = snapshot(true, refixed), beforeButLineCosts = snapshot(true, costsOfLines),
+                          costsBefore = lineCosts(id);
             const bool audited = docs[id].header.SH;
             r = audited ? DocumentStore::unaudit(id) : DocumentStore::audit(id);
+            trace(u"roundtrip1"_s, id, docs[id], r);
             if (r.ok()) {
-                reload(id);
-                replayed(before, stored(id));
-                const std::optional<Document> between = stored(id);
                 const StoreResult back = audited ? DocumentStore::audit(id) : DocumentStore::unaudit(id);
-                if (back.ok()) {
-                    reload(id);
-                    replayed(between, stored(id));
-                }
-                const bool same = lineCosts(id) == costsBefore ? snapshot(true, refixed) == whole
-                                  : audited                    ? snapshot(true, costs) == beforeButCosts
-                                                               : snapshot(true, lineCost) == beforeButLineCosts;
+                trace(u"roundtrip2"_s, id, docs[id], back);
+                const bool same = audited || (lineCosts(id) == costsBefore ? snapshot(true, refixed) == whole
+                                                                           : snapshot(true, costsOfLines) == beforeButLineCosts);
                 if (back.ok() && !same) {
                     qWarning() << "round trip of document" << id << "changed stored values";
                     return false;
@@ -447,13 +428,7 @@ class TestAccountingModel : public QObject {
     {
         QHash<Pair, Amounts> stock;
         QHash<qint64, Amounts> owed;
-        QHash<qint64, double> shsl, thsl, settled, trackPaid, variance;
-        {
-            QSqlQuery v;
-            QVERIFY(OpenSQL(v, u"SELECT ID, CBCY FROM DJL WHERE CBCY IS NOT NULL"_s));
-            while (v.next())
-                variance.insert(v.value(0).toLongLong(), Num(v.value(1)));
-        }
+        QHash<qint64, double> shsl, thsl, settled, trackPaid;
         for (const Document &d : std::as_const(docs)) {
             const DocHeader &h = d.header;
             double total = 0;
@@ -481,14 +456,14 @@ class TestAccountingModel : public QObject {
                 if (h.DJLB == 10) {
                     stock[Pair(l.CKID, l.HPID)].b += l.ZHJE - l.je();
                 } else if (s != 0 && l.HPID != 0 && h.DJLB != 1 && h.DJLB != 4) {
-                    // Each line moves its cost, less its variance on the side it comes in.
-                    const double q = l.sl() * ratio(l.HPID, l.DWID), cy = variance.value(l.ID);
+                    // Each line moves its cost.
+                    const double q = l.sl() * ratio(l.HPID, l.DWID);
                     if (l.DJLB == 9) {
                         Amounts &in = stock[Pair(l.CKID2, l.HPID)];
-                        in.a += q, in.b += l.CBJE - (q > 0 ? cy : 0), in.c += l.FSL;
+                        in.a += q, in.b += l.CBJE, in.c += l.FSL;
                     }
                     Amounts &a = stock[Pair(l.CKID, l.HPID)];
-                    a.a += s * q, a.b += s * l.CBJE - (s * q > 0 ? cy : 0), a.c += s * l.FSL;
+                    a.a += s * q, a.b += s * l.CBJE, a.c += s * l.FSL;
                 }
                 if (l.YDID != 0 && (h.DJLB == 2 || h.DJLB == 5))
                     shsl[l.YDID] += l.sl();
@@ -500,13 +475,9 @@ class TestAccountingModel : public QObject {
                 }
             }
         }
-        QVERIFY2(costErrors.isEmpty(), qPrintable(costErrors.join(u"; "_s)));
-        for (auto it = replay.rows.cbegin(); it != replay.rows.cend(); ++it) {
-            const Stock k = kc(it.key().first, it.key().second);
-            QVERIFY2(near(k.sl, it->q) && near(k.je, it->v),
-                     qPrintable(u"KC %1/%2: %3 %4, the replay says %5 %6"_s.arg(it.key().first).arg(it.key().second)
-                                    .arg(k.sl).arg(k.je).arg(it->q).arg(it->v)));
-        }
+        const QStringList fresh = FreshBooksDiffer(), broken = BookPropertiesBroken();
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u"; "_s)));
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u"; "_s)));
         QSqlQuery q;
         QVERIFY(OpenSQL(q, u"SELECT CKID, HPID, SL, JE, FSL FROM KC"_s));
         QSet<Pair> seen;
@@ -515,14 +486,16 @@ class TestAccountingModel : public QObject {
             QVERIFY2(!seen.contains(p), "two stock rows for one pair");
             seen.insert(p);
             const Amounts e = stock.value(p);
-            QVERIFY2(near(Num(q.value(2)), e.a) && near(Num(q.value(3)), e.b) && near(Num(q.value(4)), e.c),
+            // The value: the books posted afresh say what it is (the documents held here keep the
+            // costs they were loaded with; a correction costs others again).
+            QVERIFY2(near(Num(q.value(2)), e.a) && near(Num(q.value(4)), e.c),
                      qPrintable(u"KC %1/%2: %3 %4 %5 expected %6 %7 %8"_s.arg(p.first).arg(p.second)
                                     .arg(Num(q.value(2))).arg(Num(q.value(3))).arg(Num(q.value(4)))
                                     .arg(e.a).arg(e.b).arg(e.c)));
             stock.remove(p);
         }
         for (auto it = stock.cbegin(); it != stock.cend(); ++it)
-            QVERIFY2(near(it->a, 0) && near(it->b, 0) && near(it->c, 0), "a posted stock row is missing");
+            QVERIFY2(near(it->a, 0) && near(it->c, 0), "a posted stock row is missing");
         QVERIFY(OpenSQL(q, u"SELECT DWID, YSYF, YUSYF FROM WLDWZ"_s));
         while (q.next()) {
             const Amounts e = owed.take(q.value(0).toLongLong());
@@ -613,16 +586,6 @@ private slots:
             customers << addPartner(u"客户%1"_s.arg(i), 1);
         }
         installWindowRules();
-        replay = CostReplay();
-        costErrors.clear();
-        replay.ratio = [this](qint64 hpid, qint64 dwid) { return ratio(hpid, dwid); };
-        replay.audited = [this] {
-            QList<Document> out;
-            for (const Document &d : std::as_const(docs))
-                if (d.header.SH)
-                    out << d;
-            return out;
-        };
         if (!negativeStockAllowed) {
             QVERIFY(ExecSQLText(u"INSERT INTO STSZ (SNAME,SVALUE) VALUES ('FKC','0')"_s));
             DocumentStore::addCheck(5, StoreAction::Save, [](const StoreContext &c) {

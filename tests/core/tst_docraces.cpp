@@ -5,6 +5,7 @@
 // a source never un-audited under the document built on it, a document posted exactly as its
 // audited flag says, every document with its own number and no save failing without a word.
 #include "AcctFixture.h"
+#include "FreshBooks.h"
 #include "RaceHarness.h"
 #include "TestDb.h"
 
@@ -46,6 +47,9 @@ void registerActions()
     });
     RegisterRaceAction(u"unaudit"_s, [](const QStringList &a) {
         return [id = arg(a, 0)] { return StoreOutcome(DocumentStore::unaudit(id)); };
+    });
+    RegisterRaceAction(u"remove"_s, [](const QStringList &a) {
+        return [id = arg(a, 0)] { return StoreOutcome(DocumentStore::remove(id)); };
     });
     // save: category, partner, goods, warehouse, unit, quantity, price, source line, audited
     RegisterRaceAction(u"save"_s, [](const QStringList &a) {
@@ -237,21 +241,47 @@ private slots:
         QCOMPARE(balance(b.customer).ysyf, 30.0);
     }
 
-    // Un-auditing the only stock-in while a sale of it is audited: one of them gives way.
-    void stockInUnauditedUnderASale()
+    // Negative stock off, one unit in stock: taking back the document that brought it in (an
+    // other stock-in, a purchase receipt; un-audited or deleted) while a sale of it is audited, or
+    // a purchase return of it audited at the same instant as the sale: one of them gives way with
+    // the stock documents' list of the short line, and the stock never falls below 0.
+    void takenBackUnderASale_data()
     {
-        const qint64 in = stockIn(b.goods, 1, 10);
-        Document sale = oneLine(5, b.customer, b.goods, b.wh, b.unit, 1, 30, 0);
-        const qint64 out = saveNew(sale, false);
-        QVERIFY(in > 0 && out > 0);
-        const QList<RaceResult> results =
-            workers.race({{u"unaudit"_s, QString::number(in)}, {u"audit"_s, QString::number(out)}});
-        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
-        QVERIFY(DoneCount(results) <= 1);
-        const double inQty = num(u"SELECT SH FROM DJ WHERE ID=?"_s, {in}) != 0 ? 1 : 0;
-        const double outQty = num(u"SELECT SH FROM DJ WHERE ID=?"_s, {out}) != 0 ? 1 : 0;
-        QCOMPARE(kc(b.wh, b.goods).sl, inQty - outQty);
-        QVERIFY(kc(b.wh, b.goods).sl >= 0);
+        QTest::addColumn<int>("djlb");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("other stock-in un-audited") << 7 << u"unaudit"_s;
+        QTest::newRow("purchase receipt un-audited") << 2 << u"unaudit"_s;
+        QTest::newRow("purchase receipt deleted") << 2 << u"delete"_s;
+        QTest::newRow("purchase return audited") << 3 << u"audit"_s;
+    }
+    void takenBackUnderASale()
+    {
+        QFETCH(int, djlb);
+        QFETCH(QString, action);
+        for (int round = 0; round < 3; ++round) {
+            const qint64 g = addGoods(u"T%1"_s.arg(round), b.unit);
+            Document in = oneLine(djlb == 7 ? 7 : 2, djlb == 7 ? 0 : b.supplier, g, b.wh, b.unit, 1, 10, 0);
+            QVERIFY(saveNew(in) > 0);
+            qint64 first = in.header.ID;
+            const QString firstAction = action == u"delete"_s ? u"remove"_s : action;
+            if (djlb == 3) {
+                Document ret = oneLine(3, b.supplier, g, b.wh, b.unit, 1, 10, in.lines[0].ID);
+                first = saveNew(ret, false);
+            }
+            Document sale = oneLine(5, b.customer, g, b.wh, b.unit, 1, 30, 0);
+            const qint64 out = saveNew(sale, false);
+            QVERIFY(first > 0 && out > 0);
+            const QList<RaceResult> results =
+                workers.race({{firstAction, QString::number(first)}, {u"audit"_s, QString::number(out)}});
+            QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+            QCOMPARE(DoneCount(results), 1);
+            for (const RaceResult &r : results)
+                if (!r.ok())
+                    QCOMPARE(r.outcome, u"refused:第1行,货品(T%1),仓库(W),库存数量为(0)小于单据数量(1)"_s.arg(round));
+            QCOMPARE(kc(b.wh, g).sl, 0.0);
+            const QStringList fresh = FreshBooksDiffer({g});
+            QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u"; "_s)));
+        }
     }
 
     // Negative stock allowed, the stock 4 short at a value of -60: receipts of 3 units at 10 and
@@ -296,10 +326,62 @@ private slots:
         QCOMPARE(kc(b.wh, b.goods).sl, 2.0);
         const double je = kc(b.wh, b.goods).je;
         QVERIFY2(je == 40.0 || (!held && je == 20.0), qPrintable(QString::number(je)));
-        // The row is worth what the audited lines moved it by.
-        QCOMPARE(num(u"SELECT SUM(CASE WHEN DJLB IN (2,7) THEN CBJE-COALESCE(CBCY,0) ELSE -CBJE END) FROM DJL WHERE HPID=?"_s,
-                     {b.goods}),
-                 je);
+        // The row is worth what the audited lines moved it by, and the books are those of the
+        // documents posted afresh in their order.
+        QCOMPARE(num(u"SELECT SUM(CASE WHEN DJLB IN (2,7) THEN CBJE ELSE -CBJE END) FROM DJL WHERE HPID=?"_s, {b.goods}), je);
+        const QStringList fresh = FreshBooksDiffer();
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u"; "_s)));
+    }
+
+    // Negative stock allowed: an early receipt un-audited while another workstation audits a sale
+    // of the same goods. The un-audit costs again every line after the receipt (an audited sale
+    // among them), the new sale is costed at the end of the order; whichever goes first, the books
+    // are those of the documents still audited posted afresh in their order. Released together,
+    // and with the un-audit held before its commit while the sale comes.
+    void earlyReceiptTakenBackUnderASale_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("at once") << false;
+        QTest::newRow("un-audit held at its commit") << true;
+    }
+    void earlyReceiptTakenBackUnderASale()
+    {
+        QFETCH(bool, held);
+        QVERIFY(SaveSetting(u"FKC"_s, u"1"_s));
+        for (int round = 0; round < 3; ++round) {
+            const qint64 g = addGoods(u"R%1"_s.arg(round), b.unit);
+            const qint64 early = stockIn(g, 5, 10);
+            QVERIFY(early > 0 && stockIn(g, 5, 20) > 0);
+            Document sold = oneLine(5, b.customer, g, b.wh, b.unit, 6, 30, 0);
+            QVERIFY(saveNew(sold) > 0);
+            Document sale = oneLine(5, b.customer, g, b.wh, b.unit, 3, 30, 0);
+            const qint64 s = saveNew(sale, false);
+            QVERIFY(s > 0);
+            const QStringList unaudit{u"unaudit"_s, QString::number(early)}, audit{u"audit"_s, QString::number(s)};
+            QList<RaceResult> results;
+            if (held) {
+                workers.holdAt(0, atCommit());
+                QVERIFY(workers.arm(0, unaudit));
+                workers.go(0);
+                const bool stopped = workers.waitHeld(0);
+                QVERIFY(workers.arm(1, audit));
+                workers.go(1);
+                workers.settle(1);
+                if (stopped)
+                    workers.release(0);
+                results = {workers.result(0), workers.result(1)};
+            } else {
+                results = workers.race({unaudit, audit});
+            }
+            QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+            QCOMPARE(DoneCount(results), 2);
+            const QStringList fresh = FreshBooksDiffer({g}), broken = BookPropertiesBroken({g});
+            QVERIFY2(fresh.isEmpty(), qPrintable(u"round %1: "_s.arg(round) + fresh.join(u"; "_s)));
+            QVERIFY2(broken.isEmpty(), qPrintable(u"round %1: "_s.arg(round) + broken.join(u"; "_s)));
+            // 5 at 20 left for 9 sold: the first 5 sold at 20, the rest short at 20.
+            QCOMPARE(kc(b.wh, g).sl, -4.0);
+            QCOMPARE(kc(b.wh, g).je, -80.0);
+        }
     }
 
     // Receipts of money each settling the whole open amount of one sale.
@@ -467,6 +549,7 @@ private slots:
     void olderDatabaseOpenedAtOnce()
     {
         QVERIFY(ExecSQLText(u"DROP INDEX IX_KC_HPID"_s));
+        QVERIFY(ExecSQLText(u"ALTER TABLE KC ADD COLUMN ZJRQ DATE"_s));
         QVERIFY(ExecSQLText(u"CREATE INDEX IX_KC_HPID_ZJRQ ON KC (HPID,ZJRQ,ZJLID)"_s));
         const QList<RaceResult> opened = workers.race(QList<QStringList>(kWorkers, QStringList{u"reopen"_s}));
         QVERIFY2(FailureShown(opened).isEmpty(), qPrintable(FailureShown(opened)));

@@ -1,12 +1,12 @@
-// The history the benchmarks generate, small: every action it takes through the store (saves,
-// re-saves, audits, un-audits, deletes of every kind, sales beyond stock, payments over several
-// documents, stock counts with their loss and surplus reports) is replayed step by step on the
-// moving average, and every line's cost, every stock row and the latest incoming line of every
-// row must come out exactly as stored; every partner's balance must be its opening values and
-// what its audited documents post.
+// The history the benchmarks generate, small: through every action it takes through the store
+// (saves, re-saves, audits, un-audits, deletes of every kind, sales beyond stock, payments over
+// several documents, stock counts with their loss and surplus reports) every line's cost, every
+// stock row and the latest incoming line of every row stay those of the audited documents posted
+// afresh in the order of posting, and what must hold of any books holds; every partner's balance
+// must be its opening values and what its audited documents post.
 #include "AcctFixture.h"
 #include "BalanceModel.h"
-#include "CostReplay.h"
+#include "FreshBooks.h"
 #include "TestDb.h"
 
 #include "../../bench/BookGenerator.h"
@@ -52,39 +52,32 @@ private slots:
         BookGenerator gen(o);
         QVERIFY(gen.masterData());
         QMap<qint64, Document> docs;
-        CostReplay replay;
         QStringList wrong;
-        int actions = 0, reversals = 0;
-        replay.ratio = [&gen](qint64 hpid, qint64 dwid) { return gen.ratioOf(hpid, dwid); };
-        replay.audited = [&docs] {
-            QList<Document> out;
-            for (const Document &d : std::as_const(docs))
-                if (d.header.SH)
-                    out << d;
-            return out;
+        int actions = 0, reversals = 0, belowZero = 0;
+        // The books are checked every few actions, and after the last.
+        const auto check = [&] {
+            if (!wrong.isEmpty())
+                return;
+            wrong += FreshBooksDiffer();
+            wrong += BookPropertiesBroken();
+            if (!wrong.isEmpty())
+                wrong.prepend(u"after action %1"_s.arg(actions));
+            belowZero = std::max(belowZero, int(num(u"SELECT COUNT(*) FROM KC WHERE SL<0"_s)));
         };
-        gen.observe = [&](const std::optional<Document> &before, const std::optional<Document> &after, bool resaved) {
+        gen.observe = [&](const std::optional<Document> &before, const std::optional<Document> &after, bool) {
             ++actions;
             if (before)
                 docs.remove(before->header.ID);
-            if (before && before->header.SH) {
-                replay.reverse(*before);
+            if (before && before->header.SH)
                 ++reversals;
-            }
-            if (after) {
+            if (after)
                 docs.insert(after->header.ID, *after);
-                if (after->header.SH)
-                    wrong += replay.apply(*after, resaved && before && before->header.SH ? before->lines : QList<DocLine>());
-            }
+            if (actions % 20 == 0)
+                check();
         };
         QVERIFY(gen.history(false));
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 5).join(u"; "_s)));
-        for (auto it = replay.rows.cbegin(); it != replay.rows.cend(); ++it) {
-            const QSqlRecord k = SqlRecord(u"SELECT SL, JE FROM KC WHERE CKID=? AND HPID=?"_s, {it.key().first, it.key().second});
-            QVERIFY2(std::abs(Num(k.value(0)) - it->q) < 5e-5 && std::abs(Num(k.value(1)) - it->v) < 5e-5,
-                     qPrintable(u"KC %1/%2: %3 %4, the replay says %5 %6"_s.arg(it.key().first).arg(it.key().second)
-                                    .arg(Num(k.value(0))).arg(Num(k.value(1))).arg(it->q).arg(it->v)));
-        }
+        check();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 6).join(u"; "_s)));
         // Every stock row names its latest incoming line as the audited documents say.
         QCOMPARE(num(u"SELECT COUNT(*) FROM KC WHERE COALESCE(ZJLID,0) <> COALESCE(%1,0)"_s.arg(LatestIncomingLineSql())), 0.0);
         // Balances: the openings typed, and what the audited documents post.
@@ -107,9 +100,10 @@ private slots:
         for (auto it = gen.openings.cbegin(); it != gen.openings.cend(); ++it)
             QCOMPARE(num(u"SELECT COALESCE(SUM(JE),0) FROM DJ WHERE DWID=%1 AND DJLB IN (20,21)"_s.arg(it.key())),
                      Round4(it->first + it->second));
-        // The history went where the costing is hard: below zero and back, and back again.
-        QVERIFY(num(u"SELECT COUNT(*) FROM DJL WHERE CBCY IS NOT NULL AND CBCY<>0"_s) > 0);
+        // The history went where the costing is hard: below zero and back, corrections among it.
+        QVERIFY(belowZero > 0);
         QVERIFY(reversals > 5);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE CBCY IS NOT NULL"_s), 0.0);
         // ... and counted stock, with reports made from the counts, and opening balances.
         QVERIFY(num(u"SELECT COUNT(*) FROM DJ WHERE DJLB IN (13,14) AND YDID IN (SELECT ID FROM DJ WHERE DJLB=12)"_s) > 0);
         QVERIFY(!gen.openings.isEmpty());

@@ -1,7 +1,9 @@
-// The moving average through the store, on fixed data: sales beyond stock, receipts into negative
-// stock, transfers between them, purchase returns at another price, re-saves of audited
-// documents, and un-audits in any order restoring the stock exactly.
+// The moving average through the store, on fixed data: sales beyond stock costed at what filled
+// them, transfers into negative stock, purchase returns at another price, re-saves of audited
+// documents at their place, corrections of earlier documents (the cases the shop found wrong),
+// and un-audits in any order leaving the books as posted afresh and every row at nothing.
 #include "AcctFixture.h"
+#include "FreshBooks.h"
 #include "TestDb.h"
 
 #include "core/Database.h"
@@ -29,17 +31,6 @@ class TestStockCosting : public QObject {
         return u"%1 %2"_s.arg(s.sl).arg(s.je);
     }
 
-    // The stock's value is what the audited lines moved: each line's cost with its direction,
-    // less its variance where it came in.
-    double movedBy(qint64 ckid)
-    {
-        return num(u"SELECT COALESCE(SUM(CASE WHEN L.DJLB IN (2,6,7,14,19,1102) THEN L.CBJE - COALESCE(L.CBCY,0) "
-                   "WHEN L.DJLB=9 AND L.CKID2=? THEN L.CBJE - COALESCE(L.CBCY,0) ELSE -L.CBJE END),0) "
-                   "FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.DJLB BETWEEN 1 AND 19 "
-                   "WHERE H.SH<>0 AND L.HPID=? AND (L.CKID=? OR (L.DJLB=9 AND L.CKID2=?)) AND L.DJLB NOT IN (1,4,10,12)"_s,
-                   {ckid, goods, ckid, ckid});
-    }
-
     // One document of one line: "category warehouse quantity unit @price [->warehouse]".
     qint64 post(const QString &text, Document *out = nullptr)
     {
@@ -63,6 +54,15 @@ class TestStockCosting : public QObject {
         return id;
     }
 
+    // The books agree with the books posted afresh, and what must hold of any books holds.
+    void booksHold(const QString &when)
+    {
+        const QStringList fresh = FreshBooksDiffer(), broken = BookPropertiesBroken();
+        QVERIFY2(fresh.isEmpty(), qPrintable(when + u": "_s + fresh.join(u"; "_s)));
+        QVERIFY2(broken.isEmpty(), qPrintable(when + u": "_s + broken.join(u"; "_s)));
+    }
+    double costOf(qint64 docId) { return num(u"SELECT L.CBJE FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH WHERE H.ID=?"_s, {docId}); }
+
 private slots:
     void initTestCase() { KALMOR_REQUIRE_ENGINE(); }
     void init()
@@ -78,72 +78,151 @@ private slots:
     }
     void cleanup() { db.drop(); }
 
-    // Documents of one line each, applied in turn; after each the line's cost and variance and
-    // the stock of A and B. Then they are un-audited in the order given, the stock always the
-    // sum of what the audited lines moved, and back at nothing in the end.
+    // Documents of one line each, applied in turn, the stock of A and B after each; then every
+    // line's cost with all of them posted (a short part filled later is costed at what filled
+    // it). Then they are un-audited in the order given, the books those of the documents left,
+    // and back at nothing in the end.
     void sequences_data()
     {
         QTest::addColumn<QStringList>("docs");
-        QTest::addColumn<QStringList>("expected");  // "cost variance | stock A | stock B"
+        QTest::addColumn<QStringList>("stock");  // "stock A | stock B" after each
+        QTest::addColumn<QList<double>>("costs");
         QTest::addColumn<QList<int>>("unauditOrder");
+        // 5 sold beyond the stock at the latest receipt's 10, filled by the next receipt at 12.
         QTest::newRow("sale beyond stock, then a receipt at another price")
             << QStringList{u"2 A 10 piece @10"_s, u"5 A 15 piece @20"_s, u"2 A 10 piece @12"_s, u"5 A 5 piece @20"_s}
-            << QStringList{u"100 0 | 10 100 | 0 0"_s, u"150 0 | -5 -50 | 0 0"_s, u"120 10 | 5 60 | 0 0"_s,
-                           u"60 0 | 0 0 | 0 0"_s}
-            << QList<int>{0, 2, 1, 3};
-        // Sold before anything came in: at nothing; the receipts fill the shortage at their own
-        // unit cost and the next sale beyond stock takes the latest of them.
+            << QStringList{u"10 100 | 0 0"_s, u"-5 -50 | 0 0"_s, u"5 60 | 0 0"_s, u"0 0 | 0 0"_s}
+            << QList<double>{100, 160, 120, 60} << QList<int>{0, 2, 1, 3};
+        // Sold before anything came in: at nothing, until the receipts fill it at their own cost
+        // (28 at 63, 27 at 62); the next sale beyond stock takes the latest of them.
         QTest::newRow("sold before any receipt")
             << QStringList{u"5 A 55 piece @90"_s, u"2 A 28 piece @63"_s, u"2 A 29 piece @62"_s, u"5 A 31 piece @90"_s}
-            << QStringList{u"0 0 | -55 0 | 0 0"_s, u"1764 3465 | -27 -1701 | 0 0"_s, u"1798 -27 | 2 124 | 0 0"_s,
-                           u"1922 0 | -29 -1798 | 0 0"_s}
-            << QList<int>{3, 2, 1, 0};
+            << QStringList{u"-55 0 | 0 0"_s, u"-27 0 | 0 0"_s, u"2 124 | 0 0"_s, u"-29 -1798 | 0 0"_s}
+            << QList<double>{3438, 1764, 1798, 1922} << QList<int>{3, 2, 1, 0};
         // A warehouse that never received the goods takes the latest receipt of another one.
         QTest::newRow("beyond stock where nothing came in: another warehouse's cost")
             << QStringList{u"2 B 10 piece @7"_s, u"5 A 2 piece @20"_s, u"13 A 1 box"_s}
-            << QStringList{u"70 0 | 0 0 | 10 70"_s, u"14 0 | -2 -14 | 10 70"_s, u"84 0 | -14 -98 | 10 70"_s}
-            << QList<int>{0, 1, 2};
-        // The transfer leaves A at its average and fills B's shortage at that unit cost.
+            << QStringList{u"0 0 | 10 70"_s, u"-2 -14 | 10 70"_s, u"-14 -98 | 10 70"_s}
+            << QList<double>{70, 14, 84} << QList<int>{0, 1, 2};
+        // The transfer leaves A at its average 11.5 and fills B's shortage at that unit cost.
         QTest::newRow("transfer into negative stock")
             << QStringList{u"2 A 10 piece @10"_s, u"5 B 4 piece @20"_s, u"2 A 10 piece @13"_s, u"9 A 10 piece ->B"_s}
-            << QStringList{u"100 0 | 10 100 | 0 0"_s, u"40 0 | 10 100 | -4 -40"_s, u"130 0 | 20 230 | -4 -40"_s,
-                           u"115 6 | 10 115 | 6 69"_s}
-            << QList<int>{2, 0, 3, 1};
-        // Lines at their own price into a stock below zero: the value follows the quantity at
-        // their unit cost, the rest is their variance.
+            << QStringList{u"10 100 | 0 0"_s, u"10 100 | -4 -40"_s, u"20 230 | -4 -40"_s, u"10 115 | 6 69"_s}
+            << QList<double>{100, 46, 130, 115} << QList<int>{2, 0, 3, 1};
+        // Lines at their own price into a stock below zero fill it, earliest units first: the
+        // stock-out's 2 short units at 8 and at 6.
         QTest::newRow("other stock-out and stock-in across zero")
             << QStringList{u"7 A 4 piece @5"_s, u"8 A 6 piece"_s, u"14 A 1 piece @8"_s, u"7 A 3 piece @6"_s}
-            << QStringList{u"20 0 | 4 20 | 0 0"_s, u"30 0 | -2 -10 | 0 0"_s, u"8 6 | -1 -8 | 0 0"_s,
-                           u"18 -2 | 2 12 | 0 0"_s}
-            << QList<int>{1, 3, 0, 2};
+            << QStringList{u"4 20 | 0 0"_s, u"-2 -10 | 0 0"_s, u"-1 -5 | 0 0"_s, u"2 12 | 0 0"_s}
+            << QList<double>{20, 34, 8, 18} << QList<int>{1, 3, 0, 2};
     }
     void sequences()
     {
         QFETCH(QStringList, docs);
-        QFETCH(QStringList, expected);
+        QFETCH(QStringList, stock);
+        QFETCH(QList<double>, costs);
         QFETCH(QList<int>, unauditOrder);
         QList<qint64> ids;
         for (int i = 0; i < docs.size(); ++i) {
-            Document d;
-            const qint64 id = post(docs[i], &d);
+            const qint64 id = post(docs[i]);
             QVERIFY2(id > 0, qPrintable(docs[i]));
             ids << id;
-            const QSqlRecord line = SqlRecord(u"SELECT CBJE, COALESCE(CBCY,0) FROM DJL WHERE ZDBH=?"_s, {d.header.ZDBH});
-            const QString got = u"%1 %2 | %3 | %4"_s.arg(Num(line.value(0))).arg(Num(line.value(1)))
-                                    .arg(stockOf(whA), stockOf(whB));
-            QCOMPARE(got, expected[i]);
-            QCOMPARE(d.lines[0].CBJE, Num(line.value(0)));  // the saved document shows the stored cost
-            QCOMPARE(kc(whA, goods).je, Round4(movedBy(whA)));
-            QCOMPARE(kc(whB, goods).je, Round4(movedBy(whB)));
+            QCOMPARE(u"%1 | %2"_s.arg(stockOf(whA), stockOf(whB)), stock[i]);
+            booksHold(docs[i]);
         }
+        for (int i = 0; i < docs.size(); ++i)
+            QCOMPARE(costOf(ids[i]), costs[i]);
         for (int i : unauditOrder) {
             QVERIFY(DocumentStore::unaudit(ids[i]).ok());
-            QCOMPARE(kc(whA, goods).je, Round4(movedBy(whA)));
-            QCOMPARE(kc(whB, goods).je, Round4(movedBy(whB)));
+            booksHold(u"un-audited %1"_s.arg(i));
         }
         QCOMPARE(stockOf(whA), u"0 0"_s);
         QCOMPARE(stockOf(whB), u"0 0"_s);
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE CBCY IS NOT NULL AND CBCY<>0"_s), 0.0);
+    }
+
+    // The corrections a shop makes after later documents were audited, as it found them wrong.
+    // Sold 100 before anything came in, then 1 received at 100: the sale costs 100 (the rest is
+    // still short, at nothing). Taking the sale back leaves 1 worth 100, sold at 100.
+    void saleBeforeItsGoodsTakenBack_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("un-audited") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void saleBeforeItsGoodsTakenBack()
+    {
+        QFETCH(bool, deleted);
+        const qint64 sale = post(u"5 A 100 piece @150"_s);
+        QCOMPARE(costOf(sale), 0.0);
+        QVERIFY(post(u"2 A 1 piece @100"_s) > 0);
+        QCOMPARE(costOf(sale), 100.0);
+        QCOMPARE(stockOf(whA), u"-99 0"_s);
+        QVERIFY((deleted ? DocumentStore::remove(sale) : DocumentStore::unaudit(sale)).ok());
+        QCOMPARE(stockOf(whA), u"1 100"_s);
+        QCOMPARE(costOf(post(u"5 A 1 piece @150"_s)), 100.0);
+        booksHold(u"corrected"_s);
+    }
+
+    // Received 1 at 1, sold 101, received 1 at 100; the sale saved again with 10: it keeps its
+    // place, 1 unit at 1 and the one unit filled at 100, the 8 still short at 1: 109.
+    void saleSavedAgainBetweenReceipts()
+    {
+        QVERIFY(post(u"2 A 1 piece @1"_s) > 0);
+        Document sale;
+        const qint64 id = post(u"5 A 101 piece @30"_s, &sale);
+        QVERIFY(post(u"2 A 1 piece @100"_s) > 0);
+        QCOMPARE(costOf(id), 200.0);
+        QCOMPARE(stockOf(whA), u"-99 -99"_s);
+        std::optional<Document> stored = DocumentStore::load(id);
+        QVERIFY(stored);
+        stored->lines[0].SL = 10;
+        stored->lines[0].JE = stored->lines[0].ZHJE = stored->lines[0].JSHJ = 300;
+        QVERIFY(DocumentStore::save(*stored, true).ok());
+        QCOMPARE(costOf(id), 109.0);
+        QCOMPARE(stockOf(whA), u"-8 -8"_s);
+        booksHold(u"saved again"_s);
+    }
+
+    // Received 10 at 10 and 10 at 20, sold 5, received 10 at 30; the first two taken back in
+    // either order: the sale had nothing to come from but the last receipt, and costs 150; the
+    // 5 left are worth 30 each.
+    void earlierReceiptsTakenBack_data()
+    {
+        QTest::addColumn<QList<int>>("order");
+        QTest::newRow("first, then second") << QList<int>{0, 1};
+        QTest::newRow("second, then first") << QList<int>{1, 0};
+    }
+    void earlierReceiptsTakenBack()
+    {
+        QFETCH(QList<int>, order);
+        const QList<qint64> receipts{post(u"2 A 10 piece @10"_s), post(u"2 A 10 piece @20"_s)};
+        const qint64 sale = post(u"5 A 5 piece @40"_s);
+        QVERIFY(post(u"2 A 10 piece @30"_s) > 0);
+        QCOMPARE(costOf(sale), 75.0);
+        for (int i : order) {
+            QVERIFY(DocumentStore::unaudit(receipts[i]).ok());
+            booksHold(u"receipt %1 taken back"_s.arg(i));
+        }
+        QCOMPARE(costOf(sale), 150.0);
+        QCOMPARE(stockOf(whA), u"5 150"_s);
+    }
+
+    // The order is that of audit, not of the document date: a receipt dated yesterday but audited
+    // after a sale beyond stock fills it at its own cost, and is the latest incoming cost after.
+    void dateIsNoOrder()
+    {
+        QVERIFY(post(u"2 A 1 piece @10"_s) > 0);
+        const qint64 sale = post(u"5 A 3 piece @40"_s);
+        QCOMPARE(costOf(sale), 30.0);
+        DocLine l = goodsLine(2, goods, whA, 1, 50, piece);
+        Document late = makeDoc(2, supplier, {l});
+        late.header.DJRQ = QDate::currentDate().addDays(-1);
+        QVERIFY(saveNew(late) > 0);
+        QCOMPARE(costOf(sale), 70.0);
+        QCOMPARE(GetLatestInCost(goods, whA), 50.0);
+        QCOMPARE(costOf(post(u"5 A 1 piece @40"_s)), 50.0);
+        booksHold(u"posted"_s);
     }
 
     // Whatever a document of any category moved, its un-audit takes back exactly: here from a
@@ -163,10 +242,9 @@ private slots:
         QVERIFY(post(u"2 B 3 piece @11"_s) > 0);  // B: 7 worth 61
         auto rows = [] {
             QStringList out;
-            for (const QSqlRecord &r : SqlRecords(u"SELECT CKID, HPID, SL, JE, FSL, ZJRQ, ZJLID FROM KC ORDER BY CKID, HPID"_s))
-                out << u"%1/%2 %3 %4 %5 %6 %7"_s.arg(r.value(0).toLongLong()).arg(r.value(1).toLongLong()).arg(Num(r.value(2)))
-                           .arg(Num(r.value(3))).arg(Num(r.value(4))).arg(r.value(5).toDate().toString(Qt::ISODate))
-                           .arg(r.value(6).toLongLong());
+            for (const QSqlRecord &r : SqlRecords(u"SELECT CKID, HPID, SL, JE, FSL, ZJLID FROM KC ORDER BY CKID, HPID"_s))
+                out << u"%1/%2 %3 %4 %5 %6"_s.arg(r.value(0).toLongLong()).arg(r.value(1).toLongLong()).arg(Num(r.value(2)))
+                           .arg(Num(r.value(3))).arg(Num(r.value(4))).arg(r.value(5).toLongLong());
             return out;
         };
         const QStringList before = rows();
@@ -190,7 +268,7 @@ private slots:
         QStringList after = rows();
         after.removeIf([&](const QString &r) { return r.startsWith(u"%1/%2 "_s.arg(whA).arg(set)); });  // emptied again
         QCOMPARE(after, before);
-        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE CBCY IS NOT NULL AND ZDBH=?"_s, {d.header.ZDBH}), 0.0);
+        booksHold(u"un-audited"_s);
     }
 
     // The latest receipt is the fallback beyond stock; un-auditing it makes the one before it the
@@ -207,7 +285,8 @@ private slots:
         QCOMPARE(stockOf(whA), u"-2 -20"_s);  // 1 at 10, 2 beyond at 10
         QVERIFY(DocumentStore::audit(later).ok());
         QCOMPARE(GetLatestInCost(goods, whA), 30.0);
-        QCOMPARE(stockOf(whA), u"-1 -30"_s);  // the shortage of 2 filled at 30, 1 still short
+        // One of the 2 short units filled at 30 (the sale now 10 + 30 + 10), 1 still short at 10.
+        QCOMPARE(stockOf(whA), u"-1 -10"_s);
     }
 
     // A purchase return leaves at what the stock is worth, whatever price it was typed at; the
@@ -237,16 +316,16 @@ private slots:
         QCOMPARE(num(u"SELECT YSYF FROM WLDWZ WHERE DWID=?"_s, {supplier}), 100.0);
     }
 
-    // Sale of 5 audited at the average 10, then 5 more bought at 20: saving the sale again
-    // unchanged keeps its cost and the stock's value; a changed line is costed anew.
+    // Sale of 5 audited at the average 10, then 5 more bought at 20: saving the sale again keeps
+    // its place before the second receipt, unchanged or not.
     void resaveKeepsUnchangedCosts_data()
     {
         QTest::addColumn<double>("quantity");
         QTest::addColumn<double>("cost");
         QTest::addColumn<QString>("stock");
         QTest::newRow("unchanged") << 5.0 << 50.0 << u"10 150"_s;
-        // Taken back first: 15 worth 200, 6 of them 80.
-        QTest::newRow("quantity changed") << 6.0 << 80.0 << u"9 120"_s;
+        // Costed at its place, before the second receipt: 6 of 10 worth 100.
+        QTest::newRow("quantity changed") << 6.0 << 60.0 << u"9 140"_s;
     }
     void resaveKeepsUnchangedCosts()
     {
@@ -284,6 +363,7 @@ private slots:
     {
         QVERIFY(post(u"2 B 1 piece @40"_s) > 0);
         QVERIFY(ExecSQLText(u"DROP INDEX IX_KC_HPID"_s));
+        QVERIFY(ExecSQLText(u"ALTER TABLE KC ADD COLUMN ZJRQ DATE"_s));
         QVERIFY(ExecSQLText(u"CREATE INDEX IX_KC_HPID_ZJRQ ON KC (HPID,ZJRQ,ZJLID)"_s));
         QVERIFY(OpenDatabase(CurrentConnection()));
         const QStringList names = TestDatabase::indexNames(u"KC"_s);
@@ -292,26 +372,25 @@ private slots:
         QCOMPARE(stockOf(whA), u"-2 -80"_s);
     }
 
-    // An older database gets the new columns at start-up, the latest incoming line of each stock
-    // row found from the audited documents.
-    void olderDatabaseGetsTheColumns()
+    // A database of an older version kept, on a receipt that filled a shortage, the difference
+    // between its amount and what the stock moved by (CBCY), and the sale beyond stock at its
+    // provisional cost. Correcting the sale costs the receipt afresh: it brings its whole amount,
+    // and the difference is gone.
+    void olderVarianceTakenOnce()
     {
         QVERIFY(post(u"2 A 1 piece @10"_s) > 0);
-        QVERIFY(post(u"2 A 1 piece @30"_s) > 0);
-        QVERIFY(post(u"9 A 1 piece ->B"_s) > 0);
-        const QVariant latestA = SqlScalar(u"SELECT ZJLID FROM KC WHERE CKID=?"_s, {whA});
-        const QVariant latestB = SqlScalar(u"SELECT ZJLID FROM KC WHERE CKID=?"_s, {whB});
-        QVERIFY(!latestA.isNull() && !latestB.isNull());
-        for (const QString &sql : {u"ALTER TABLE KC DROP COLUMN ZJLID"_s, u"ALTER TABLE KC DROP COLUMN ZJRQ"_s,
-                                   u"ALTER TABLE DJL DROP COLUMN CBCY"_s})
-            QVERIFY2(ExecSQLText(sql), qPrintable(sql));
-        const ConnectionSettings cs = CurrentConnection();
-        QVERIFY(OpenDatabase(cs));
-        QCOMPARE(SqlScalar(u"SELECT ZJLID FROM KC WHERE CKID=?"_s, {whA}).toLongLong(), latestA.toLongLong());
-        QCOMPARE(SqlScalar(u"SELECT ZJLID FROM KC WHERE CKID=?"_s, {whB}).toLongLong(), latestB.toLongLong());
-        QCOMPARE(GetLatestInCost(goods, whA), 30.0);
-        QVERIFY(post(u"5 A 3 piece @50"_s) > 0);
-        QCOMPARE(stockOf(whA), u"-2 -60"_s);  // 1 worth 30 left after the average went, 2 beyond at 30
+        const qint64 sale = post(u"5 A 3 piece @50"_s);
+        Document receipt;
+        QVERIFY(post(u"2 A 2 piece @40"_s, &receipt) > 0);
+        QCOMPARE(costOf(sale), 90.0);  // 10, then the 2 short filled at 40
+        QCOMPARE(stockOf(whA), u"0 0"_s);
+        // As the older version left it: the sale at 30, the receipt moving 20 of its 80.
+        QVERIFY(ExecSQLText(u"UPDATE DJL SET CBJE=30 WHERE ZDBH=(SELECT ZDBH FROM DJ WHERE ID=?)"_s, {sale}));
+        QVERIFY(ExecSQLText(u"UPDATE DJL SET CBCY=60 WHERE ID=?"_s, {receipt.lines[0].ID}));
+        QVERIFY(DocumentStore::unaudit(sale).ok());
+        QCOMPARE(stockOf(whA), u"3 90"_s);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE CBCY IS NOT NULL"_s), 0.0);
+        booksHold(u"the sale un-audited"_s);
     }
 };
 

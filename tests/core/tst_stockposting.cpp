@@ -308,8 +308,8 @@ private slots:
         QTest::newRow("audit after stock moved") << u"in A 10 100; draft A 5; in A 5 100; audit"_s << 66.67 << 10.0 << 133.33;
         QTest::newRow("unaudited shows an estimate") << u"in A 10 100; draft A 5"_s << 50.0 << 10.0 << 100.0;
         // At a quantity of 0 or below the goods leave at the latest incoming unit cost.
-        // (the latest by document date, though entered first)
-        QTest::newRow("zero stock: latest receipt") << u"in A 10 140 1; in A 10 100 2; out A 20; out A 3"_s << 42.0 << -3.0 << -42.0;
+        // (the latest audited, though dated earlier: the document date plays no part)
+        QTest::newRow("zero stock: latest receipt") << u"in A 10 140 1; in A 10 100 2; out A 20; out A 3"_s << 30.0 << -3.0 << -30.0;
         QTest::newRow("beyond stock, then below 0") << u"in A 10 120; out A 12; out A 1"_s << 12.0 << -3.0 << -36.0;
         QTest::newRow("none here: latest anywhere") << u"in B 4 50; out A 2"_s << 25.0 << -2.0 << -25.0;
         QTest::newRow("never came in") << u"out A 2"_s << 0.0 << -2.0 << 0.0;
@@ -549,6 +549,78 @@ private slots:
         QCOMPARE(r.ok(), allowed);
         QCOMPARE(kc(whA, goods).sl, allowed ? 0.0 : 12.0);
         QCOMPARE(kc(whA, goods).je, allowed ? 0.0 : 24.0);
+    }
+
+    // Negative stock forbidden: 1 received (by a receipt, sales return, other stock-in, surplus
+    // report or opening stock) and sold. Taking the incoming document back (un-audit, delete, a
+    // save over it with less) or auditing a purchase return of the goods would leave the stock
+    // below 0: refused with the short line listed, nothing changed.
+    void nothingBelowZeroWhenForbidden_data()
+    {
+        QTest::addColumn<int>("djlb");
+        QTest::addColumn<QString>("action");
+        for (int djlb : {2, 6, 7, 14, 19})
+            for (const QString &action : {u"unaudit"_s, u"delete"_s, u"save less"_s, u"save unaudited"_s})
+                QTest::newRow(qPrintable(u"%1, %2"_s.arg(djlb).arg(action))) << djlb << action;
+        QTest::newRow("purchase return audited") << 3 << u"audit"_s;
+        QTest::newRow("purchase return saved audited") << 3 << u"save"_s;
+    }
+    void nothingBelowZeroWhenForbidden()
+    {
+        QFETCH(int, djlb);
+        QFETCH(QString, action);
+        QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
+        Document receipt = makeDoc(2, partner(2), {goodsLine(2, goods, whA, 1, 10, piece)});
+        QVERIFY(saveNew(receipt) > 0);
+        Document in = receipt;
+        if (djlb != 2 && djlb != 3) {
+            // The one unit sold, come back by the document under test, sold again.
+            Document first = makeDoc(5, partner(5), {goodsLine(5, goods, whA, 1, 30, piece)});
+            QVERIFY(saveNew(first) > 0);
+            DocLine l = goodsLine(djlb, goods, whA, 1, 10, piece);
+            if (djlb == 6)
+                l.YDID = first.lines[0].ID;
+            in = makeDoc(djlb, partner(djlb), {l});
+            QVERIFY(saveNew(in) > 0);
+        }
+        Document sale = makeDoc(5, partner(5), {goodsLine(5, goods, whA, 1, 30, piece)});
+        QVERIFY(saveNew(sale) > 0);
+        QCOMPARE(kc(whA, goods).sl, 0.0);
+        const QString before = snapshot();
+        StoreResult r;
+        if (djlb == 3) {
+            DocLine l = goodsLine(3, goods, whA, 1, 10, piece);
+            l.YDID = receipt.lines[0].ID;
+            Document ret = makeDoc(3, supplier, {l});
+            if (action == u"save"_s) {
+                ret.header.DJBH = ret.header.ZDBH = u"JT_TEST_0001"_s;
+                r = DocumentStore::save(ret, true);
+            } else {
+                QVERIFY(saveNew(ret, false) > 0);
+                const QString saved = snapshot();
+                r = DocumentStore::audit(ret.header.ID);
+                QCOMPARE(snapshot(), saved);
+            }
+        } else if (action == u"unaudit"_s) {
+            r = DocumentStore::unaudit(in.header.ID);
+        } else if (action == u"delete"_s) {
+            r = DocumentStore::remove(in.header.ID);
+        } else {
+            std::optional<Document> d = DocumentStore::load(in.header.ID);
+            QVERIFY(d);
+            if (action == u"save less"_s) {
+                d->lines[0].SL = 0.5;
+                d->lines[0].JE = d->lines[0].ZHJE = d->lines[0].JSHJ = 5;
+            }
+            r = DocumentStore::save(*d, action == u"save less"_s);
+        }
+        QCOMPARE(r.status, StoreResult::Refused);
+        QVERIFY(r.refusal.asList);
+        const QString missing = action == u"save less"_s ? u"0.5"_s : u"1"_s;
+        QCOMPARE(r.refusal.messages, QStringList{u"第1行,货品(笔),仓库(A),库存数量为(0)小于单据数量(%1)"_s.arg(missing)});
+        if (djlb != 3)
+            QCOMPARE(snapshot(), before);
+        QCOMPARE(kc(whA, goods).sl, 0.0);
     }
 };
 

@@ -42,9 +42,8 @@ class TestSalesSummaries : public QObject {
         d.header.JBRID = employee;
         if (paid != 0)
             d.moneyRows << test::money(paid);
-        // The store costs the lines from stock; the spanners cost 6 a piece here.
-        return test::addReportDoc(book, name, d, true)
-            && ExecSQLText(u"UPDATE DJL SET CBJE=SL*6 WHERE ZDBH=(SELECT ZDBH FROM DJ WHERE ID=?)"_s, {book.id.value(name)});
+        // The store costs the lines from stock: the spanners came in at 6 a piece.
+        return test::addReportDoc(book, name, d, true);
     }
 
     static void show(ReportWindow *w, const QStringList &fields)
@@ -68,6 +67,10 @@ private slots:
         e2 = employee(u"102"_s, u"赵红"_s);
         e3 = employee(u"103"_s, u"孙刚"_s);
         goodsD = test::addGoods(u"扳手"_s, book.ge);
+        QVERIFY(test::addReportDoc(book, u"SPANNERS"_s,
+                                   test::reportDoc(2, book.s1, book.main, QDate::currentDate(),
+                                                   {test::goodsLine(2, goodsD, book.main, 30, 6, book.ge)}),
+                                   true));
         // Li: a sale of 100 paid at once, one of 50 unpaid, 20 of the first taken back unpaid.
         // Zhao: 40 paid at once. Sun: 30 sold and all of it returned.
         QVERIFY(sale(u"E1A"_s, 5, e1, {test::goodsLine(5, goodsD, book.main, 10, 10, book.ge)}, 100));

@@ -7,6 +7,9 @@
 #include "ui/Messages.h"
 
 #include <QCalendarWidget>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -169,6 +172,33 @@ private slots:
         QCOMPARE(f.date->date(), QDate(2026, 3, 20));
         QVERIFY(!f.date->isCalendarVisible());
         QCOMPARE(picked.size(), 1);
+    }
+
+    // The calendar's own controls work inside it: the next-month arrow and a month chosen from
+    // its month menu turn the page and leave the calendar open.
+    void calendarTurnsItsPages()
+    {
+        Form f;
+        f.date->setDate(QDate(2026, 3, 10));
+        f.date->showCalendar();
+        QCalendarWidget *c = f.date->calendar();
+        auto *next = c->findChild<QToolButton *>(u"qt_calendar_nextmonth"_s);
+        QVERIFY(next);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QVERIFY(f.date->isCalendarVisible());
+        QCOMPARE(c->monthShown(), 4);
+
+        auto *month = c->findChild<QToolButton *>(u"qt_calendar_monthbutton"_s);
+        QVERIFY(month && month->menu());
+        QAction *july = month->menu()->actions().at(6);
+        QTimer::singleShot(0, month->menu(), [menu = month->menu(), july] {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(july).center());
+        });
+        QTest::mouseClick(month, Qt::LeftButton);
+        kalmor::test::settle();
+        QVERIFY(f.date->isCalendarVisible());
+        QCOMPARE(c->monthShown(), 7);
+        QCOMPARE(f.date->date(), QDate(2026, 3, 10));  // nothing taken until a day is
     }
 
     void readOnlyBoxOpensNoCalendar()

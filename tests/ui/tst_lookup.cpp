@@ -226,6 +226,20 @@ private slots:
         QCOMPARE(pressed.size(), 1);
     }
 
+    // The window moved by its title bar (no press reaches the program): the list does not stay
+    // behind, apart from its box.
+    void listClosesWhenItsWindowMoves()
+    {
+        BoxAndButton w;
+        kalmor::test::typeText(w.box, u"lm"_s);
+        QVERIFY(w.box->isPopupVisible());
+        w.window.move(w.window.pos() + QPoint(40, 30));
+        kalmor::test::settle();
+        QVERIFY(!w.box->isPopupVisible());
+        QVERIFY(w.box->hasFocus());
+        QCOMPARE(w.box->text(), u"lm"_s);  // what was typed stays
+    }
+
     void clickOnARowChoosesIt()
     {
         BoxAndButton w;

@@ -1,0 +1,122 @@
+#pragma once
+// The books of one goods item: its audited lines posted in the order of posting (DJ.SHXH), over
+// the stock rows of every warehouse. Plain arithmetic, no SQL: the posting (core/StockPosting)
+// gathers the lines and the stock rows, runs a book and writes back what changed.
+//
+// The rules, line by line in that order:
+//  - Going out, n units of a row holding q worth v: while the stock covers them, at v x n / q (the
+//    last units at whatever is left); the part beyond the stock at the latest incoming unit cost
+//    of the goods in that warehouse, else in any warehouse, else 0, provisionally: that short part
+//    waits, earliest first, for goods to come into the row.
+//  - Coming in, a line brings its amount (a receipt its discounted amount; a sales return the
+//    average where the row holds goods, else what its sale line took them out at, else the latest
+//    incoming unit cost; a transfer what it took out of its other warehouse). Into a row below 0
+//    it first fills the short parts waiting there, each at its own unit cost: the lines they
+//    belong to are costed again for those units, so a sale made before its goods came in costs
+//    what the goods cost. A row that ends at 0 is worth 0; one still below 0 is worth its short
+//    parts at their provisional costs.
+//  - A price adjustment sets the value of a row holding goods to the new value.
+// A line's cost moves from its warehouse into its other (a transfer) or into a sales return costed
+// from it: when a line's cost changes because a short part was filled later, what it carried
+// changes with it, as if it had been costed so from the start.
+//
+// A book starts at a place of the order (`from`) with the stock rows as they are now and every
+// posted line from there on: the state at `from` is the stock less what those lines moved. Rows
+// named in `starts` are costed afresh from their place on (each at a place where the row was not
+// below 0, so nothing before it waits to be filled); the others keep their stored costs, and a
+// row whose costs depend on what changed is costed afresh from where it last stood at or above 0.
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+namespace kalmor {
+
+struct BookLine {
+    qint64 id = 0;
+    qint64 place = 0;  // its document's place in the order of posting
+    qint64 doc = 0;    // its document's header ID
+    int djlb = 0;      // the line's own category
+    qint64 ckid = 0, ckid2 = 0, ydid = 0;
+    double sl = 0, base = 0;  // quantity as entered, and in base units
+    double cost = 0;          // CBJE as stored; for goods coming in at their price, their amount
+    double variance = 0;      // CBCY an older version left on it, moved with the line
+    bool posted = true;       // what it moved is in the stock rows now
+    bool removed = false;     // a line of the corrected document as it stood: no longer posted
+    // A price adjustment line: its new unit value (ZHDJ, when typed), new and old value (ZHJE,
+    // JE) and the base quantity it was typed for.
+    std::optional<double> newUnit;
+    double newValue = 0, oldValue = 0, typedBase = 0;
+};
+
+struct BookRow {
+    double q = 0, v = 0;
+};
+
+// The latest line that brought the goods into a warehouse: its place and ID (the later, the more
+// recent) and its unit cost.
+struct BookLatest {
+    qint64 place = 0, line = 0;
+    double unit = 0;
+    bool operator<(const BookLatest &o) const { return place != o.place ? place < o.place : line < o.line; }
+};
+
+// A price adjustment line as the book revalued it.
+struct BookAdjustment {
+    double sl = 0, je = 0, zhje = 0;
+    std::optional<double> dj;
+};
+
+struct BookOutcome {
+    // Rows that must be costed afresh from before the start of the book: warehouse -> the place
+    // at or before which the row last stood at or above 0. The caller adds the lines before and
+    // runs the book again; nothing else below is filled then.
+    QHash<qint64, qint64> earlier;
+    QHash<qint64, double> costs;                  // lines costed afresh whose cost changed
+    QHash<qint64, BookAdjustment> adjustments;    // price adjustment lines costed afresh
+    QSet<qint64> costed;                          // every line costed afresh
+    QHash<qint64, BookRow> rows;                // rows costed afresh: as they end
+    QHash<qint64, std::optional<BookLatest>> latest;  // and their latest incoming line
+};
+
+class StockBook {
+public:
+    QList<BookLine> lines;            // every line of the goods from `from` on, by place and ID
+    qint64 from = 0;
+    QHash<qint64, BookRow> stock;   // the stock rows now, by warehouse (a missing row holds 0)
+    QHash<qint64, qint64> starts;     // warehouse -> the place from which it is costed afresh
+    // The latest incoming line of a warehouse before `from` (0: of any warehouse), asked when a
+    // line needs it.
+    std::function<std::optional<BookLatest>(qint64 ckid)> latestBefore;
+    // The unit cost (per base unit) at which a sale line before `from` went out; none when there
+    // is no such line.
+    std::function<std::optional<double>(qint64 saleLine)> saleUnit;
+    // Only the lines of the document not posted yet are costed, as posting it now would, without
+    // filling anything: an estimate for a document saved unaudited.
+    bool estimate = false;
+
+    BookOutcome run();
+
+    // Where the row last stood at or above 0 at or before `place` within the book: the place to
+    // cost it afresh from; nullopt when that lies before `from`.
+    std::optional<qint64> crossing(qint64 ckid, qint64 place) const;
+    // The row at `from`: now, less what the posted lines of the book moved.
+    BookRow atFrom(qint64 ckid) const;
+
+    // The base units a line moves, out of one warehouse and, or, into another (0: none).
+    struct Sides {
+        qint64 out = 0, in = 0;
+        double n = 0;
+        bool inIsReceiving = false;  // the in side is a transfer's receiving warehouse
+        bool any = false;
+    };
+    static Sides sidesOf(const BookLine &l);
+
+private:
+    struct Pass;
+    bool runPass(Pass &p);
+};
+
+}  // namespace kalmor
