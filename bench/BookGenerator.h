@@ -99,6 +99,9 @@ public:
     }
 
     // The master rows of a database generated before (for measuring again without generating).
+    // Any book the benchmarks write will do: goods without a base unit (the alarm queries' extra
+    // goods of bench_reports hold stock but have no unit slots) are left out of `goods` and
+    // `units`, and no document line is made of them.
     bool loadMasterData()
     {
         QSqlQuery q;
@@ -106,9 +109,13 @@ public:
             return false;
         while (q.next()) {
             const qint64 g = q.value(0).toLongLong();
-            if (!units.contains(g))
+            const int slot = q.value(3).toInt();
+            if (!units.contains(g)) {
+                if (slot != 0)
+                    continue;  // no base unit: its quantities convert to nothing
                 goods << g;
-            units[g] << QPair<qint64, double>{q.value(1).toLongLong(), q.value(3).toInt() == 0 ? 1.0 : Num(q.value(2))};
+            }
+            units[g] << QPair<qint64, double>{q.value(1).toLongLong(), slot == 0 ? 1.0 : Num(q.value(2))};
         }
         if (!OpenSQL(q, QStringLiteral("SELECT ID FROM CK WHERE ID<>1 ORDER BY ID")))
             return false;
@@ -124,9 +131,14 @@ public:
 
     // A goods line of the document windows' arithmetic; lines coming in at their price cost their
     // amount, the store costs the others from stock when it applies them.
+    // The goods must be one of `goods` (it has its unit slots); a slot it lacks is its last one.
     DocLine line(int djlb, qint64 g, qint64 wh, double qty, int slot = -1)
     {
-        const auto &u = units[g][slot < 0 ? rnd(0, 1) : slot];
+        const QList<QPair<qint64, double>> goodsUnits = units.value(g);
+        if (goodsUnits.isEmpty())
+            qFatal("goods %lld has no unit slots: no line can be made of it", g);
+        const int last = int(goodsUnits.size()) - 1;
+        const auto &u = goodsUnits[slot < 0 ? rnd(0, std::min(1, last)) : std::min(slot, last)];
         DocLine l;
         l.DJLB = djlb;
         l.HPID = g;
@@ -381,7 +393,7 @@ public:
             l.DJLB = DJLB::StockCount;
             l.HPID = g;
             l.CKID = wh;
-            l.DWID = units[g][chance(0.8) ? 0 : 1].first;
+            l.DWID = units[g][chance(0.8) || units[g].size() < 2 ? 0 : 1].first;
             const BookStock::Line b = book.of(g, l.DWID);
             l.ZMSL = b.ZMSL;
             l.FZMSL = b.FZMSL;

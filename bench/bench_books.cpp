@@ -75,12 +75,14 @@ Document twentyLines(int djlb)
     if (djlb == 5) {
         // A shop sells what the warehouse holds: a few base units each of goods with stock there,
         // so the lines cost from stock (a line beyond stock looks up its latest receipt instead,
-        // a statement of its own; see the README).
+        // a statement of its own; see the README). Goods without unit slots (a book of
+        // bench_reports holds some in stock for its alarm queries) are not sold.
         QList<qint64> held;
         QSqlQuery q;
         if (OpenSQL(q, u"SELECT HPID FROM KC WHERE CKID=? AND SL>=5"_s, {wh}))
             while (q.next())
-                held << q.value(0).toLongLong();
+                if (g.units.contains(q.value(0).toLongLong()))
+                    held << q.value(0).toLongLong();
         if (held.size() >= 20) {
             for (int i = 0; i < 20; ++i)
                 d.lines << g.line(djlb, held[g.rnd(0, int(held.size()) - 1)], wh, g.rnd(1, 5), 0);

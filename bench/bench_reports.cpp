@@ -178,24 +178,24 @@ void floorRuns(benchmark::State &state, int index, const QStringList &settings)
 // The floor of a whole-history line detail.
 void engineFloor(benchmark::State &state, int index) { floorRuns(state, index, {}); }
 
-// The floor of 库存汇总表 over the whole history, psql's session set as the program sets its own.
-// Both it and the window run it five times, the first on pages their process has not read
-// before. With `parallel`, psql lets the server plan parallel workers as it would by default
-// (PostgreSQL only): what the program's session setting keeps it from.
-void summaryFloor(benchmark::State &state, int index, bool parallel)
+// The floor of 库存汇总表 over the whole history, psql's session set as the program sets its own
+// (the server plans parallel workers as it is configured to). Both it and the window run it five
+// times, the first on pages their process has not read before. With `serial`, psql plans it
+// without parallel workers (PostgreSQL only), as a server set so for busy workstations would.
+void summaryFloor(benchmark::State &state, int index, bool serial)
 {
     QStringList settings = Dialect::sessionSettings(Engine::Postgres);
-    if (parallel)
-        settings.removeIf([](const QString &t) { return t.contains(u"parallel"_s); });
+    if (serial)
+        settings << u"SET max_parallel_workers_per_gather = 0"_s;
     floorRuns(state, index, settings);
 }
 
 void registerSummaryFloor(const std::string &name, int index)
 {
     const bool pg = CurrentEngine() == Engine::Postgres;
-    for (const bool parallel : pg ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
-        auto *b = benchmark::RegisterBenchmark((name + (parallel ? "/floor-parallel" : "/floor")).c_str(), summaryFloor,
-                                               index, parallel)
+    for (const bool serial : pg ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
+        auto *b = benchmark::RegisterBenchmark((name + (serial ? "/floor-serial" : "/floor")).c_str(), summaryFloor,
+                                               index, serial)
                       ->Unit(benchmark::kMillisecond)->Iterations(5);
         if (pg)
             b->UseManualTime();

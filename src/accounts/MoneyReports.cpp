@@ -74,8 +74,8 @@ ReportKind IncomeDetailKind(const QString &formName, const QString &caption, int
     k.filters = {DateRangeFilter(), PartnerFilter(0), EmployeeFilter(), DepartmentFilter(), SubjectFilter(subjectKind)};
     // The link key meets the header's lines only: its money rows are headers (DJ), not lines.
     k.sql.from = u"DJ D JOIN DJL DL ON DL.ZDBH=D.ZDBH LEFT JOIN ZY Z ON Z.ID=D.JBRID LEFT JOIN KJKM K ON K.ID=DL.KMID"_s;
-    k.sql.where = u"D.SH<>0 AND D.DJLB=?"_s;
-    k.sql.params = {djlb};
+    k.sql.headers = u"D.SH<>0 AND D.DJLB=?"_s;
+    k.sql.headerParams = {djlb};
     k.sql.orderBy = u"D.ID, DL.ID"_s;
     k.keys = {u"DL.ID AS ID"_s, u"D.ID AS DJID"_s};
     k.columns = {Col(u"DJRQ"_s, u"D.DJRQ"_s, u"单据日期"_s).count(),

@@ -114,8 +114,10 @@ ReportKind SettlementQueryKind(int dwlb)
                  ChoiceFilter(u"cbbSKQK"_s, u"收款情况"_s,
                               {{u"未结清"_s, notOpening + open + u"<>0"_s, 0}, {u"已结清"_s, notOpening + open + u"=0"_s, 1}})};
     k.sql.from = kHeadersFrom;
-    k.sql.where = u"D.SH<>0 AND D.DJLB IN (?,?,?) AND D.JE<>0 AND W.DWLB=?"_s;
-    k.sql.params = {s.trade, s.tradeReturn, DJLB::OpeningBalance, dwlb};
+    k.sql.where = u"W.DWLB=?"_s;
+    k.sql.params = {dwlb};
+    k.sql.headers = u"D.SH<>0 AND D.DJLB IN (?,?,?) AND D.JE<>0"_s;
+    k.sql.headerParams = {s.trade, s.tradeReturn, DJLB::OpeningBalance};
     k.sql.orderBy = u"D.ID"_s;
     k.keys = {u"D.ID AS ID"_s};
     const auto signedBy = [&s](const QString &e) { return SignedBy(e, s.tradeReturn); };
@@ -168,7 +170,7 @@ ReportKind OverdueQueryKind(int dwlb)
     k.type = ReportType::Query;
     k.filters = {EndDateFilter(u"D.JZRQ"_s), PartnerFilter(dwlb), EmployeeFilter(), DepartmentFilter(),
                  WarehouseFilter(u"D.CKID"_s), NumberFilter()};
-    k.sql.where += u" AND D.SH<>0 AND COALESCE(D.WJSJE,0)>0"_s;
+    k.sql.headers += u" AND D.SH<>0 AND COALESCE(D.WJSJE,0)>0"_s;
     InsertColumnsAfter(k.columns, u"BMMC"_s, {Col(u"JZRQ"_s, u"D.JZRQ"_s, dwlb == 1 ? u"收款日期"_s : u"付款日期"_s)});
     InsertColumnsAfter(k.columns, u"JE"_s, {MoneyCol(u"WJSJE"_s, u"D.WJSJE"_s, u"未结算金额"_s)});
     return k;

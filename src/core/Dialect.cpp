@@ -15,9 +15,10 @@ QString identityColumn(Engine e)
 
 QString ilike() { return engine() == Engine::Postgres ? QStringLiteral("ILIKE") : QStringLiteral("LIKE"); }
 
-QString testedOnEachRow(const QString &column)
+QString headersInIdOrder(const QString &condition)
 {
-    return engine() == Engine::Postgres ? column : column + QStringLiteral("+0");
+    return engine() == Engine::Postgres ? QLatin1Char('(') + condition + QLatin1Char(')')
+                                        : QStringLiteral("D.ID IN (SELECT D.ID FROM DJ D WHERE ") + condition + QLatin1Char(')');
 }
 
 QString beginTransaction()
@@ -28,7 +29,7 @@ QString beginTransaction()
 QStringList sessionSettings(Engine e)
 {
     if (e == Engine::Postgres)
-        return {QStringLiteral("SET random_page_cost = 1.1"), QStringLiteral("SET max_parallel_workers_per_gather = 0")};
+        return {QStringLiteral("SET random_page_cost = 1.1")};
     return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL")};
 }
 

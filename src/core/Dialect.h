@@ -17,10 +17,16 @@ QString identityColumn(Engine e);
 // The case-insensitive LIKE operator (SQLite's LIKE already ignores ASCII case).
 QString ilike();
 
-// A column tested on each row rather than sought through an index: "column+0" on SQLite, whose
-// planner then reads another index (or the table in ID order) and keeps to it; the column itself
-// on PostgreSQL, whose planner chooses from its statistics, which an expression would hide.
-QString testedOnEachRow(const QString &column);
+// The headers (alias D) that meet a condition on their own row, for a statement that reads them
+// in ID order. SQLite: "D.ID IN (SELECT D.ID FROM DJ D WHERE condition)": the IDs are gathered
+// first through whichever index of the headers serves the condition (category and date for a
+// range, partner, ...), and SQLite walks that list in ID order, so the rows need no sort and a
+// day reads only the day's headers. Written on the headers themselves, SQLite either sought the
+// category's index and sorted every row after, or tested every header of the book to keep the
+// order (a day of 销售明细表 read 200,000 headers for 30 of them). PostgreSQL: the condition
+// itself, which its planner weighs from its statistics; a sub-select there is joined after the
+// other tables and read the whole book.
+QString headersInIdOrder(const QString &condition);
 
 // "BEGIN IMMEDIATE" takes SQLite's write lock up front, so two workstations never deadlock
 // upgrading a read lock; PostgreSQL locks rows as it goes.
@@ -30,11 +36,10 @@ QString beginTransaction();
 // and full syncs. PostgreSQL: random reads priced as the disks and caches of today price them
 // (1.1, not the server default 4, which dates from spinning disks): with 4 the planner reads every
 // header of years of documents for a month's report (100-170 ms on a million lines, against
-// 13 ms), and reading whole histories plans no worse. And no parallel workers: a report over
-// years of lines (库存汇总表 groups 774,000 of them) was planned across three processes that each
-// start afresh and build one hash table together, which took 4-6 s of a busy server against
-// 0.9-1.4 s on one core, and took cores from the other workstations' postings; a statement of
-// the program is either small or streams its rows, and is run on one core.
+// 13 ms), and reading whole histories plans no worse. Parallel workers are left to the server's
+// own settings: a report over years of lines (库存汇总表 groups a million of them) runs faster
+// on a quiet server with the two workers it plans by default, and a server whose cores the
+// workstations' postings need is set to plan without them once, for every session (README).
 QStringList sessionSettings(Engine e);
 
 // Statement that moves an identity sequence past rows inserted with explicit keys.

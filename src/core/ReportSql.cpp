@@ -3,48 +3,83 @@
 #include "core/Dialect.h"
 #include "core/Sql.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kalmor {
 
-ReportCondition IdCondition(const QString &column, qint64 id) { return {u" AND (%1=?)"_s.arg(column), {id}}; }
+ReportCondition IdCondition(const QString &column, qint64 id) { return {u" AND (%1=?)"_s.arg(column), {id}, column}; }
 
-ReportCondition NoIdCondition(const QString &column) { return {u" AND (COALESCE(%1,0)=0)"_s.arg(column), {}}; }
+ReportCondition NoIdCondition(const QString &column)
+{
+    return {u" AND (COALESCE(%1,0)=0)"_s.arg(column), {}, column};
+}
 
 ReportCondition DateRangeCondition(const QString &column, const QDate &begin, const QDate &end)
 {
-    return {u" AND (%1>=? AND %1<=?)"_s.arg(column), {begin, end}};
+    return {u" AND (%1>=? AND %1<=?)"_s.arg(column), {begin, end}, column};
 }
 
 ReportCondition DateUpToCondition(const QString &column, const QDate &end)
 {
-    return {u" AND (%1<=?)"_s.arg(column), {end}};
+    return {u" AND (%1<=?)"_s.arg(column), {end}, column};
 }
 
 ReportCondition ContainsCondition(const QString &column, const QString &text)
 {
     BoundSql s;
     AppendLikeCondition(s, column, text);
-    return {s.sql, s.params};
+    return {s.sql, s.params, column};
 }
 
 ReportCondition CompareCondition(const QString &column, const QString &op, double value)
 {
     if (op != u">"_s && op != u"<"_s && op != u"="_s)
         return {};
-    return {u" AND (%1%2?)"_s.arg(column, op), {value}};
+    return {u" AND (%1%2?)"_s.arg(column, op), {value}, column};
 }
+
+namespace {
+
+// A condition on the header row itself (alias D), which may go where the headers are picked.
+bool onHeader(const ReportCondition &c) { return c.column.startsWith(u"D."_s); }
+
+// A condition on the lines' goods: the lines' index by goods finds a goods item's few hundred
+// lines among a million at once, and the plan is best started from them, the headers then
+// tested one by one. Picked first, the headers would bring every line of the range to be
+// tested (a ledger of one goods over the whole history read the book: 0.5 s instead of 2 ms).
+bool seeksLines(const ReportCondition &c) { return c.column == u"DL.HPID"_s; }
+
+}  // namespace
 
 BoundSql BuildReportStatement(const ReportStatement &s, const QStringList &selectList,
                               const QList<ReportCondition> &filters)
 {
+    const bool headed = !s.headers.isEmpty() && s.text.isEmpty();
+    const bool picked = headed && std::none_of(filters.begin(), filters.end(), seeksLines);
+    QString headers = s.headers;
+    Params headerParams = s.headerParams;
+    QString conditions;
+    Params conditionParams;
+    for (const ReportCondition &c : filters) {
+        if (picked && onHeader(c)) {
+            headers += c.sql;
+            headerParams += c.params;
+        } else {
+            conditions += c.sql;
+            conditionParams += c.params;
+        }
+    }
+    QString where = s.where;
     BoundSql out;
     out.params = s.params;
-    QString conditions;
-    for (const ReportCondition &c : filters) {
-        conditions += c.sql;
-        out.params += c.params;
+    if (headed) {
+        where += (where.isEmpty() ? QString() : u" AND "_s)
+                 + (picked ? Dialect::headersInIdOrder(headers) : u"("_s + headers + u")"_s);
+        out.params += headerParams;
     }
+    out.params += conditionParams;
     const QString columns = selectList.join(u", "_s);
     if (!s.text.isEmpty()) {
         out.sql = s.text;
@@ -52,7 +87,7 @@ BoundSql BuildReportStatement(const ReportStatement &s, const QStringList &selec
         out.sql.replace(u"{filters}"_s, conditions);
         return out;
     }
-    out.sql = u"SELECT "_s + columns + u" FROM "_s + s.from + u" WHERE "_s + (s.where.isEmpty() ? u"1=1"_s : s.where)
+    out.sql = u"SELECT "_s + columns + u" FROM "_s + s.from + u" WHERE "_s + (where.isEmpty() ? u"1=1"_s : where)
         + conditions;
     if (!s.groupBy.isEmpty())
         out.sql += u" GROUP BY "_s + s.groupBy;

@@ -31,12 +31,24 @@ struct ReportStatement {
     QString groupBy;   // without the words
     QString orderBy;   // without the words
     QString text;      // a whole statement with {columns} and {filters}; replaces the pieces above
+    // Rows read in the order of their headers (D, ordered by D.ID): the condition on the header
+    // row alone ("D.SH<>0 AND D.DJLB IN (?,?)"; "?" for `headerParams`). The filters on the
+    // header's own columns (its date, partner, number ...) join it, and the headers are picked
+    // through their indexes the way the engine reads them best (Dialect::headersInIdOrder): a day
+    // then costs what the day holds, however long the book, and the whole history still comes
+    // out in order without a sort. With a filter on the lines' goods (DL.HPID) the plan starts
+    // from that goods item's lines instead, and the headers are tested as written. Goes after
+    // `where`; not read with `text`.
+    QString headers;
+    Params headerParams;
 };
 
-// One filter condition: " AND (...)" and its bound values.
+// One filter condition: " AND (...)" and its bound values; `column` is the column it tests
+// (empty for a condition of several), by which a condition on the header row is recognised.
 struct ReportCondition {
     QString sql;
     Params params;
+    QString column;
 };
 
 // " AND (column=?)".

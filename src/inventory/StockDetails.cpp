@@ -62,8 +62,8 @@ ReportKind makeDetail(const DetailDef &d)
     k.type = ReportType::Detail;
     k.dateOrder = DateOrder::WarnAndRun;
     k.sql.from = kLinesFrom;
-    k.sql.where = u"D.SH<>0 AND D.DJLB=?"_s;
-    k.sql.params = {d.djlb};
+    k.sql.headers = u"D.SH<>0 AND D.DJLB=?"_s;
+    k.sql.headerParams = {d.djlb};
     k.sql.orderBy = u"D.ID, DL.ID"_s;
     k.keys = LineKeys();
     k.drill.idField = u"DJID"_s;

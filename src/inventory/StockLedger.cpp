@@ -35,10 +35,12 @@ QString intList(const QList<int> &values)
 }
 
 // The lines that move stock: audited headers of the moving categories, goods lines only.
-QString movingLines()
+QString movingHeaders() { return u"D.SH<>0 AND D.DJLB IN (%1)"_s.arg(intList(kMovingHeaders)); }
+QString goodsLines()
 {
-    return u"D.SH<>0 AND D.DJLB IN (%1) AND DL.DJLB IN (%1,%2,%3)"_s.arg(intList(kMovingHeaders)).arg(AssemblyOut).arg(AssemblyIn);
+    return u"DL.DJLB IN (%1,%2,%3)"_s.arg(intList(kMovingHeaders)).arg(AssemblyOut).arg(AssemblyIn);
 }
+QString movingLines() { return movingHeaders() + u" AND "_s + goodsLines(); }
 
 // A line's column with the sign of its direction: what went out of stock negative.
 QString byDirection(const QString &column)
@@ -71,7 +73,8 @@ ReportKind KCMXKind()
     k.dateOrder = DateOrder::WarnAndRun;
     k.filters = {DateRangeFilter(), GoodsFilter(), WarehouseFilter(u"DL.CKID"_s)};
     k.sql.from = kLinesFrom;
-    k.sql.where = movingLines();
+    k.sql.headers = movingHeaders();
+    k.sql.where = goodsLines();
     k.sql.orderBy = u"D.ID, DL.ID"_s;
     k.keys = LineKeys();
     k.columns = stock::StockLineColumns(u"供应商编号"_s, u"供应商名称"_s);

@@ -19,7 +19,7 @@ ui::ReportKind XTDMXKind(int djlb)
     // Audited and unaudited returns alike, unless the audit state (handed on by 职员业绩统计)
     // chooses one.
     k.filters.insert(k.filters.size() - 1, AuditFilter());
-    k.sql.where = u"D.DJLB IN (?)"_s;
+    k.sql.headers = u"D.DJLB IN (?)"_s;
     return k;
 }
 

@@ -10,7 +10,8 @@
 //     any box of fixed items with a condition per item (line kind, settlement state), a single
 //     end date, a number compared by an operator; each names the column it tests;
 //   - its statement (sql): FROM with the joins that attach names, the fixed condition with its
-//     bound values, GROUP BY and ORDER BY, or a whole text with {columns} and {filters};
+//     bound values, the headers it reads in ID order (lists, line details), GROUP BY and ORDER
+//     BY, or a whole text with {columns} and {filters};
 //   - the fields it always reads (keys) and its grid columns, each with the expression it reads
 //     (only the columns shown are read), caption, visibility, format and footer; a column without
 //     an expression is computed from the goods' unit slots (FZSL, TM, DWMC_JB, DWMC_FZ1,
@@ -30,7 +31,7 @@
 //   k.formName = "frmJHDMX"; k.caption = "进货明细表"; k.type = ReportType::Detail; k.djlb = 2;
 //   k.filters = LineFilters(2);                   // date, supplier, employee, ..., number
 //   k.sql.from = kLinesFrom;                      // DJ D JOIN DJL DL ... LEFT JOIN HP H ...
-//   k.sql.where = "D.SH<>0 AND D.DJLB IN (2,3)";
+//   k.sql.headers = "D.SH<>0 AND D.DJLB IN (2,3)";  // the headers read, in ID order (ReportSql.h)
 //   k.sql.orderBy = "D.ID, DL.ID";
 //   k.keys = {"D.ID AS DJID", "DL.HPID AS HPID", "DL.DWID AS DWID"};
 //   k.columns = {Col("DJRQ", "D.DJRQ", "单据日期").count(), ...,

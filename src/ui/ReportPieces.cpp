@@ -1,7 +1,5 @@
 #include "ui/ReportPieces.h"
 
-#include "core/Dialect.h"
-
 using namespace Qt::StringLiterals;
 
 namespace kalmor::ui {
@@ -28,8 +26,8 @@ ReportKind DocumentListKind(const QString &formName, const QString &caption, int
     k.type = ReportType::List;
     k.filters = ListFilters(partnerKind);
     k.sql.from = kHeadersFrom;
-    k.sql.where = u"D.DJLB=?"_s;
-    k.sql.params = {djlb};
+    k.sql.headers = u"D.DJLB=?"_s;
+    k.sql.headerParams = {djlb};
     k.sql.orderBy = u"D.ID"_s;
     k.keys = {u"D.ID AS ID"_s};
     k.columns = {Col(u"DJRQ"_s, u"D.DJRQ"_s, u"单据日期"_s).count(),
@@ -112,12 +110,11 @@ ReportKind TradeLineKind(const QString &formName, const QString &caption, int ta
     QStringList marks;
     for (const int c : categories) {
         marks << u"?"_s;
-        k.sql.params << c;
+        k.sql.headerParams << c;
     }
-    // The category is tested on each header, not sought in the index of categories by date:
-    // headers are then read in ID order and the lines of each in theirs (the lines' index is by
-    // document and ID), so years of lines come out in the wanted order without a sort.
-    k.sql.where = u"D.SH<>0 AND %1 IN (%2)"_s.arg(Dialect::testedOnEachRow(u"D.DJLB"_s), marks.join(u','));
+    // Headers in ID order and the lines of each in theirs (the lines' index is by document and
+    // ID): years of lines come out in the wanted order without a sort.
+    k.sql.headers = u"D.SH<>0 AND D.DJLB IN (%1)"_s.arg(marks.join(u','));
     k.sql.orderBy = u"D.ID, DL.ID"_s;
     k.keys = LineKeys();
     k.columns = TradeLineColumns(returnCategory, captions);

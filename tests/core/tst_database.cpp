@@ -49,12 +49,13 @@ private slots:
 
     void connectionSetsItsSession()
     {
-        // A month's report must not read every header of the years before it, and a report over
-        // years must not wait on parallel workers (PostgreSQL); a write must reach the disk before
-        // it counts (SQLite).
+        // A month's report must not read every header of the years before it, and parallel
+        // workers are planned as the server is set (PostgreSQL); a write must reach the disk
+        // before it counts (SQLite).
         if (test::TestDatabase::isPostgres()) {
             QCOMPARE(SqlScalar(u"SHOW random_page_cost"_s).toString(), u"1.1"_s);
-            QCOMPARE(SqlScalar(u"SHOW max_parallel_workers_per_gather"_s).toString(), u"0"_s);
+            QVERIFY(SqlScalar(u"SELECT source FROM pg_settings WHERE name='max_parallel_workers_per_gather'"_s).toString()
+                    != u"session"_s);
         } else {
             QCOMPARE(SqlScalar(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
             QCOMPARE(SqlScalar(u"PRAGMA synchronous"_s).toInt(), 2);

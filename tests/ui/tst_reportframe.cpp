@@ -2,12 +2,14 @@
 // stock and money reports describe theirs: a summary with ratios of sums and 明细 with its
 // remembered filters, a box of fixed items bound to an argument, an end date and a compared
 // number, opening by single click, categories answered with a message or without a window, the
-// two date-order behaviours and a failing statement.
+// two date-order behaviours and a failing statement; and the headers that lists and line
+// details read in ID order.
 #include "../purchasing/ReportFixture.h"
 #include "TestDb.h"
 
 #include "core/Database.h"
 #include "core/Rights.h"
+#include "core/Sql.h"
 #include "ui/GridView.h"
 #include "ui/LookupEdit.h"
 #include "ui/Modal.h"
@@ -21,6 +23,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace kalmor;
@@ -30,6 +34,34 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QList<ReportArgs> g_details;  // arguments of the line details opened
+
+// The rows of a statement, each its values joined by "|", in the order they came.
+QStringList rowsOf(const BoundSql &s)
+{
+    QStringList out;
+    QSqlQuery q;
+    if (!OpenSQL(q, s.sql, s.params))
+        return {u"failed: "_s + s.sql};
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+        out << values.join(u'|');
+    }
+    return out;
+}
+
+// SQLite's plan of a statement, one step a line.
+QString planOf(const BoundSql &s)
+{
+    QSqlQuery q;
+    QStringList steps;
+    if (!OpenSQL(q, u"EXPLAIN QUERY PLAN "_s + s.sql, s.params))
+        return u"failed"_s;
+    while (q.next())
+        steps << q.value(3).toString();
+    return steps.join(u'\n');
+}
 QStringList g_documents;      // "class number" of the documents opened
 
 // Receipts and returns per goods and unit, totalled first and named afterwards.
@@ -279,6 +311,84 @@ private slots:
         w.btnPZClick();
         SetModalRunner(nullptr);
         QCOMPARE(test::gridValues(&w, u"DWMC"_s), (QStringList{u"个"_s, u"箱"_s, u"个"_s, u"个"_s}));
+    }
+
+    // Lists and line details read their headers in ID order through the engine's best way in:
+    // whatever the range and the filters on the header or the lines, the rows are those of the
+    // same condition written on the headers, in the same order.
+    void headersReadInOrderGiveTheRowsOfTheirCondition_data()
+    {
+        QTest::addColumn<bool>("lines");
+        QTest::addColumn<int>("from");  // days from today; a range only when from <= to
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("found");
+        for (const bool lines : {true, false}) {
+            const auto row = [lines](const char *name, int from, int to, const char *filter, bool found) {
+                QTest::addRow("%s: %s", lines ? "line detail" : "list", name)
+                    << lines << from << to << QString::fromLatin1(filter) << found;
+            };
+            row("today", 0, 0, "", true);
+            row("this month", 1 - QDate::currentDate().day(), 0, "", true);
+            row("the whole history", 1, 0, "", true);
+            row("weeks before this month", -QDate::currentDate().day() - 40, -QDate::currentDate().day(), "", true);
+            row("a day without documents", 5, 5, "", false);
+            row("today, one supplier", 0, 0, "partner", true);
+            row("the whole history, a number", 1, 0, "number", true);
+            row("the whole history, an employee", 1, 0, "employee", true);
+            if (lines)
+                row("the whole history, one goods", 1, 0, "goods", true);
+        }
+    }
+
+    void headersReadInOrderGiveTheRowsOfTheirCondition()
+    {
+        QFETCH(bool, lines);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, filter);
+        QFETCH(bool, found);
+        const ReportKind k = lines ? TradeLineKind(u"frmTestMX"_s, u"进货明细表"_s, 0, {2, 3}, 3, 2, {})
+                                   : DocumentListKind(u"frmTestCX"_s, u"进货单查询"_s, 0, 2, 2);
+        QVERIFY(!k.sql.headers.isEmpty());
+        const QDate today = QDate::currentDate();
+        QList<ReportCondition> conditions;
+        if (from <= to)
+            conditions << DateRangeCondition(u"D.DJRQ"_s, today.addDays(from), today.addDays(to));
+        if (filter == u"partner"_s)
+            conditions << IdCondition(u"D.DWID"_s, book.s1);
+        if (filter == u"number"_s)
+            conditions << ContainsCondition(u"D.DJBH"_s, u"_X"_s);
+        if (filter == u"employee"_s)
+            conditions << IdCondition(u"D.JBRID"_s, book.clerk);
+        if (filter == u"goods"_s)
+            conditions << IdCondition(u"DL.HPID"_s, book.goodsB);
+        const QStringList columns{u"D.ID AS DJID"_s, u"D.DJBH AS DJBH"_s, u"D.DWID AS DWID"_s,
+                                  lines ? u"DL.ID AS ID"_s : u"D.JE AS JE"_s, lines ? u"DL.SL AS SL"_s : u"D.SH AS SH"_s};
+        ReportStatement plain = k.sql;
+        plain.where = plain.headers;
+        plain.params = plain.headerParams;
+        plain.headers.clear();
+        plain.headerParams.clear();
+        const QStringList asked = rowsOf(BuildReportStatement(k.sql, columns, conditions));
+        QCOMPARE(asked, rowsOf(BuildReportStatement(plain, columns, conditions)));
+        QCOMPARE(!asked.isEmpty(), found);
+    }
+
+    // SQLite reads a day through the index of headers by category and date, and the whole
+    // history as well as a day in header order without sorting the rows.
+    void sqliteReadsADayThroughTheDateIndexUnsorted()
+    {
+        if (test::TestDatabase::isPostgres())
+            QSKIP("PostgreSQL chooses its plan from the statistics of the book");
+        const ReportKind k = TradeLineKind(u"frmTestMX"_s, u"进货明细表"_s, 0, {2, 3}, 3, 2, {});
+        const QStringList columns{u"D.DJBH AS DJBH"_s, u"DL.SL AS SL"_s};
+        const QDate today = QDate::currentDate();
+        const QString day = planOf(BuildReportStatement(k.sql, columns, {DateRangeCondition(u"D.DJRQ"_s, today, today)}));
+        QVERIFY2(day.contains(u"USING COVERING INDEX IX_DJ_DJLB_DJRQ_SH_ZDBH (DJLB=? AND DJRQ>? AND DJRQ<?)"_s), qPrintable(day));
+        QVERIFY2(!day.contains(u"TEMP B-TREE"_s), qPrintable(day));
+        const QString history = planOf(BuildReportStatement(k.sql, columns, {}));
+        QVERIFY2(!history.contains(u"TEMP B-TREE"_s), qPrintable(history));
     }
 
     void failingStatement()
