@@ -17,7 +17,6 @@
 #include "ui/GridModel.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -40,7 +40,6 @@
 #include "ui/GridModel.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>

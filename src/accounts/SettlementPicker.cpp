@@ -4,6 +4,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DocSettlementGrid.h"
 #include "ui/DocumentWindow.h"
+#include "ui/LookupColumns.h"
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"
 #include "ui/KeyNavigation.h"
@@ -15,7 +16,6 @@
 #include "ui/PickerRoutines.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,17 +31,12 @@ namespace kalmor {
 
 namespace {
 
-const QDate kNoDate(1900, 1, 1);  // shown empty
-
-QDateEdit *dateBox(QWidget *parent, const QString &name)
+ui::DateBox *dateBox(QWidget *parent, const QString &name, const QString &caption)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new ui::DateBox(parent);
     d->setObjectName(name);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    d->setCalendarPopup(true);
-    d->setMinimumDate(kNoDate);
-    d->setSpecialValueText(u" "_s);
-    d->setDate(kNoDate);
+    d->setCaption(caption);
+    d->setEmptyAllowed(true);  // an empty end is no bound
     return d;
 }
 
@@ -55,13 +50,11 @@ TfrmDJXZ::TfrmDJXZ(QWidget *owner, int djlb) : QDialog(owner), m_djlb(djlb), m_d
 
     chkDJRQ = new QCheckBox(u"单据日期"_s, this);
     chkDJRQ->setObjectName(u"chkDJRQ"_s);
-    dtBegin = dateBox(this, u"dtBegin"_s);
-    dtEnd = dateBox(this, u"dtEnd"_s);
+    dtBegin = dateBox(this, u"dtBegin"_s, u"开始日期"_s);
+    dtEnd = dateBox(this, u"dtEnd"_s, u"结束日期"_s);
     cbbDWID = new ui::LookupEdit(this);
     cbbDWID->setObjectName(u"cbbDWID"_s);
-    cbbDWID->setSource(ui::LookupSource::shared(u"WLDW"_s), u"DWMC"_s,
-                       {ui::TextColumn(u"DWBH"_s, u"单位编号"_s), ui::TextColumn(u"DWMC"_s, u"单位名称"_s, 160),
-                        ui::TextColumn(u"ZJM"_s, u"助记码"_s)});
+    cbbDWID->setSource(ui::LookupSource::shared(u"WLDW"_s), u"DWMC"_s, ui::PartnerDropColumns());
     cbbDWID->setMinimumWidth(160);
     edtDJBH = new QLineEdit(this);
     edtDJBH->setObjectName(u"edtDJBH"_s);
@@ -129,9 +122,9 @@ TfrmDJXZ::TfrmDJXZ(QWidget *owner, int djlb) : QDialog(owner), m_djlb(djlb), m_d
     // Ticking the date range fills what is empty with this month so far.
     connect(chkDJRQ, &QCheckBox::toggled, this, [this](bool on) {
         const QDate today = QDate::currentDate();
-        if (on && dtBegin->date() == kNoDate)
+        if (on && !dtBegin->date().isValid())
             dtBegin->setDate(QDate(today.year(), today.month(), 1));
-        if (on && dtEnd->date() == kNoDate)
+        if (on && !dtEnd->date().isValid())
             dtEnd->setDate(today);
     });
     ui::InstallEntryKeys(this, false);
@@ -158,8 +151,10 @@ void TfrmDJXZ::btnCXClick()
     SettlementFilter f;
     f.byDate = chkDJRQ->isChecked();
     if (f.byDate) {
-        f.begin = dtBegin->date() == kNoDate ? QDate() : dtBegin->date();
-        f.end = dtEnd->date() == kNoDate ? QDate() : dtEnd->date();
+        if (dtBegin->refuseInvalidText() || dtEnd->refuseInvalidText())
+            return;
+        f.begin = dtBegin->date();
+        f.end = dtEnd->date();
         if (f.begin.isValid() && f.end.isValid() && f.begin > f.end) {
             // Said, and the list then shows what the range holds: nothing.
             ui::Messages().show(this, u"开始时间不能晚于结束时间，请重新选择开始时间！"_s, ui::AppTitle(),

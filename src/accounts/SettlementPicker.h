@@ -4,12 +4,12 @@
 // a receipt), filtered by date range, partner and number; several are ticked at once, all of
 // one partner. "追加选单" keeps the lines the document has. One dialog configured for both:
 // TfrmGYSDJXZ (suppliers) and TfrmKHDJXZ (customers).
+#include "ui/DateBox.h"
 #include "ui/DocKind.h"
 
 #include <QDialog>
 
 class QCheckBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
@@ -33,7 +33,7 @@ public:
     QString s_YDID;       // the chosen documents' IDs joined with "|"
 
     QCheckBox *chkDJRQ;
-    QDateEdit *dtBegin, *dtEnd;
+    ui::DateBox *dtBegin, *dtEnd;
     ui::LookupEdit *cbbDWID;
     QLineEdit *edtDJBH;
     QPushButton *btnCX;

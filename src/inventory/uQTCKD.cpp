@@ -2,6 +2,7 @@
 
 #include "core/DocTypes.h"
 #include "inventory/StockDocKind.h"
+#include "ui/LookupColumns.h"
 #include "ui/NumberFormat.h"
 #include "ui/WindowRegistry.h"
 
@@ -18,11 +19,9 @@ ui::DocKind QTCKDKind()
     k.labels.warehouse = u"发货仓库"_s;
     k.lineCaptions = {{u"DJ"_s, u"单位成本"_s}};
     k.focusOnAdd = u"cbbDWID"_s;
-    k.partnerColumns = {ui::TextColumn(u"DWBH"_s, u"单位编号"_s), ui::TextColumn(u"DWMC"_s, u"单位名称"_s, 160),
-                        ui::TextColumn(u"ZJM"_s, u"助记码"_s),
-                        ui::NumberColumn(u"YSHJE"_s, u"应收金额"_s, ui::kMoneyFormat, 90),
-                        ui::NumberColumn(u"YSJE"_s, u"预收金额"_s, ui::kMoneyFormat, 90),
-                        ui::NumberColumn(u"HJJE"_s, u"合计金额"_s, ui::kMoneyFormat, 90)};
+    k.partnerColumns = ui::PartnerDropColumns() << ui::NumberColumn(u"YSHJE"_s, u"应收金额"_s, ui::kMoneyFormat, 90)
+                                                << ui::NumberColumn(u"YSJE"_s, u"预收金额"_s, ui::kMoneyFormat, 90)
+                                                << ui::NumberColumn(u"HJJE"_s, u"合计金额"_s, ui::kMoneyFormat, 90);
     return k;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/KeyNavigation.h"
 #include "ui/MoveButtons.h"
+#include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/Messages.h"

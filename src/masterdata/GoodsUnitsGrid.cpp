@@ -3,6 +3,8 @@
 #include "masterdata/uDW.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
+#include "ui/LookupColumns.h"
+#include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/MasterTable.h"
 
@@ -20,6 +22,14 @@ ui::GridColumn editable(ui::GridColumn c)
     c.editable = true;
     return c;
 }
+
+// The unit of a slot, chosen from all units by code, name or mnemonic code.
+ui::GridColumn unitColumn()
+{
+    ui::GridColumn c = editable(ui::LookupColumn(u"DWID"_s, u"单位名称"_s, ui::LookupSource::shared(u"DW"_s), u"DWMC"_s, 90));
+    c.editor = ui::LookupCellEditor(c.lookup, c.lookupDisplay, ui::UnitDropColumns());
+    return c;
+}
 }  // namespace
 
 GoodsUnitsGrid::GoodsUnitsGrid(QWidget *parent) : DataGrid(u"cxGrid1TableView1"_s, parent)
@@ -28,7 +38,7 @@ GoodsUnitsGrid::GoodsUnitsGrid(QWidget *parent) : DataGrid(u"cxGrid1TableView1"_
     setObjectName(u"cxGrid1TableView1"_s);
     const QString price = u"0.####"_s;
     setColumns({TextColumn(u"XMMC"_s, u"项目"_s, 80),
-                editable(LookupColumn(u"DWID"_s, u"单位名称"_s, LookupSource::shared(u"DW"_s), u"DWMC"_s, 90)),
+                unitColumn(),
                 editable(TextColumn(u"DWGX"_s, u"单位关系"_s, 70)),
                 editable(NumberColumn(u"LSJ"_s, u"零售价"_s, price, 70)),
                 editable(NumberColumn(u"ZDSJ"_s, u"最低售价"_s, price, 70)),

@@ -6,6 +6,7 @@
 #include "masterdata/uKHFL.h"
 #include "masterdata/uGYS.h"
 #include "masterdata/uKH.h"
+#include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/PickerRoutines.h"
@@ -56,14 +57,14 @@ ui::MasterTable makeTable(int dwlb)
                 TextField(u"DWMC"_s, u"单位名称"_s),
                 TextField(u"JC"_s, u"简        称"_s),
                 TextField(u"ZJM"_s, u"助  记  码"_s),
-                LookupField(u"FLID"_s, u"单位分类"_s, categories, u"FLMC"_s, dblFL),
+                LookupField(u"FLID"_s, u"单位分类"_s, categories, u"FLMC"_s, ui::CategoryDropColumns(), dblFL),
                 TextField(u"DH"_s, u"电        话"_s),
                 TextField(u"LXR"_s, u"联  系  人"_s),
                 TextField(u"DZ"_s, u"地        址"_s),
                 TextField(u"SH"_s, u"税        号"_s),
                 TextField(u"KHYH"_s, u"开户银行"_s),
                 TextField(u"YHZH"_s, u"银行账号"_s),
-                LookupField(u"DQID"_s, u"地        区"_s, regions, u"FLMC"_s, dblDQ),
+                LookupField(u"DQID"_s, u"地        区"_s, regions, u"FLMC"_s, ui::RegionDropColumns(), dblDQ),
                 TextField(u"BZ"_s, u"备        注"_s)};
     // Continuous entry starts every row in the kind's root category and the root region again.
     t.nextDefaults = t.newDefaults;
@@ -148,8 +149,7 @@ ui::LookupEdit *NewCategoryFilterBox(QWidget *parent, std::function<int()> kind)
 {
     auto *box = new ui::LookupEdit(parent);
     box->setObjectName(u"cbbDWFLID"_s);
-    box->setSource(PartnerCategories(kind()), u"FLMC"_s, {ui::TextColumn(u"FLMC"_s, u"分类名称"_s, 150)});
-    box->setDropHeaderVisible(false);
+    box->setSource(PartnerCategories(kind()), u"FLMC"_s, ui::CategoryDropColumns());
     QObject::connect(box, &ui::LookupEdit::doubleClicked, parent, [box, parent, kind] {
         const auto picker = NewPartnerCategoryPicker(kind(), parent);
         if (const qint64 id = RunTreePicker(*picker, box->value().toLongLong(), false))

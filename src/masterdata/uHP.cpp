@@ -4,6 +4,7 @@
 #include "masterdata/CategoryPick.h"
 #include "masterdata/uHPFL.h"
 #include "masterdata/uHPZJ.h"
+#include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/PickerRoutines.h"
@@ -87,9 +88,7 @@ TfrmHPXZ::TfrmHPXZ(QWidget *parent) : TfrmMasterXZ(HPTable(), parent), cbbHPFLID
 {
     reopenGoodsLookups();
     cbbHPFLID->setObjectName(u"cbbHPFLID"_s);
-    cbbHPFLID->setSource(ui::LookupSource::shared(u"HPFL"_s), u"FLMC"_s,
-                         {ui::TextColumn(u"FLMC"_s, u"分类名称"_s, 150)});
-    cbbHPFLID->setDropHeaderVisible(false);
+    cbbHPFLID->setSource(ui::LookupSource::shared(u"HPFL"_s), u"FLMC"_s, ui::CategoryDropColumns());
     // The strip ends with btnCX and a stretch: the category box goes before the button.
     QHBoxLayout *bar = searchLayout();
     const int at = bar->indexOf(btnCX);

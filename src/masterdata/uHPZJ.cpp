@@ -9,6 +9,7 @@
 #include "masterdata/uHPFL.h"
 #include "masterdata/uPP.h"
 #include "ui/GridModel.h"
+#include "ui/LookupColumns.h"
 #include "ui/LookupSource.h"
 
 #include <QHBoxLayout>
@@ -29,15 +30,15 @@ const ui::MasterTable &dialogTable()
                     TextField(u"HPMC"_s, u"货品名称"_s),
                     TextField(u"JC"_s, u"简        称"_s),
                     TextField(u"ZJM"_s, u"助  记  码"_s),
-                    LookupField(u"FLID"_s, u"货品分类"_s, LookupSource::shared(u"HPFL"_s), u"FLMC"_s,
+                    LookupField(u"FLID"_s, u"货品分类"_s, LookupSource::shared(u"HPFL"_s), u"FLMC"_s, CategoryDropColumns(),
                                 [](TfrmMasterZJ *d) { static_cast<TfrmHPZJ *>(d)->cbbFLIDDblClick(); }),
                     TextField(u"GG"_s, u"规        格"_s),
                     TextField(u"XH"_s, u"型        号"_s),
                     TextField(u"CD"_s, u"产        地"_s),
-                    LookupField(u"FDWID"_s, u"副  单  位"_s, LookupSource::shared(u"DW"_s), u"DWMC"_s,
+                    LookupField(u"FDWID"_s, u"副  单  位"_s, LookupSource::shared(u"DW"_s), u"DWMC"_s, UnitDropColumns(),
                                 [](TfrmMasterZJ *d) { static_cast<TfrmHPZJ *>(d)->cbbFDWIDDblClick(); }),
                     TextField(u"BZ"_s, u"备        注"_s),
-                    LookupField(u"PPID"_s, u"品        牌"_s, LookupSource::shared(u"PP"_s), u"PPMC"_s,
+                    LookupField(u"PPID"_s, u"品        牌"_s, LookupSource::shared(u"PP"_s), u"PPMC"_s, BrandDropColumns(),
                                 [](TfrmMasterZJ *d) { static_cast<TfrmHPZJ *>(d)->cbbPPIDDblClick(); })};
         return t;
     }();

@@ -3,6 +3,7 @@
 #include "core/Rights.h"
 #include "masterdata/Partners.h"
 #include "ui/DataGrid.h"
+#include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/Modal.h"
 #include "ui/PickerRoutines.h"
@@ -81,8 +82,7 @@ TfrmWLDWXZ::TfrmWLDWXZ(QWidget *parent)
         cbbDWFLID->setEnabled(on);
     });
     connect(cbbDWLX, &QComboBox::currentIndexChanged, this, [this] {
-        cbbDWFLID->setSource(PartnerCategories(chosenKind()), u"FLMC"_s,
-                             {ui::TextColumn(u"FLMC"_s, u"分类名称"_s, 150)});
+        cbbDWFLID->setSource(PartnerCategories(chosenKind()), u"FLMC"_s, ui::CategoryDropColumns());
         cbbDWFLID->setValue(QVariant());
     });
     connect(btnAddGys, &QPushButton::clicked, this, &TfrmWLDWXZ::btnAddGysClick);

@@ -2,6 +2,7 @@
 
 #include "masterdata/SimpleTable.h"
 #include "masterdata/uBM.h"
+#include "ui/LookupColumns.h"
 #include "ui/LookupSource.h"
 #include "ui/WindowRegistry.h"
 
@@ -37,7 +38,7 @@ const ui::MasterTable &ZYTable()
                     TextField(u"ZYXM"_s, u"职员姓名"_s),
                     TextField(u"ZJM"_s, u"助  记  码"_s),
                     ComboField(u"XB"_s, u"性        别"_s, {u"男"_s, u"女"_s}),
-                    LookupField(u"BMID"_s, u"所在部门"_s, departments, u"BMMC"_s,
+                    LookupField(u"BMID"_s, u"所在部门"_s, departments, u"BMMC"_s, DepartmentDropColumns(),
                                 [](TfrmMasterZJ *d) { static_cast<TfrmZYZJ *>(d)->cbbBMIDDblClick(); }),
                     DateField(u"CSRQ"_s, u"出生日期"_s),
                     TextField(u"SJ"_s, u"手        机"_s),

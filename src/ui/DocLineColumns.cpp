@@ -3,6 +3,7 @@
 #include "core/LineValues.h"
 #include "ui/DocGridParts.h"
 #include "ui/DocKind.h"
+#include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/NumberFormat.h"

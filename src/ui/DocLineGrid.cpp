@@ -6,11 +6,13 @@
 #include "core/Pickers.h"
 #include "core/Sql.h"
 #include "ui/DataGrid.h"
+#include "ui/DateBox.h"
 #include "ui/DocKind.h"
 #include "ui/DocLineColumns.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
 #include "ui/LineUnits.h"
+#include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/Messages.h"
@@ -19,7 +21,6 @@
 #include "ui/DocGridParts.h"
 #include "ui/uXZDJ.h"
 
-#include <QDateEdit>
 #include <QSqlQuery>
 
 #include <utility>
@@ -42,8 +43,8 @@ struct RowRecord {
 // A date cell: the line's date, or the given one when it has none yet.
 QWidget *dateEditor(QWidget *parent, const QDate &shown)
 {
-    auto *e = new QDateEdit(parent);
-    e->setDisplayFormat(u"yyyy-MM-dd"_s);
+    auto *e = new DateBox(parent);
+    e->setEmptyAllowed(true);
     e->setFrame(false);
     e->setDate(shown.isValid() ? shown : QDate::currentDate());
     return e;
@@ -555,9 +556,7 @@ QWidget *DocLineGrid::goodsEditor(QWidget *parent, const QString &display)
 {
     // The goods cell keeps what was typed, so that a barcode can find goods and unit.
     auto *box = new LookupEdit(parent);
-    box->setSource(LookupSource::shared(u"HP"_s), display,
-                   {TextColumn(u"HPBH"_s, u"货品编号"_s), TextColumn(u"HPMC"_s, u"货品名称"_s, 140),
-                    TextColumn(u"ZJM"_s, u"助记码"_s), TextColumn(u"GG"_s, u"规格"_s)});
+    box->setSource(LookupSource::shared(u"HP"_s), display, GoodsDropColumns(true));
     box->setFrame(false);
     s_TM.clear();
     connect(box, &QLineEdit::textEdited, this, [this](const QString &t) { s_TM = t; });
@@ -567,14 +566,19 @@ QWidget *DocLineGrid::goodsEditor(QWidget *parent, const QString &display)
 
 QWidget *DocLineGrid::unitEditor(QWidget *parent, int row)
 {
-    // The unit box of a line offers the units of its goods.
+    // The unit box of a line offers the units of its goods, found by name or mnemonic code as
+    // every other box finds its rows.
+    const auto all = LookupSource::shared(u"DW"_s);
     auto units = std::make_shared<LookupSource>();
     QVector<QVector<QVariant>> rows;
-    for (const GoodsUnitEntry &u : LoadGoodsUnitList(read(row).HPID))
-        rows.append({u.DWID, u.DWMC, u.DWGX});
-    units->setRows({u"ID"_s, u"DWMC"_s, u"DWGX"_s}, std::move(rows));
+    for (const GoodsUnitEntry &u : LoadGoodsUnitList(read(row).HPID)) {
+        const int at = all->rowOfKey(u.DWID);
+        rows.append({u.DWID, u.DWMC, u.DWGX, at < 0 ? QVariant() : all->value(at, u"ZJM"_s)});
+    }
+    units->setRows({u"ID"_s, u"DWMC"_s, u"DWGX"_s, u"ZJM"_s}, std::move(rows));
     auto *box = new LookupEdit(parent);
-    box->setSource(units, u"DWMC"_s, {TextColumn(u"DWMC"_s, u"单位"_s), TextColumn(u"DWGX"_s, u"单位关系"_s)});
+    box->setSource(units, u"DWMC"_s,
+                   {TextColumn(u"DWMC"_s, u"单位"_s), TextColumn(u"DWGX"_s, u"单位关系"_s), TextColumn(u"ZJM"_s, u"助记码"_s)});
     box->setFrame(false);
     return box;
 }

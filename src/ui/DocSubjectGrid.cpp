@@ -6,6 +6,7 @@
 #include "ui/DocGridParts.h"
 #include "ui/DocKind.h"
 #include "ui/GridModel.h"
+#include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/NumberFormat.h"

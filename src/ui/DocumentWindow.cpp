@@ -7,6 +7,7 @@
 #include "core/PartnerLedger.h"
 #include "core/Rights.h"
 #include "ui/DataGrid.h"
+#include "ui/DateBox.h"
 #include "ui/DocLineGrid.h"
 #include "ui/DocLineSets.h"
 #include "ui/DocMoneyGrid.h"
@@ -16,6 +17,7 @@
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
 #include "ui/KeyNavigation.h"
+#include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/MdiHost.h"
@@ -26,7 +28,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,9 +45,6 @@ using namespace Qt::StringLiterals;
 namespace kalmor::ui {
 
 namespace {
-
-const QDate kNoDate(1900, 1, 1);  // shown empty: the date field holds nothing
-
 
 LookupEdit *lookupBox(QWidget *parent, const QString &name, const QString &source, const QString &display,
                       const QList<GridColumn> &drop)
@@ -176,7 +174,7 @@ void DocumentWindow::buildLines()
         h.ZDBH = [this] { return m_doc.header.ZDBH; };
         h.CKID = [this] { return cbbCKID->value().toLongLong(); };
         h.DWID = [this] { return cbbDWID->value().toLongLong(); };
-        h.JHRQ = [this] { return dbdtJHRQ->date() == kNoDate ? QDate() : dbdtJHRQ->date(); };
+        h.JHRQ = [this] { return dbdtJHRQ->date(); };
         h.CKID2 = [this] { return cbbCKID2->value().toLongLong(); };
         m_lines = lines = new DocLineGrid(m_kind, this, h);
         if (m_kind.lines2.rules.DJLB != 0) {
@@ -251,29 +249,19 @@ void DocumentWindow::buildHeader()
 {
     dbdtDJBH = new QLineEdit(this);
     dbdtDJBH->setObjectName(u"dbdtDJBH"_s);
-    dbdtDJRQ = new QDateEdit(this);
+    dbdtDJRQ = new DateBox(this);
     dbdtDJRQ->setObjectName(u"dbdtDJRQ"_s);
-    dbdtDJRQ->setDisplayFormat(u"yyyy-MM-dd"_s);
-    dbdtDJRQ->setCalendarPopup(true);
     cbbDWID = lookupBox(this, u"cbbDWID"_s, u"WLDW"_s, u"DWMC"_s,
-                        !m_kind.partnerColumns.isEmpty()
-                            ? m_kind.partnerColumns
-                            : QList<GridColumn>{TextColumn(u"DWBH"_s, u"单位编号"_s), TextColumn(u"DWMC"_s, u"单位名称"_s, 160),
-                                                TextColumn(u"ZJM"_s, u"助记码"_s)});
-    cbbJBRID = lookupBox(this, u"cbbJBRID"_s, u"ZY"_s, u"ZYXM"_s,
-                         {TextColumn(u"ZYBH"_s, u"职员编号"_s), TextColumn(u"ZYXM"_s, u"职员姓名"_s)});
-    cbbBMID = lookupBox(this, u"cbbBMID"_s, u"BM"_s, u"BMMC"_s,
-                        {TextColumn(u"BMBH"_s, u"部门编号"_s), TextColumn(u"BMMC"_s, u"部门名称"_s)});
+                        !m_kind.partnerColumns.isEmpty() ? m_kind.partnerColumns : PartnerDropColumns());
+    cbbJBRID = lookupBox(this, u"cbbJBRID"_s, u"ZY"_s, u"ZYXM"_s, EmployeeDropColumns());
+    cbbBMID = lookupBox(this, u"cbbBMID"_s, u"BM"_s, u"BMMC"_s, DepartmentDropColumns());
     cbbCKID = lookupBox(this, u"cbbCKID"_s, u"CK"_s, u"CKMC"_s, WarehouseDropColumns());
     cbbCKID2 = lookupBox(this, u"cbbCKID2"_s, u"CK"_s, u"CKMC"_s, WarehouseDropColumns());
-    // Dates that may stay empty: the earliest date stands for none and shows blank.
+    // Dates that may stay empty: an empty box is no date.
     auto optionalDate = [this](const QString &name) {
-        auto *e = new QDateEdit(this);
+        auto *e = new DateBox(this);
         e->setObjectName(name);
-        e->setDisplayFormat(u"yyyy-MM-dd"_s);
-        e->setMinimumDate(kNoDate);
-        e->setSpecialValueText(u" "_s);
-        e->setCalendarPopup(true);
+        e->setEmptyAllowed(true);
         return e;
     };
     dbdtJZRQ = optionalDate(u"dbdtJZRQ"_s);
@@ -309,6 +297,8 @@ void DocumentWindow::buildHeader()
         }
         if (auto *box = qobject_cast<LookupEdit *>(p.editor))
             box->setCaption(QString(p.caption).remove(u' '));  // "盘点人[张三]不存在"
+        if (auto *date = qobject_cast<DateBox *>(p.editor))
+            date->setCaption(p.caption);  // "收款日期[2026-13-45]不是有效的日期…"
         g->addWidget(new QLabel(p.caption, this), shown / 2, (shown % 2) * 2);
         g->addWidget(p.editor, shown / 2, (shown % 2) * 2 + 1);
         ++shown;
@@ -429,8 +419,8 @@ void DocumentWindow::showHeader()
     cbbBMID->setValue(h.BMID ? QVariant(h.BMID) : QVariant());
     cbbCKID->setValue(h.CKID ? QVariant(h.CKID) : QVariant());
     cbbCKID2->setValue(h.CKID2 ? QVariant(h.CKID2) : QVariant());
-    dbdtJZRQ->setDate(h.JZRQ.isValid() ? h.JZRQ : kNoDate);
-    dbdtJHRQ->setDate(h.JHRQ.isValid() ? h.JHRQ : kNoDate);
+    dbdtJZRQ->setDate(h.JZRQ);
+    dbdtJHRQ->setDate(h.JHRQ);
     dbdtBZ->setText(h.BZ);
     lblZDR->setText(LookupSource::shared(u"CZY"_s)->text(h.ZDRID, u"CZYXM"_s));
     if (cbbYY) {
@@ -469,8 +459,8 @@ void DocumentWindow::gatherHeaderInto(DocHeader &h) const
     if (!m_kind.warehouse2Label.isEmpty())
         h.CKID2 = cbbCKID2->value().toLongLong();
     if (!m_kind.labels.dueDate.isEmpty())
-        h.JZRQ = dbdtJZRQ->date() == kNoDate ? QDate() : dbdtJZRQ->date();
-    h.JHRQ = dbdtJHRQ->date() == kNoDate ? QDate() : dbdtJHRQ->date();
+        h.JZRQ = dbdtJZRQ->date();
+    h.JHRQ = dbdtJHRQ->date();
     h.BZ = dbdtBZ->text();
     if (cbbYY)
         h.YY = cbbYY->currentText();
@@ -734,6 +724,10 @@ bool DocumentWindow::btnSaveClick()
     // A box still showing a name that names nothing is said so now, not as an empty field.
     for (LookupEdit *box : {cbbDWID, cbbCKID, cbbCKID2, cbbJBRID, cbbBMID})
         if (!box->isHidden() && box->refuseUnmatchedText())
+            return false;
+    // Likewise a date that does not exist: it is not saved as none.
+    for (DateBox *box : {dbdtDJRQ, dbdtJZRQ, dbdtJHRQ})
+        if (!box->isHidden() && box->refuseInvalidText())
             return false;
     gatherHeader();
     UpdateYYJE();

@@ -14,6 +14,7 @@
 // any window may call with a header and lines of its own making (the stock count's loss and
 // surplus reports).
 #include "core/DocTypes.h"
+#include "ui/DateBox.h"
 #include "ui/DocKind.h"
 #include "ui/DocStates.h"
 
@@ -21,7 +22,6 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -59,11 +59,11 @@ public:
     QPushButton *btnXD, *btnSD, *btnPrint, *btnConfig, *btnConfig2, *btnExit;
     // Header editors and labels.
     QLineEdit *dbdtDJBH;
-    QDateEdit *dbdtDJRQ;
+    DateBox *dbdtDJRQ;
     LookupEdit *cbbDWID, *cbbJBRID, *cbbBMID, *cbbCKID;
     LookupEdit *cbbCKID2;  // second warehouse, shown for kinds with DocKind::warehouse2Label
-    QDateEdit *dbdtJZRQ;
-    QDateEdit *dbdtJHRQ;  // delivery date, shown for kinds with DocLabels::deliveryDate
+    DateBox *dbdtJZRQ;
+    DateBox *dbdtJHRQ;  // delivery date, shown for kinds with DocLabels::deliveryDate
     QLineEdit *dbdtBZ;
     QLabel *lblZDR, *lblSH, *lblYSYF;
     // "未分配金额转入": YY and the unallocated amount YYJE (nullptr without the panel).

@@ -53,6 +53,8 @@ public:
     // Whether the last value typed into a cell (setData) was refused by the edit hook.
     bool lastEditRefused() const { return m_editRefused; }
     void clearEditRefused() { m_editRefused = false; }
+    // An editor's value that never reached the model was refused (a date that does not exist).
+    void refuseEdit() { m_editRefused = true; }
     // What the user types into a cell goes through the hook when one is set: it stores what it
     // takes (and what follows from it) itself, and returns false to refuse the value, which
     // leaves the row as it was. Values set in code (setValue) never pass through it.

@@ -1,7 +1,10 @@
 #include "ui/GridView.h"
 
+#include "ui/DateBox.h"
+#include "ui/DropDownFrame.h"
 #include "ui/GridModel.h"
 #include "ui/LookupEdit.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QDoubleValidator>
@@ -196,14 +199,14 @@ QModelIndex GridView::editableCell(int row, int visual) const
     return (m->flags(i) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) ? i : QModelIndex();
 }
 
-bool GridView::focusCell(int row, int fromVisual)
+bool GridView::focusCell(int row, int fromVisual, int step)
 {
-    for (int v = fromVisual; v < horizontalHeader()->count(); ++v) {
-        const QModelIndex next = editableCell(row, v);
-        if (next.isValid()) {
-            setCurrentIndex(next);
-            if (next.flags() & Qt::ItemIsEditable)
-                edit(next);
+    for (int v = fromVisual; v >= 0 && v < horizontalHeader()->count(); v += step) {
+        const QModelIndex cell = editableCell(row, v);
+        if (cell.isValid()) {
+            setCurrentIndex(cell);
+            if (cell.flags() & Qt::ItemIsEditable)
+                edit(cell);
             return true;
         }
     }
@@ -211,6 +214,18 @@ bool GridView::focusCell(int row, int fromVisual)
 }
 
 void GridView::editFirstCell(int row) { focusCell(row, 0); }
+
+void GridView::moveToPreviousCell()
+{
+    const QModelIndex cur = currentIndex();
+    if (!gridModel() || !cur.isValid())
+        return;
+    if (focusCell(cur.row(), horizontalHeader()->visualIndex(cur.column()) - 1, -1))
+        return;
+    for (int r = cur.row() - 1; r >= 0; --r)
+        if (focusCell(r, horizontalHeader()->count() - 1, -1))
+            return;
+}
 
 void GridView::moveToNextCell()
 {
@@ -234,8 +249,13 @@ void GridView::keyPressEvent(QKeyEvent *event)
 {
     GridModel *m = gridModel();
     const bool editable = m && m->isEditable();
-    if (editable && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !isEditing()) {
+    if (editable && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab) &&
+        !isEditing() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         moveToNextCell();
+        return;
+    }
+    if (editable && event->key() == Qt::Key_Backtab && !isEditing()) {
+        moveToPreviousCell();
         return;
     }
     if (editable && m_append && event->key() == Qt::Key_Down && !isEditing() &&
@@ -256,15 +276,34 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     // A row chosen from a lookup's drop-down (Enter, Tab or a click in the list) goes onto the
     // row at once, and the editing moves on, as Enter does in a plain cell. (The closed editor
     // is deleted later, so this may run inside the drop-down's own event handling.)
-    if (auto *box = qobject_cast<LookupEdit *>(w)) {
-        auto *self = const_cast<GridDelegate *>(this);
+    auto *self = const_cast<GridDelegate *>(this);
+    if (auto *box = qobject_cast<LookupEdit *>(w))
         connect(box, &LookupEdit::picked, box, [self, box] { self->commitAndMoveOn(box); });
-    }
+    if (auto *box = qobject_cast<DateBox *>(w))  // a day clicked in the calendar, likewise
+        connect(box, &DateBox::picked, box, [self, box] { self->commitAndMoveOn(box); });
     m_view->setActiveEditor(w);
     return w;
 }
 
-void GridDelegate::commitAndMoveOn(QWidget *editor)
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!m_view->isEditing() || index != m_view->currentIndex())
+        return;
+    painter->save();
+    painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+    painter->restore();
+}
+
+void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    editor->setGeometry(editor->geometry().adjusted(2, 2, -2, -2));
+}
+
+void GridDelegate::commitAndMoveOn(QWidget *editor, bool back)
 {
     if (m_view->activeEditor() != editor || !m_view->isEditing())
         return;
@@ -272,7 +311,10 @@ void GridDelegate::commitAndMoveOn(QWidget *editor)
     if (m_view->isRefused(editor))
         return;  // the editor stays with the refused value
     emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-    m_view->moveToNextCell();
+    if (back)
+        m_view->moveToPreviousCell();
+    else
+        m_view->moveToNextCell();
 }
 
 QWidget *GridDelegate::makeEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -311,6 +353,13 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
     const QVariant v = index.data(Qt::EditRole);
     if (auto *box = qobject_cast<LookupEdit *>(editor)) {
         box->setValue(v);
+        box->selectAll();  // the open cell shows it has the keyboard, as a number cell does
+        return;
+    }
+    if (auto *box = qobject_cast<DateBox *>(editor)) {
+        if (v.toDate().isValid())  // an empty cell keeps the date its editor offers
+            box->setDate(v.toDate());
+        box->selectAll();
         return;
     }
     if (m && m->columns().at(index.column()).isNumeric()) {
@@ -334,6 +383,19 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         model->setData(index, box->value(), Qt::EditRole);
         return;
     }
+    if (auto *box = qobject_cast<DateBox *>(editor)) {
+        box->commitText();
+        if (box->holdsInvalidText()) {
+            // Refused as the model refuses a value: said, and the editor kept with the text.
+            if (m) {
+                ShowMessage(box->refusal(m->columns().at(index.column()).caption), m_view->window());
+                m->refuseEdit();
+            }
+            return;
+        }
+        model->setData(index, box->date().isValid() ? QVariant(box->date()) : QVariant(), Qt::EditRole);
+        return;
+    }
     if (m && m->columns().at(index.column()).isNumeric()) {
         if (auto *e = qobject_cast<QLineEdit *>(editor)) {
             const QString t = e->text().trimmed();
@@ -351,10 +413,24 @@ bool GridDelegate::eventFilter(QObject *object, QEvent *event)
     auto *editor = qobject_cast<QWidget *>(object);
     if (editor && event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
+        auto *box = qobject_cast<LookupEdit *>(editor);
+        // Tab goes on as Enter does: to the next cell that can be typed into, past the ones the
+        // line computes; in an open list it takes the highlighted row first (which moves on).
+        if (ke->key() == Qt::Key_Tab && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (!(box && box->chooseHighlighted()))
+                commitAndMoveOn(editor);
+            return true;
+        }
+        if (ke->key() == Qt::Key_Backtab) {
+            if (box)
+                box->hidePopup();
+            commitAndMoveOn(editor, true);
+            return true;
+        }
+        // The other keys of an open list or calendar (moving in it, Enter, Escape) are the box's.
+        if (DropDownOpen(editor))
+            return false;
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            auto *box = qobject_cast<LookupEdit *>(editor);
-            if (box && box->isPopupVisible())
-                return false;
             commitAndMoveOn(editor);
             return true;
         }

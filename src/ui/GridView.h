@@ -43,8 +43,9 @@ private:
     bool m_checks = false;
 };
 
-// The table view of DataGrid: Enter moves to the next editable cell (and past the last one of
-// the last row appends a row when the grid allows it), the arrow Down on the last row appends.
+// The table view of DataGrid: Enter and Tab move to the next editable cell (and past the last one
+// of the last row append a row when the grid allows it), Shift+Tab to the previous one; the arrow
+// Down on the last row appends.
 // A value the model refuses (its edit hook said no and told why) keeps its editor open with what
 // was typed, whichever way the editor was left (Enter, Tab, a click elsewhere): the row stays as
 // it was and the operator corrects the value or leaves it with Escape.
@@ -63,8 +64,11 @@ public:
     bool postEdit();
     // Whether the editor's last commit was refused (it is then still open).
     bool isRefused(QWidget *editor) const { return editor && editor == m_refused; }
-    // Moves to the next visible editable cell in column order and opens its editor.
+    // Moves to the next visible editable cell in column order and opens its editor (Enter, Tab);
+    // cells the row computes are passed over.
     void moveToNextCell();
+    // The same backwards (Shift+Tab), stopping at the first cell of the first row.
+    void moveToPreviousCell();
     // Makes the first visible editable cell of the row current and opens its editor.
     void editFirstCell(int row);
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
@@ -82,7 +86,8 @@ protected:
 
 private:
     QModelIndex editableCell(int row, int visual) const;
-    bool focusCell(int row, int fromVisual);
+    // The first editable cell of the row from that column on (step -1: backwards), opened.
+    bool focusCell(int row, int fromVisual, int step = 1);
 
     bool m_append = false;
     QPointer<QWidget> m_editor;
@@ -99,6 +104,10 @@ public:
     explicit GridDelegate(GridView *view);
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The cell being typed into is framed in the highlight colour, its editor set inside the
+    // frame: the eye finds it in any cell, an empty one or a lookup's too.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
@@ -107,8 +116,9 @@ protected:
 
 private:
     QWidget *makeEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const;
-    // Commits the editor and, unless the value was refused, closes it and moves to the next cell.
-    void commitAndMoveOn(QWidget *editor);
+    // Commits the editor and, unless the value was refused, closes it and moves to the next
+    // cell (the previous one with `back`).
+    void commitAndMoveOn(QWidget *editor, bool back = false);
     GridView *m_view;
 };
 

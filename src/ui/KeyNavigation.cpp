@@ -1,8 +1,12 @@
 #include "ui/KeyNavigation.h"
 
+#include "ui/DropDownFrame.h"
 #include "ui/MdiHost.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QTimer>
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -45,6 +49,9 @@ public:
         }
         if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter)
             return false;
+        // Enter in an open drop-down (a list, a calendar) chooses from it; the box stays.
+        if (w && DropDownOpen(w))
+            return false;
         // Buttons press, grids and multi-line editors keep Enter for themselves.
         if (!w || qobject_cast<QAbstractButton *>(w) || qobject_cast<QTextEdit *>(w) ||
             qobject_cast<QPlainTextEdit *>(w) || inGrid(w))
@@ -80,6 +87,19 @@ void InstallEntryKeys(QWidget *window, bool f5Closes, bool gridsKeepF5)
 {
     auto *f = new EntryKeyFilter(window, f5Closes, gridsKeepF5);
     f->watch(window);
+}
+
+void WhenLeft(QWidget *box, const QFocusEvent *event, std::function<void()> refuse)
+{
+    const Qt::FocusReason why = event->reason();
+    if (why != Qt::TabFocusReason && why != Qt::BacktabFocusReason && why != Qt::MouseFocusReason &&
+        why != Qt::ShortcutFocusReason && why != Qt::OtherFocusReason)
+        return;
+    QTimer::singleShot(0, box, [box, refuse = std::move(refuse)] {
+        if (!box->hasFocus() && box->isVisible() && !QApplication::activeModalWidget() &&
+            !QApplication::activePopupWidget())
+            refuse();
+    });
 }
 
 }  // namespace kalmor::ui

@@ -1,5 +1,7 @@
 #include "ui/LookupEdit.h"
 
+#include "ui/DropDownFrame.h"
+#include "ui/KeyNavigation.h"
 #include "ui/LookupSource.h"
 #include "ui/Messages.h"
 #include "ui/NumberFormat.h"
@@ -7,15 +9,10 @@
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
-#include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QScreen>
-#include <QStyle>
-#include <QStyleOption>
+#include <QSet>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -75,25 +72,8 @@ LookupEdit::LookupEdit(QWidget *parent) : QLineEdit(parent)
 
 void LookupEdit::addDropArrow()
 {
-    // The style's own arrow, as a combo box draws it.
-    const int side = 12;
-    QPixmap pm(side * 2, side * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    {
-        QPainter p(&pm);
-        QStyleOption opt;
-        opt.initFrom(this);
-        opt.rect = QRect(0, 0, side, side);
-        opt.state |= QStyle::State_Enabled;
-        style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &opt, &p, this);
-    }
-    auto *arrow = addAction(QIcon(pm), QLineEdit::TrailingPosition);
-    arrow->setObjectName(u"actDrop"_s);
-    connect(arrow, &QAction::triggered, this, [this] {
-        // A click on the arrow of an open list closes the list (the click outside it did) and
-        // must not open it again at once.
-        if (isPopupVisible() || (m_popupHidden.isValid() && m_popupHidden.elapsed() < 250)) {
+    connect(AddDropArrow(this), &QAction::triggered, this, [this] {
+        if (isPopupVisible()) {
             hidePopup();
             return;
         }
@@ -218,8 +198,8 @@ void LookupEdit::ensurePopup()
 {
     if (m_popup)
         return;
-    m_popup = new QFrame(nullptr, Qt::Popup);
-    m_popup->setFrameShape(QFrame::Box);
+    // The box keeps the keyboard while the list is open and moves in it with its keys.
+    m_popup = new DropDownFrame(this);
     m_view = new QTableView(m_popup);
     m_model = new LookupPopupModel(m_view);
     m_model->reset(m_source.get(), &m_dropColumns, &m_rows);
@@ -240,7 +220,7 @@ void LookupEdit::ensurePopup()
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(m_view);
     m_popup->installEventFilter(this);
-    m_view->viewport()->installEventFilter(this);
+    connect(m_popup, &DropDownFrame::closed, this, &LookupEdit::clearFilter);  // however it closed
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex &i) { chooseFiltered(i.row()); });
 }
 
@@ -260,16 +240,7 @@ void LookupEdit::showPopup()
     w = std::max(w + 20, width());
     const int rowH = m_view->verticalHeader()->defaultSectionSize();
     const int h = rowH * 12 + (m_headerVisible ? m_view->horizontalHeader()->sizeHint().height() : 0) + 4;
-    QPoint pos = mapToGlobal(QPoint(0, height()));
-    if (const QScreen *s = screen()) {
-        const QRect r = s->availableGeometry();
-        if (pos.y() + h > r.bottom())
-            pos.setY(mapToGlobal(QPoint(0, 0)).y() - h);
-        pos.setX(std::clamp(pos.x(), r.left(), std::max(r.left(), r.right() - w)));
-    }
-    m_popup->setGeometry(QRect(pos, QSize(w, h)));
-    if (!m_popup->isVisible())
-        m_popup->show();
+    m_popup->dropUnder(QSize(w, h));
     const int cur = m_source->rowOfKey(m_value);
     const int at = cur < 0 ? 0 : int(m_rows.indexOf(cur));
     if (!m_rows.isEmpty())
@@ -282,6 +253,14 @@ void LookupEdit::hidePopup()
         m_popup->hide();
     // Closing the list clears its filter (the Clear… routines of every box).
     clearFilter();
+}
+
+bool LookupEdit::chooseHighlighted()
+{
+    if (!isPopupVisible() || !m_view->currentIndex().isValid())
+        return false;
+    chooseFiltered(m_view->currentIndex().row());
+    return true;
 }
 
 void LookupEdit::chooseFiltered(int filteredRow)
@@ -315,21 +294,92 @@ void LookupEdit::commitTypedText()
     const QString t = text().trimmed();
     if (t.isEmpty())
         return;
-    int found = -1;
-    const int d = m_source->fieldIndex(m_display);
-    for (int r = 0; d >= 0 && r < m_source->rowCount(); ++r) {
-        if (m_source->value(r, d).toString().compare(t, Qt::CaseInsensitive) == 0) {
-            if (found >= 0)
-                return;  // two rows by that name: the user has to choose
-            found = r;
+    // The row whose field holds exactly the text, when there is one only; -1 otherwise (none,
+    // or two to choose from).
+    const auto onlyRow = [&](const QStringList &fields) {
+        QVector<int> at;
+        for (const QString &f : fields)
+            if (const int i = m_source->fieldIndex(f); i >= 0)
+                at << i;
+        int found = -1;
+        for (int r = 0; r < m_source->rowCount(); ++r) {
+            for (int i : at) {
+                if (m_source->value(r, i).toString().compare(t, Qt::CaseInsensitive) == 0) {
+                    if (found >= 0 && found != r)
+                        return -1;
+                    found = r;
+                }
+            }
+        }
+        return found;
+    };
+    // The shown name first; then the code (the list's first column) or the mnemonic code, so
+    // that "lm" left in the box takes 李明 as the list would have offered him. (Not the other
+    // columns: "12" is no name for the unit whose ratio it is.)
+    int row = onlyRow({m_display});
+    if (row < 0 && m_mode != FilterMode::None && !m_dropColumns.isEmpty())
+        row = onlyRow({m_dropColumns.first().field, u"ZJM"_s});
+    if (row >= 0)
+        chooseSourceRow(row);
+}
+
+bool LookupEdit::listKey(QKeyEvent *event)
+{
+    if (!isPopupVisible())
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (event->modifiers() & Qt::AltModifier)
+            hidePopup();  // Alt+Up / Alt+Down close the list as they open it
+        else
+            QApplication::sendEvent(m_view, event);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        chooseFiltered(m_view->currentIndex().row());
+        return true;
+    case Qt::Key_Escape:
+    case Qt::Key_F4:
+        hidePopup();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool LookupEdit::isListKey(const QKeyEvent *event) const
+{
+    // The keys listKey handles, and Tab, which takes the highlighted row too.
+    static const QSet<int> keys{Qt::Key_Up,    Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Return,
+                                Qt::Key_Enter, Qt::Key_Escape, Qt::Key_F4,     Qt::Key_Tab,      Qt::Key_Backtab};
+    return isPopupVisible() && keys.contains(event->key());
+}
+
+bool LookupEdit::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && isListKey(static_cast<QKeyEvent *>(event))) {
+        event->accept();  // the open list's keys are the box's, not a shortcut's
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && isPopupVisible()) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
+            // Tab takes the highlighted row and goes on, as from any other box.
+            if (ke->key() == Qt::Key_Tab)
+                chooseHighlighted();
+            hidePopup();
         }
     }
-    if (found >= 0)
-        chooseSourceRow(found);
+    return QLineEdit::event(event);
 }
 
 void LookupEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (listKey(event))
+        return;
     const bool alt = event->modifiers() & Qt::AltModifier;
     if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && alt) ||
         (event->key() == Qt::Key_Down && !isPopupVisible() && m_source)) {
@@ -349,30 +399,15 @@ void LookupEdit::focusInEvent(QFocusEvent *event)
 
 void LookupEdit::focusOutEvent(QFocusEvent *event)
 {
-    if (!isPopupVisible())
-        commitTypedText();
+    // The box keeps the focus while its list is open: losing it (a click elsewhere, another
+    // window, a picker) closes the list, and the text left in the box is taken as typed.
+    if (isPopupVisible())
+        hidePopup();
+    commitTypedText();
     QLineEdit::focusOutEvent(event);
-    // Left for another box or button of the window (not for its list, a picker or another
-    // program): a text that names nothing is refused once the focus has settled, unless the
-    // window's own check (save, query) has said so already and taken the focus back.
-    const Qt::FocusReason why = event->reason();
-    const bool left = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::MouseFocusReason ||
-                      why == Qt::ShortcutFocusReason || why == Qt::OtherFocusReason;
-    if (left && !m_caption.isEmpty() && !isReadOnly() && holdsUnmatchedText()) {
-        QTimer::singleShot(0, this, [this] {
-            if (!hasFocus() && isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
-                refuseUnmatchedText();
-        });
-    }
-}
-
-void LookupEdit::changeEvent(QEvent *event)
-{
-    // A read-only box shows its value as a label does: no arrow.
-    if (event->type() == QEvent::ReadOnlyChange)
-        if (auto *arrow = findChild<QAction *>(u"actDrop"_s))
-            arrow->setVisible(!isReadOnly());
-    QLineEdit::changeEvent(event);
+    // Left for another box or button of the window: a text that names nothing is refused.
+    if (!m_caption.isEmpty() && !isReadOnly() && holdsUnmatchedText())
+        WhenLeft(this, event, [this] { refuseUnmatchedText(); });
 }
 
 void LookupEdit::mouseDoubleClickEvent(QMouseEvent *event)
@@ -384,38 +419,22 @@ void LookupEdit::mouseDoubleClickEvent(QMouseEvent *event)
 bool LookupEdit::eventFilter(QObject *obj, QEvent *event)
 {
     if (obj == m_popup && event->type() == QEvent::KeyPress) {
+        // Keys sent to the list itself are the box's (the box has the keyboard otherwise).
         auto *ke = static_cast<QKeyEvent *>(event);
-        switch (ke->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown: QApplication::sendEvent(m_view, ke); return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Tab: chooseFiltered(m_view->currentIndex().row()); return true;
-        case Qt::Key_Escape:
-        case Qt::Key_F4: hidePopup(); return true;
-        default:
-            // Everything else is typing: it goes to the box, which filters again.
+        if (ke->key() == Qt::Key_Tab)
+            chooseHighlighted();
+        else if (!listKey(ke))
             QApplication::sendEvent(this, ke);
-            return true;
-        }
-    }
-    if (obj == m_popup && event->type() == QEvent::Hide) {
-        clearFilter();  // also when a click outside closed the list
-        m_popupHidden.start();
+        return true;
     }
     return QLineEdit::eventFilter(obj, event);
 }
 
-QList<GridColumn> WarehouseDropColumns()
+void LookupEdit::hideEvent(QHideEvent *event)
 {
-    return {TextColumn(u"CKBH"_s, u"仓库编号"_s), TextColumn(u"CKMC"_s, u"仓库名称"_s, 130), TextColumn(u"ZJM"_s, u"助记码"_s)};
-}
-
-QList<GridColumn> SubjectDropColumns()
-{
-    return {TextColumn(u"KMBH"_s, u"科目编号"_s), TextColumn(u"KMMC"_s, u"科目名称"_s, 130), TextColumn(u"ZJM"_s, u"助记码"_s)};
+    if (isPopupVisible())
+        hidePopup();  // a closed cell editor, a hidden window: the list goes with the box
+    QLineEdit::hideEvent(event);
 }
 
 std::function<QWidget *(QWidget *, int)> LookupCellEditor(std::shared_ptr<LookupSource> source, const QString &display,

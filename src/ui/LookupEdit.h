@@ -1,18 +1,17 @@
 #pragma once
 #include "ui/GridColumn.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVector>
 #include <functional>
 #include <memory>
 
-class QFrame;
 class QTableView;
 
 namespace kalmor::ui {
 
+class DropDownFrame;
 class LookupSource;
 class LookupPopupModel;
 
@@ -28,8 +27,9 @@ class LookupPopupModel;
 //   connect(box, &LookupEdit::doubleClicked, ...);   // open the picker
 //
 // Keyboard: typing filters and opens the list; Down / F4 / Alt+Down open it; Up, Down, PageUp,
-// PageDown move in it; Enter chooses the highlighted row; Escape closes it; the arrow at the
-// right opens and closes it with the mouse. Leaving the box with a text that names exactly one
+// PageDown move in it; Enter chooses the highlighted row; Tab chooses it and goes on; Escape
+// closes it; the arrow at the right opens and closes it with the mouse. The box keeps the focus
+// while its list is open; a click outside both closes the list and still does what it aimed at. Leaving the box with a text that names exactly one
 // row chooses that row; an empty text clears the id; any other text leaves no id (free typing),
 // so a filter built from value() only ever sees chosen ids. A box given a caption (the header
 // boxes of documents, the filter boxes of reports) says so when it is left holding such a text:
@@ -76,8 +76,13 @@ public:
     const QVector<int> &filteredRows() const { return m_rows; }
 
     bool isPopupVisible() const;
+    // A key the open list takes for itself (grids and windows leave it to the box).
+    bool isListKey(const QKeyEvent *event) const;
     void showPopup();
     void hidePopup();
+    // Chooses the row highlighted in the open list (as Enter does); false when the list is
+    // closed or shows no row.
+    bool chooseHighlighted();
     // Chooses a row of the source (not of the filtered list); -1 clears.
     void chooseSourceRow(int sourceRow);
     // Resolves a typed text as leaving the box does (see the class comment).
@@ -94,15 +99,18 @@ signals:
     void doubleClicked();
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *obj, QEvent *event) override;
 
 private:
     void onTextEdited(const QString &text);
+    // A key of the open list (moving in it, choosing, closing); true when it was one.
+    bool listKey(QKeyEvent *event);
     void chooseFiltered(int filteredRow);
     QStringList filterFields(FilterMode mode) const;
     void ensurePopup();
@@ -120,16 +128,11 @@ private:
     int m_lastGeneration = -1;
     bool m_headerVisible = true;
     QString m_caption;
-    QElapsedTimer m_popupHidden;
-    QFrame *m_popup = nullptr;
+    DropDownFrame *m_popup = nullptr;
     QTableView *m_view = nullptr;
     LookupPopupModel *m_model = nullptr;
 };
 
-// The drop-down columns of the boxes of one kind, wherever they stand (header box, grid cell,
-// report filter): code, name and mnemonic code, so that "zc" finds 总仓 and "xj" 现金.
-QList<GridColumn> WarehouseDropColumns();
-QList<GridColumn> SubjectDropColumns();
 // The cell editor of a lookup column whose drop-down shows these columns under their captions
 // (GridColumn::editor); the cell shows and keeps `display`.
 std::function<QWidget *(QWidget *parent, int row)> LookupCellEditor(std::shared_ptr<LookupSource> source,

@@ -24,12 +24,14 @@ MasterField ComboField(const QString &field, const QString &label, const QString
 }
 
 MasterField LookupField(const QString &field, const QString &label, std::shared_ptr<LookupSource> source,
-                        const QString &displayField, std::function<void(TfrmMasterZJ *)> doubleClick)
+                        const QString &displayField, const QList<GridColumn> &dropColumns,
+                        std::function<void(TfrmMasterZJ *)> doubleClick)
 {
     MasterField f = TextField(field, label);
     f.kind = MasterField::Kind::Lookup;
     f.lookup = std::move(source);
     f.lookupDisplay = displayField;
+    f.dropColumns = dropColumns;
     f.doubleClick = std::move(doubleClick);
     return f;
 }

@@ -38,8 +38,10 @@ struct MasterField {
 // Short builders of the editor kinds.
 MasterField TextField(const QString &field, const QString &label);
 MasterField ComboField(const QString &field, const QString &label, const QStringList &items);
+// A lookup editor names its drop-down columns (LookupColumns.h): code, name and mnemonic code.
 MasterField LookupField(const QString &field, const QString &label, std::shared_ptr<LookupSource> source,
-                        const QString &displayField, std::function<void(TfrmMasterZJ *)> doubleClick = {});
+                        const QString &displayField, const QList<GridColumn> &dropColumns,
+                        std::function<void(TfrmMasterZJ *)> doubleClick = {});
 MasterField DateField(const QString &field, const QString &label);
 MasterField CheckField(const QString &field, const QString &label);
 

@@ -2,6 +2,7 @@
 
 #include "core/Pickers.h"
 #include "core/Sql.h"
+#include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
 #include "ui/Messages.h"
@@ -9,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,13 +31,11 @@ QString partnerLabel(int kind)
     return kind == 2 ? u"供  应  商"_s : kind == 1 ? u"客        户"_s : u"往来单位"_s;
 }
 
-QDateEdit *dateBox(QWidget *parent, const QString &name)
+DateBox *dateBox(QWidget *parent, const QString &name, const QString &caption)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DateBox(parent);
     d->setObjectName(name);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    d->setCalendarPopup(true);
-    d->setMinimumWidth(110);
+    d->setCaption(caption);
     return d;
 }
 
@@ -121,12 +119,11 @@ void ReportFilterPanel::addPair(QGridLayout *g, int &slot, const QString &label,
 }
 
 LookupEdit *ReportFilterPanel::lookupBox(const ReportFilter &f, const QString &name, const QString &source,
-                                         const QString &display, const QList<GridColumn> &drop, bool header)
+                                         const QString &display, const QList<GridColumn> &drop)
 {
     auto *box = new LookupEdit(this);
     box->setObjectName(f.name.isEmpty() ? name : f.name);
     box->setSource(LookupSource::shared(source), display, drop);
-    box->setDropHeaderVisible(header);
     box->setMinimumWidth(130);
     // Choosing or typing ends a "(无)" the window was opened with.
     const auto chosen = [this, box] {
@@ -149,8 +146,8 @@ QWidget *ReportFilterPanel::makeBox(Box &b)
         h->setContentsMargins(0, 0, 0, 0);
         cxCheckBox1 = new QCheckBox(f.label.isEmpty() ? u"时间范围"_s : f.label, w);
         cxCheckBox1->setObjectName(u"cxCheckBox1"_s);
-        dtBegin = dateBox(w, u"dtBegin"_s);
-        dtEnd = dateBox(w, u"dtEnd"_s);
+        dtBegin = dateBox(w, u"dtBegin"_s, u"开始日期"_s);
+        dtEnd = dateBox(w, u"dtEnd"_s, u"结束日期"_s);
         h->addWidget(cxCheckBox1);
         h->addWidget(dtBegin);
         h->addWidget(new QLabel(u"-"_s, w));
@@ -159,14 +156,11 @@ QWidget *ReportFilterPanel::makeBox(Box &b)
         return w;
     }
     case FilterBox::EndDate:
-        dtEnd = dateBox(this, f.name.isEmpty() ? u"dtEnd"_s : f.name);
+        dtEnd = dateBox(this, f.name.isEmpty() ? u"dtEnd"_s : f.name, f.label.isEmpty() ? u"结束日期"_s : f.label);
         dtEnd->setDate(QDate::currentDate());
         return b.widget = dtEnd;
     case FilterBox::Partner:
-        lookup = cbbDWID = lookupBox(f, u"cbbDWID"_s, u"WLDW"_s, u"DWMC"_s,
-                                     {TextColumn(u"DWBH"_s, u"单位编号"_s), TextColumn(u"DWMC"_s, u"单位名称"_s, 180),
-                                      TextColumn(u"ZJM"_s, u"助记码"_s)},
-                                     true);
+        lookup = cbbDWID = lookupBox(f, u"cbbDWID"_s, u"WLDW"_s, u"DWMC"_s, PartnerDropColumns());
         if (f.picker)
             connect(lookup, &LookupEdit::doubleClicked, this, [this, kind = f.partnerKind] {
                 if (kind == 2)
@@ -178,35 +172,31 @@ QWidget *ReportFilterPanel::makeBox(Box &b)
             });
         break;
     case FilterBox::Employee:
-        lookup = cbbJBRID = lookupBox(f, u"cbbJBRID"_s, u"ZY"_s, u"ZYXM"_s, {TextColumn(u"ZYXM"_s, u"职员姓名"_s, 130)}, false);
+        lookup = cbbJBRID = lookupBox(f, u"cbbJBRID"_s, u"ZY"_s, u"ZYXM"_s, EmployeeDropColumns());
         if (f.picker)
             connect(lookup, &LookupEdit::doubleClicked, this, [this] { PickEmployeeForFilter(cbbJBRID, this); });
         break;
     case FilterBox::Department:
-        lookup = cbbBMID = lookupBox(f, u"cbbBMID"_s, u"BM"_s, u"BMMC"_s, {TextColumn(u"BMMC"_s, u"部门名称"_s, 130)}, false);
+        lookup = cbbBMID = lookupBox(f, u"cbbBMID"_s, u"BM"_s, u"BMMC"_s, DepartmentDropColumns());
         if (f.picker)
             connect(lookup, &LookupEdit::doubleClicked, this, [this] { PickDepartmentForFilter(cbbBMID, this); });
         break;
     case FilterBox::Goods:
-        lookup = cbbHPID = lookupBox(f, u"cbbHPID"_s, u"HP"_s, u"HPMC"_s,
-                                     {TextColumn(u"HPBH"_s, u"货品编号"_s), TextColumn(u"HPMC"_s, u"货品名称"_s, 180),
-                                      TextColumn(u"ZJM"_s, u"助记码"_s)},
-                                     true);
+        lookup = cbbHPID = lookupBox(f, u"cbbHPID"_s, u"HP"_s, u"HPMC"_s, GoodsDropColumns());
         if (f.picker)
             connect(lookup, &LookupEdit::doubleClicked, this, [this] { PickGoodsForFilter(cbbHPID, this); });
         break;
     case FilterBox::Warehouse:
     case FilterBox::Warehouse2: {
         const bool second = f.box == FilterBox::Warehouse2;
-        lookup = lookupBox(f, second ? u"cbbCKID2"_s : u"cbbCKID"_s, u"CK"_s, u"CKMC"_s, WarehouseDropColumns(), true);
+        lookup = lookupBox(f, second ? u"cbbCKID2"_s : u"cbbCKID"_s, u"CK"_s, u"CKMC"_s, WarehouseDropColumns());
         (second ? cbbCKID2 : cbbCKID) = lookup;
         if (f.picker)
             connect(lookup, &LookupEdit::doubleClicked, this, [this, lookup] { PickWarehouseForFilter(lookup, this); });
         break;
     }
     case FilterBox::Subject:
-        lookup = cbbKMID = lookupBox(f, u"cbbKMID"_s, subjectSource(f.subjectKind), u"KMMC"_s,
-                                     {TextColumn(u"KMMC"_s, u"科目名称"_s, 130)}, false);
+        lookup = cbbKMID = lookupBox(f, u"cbbKMID"_s, subjectSource(f.subjectKind), u"KMMC"_s, SubjectDropColumns());
         if (f.picker)
             connect(lookup, &LookupEdit::doubleClicked, this,
                     [this, kind = f.subjectKind] { PickSubjectForFilter(cbbKMID, kind == 2 ? 1701 : 1801, this); });
@@ -402,6 +392,14 @@ bool ReportFilterPanel::refuseUnmatchedText()
 {
     for (const Box &b : m_boxes)
         if (auto *box = qobject_cast<LookupEdit *>(b.widget); box && box->refuseUnmatchedText())
+            return true;
+    return refuseInvalidDates();
+}
+
+bool ReportFilterPanel::refuseInvalidDates()
+{
+    for (DateBox *d : {dtBegin, dtEnd})
+        if (d && d->isEnabled() && d->refuseInvalidText())
             return true;
     return false;
 }

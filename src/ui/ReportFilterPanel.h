@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ReportSql.h"
+#include "ui/DateBox.h"
 #include "ui/ReportKind.h"
 
 #include <QSet>
@@ -7,7 +8,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
@@ -32,8 +32,10 @@ public:
     // The conditions of the boxes as they stand, in statement order; `applied` takes what they
     // amount to (0 or empty for a box that adds nothing; the dates also while the range is off).
     QList<ReportCondition> conditions(ReportArgs &applied) const;
-    // A lookup box still showing a name that names nothing: its refusal is shown (true).
+    // A lookup box still showing a name that names nothing, or a date box a date that does not
+    // exist: its refusal is shown (true).
     bool refuseUnmatchedText();
+    bool refuseInvalidDates();
     // The range is on and begins after it ends.
     bool datesReversed() const;
     // The same, told: "开始时间不能晚于结束时间，请重新选择开始时间！" and the focus on the begin date.
@@ -43,7 +45,7 @@ public:
     bool reloadLookups();
 
     QCheckBox *cxCheckBox1 = nullptr;
-    QDateEdit *dtBegin = nullptr, *dtEnd = nullptr;
+    DateBox *dtBegin = nullptr, *dtEnd = nullptr;
     LookupEdit *cbbDWID = nullptr, *cbbJBRID = nullptr, *cbbBMID = nullptr, *cbbHPID = nullptr;
     LookupEdit *cbbCKID = nullptr, *cbbCKID2 = nullptr, *cbbKMID = nullptr;
     QLineEdit *dtDJBH = nullptr;
@@ -61,7 +63,7 @@ private:
     };
     QWidget *makeBox(Box &b);
     LookupEdit *lookupBox(const ReportFilter &f, const QString &name, const QString &source, const QString &display,
-                          const QList<GridColumn> &drop, bool header);
+                          const QList<GridColumn> &drop);
     void addPair(QGridLayout *g, int &slot, const QString &label, QWidget *box);
     int choiceItem(const Box &b) const;  // the chosen item, -1 for none
 

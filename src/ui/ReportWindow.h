@@ -15,13 +15,13 @@
 // month; line details open anew with their arguments (RegisterReportWindow + OpenReportWindow).
 // Windows opened from a report close with it.
 #include "core/GoodsSlotCache.h"
+#include "ui/DateBox.h"
 #include "ui/ReportKind.h"
 
 #include <QWidget>
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
@@ -46,7 +46,7 @@ public:
 
     // Filter boxes (nullptr where the report has none).
     QCheckBox *cxCheckBox1;
-    QDateEdit *dtBegin, *dtEnd;
+    DateBox *dtBegin, *dtEnd;
     LookupEdit *cbbDWID, *cbbJBRID, *cbbBMID, *cbbHPID, *cbbCKID, *cbbCKID2, *cbbKMID;
     QLineEdit *dtDJBH;
     QComboBox *cbbSH;

@@ -16,7 +16,6 @@
 #include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -173,6 +172,8 @@ qint64 SourceChooser::docId(int row) const
 
 bool SourceChooser::btnCXClick()
 {
+    if (panel->refuseInvalidDates())
+        return false;  // a date that does not exist filters nothing
     // A begin after the end is told, and the query runs with the dates as they are (and finds
     // nothing).
     panel->tellDatesReversed();

@@ -18,6 +18,7 @@
 // A document kind runs all of it, and fills its lines, through ChooseSourceWith<TfrmDJXZJDD>()
 // in its DocKind::chooseSource.
 #include "ui/ChooserKind.h"
+#include "ui/DateBox.h"
 
 #include <QDialog>
 #include <QHash>
@@ -25,7 +26,6 @@
 #include <functional>
 
 class QCheckBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
@@ -54,7 +54,7 @@ public:
 
     ReportFilterPanel *panel;
     QCheckBox *ckDJRQ;  // "单据日期"
-    QDateEdit *dtBegin, *dtEnd;
+    DateBox *dtBegin, *dtEnd;
     LookupEdit *cbbDWID;
     QLineEdit *dtDJBH;
     QPushButton *btnCX;

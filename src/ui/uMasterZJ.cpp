@@ -1,6 +1,7 @@
 #include "ui/uMasterZJ.h"
 
 #include "core/StoredValues.h"
+#include "ui/DateBox.h"
 #include "ui/KeyNavigation.h"
 #include "ui/LookupEdit.h"
 #include "ui/MasterEditors.h"
@@ -186,6 +187,10 @@ void TfrmMasterZJ::nameLeft()
 
 void TfrmMasterZJ::btnQDClick()
 {
+    // A date that does not exist is said so, not saved as none.
+    for (QWidget *w : std::as_const(m_editors))
+        if (auto *d = qobject_cast<DateBox *>(w); d && d->refuseInvalidText())
+            return;
     // Every value must fit its column, whatever the engine would let through.
     QList<LabelledField> labels;
     for (const MasterField &f : m_table.fields)

@@ -10,9 +10,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // "SL=3 DJ=10 ZK=-" : '-' is an empty field; fields not named are left as they are.
-void apply(LineValues &line, const QString &spec)
+void apply(LineValues &line, const QString &assignments)
 {
-    for (const QString &part : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &part : assignments.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList kv = part.split(u'=');
         const auto f = LineFieldByName(kv[0]);
         Q_ASSERT(f && kv.size() == 2);

@@ -17,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>

@@ -11,6 +11,7 @@
 #include "masterdata/uDW.h"
 #include "masterdata/uZY.h"
 #include "ui/DataGrid.h"
+#include "ui/DateBox.h"
 #include "ui/GridModel.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
@@ -484,7 +485,7 @@ private slots:
             auto *dlg = static_cast<TfrmZYZJ *>(d);
             Type(Box(dlg, u"dbdtZYXM"_s), u"李四"_s);
             dlg->findChild<QComboBox *>(u"cbbXB"_s)->setCurrentIndex(1);
-            dlg->findChild<ui::NullableDateEdit *>(u"dbdtCSRQ"_s)->setDate(QDate(1990, 5, 17));
+            dlg->findChild<ui::DateBox *>(u"dbdtCSRQ"_s)->setDate(QDate(1990, 5, 17));
             dlg->findChild<QCheckBox *>(u"chkZT"_s)->setChecked(true);
             auto *dept = dlg->findChild<ui::LookupEdit *>(u"cbbBMID"_s);
             dialogs.steps.prepend([&](QDialog *pd) {

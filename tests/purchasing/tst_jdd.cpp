@@ -20,7 +20,6 @@
 #include "ui/Messages.h"
 #include "ui/WindowRegistry.h"
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>

@@ -18,7 +18,6 @@
 #include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>

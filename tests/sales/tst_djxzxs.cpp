@@ -21,7 +21,6 @@
 #include "ui/SourceChooser.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QPushButton>
 #include <QtTest>
 

@@ -21,7 +21,6 @@
 #include "ui/Messages.h"
 #include "ui/WindowRegistry.h"
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>

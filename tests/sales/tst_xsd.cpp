@@ -22,7 +22,6 @@
 #include "ui/Messages.h"
 #include "ui/WindowRegistry.h"
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>

@@ -1,8 +1,18 @@
-// The lookup editor: filtering the drop-down as the user types, and choosing by id or by name.
+// The lookup editor: filtering the drop-down as the user types, choosing by id, by name, code or
+// mnemonic code, and the open list driven with the keys and the mouse while the box keeps the
+// focus.
+#include "WindowDriving.h"
+
+#include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
+#include "ui/Messages.h"
 
+#include <QDialog>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace kalmor::ui;
@@ -26,6 +36,33 @@ QList<GridColumn> dropColumns()
     return {TextColumn(u"HPBH"_s, u"货品编号"_s), TextColumn(u"HPMC"_s, u"货品名称"_s),
             TextColumn(u"ZJM"_s, u"助记码"_s), TextColumn(u"GG"_s, u"规格"_s, 60, false)};
 }
+
+// Employees: two of them share the mnemonic code LM.
+std::shared_ptr<LookupSource> employees()
+{
+    auto s = std::make_shared<LookupSource>();
+    s->setRows({u"ID"_s, u"ZYBH"_s, u"ZYXM"_s, u"ZJM"_s},
+               {{1, u"001"_s, u"李明"_s, u"LM"_s}, {2, u"002"_s, u"刘敏"_s, u"LM"_s}, {3, u"003"_s, u"王五"_s, u"WW"_s}});
+    return s;
+}
+
+// A box and a button in a window of their own, the box with the keyboard.
+struct BoxAndButton {
+    QWidget window;
+    LookupEdit *box = new LookupEdit(&window);
+    QPushButton *button = new QPushButton(u"保存"_s, &window);
+    BoxAndButton()
+    {
+        auto *lay = new QVBoxLayout(&window);
+        lay->addWidget(box);
+        lay->addWidget(button);
+        box->setSource(employees(), u"ZYXM"_s, EmployeeDropColumns());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        box->setFocus();
+    }
+};
 
 QList<int> idsOf(const LookupEdit &box)
 {
@@ -114,10 +151,134 @@ private slots:
         box.setFocus();
         QTest::keyClicks(&box, u"bs"_s);  // the mnemonic of 扳手
         QVERIFY(box.isPopupVisible());
-        QTest::keyClick(box.popupView()->window(), Qt::Key_Return);
+        QTest::keyClick(&box, Qt::Key_Return);
         QCOMPARE(box.value().toInt(), 3);
         QVERIFY(!box.isPopupVisible());
         QCOMPARE(box.filteredRows().size(), 4);  // closing the list cleared its filter
+    }
+
+    // Left with a text: the row whose name, code or mnemonic code it is, when only one row is.
+    void typedTextChoosesItsOnlyRow_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("id");  // 0: none chosen
+        QTest::newRow("mnemonic, any case") << u"ww"_s << 3;
+        QTest::newRow("code") << u"002"_s << 2;
+        QTest::newRow("name") << u"王五"_s << 3;
+        QTest::newRow("mnemonic of two") << u"lm"_s << 0;
+        QTest::newRow("part of a code") << u"00"_s << 0;
+    }
+    void typedTextChoosesItsOnlyRow()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, id);
+        LookupEdit box;
+        box.setSource(employees(), u"ZYXM"_s, EmployeeDropColumns());
+        box.setText(typed);
+        box.commitTypedText();
+        QCOMPARE(box.value().toInt(), id);
+        // Typing it shows every row it may mean, the mnemonic column among the captions.
+        box.setText(typed);
+        FilterDBLookupByText(&box);
+        QVERIFY(!box.filteredRows().isEmpty());
+    }
+
+    // A goods cell's list shows the specification too, but "M6" left in it names no goods.
+    void typedTextIsCodeNameOrMnemonicOnly()
+    {
+        LookupEdit box;
+        box.setSource(goods(), u"HPMC"_s, GoodsDropColumns(true));
+        for (const auto &[typed, id] : {std::pair{u"M6"_s, 0}, {u"zpzj"_s, 1}, {u"00003"_s, 3}}) {
+            box.setValue(QVariant());
+            box.setText(typed);
+            box.commitTypedText();
+            QCOMPARE(box.value().toInt(), id);
+        }
+    }
+
+    void mnemonicColumnShownEverywhere()
+    {
+        // Every kind of box shows code, name and mnemonic code under their captions.
+        for (const auto &cols : {EmployeeDropColumns(), DepartmentDropColumns(), UnitDropColumns(), BrandDropColumns(),
+                                 WarehouseDropColumns(), SubjectDropColumns(), PartnerDropColumns(), GoodsDropColumns(),
+                                 CategoryDropColumns(), RegionDropColumns()}) {
+            QCOMPARE(cols.size(), 3);
+            QCOMPARE(cols.at(2).field, u"ZJM"_s);
+            QCOMPARE(cols.at(2).caption, u"助记码"_s);
+            QVERIFY(cols.at(0).visible && cols.at(1).visible && cols.at(2).visible);
+        }
+        QCOMPARE(EmployeeDropColumns().at(1).caption, u"职员姓名"_s);
+    }
+
+    // Backspace empties the box and opens its list; the next click elsewhere closes the list and
+    // still presses the button.
+    void clickOutsideTheListReachesItsTarget()
+    {
+        BoxAndButton w;
+        QSignalSpy pressed(w.button, &QPushButton::clicked);
+        kalmor::test::typeText(w.box, u"王"_s);
+        QTest::keyClick(w.box, Qt::Key_Backspace);
+        QVERIFY(w.box->isPopupVisible());
+        QCOMPARE(w.box->filteredRows().size(), 3);
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        QVERIFY(!w.box->isPopupVisible());
+        QCOMPARE(pressed.size(), 1);
+    }
+
+    void clickOnARowChoosesIt()
+    {
+        BoxAndButton w;
+        kalmor::test::typeText(w.box, u"lm"_s);
+        QCOMPARE(w.box->filteredRows().size(), 2);
+        QTableView *list = w.box->popupView();
+        const QRect second = list->visualRect(list->model()->index(1, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(w.box->value().toInt(), 2);
+        QVERIFY(!w.box->isPopupVisible());
+        QVERIFY(w.box->hasFocus());  // the list never took the keyboard
+    }
+
+    // The box keeps the keyboard while its list is open: the arrows move in the list, Enter
+    // takes the row and stays, Tab takes it and goes on.
+    void keysOfTheOpenList_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("focusMoves");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << true;
+    }
+    void keysOfTheOpenList()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, focusMoves);
+        BoxAndButton w;
+        kalmor::test::typeText(w.box, u"lm"_s);
+        QVERIFY(w.box->hasFocus() && w.box->isPopupVisible());
+        QTest::keyClick(w.box, Qt::Key_Down);
+        QCOMPARE(w.box->popupView()->currentIndex().row(), 1);
+        QTest::keyClick(w.box, Qt::Key(key));
+        QCOMPARE(w.box->value().toInt(), 2);
+        QCOMPARE(w.box->text(), u"刘敏"_s);
+        QVERIFY(!w.box->isPopupVisible());
+        QCOMPARE(w.button->hasFocus(), focusMoves);
+    }
+
+    // Escape closes the list of a box in a dialog; the dialog stays open.
+    void escapeClosesOnlyTheList()
+    {
+        QDialog d;
+        auto *box = new LookupEdit(&d);
+        box->setSource(employees(), u"ZYXM"_s, EmployeeDropColumns());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        box->setFocus();
+        kalmor::test::typeText(box, u"w"_s);
+        QVERIFY(box->isPopupVisible());
+        QTest::keyClick(box, Qt::Key_Escape);
+        QVERIFY(!box->isPopupVisible());
+        QVERIFY(d.isVisible());
+        QTest::keyClick(box, Qt::Key_Escape);
+        QVERIFY(!d.isVisible());
     }
 
     void readOnlyBoxKeepsItsValue_data()
