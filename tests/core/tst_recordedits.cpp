@@ -10,6 +10,7 @@
 #include "TestDb.h"
 
 #include "core/CategoryTree.h"
+#include "core/Database.h"
 #include "core/GoodsRecord.h"
 #include "core/MasterRecords.h"
 #include "core/OpeningBalances.h"
