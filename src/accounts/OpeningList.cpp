@@ -169,9 +169,13 @@ TfrmXGQCYSYF::TfrmXGQCYSYF(const OpeningKind &kind, qint64 partnerId, const QVar
 {
     setObjectName(kind.dialogName);
     setWindowTitle(kind.dialogCaption);
-    dbdtQCYSYF = new QLineEdit(amountText(qcysyf), this);
+    // The dialog starts from what is stored now, and saves only over that.
+    m_loaded = OpeningStamp(partnerId);
+    const QVariantMap stored = m_loaded.row();
+    const bool found = m_loaded.found();
+    dbdtQCYSYF = new QLineEdit(amountText(found ? stored.value(u"QCYSYF"_s) : qcysyf), this);
     dbdtQCYSYF->setObjectName(u"dbdtQCYSYF"_s);
-    dbdtQCYUSYF = new QLineEdit(amountText(qcyusyf), this);
+    dbdtQCYUSYF = new QLineEdit(amountText(found ? stored.value(u"QCYUSYF"_s) : qcyusyf), this);
     dbdtQCYUSYF->setObjectName(u"dbdtQCYUSYF"_s);
     for (QLineEdit *e : {dbdtQCYSYF, dbdtQCYUSYF})
         e->setAlignment(Qt::AlignRight);
@@ -198,9 +202,11 @@ void TfrmXGQCYSYF::btnQDClick()
     OpeningValues v;
     if (!parseAmount(dbdtQCYSYF->text(), v.QCYSYF) || !parseAmount(dbdtQCYUSYF->text(), v.QCYUSYF))
         return ui::ShowMessage(kPostFailed, this);
-    switch (SaveOpeningBalance(i_DWID, v)) {
+    switch (SaveOpeningBalance(i_DWID, v, m_loaded)) {
     case OpeningSave::Failed:
         return ui::ShowMessage(kPostFailed, this);
+    case OpeningSave::Changed:
+        return ui::ShowMessage(RecordChangedMessage(), this);
     case OpeningSave::Saved:
         b_Ret = true;
         break;

@@ -5,6 +5,8 @@
 // change moves the partner's balance by the difference and rewrites its opening rows, in one
 // transaction (core/OpeningBalances.h). One window and one dialog configured per kind:
 // TfrmQCYS / TfrmXGQCYS (customers), TfrmQCYF / TfrmXGQCYF (suppliers).
+#include "core/RecordStamp.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -61,7 +63,8 @@ private:
 class TfrmXGQCYSYF : public QDialog {
     Q_OBJECT
 public:
-    // caption and editor labels from the kind; the values as the list shows them (empty: none).
+    // caption and editor labels from the kind; the values as the list shows them (empty: none),
+    // which give way to the values stored now when the partner is still there.
     TfrmXGQCYSYF(const OpeningKind &kind, qint64 partnerId, const QVariant &qcysyf, const QVariant &qcyusyf,
                  QWidget *owner);
 
@@ -71,8 +74,12 @@ public:
     QPushButton *btnQD, *btnTC;
 
     // "确定": writes the values (a text that is no number, or a failed write, says so and the
-    // dialog stays open); closes when written or unchanged.
+    // dialog stays open); closes when written or unchanged. An opening another workstation
+    // changed since the dialog opened is refused (RecordChangedMessage) and nothing written.
     void btnQDClick();
+
+private:
+    RecordStamp m_loaded;
 };
 
 }  // namespace kalmor

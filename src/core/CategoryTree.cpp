@@ -115,7 +115,8 @@ qint64 ParentForNewNode(TreeKind kind, qint64 focusedId, bool child, qint64 reme
 
 namespace {
 
-RecordResult saveTreeNodeOnce(TreeKind kind, qint64 id, qint64 parentId, const QVariantMap &input)
+RecordResult saveTreeNodeOnce(TreeKind kind, qint64 id, qint64 parentId, const QVariantMap &input,
+                              const RecordStamp &loaded)
 {
     const TreeKindInfo &i = TreeInfo(kind);
     QVariantMap values = input;
@@ -145,6 +146,8 @@ RecordResult saveTreeNodeOnce(TreeKind kind, qint64 id, qint64 parentId, const Q
     locks.table(i.table, false);
     if (!locks.take())
         return RecordResult::refused(QString());
+    if (const auto changed = StampRefusal(loaded))
+        return *changed;
     bool ok = true;
     if (id != 0) {
         if (!inTree(i, id, &ok))
@@ -189,9 +192,10 @@ bool lockTree(const TreeKindInfo &i)
 
 }  // namespace
 
-RecordResult SaveTreeNode(TreeKind kind, qint64 id, qint64 parentId, const QVariantMap &input)
+RecordResult SaveTreeNode(TreeKind kind, qint64 id, qint64 parentId, const QVariantMap &input,
+                          const RecordStamp &loaded)
 {
-    return RunAction([&] { return saveTreeNodeOnce(kind, id, parentId, input); },
+    return RunAction([&] { return saveTreeNodeOnce(kind, id, parentId, input, loaded); },
                      [] { return RecordResult::refused(QString()); });
 }
 

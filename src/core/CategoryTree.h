@@ -1,5 +1,6 @@
 #pragma once
 #include "core/RecordResult.h"
+#include "core/RecordStamp.h"
 
 #include <QList>
 #include <QVariantMap>
@@ -54,7 +55,10 @@ qint64 ParentForNewNode(TreeKind kind, qint64 focusedId, bool child, qint64 reme
 // kind); the parent must be the root or a node of the same tree; the database refusing the row
 // -> "录入的资料有重复或无效,请检查!". New rows get PID (and DWLB for partner categories); an
 // update never changes PID or DWLB (MoveTreeNode does). ZJM is made from the name when absent.
-RecordResult SaveTreeNode(TreeKind kind, qint64 id, qint64 parentId, const QVariantMap &values);
+// The edit dialog passes what it loaded of the node: a node changed or deleted since is refused
+// with RecordChangedMessage().
+RecordResult SaveTreeNode(TreeKind kind, qint64 id, qint64 parentId, const QVariantMap &values,
+                          const RecordStamp &loaded = RecordStamp());
 
 // The refusals of "删除" in order: "有下级，不能删除！", the root message, the in-use message.
 // ok true when the node may go; message empty when a statement failed (already reported).

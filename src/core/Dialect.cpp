@@ -26,6 +26,8 @@ QString beginTransaction()
     return engine() == Engine::Postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
 }
 
+QString lockRows() { return engine() == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString(); }
+
 QStringList sessionSettings(Engine e)
 {
     if (e == Engine::Postgres)

@@ -32,6 +32,12 @@ QString headersInIdOrder(const QString &condition);
 // upgrading a read lock; PostgreSQL locks rows as it goes.
 QString beginTransaction();
 
+// Appended to a SELECT that reads rows the transaction then decides on: " FOR UPDATE" on
+// PostgreSQL, which locks them until the commit and waits for (and then reads) what another
+// transaction holding them commits; nothing on SQLite, whose write lock the transaction already
+// holds.
+QString lockRows();
+
 // What the program's connection sets for itself once it is open. SQLite: the write-ahead journal
 // and full syncs. PostgreSQL: random reads priced as the disks and caches of today price them
 // (1.1, not the server default 4, which dates from spinning disks): with 4 the planner reads every

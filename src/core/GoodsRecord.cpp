@@ -216,7 +216,7 @@ QString GoodsUnitsExplanation(const UnitSlotInputs &grid)
 
 namespace {
 
-RecordResult saveGoodsOnce(qint64 id, const QVariantMap &values, const UnitSlotInputs &grid)
+RecordResult saveGoodsOnce(qint64 id, const QVariantMap &values, const UnitSlotInputs &grid, const RecordStamp &loaded)
 {
     Transaction tx;
     if (!tx.ok())
@@ -235,6 +235,8 @@ RecordResult saveGoodsOnce(qint64 id, const QVariantMap &values, const UnitSlotI
     locks.table(u"HP"_s, id != 0);
     if (!locks.take())
         return RecordResult::refused(QString());
+    if (const auto changed = StampRefusal(loaded))
+        return *changed;
     const UnitsCheck units = CheckGoodsUnits(id, grid);
     if (!units.ok)
         return RecordResult::refused(units.message, units.column);
@@ -276,7 +278,7 @@ RecordResult saveGoodsOnce(qint64 id, const QVariantMap &values, const UnitSlotI
 
 }  // namespace
 
-RecordResult SaveGoods(qint64 id, const QVariantMap &input, const UnitSlotInputs &grid)
+RecordResult SaveGoods(qint64 id, const QVariantMap &input, const UnitSlotInputs &grid, const RecordStamp &loaded)
 {
     QVariantMap values = input;
     values.remove(u"ID"_s);
@@ -289,8 +291,17 @@ RecordResult SaveGoods(qint64 id, const QVariantMap &input, const UnitSlotInputs
     if (!values.contains(u"ZJM"_s))
         values[u"ZJM"_s] = GetPYCode(values.value(u"HPMC"_s).toString());
 
-    return RunAction([&] { return saveGoodsOnce(id, values, grid); },
+    return RunAction([&] { return saveGoodsOnce(id, values, grid, loaded); },
                      [] { return RecordResult::refused(QString()); });
+}
+
+RecordStamp GoodsStamp(qint64 id, const QStringList &columns, bool *ok)
+{
+    QList<StampPart> parts{RowPart(u"HP"_s, id, columns)};
+    // Slots by their number; the slot rows' own IDs say nothing the dialog shows.
+    parts << StampPart{u"DDW"_s, {u"XM"_s, u"DWID"_s, u"DWGX"_s, u"LSJ"_s, u"ZDSJ"_s, u"YSSJ1"_s, u"YSSJ2"_s, u"YSSJ3"_s, u"TM"_s},
+                       u"HPID=?"_s, {id}, u"XM, ID"_s, false};
+    return RecordStamp::take(parts, ok);
 }
 
 RecordResult CheckGoodsDelete(qint64 id)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/RecordResult.h"
+#include "core/RecordStamp.h"
 
 #include <QVariant>
 #include <QVariantMap>
@@ -71,7 +72,14 @@ QString GoodsUnitsExplanation(const UnitSlotInputs &grid);
 // "货品分类不能为空值"), the unit checks above, then writes HP and its three DDW rows in one
 // transaction (emptied slots keep their row with nulls). A code another goods item holds, or
 // the database refusing a row, gives "录入的资料有重复或无效,请检查!" and nothing is written.
-RecordResult SaveGoods(qint64 id, const QVariantMap &values, const UnitSlotInputs &grid);
+// The dialog passes what it loaded (GoodsStamp): goods whose row or unit slots changed since, or
+// that were deleted, are refused with RecordChangedMessage() before any other check.
+RecordResult SaveGoods(qint64 id, const QVariantMap &values, const UnitSlotInputs &grid,
+                       const RecordStamp &loaded = RecordStamp());
+
+// What the goods dialog loads of a stored item: the header columns it shows and writes and its
+// unit slots, every column of them.
+RecordStamp GoodsStamp(qint64 id, const QStringList &columns, bool *ok = nullptr);
 
 // "删除": refused with "此货品已在单据中使用，不能删除！" when document lines use the goods or
 // stock of it is still held; CheckGoodsDelete is the test to run before the confirmation,

@@ -137,7 +137,7 @@ void ApplyNameDefaults(MasterKind kind, QVariantMap &values)
         values[u"JC"_s] = name.left(8);
 }
 
-RecordResult SaveMasterRecord(MasterKind kind, qint64 id, const QVariantMap &input)
+RecordResult SaveMasterRecord(MasterKind kind, qint64 id, const QVariantMap &input, const RecordStamp &loaded)
 {
     const MasterKindInfo &i = MasterInfo(kind);
     QVariantMap values = input;
@@ -186,6 +186,8 @@ RecordResult SaveMasterRecord(MasterKind kind, qint64 id, const QVariantMap &inp
             }
             if (!locks.take())
                 return RecordResult::refused(QString());
+            if (const auto changed = StampRefusal(loaded))
+                return *changed;
             if (id != 0) {
                 bool ok = true;
                 if (!belongs(i, id, &ok))  // gone, or a row of another list

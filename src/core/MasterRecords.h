@@ -1,5 +1,6 @@
 #pragma once
 #include "core/RecordResult.h"
+#include "core/RecordStamp.h"
 
 #include <QVariantMap>
 
@@ -46,7 +47,10 @@ void ApplyNameDefaults(MasterKind kind, QVariantMap &values);
 //  - the database refusing the row -> "录入的资料有重复或无效,请检查!".
 // ZJM is made from the name when `values` does not carry it. New subjects always get the list's
 // LB and XTKM 0, new partners the kind's DWLB; an update never changes LB, XTKM or DWLB.
-RecordResult SaveMasterRecord(MasterKind kind, qint64 id, const QVariantMap &values);
+// An edit dialog passes what it loaded of the row (`loaded`): a row changed or deleted since is
+// refused with RecordChangedMessage() before any other check.
+RecordResult SaveMasterRecord(MasterKind kind, qint64 id, const QVariantMap &values,
+                              const RecordStamp &loaded = RecordStamp());
 
 // The in-use test of "删除", to run before asking "确实删除该数据？": ok true when the row may
 // go; otherwise the kind's refusal (message empty when a statement failed and its message

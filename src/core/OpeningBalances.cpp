@@ -30,13 +30,20 @@ QVariant bound(const std::optional<double> &v) { return v ? QVariant(*v) : QVari
 
 }  // namespace
 
-OpeningSave SaveOpeningBalance(qint64 partnerId, const OpeningValues &values)
+RecordStamp OpeningStamp(qint64 partnerId, bool *ok)
+{
+    return TakeRowStamp(u"WLDW"_s, partnerId, {u"QCYSYF"_s, u"QCYUSYF"_s}, ok);
+}
+
+OpeningSave SaveOpeningBalance(qint64 partnerId, const OpeningValues &values, const RecordStamp &loaded)
 {
     const std::optional<double> ys = rounded(values.QCYSYF), yus = rounded(values.QCYUSYF);
     {
         QSqlQuery q;
-        if (!OpenSQL(q, u"SELECT QCYSYF, QCYUSYF FROM WLDW WHERE ID=?"_s, {partnerId}) || !q.next())
+        if (!OpenSQL(q, u"SELECT QCYSYF, QCYUSYF FROM WLDW WHERE ID=?"_s, {partnerId}))
             return OpeningSave::Failed;
+        if (!q.next())  // deleted, since the dialog loaded it when there is a dialog
+            return loaded.isEmpty() ? OpeningSave::Failed : OpeningSave::Changed;
         if (stored(q.value(0)) == ys && stored(q.value(1)) == yus)
             return OpeningSave::Unchanged;
     }
@@ -52,7 +59,11 @@ OpeningSave SaveOpeningBalance(qint64 partnerId, const OpeningValues &values)
             LockSet locks;
             locks.opening(partnerId);
             locks.table(u"WLDW"_s, false);
-            const bool done = locks.take() && ExecSQLCount(u"UPDATE WLDW SET QCYSYF=QCYSYF WHERE ID=?"_s, {partnerId}) == 1
+            if (!locks.take())
+                return OpeningSave::Failed;
+            if (const auto changed = StampRefusal(loaded))
+                return changed->message.isEmpty() ? OpeningSave::Failed : OpeningSave::Changed;
+            const bool done = ExecSQLCount(u"UPDATE WLDW SET QCYSYF=QCYSYF WHERE ID=?"_s, {partnerId}) == 1
                 && UnpostOpeningBalance(partnerId)
                 && ExecSQLText(u"UPDATE WLDW SET QCYSYF=?, QCYUSYF=? WHERE ID=?"_s, {bound(ys), bound(yus), partnerId})
                 && PostOpeningBalance(partnerId);

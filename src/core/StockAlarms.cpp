@@ -38,7 +38,16 @@ QString CheckAlarmLimits(std::optional<double> xx, std::optional<double> sx)
     return {};
 }
 
-QString SaveAlarmLimit(int tag, int djlb, qint64 hpid, qint64 ckid, std::optional<double> xx, std::optional<double> sx)
+RecordStamp AlarmLimitStamp(int djlb, qint64 hpid, qint64 ckid, bool *ok)
+{
+    const qint64 wh = djlb == AlarmLimit::WholeStock ? 0 : ckid;
+    return RecordStamp::take({StampPart{u"KCBJ"_s, {u"XX"_s, u"SX"_s}, u"DJLB=? AND HPID=? AND COALESCE(CKID,0)=?"_s,
+                                        {djlb, hpid, wh}, u"ID"_s, false}},
+                             ok);
+}
+
+QString SaveAlarmLimit(int tag, int djlb, qint64 hpid, qint64 ckid, std::optional<double> xx, std::optional<double> sx,
+                       const RecordStamp &loaded)
 {
     const QString refused = CheckAlarmLimits(xx, sx);
     if (!refused.isEmpty())
@@ -62,6 +71,8 @@ QString SaveAlarmLimit(int tag, int djlb, qint64 hpid, qint64 ckid, std::optiona
             const bool warehouse = ok && (whole || SqlScalar(u"SELECT COUNT(*) FROM CK WHERE ID=?"_s, {ckid}, &ok).toInt() > 0);
             if (!ok || !goods || !warehouse)
                 return kPostRefused;
+            if (const auto changed = StampRefusal(loaded))
+                return changed->message.isEmpty() ? kPostRefused : changed->message;
             ok = ExecSQLText(u"INSERT INTO KCBJ (HPID,CKID,DJLB,XX,SX,ZDRID,ZDSJ) VALUES (?,?,?,?,?,?,?) "
                              "ON CONFLICT (DJLB,HPID,COALESCE(CKID,0)) DO UPDATE SET XX=excluded.XX, SX=excluded.SX"_s,
                              {hpid, whole ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(ckid), djlb, limit(xx),

@@ -5,6 +5,8 @@
 // same goods leave one row; the editors show every goods joined to its row, if any.
 #include "core/Pickers.h"
 
+#include "core/RecordStamp.h"
+
 #include <QString>
 #include <optional>
 
@@ -22,10 +24,16 @@ BoundSql AlarmLimitRowsSql(int djlb, qint64 ckid);
 // lower is not below the upper; empty when the limits may be saved. A one-sided limit is fine.
 QString CheckAlarmLimits(std::optional<double> xx, std::optional<double> sx);
 
+// What the editor loads when "修改" starts: the stored limits of one goods (and warehouse), no
+// row when none was ever saved.
+RecordStamp AlarmLimitStamp(int djlb, qint64 hpid, qint64 ckid, bool *ok = nullptr);
+
 // Saves the limits of one goods (and warehouse) in one transaction: the check, the modify right
 // of the editor (tag), then the upsert. Returns the refusal text, empty on success; a failing
-// statement has shown its message and returns "录入的资料有重复或无效,请检查!".
+// statement has shown its message and returns "录入的资料有重复或无效,请检查!". Limits saved
+// meanwhile by another workstation over what the editor loaded (`loaded`) are refused with
+// RecordChangedMessage().
 QString SaveAlarmLimit(int tag, int djlb, qint64 hpid, qint64 ckid, std::optional<double> xx,
-                       std::optional<double> sx);
+                       std::optional<double> sx, const RecordStamp &loaded = RecordStamp());
 
 }  // namespace kalmor

@@ -229,6 +229,15 @@ void AlarmLimitEditor::btnEditClick()
 {
     if (gridKCBJ->currentRow() < 0 || !btnEdit->isEnabled())
         return;
+    // The limits are typed over what is stored now, and saved only over that.
+    const qint64 hpid = gridKCBJ->currentValue(u"HPID"_s).toLongLong();
+    bool ok = true;
+    m_loaded = AlarmLimitStamp(m_djlb, hpid, warehouse(), &ok);
+    if (!ok)
+        return;
+    const QVariantMap stored = m_loaded.row();
+    dbdtXX->setText(ui::FormatCell(stored.value(u"XX"_s), u"0.####"_s));
+    dbdtSX->setText(ui::FormatCell(stored.value(u"SX"_s), u"0.####"_s));
     setEditing(true);
     dbdtXX->setFocus();
 }
@@ -245,7 +254,7 @@ bool AlarmLimitEditor::btnSaveClick()
         return false;
     }
     const qint64 hpid = gridKCBJ->model()->value(row, u"HPID"_s).toLongLong();
-    const QString refused = SaveAlarmLimit(i_Tag, m_djlb, hpid, warehouse(), xx, sx);
+    const QString refused = SaveAlarmLimit(i_Tag, m_djlb, hpid, warehouse(), xx, sx, m_loaded);
     if (!refused.isEmpty()) {
         ui::ShowMessage(refused, this);
         return false;

@@ -3,6 +3,8 @@
 // "库存分仓报警" (TfrmKCFCBJ, limits per warehouse, the warehouses listed on the left). Every
 // goods is listed with its limits, if any; "修改" (with the modify right) lets the two limits of
 // the focused goods be typed, "保存" checks and saves them, "取消" drops the edit.
+#include "core/RecordStamp.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -34,7 +36,8 @@ public:
 
     bool editing() const { return m_editing; }
     void btnEditClick();
-    // False when the limits were refused (the window stays in edit mode).
+    // False when the limits were refused (the window stays in edit mode), also when another
+    // workstation saved this goods' limits since "修改".
     bool btnSaveClick();
     void btnCancelClick();
     // Reads the warehouses (per warehouse) and the limit rows again.
@@ -52,6 +55,7 @@ private:
 
     int m_djlb;
     bool m_editing = false;
+    RecordStamp m_loaded;  // the focused goods' limits as "修改" found them
     RecordButtons *m_moves;
 };
 

@@ -73,6 +73,15 @@ void TfrmHPZJ::JZDW(qint64 iID)
     cxGrid1->JZDW(iID);
 }
 
+// The goods row and its unit slots, read before the grid loads the slots it shows.
+RecordStamp TfrmHPZJ::loadRecord(qint64 id)
+{
+    QStringList columns;
+    for (const ui::MasterField &f : table().fields)
+        columns << f.field;
+    return GoodsStamp(id, columns);
+}
+
 void TfrmHPZJ::startRow(qint64 id) { JZDW(id); }
 
 void TfrmHPZJ::updateExplanation()
@@ -97,7 +106,7 @@ RecordResult TfrmHPZJ::saveRow(qint64 id, const QVariantMap &values)
             return RecordResult::refused(u"第%1行，"_s.arg(row + 1) + bad.message);
         }
     }
-    RecordResult r = SaveGoods(id, values, grid);
+    RecordResult r = SaveGoods(id, values, grid, loaded());
     // A unit refusal names a grid column; the header refusals name an editor (the frame focuses it).
     if (!r.ok && (r.field == u"DWID"_s || r.field == u"DWGX"_s)) {
         cxGrid1->focusColumn(r.field);

@@ -29,6 +29,7 @@ public:
     void cbbPPIDDblClick();
 
 protected:
+    RecordStamp loadRecord(qint64 id) override;
     void startRow(qint64 id) override;
     RecordResult saveRow(qint64 id, const QVariantMap &values) override;
 

@@ -68,7 +68,9 @@ MasterTable MasterTableOf(MasterKind kind)
         return v;
     };
     t.nameLeft = [kind](QVariantMap &values) { ApplyNameDefaults(kind, values); };
-    t.save = [kind](qint64 id, const QVariantMap &values) { return SaveMasterRecord(kind, id, values); };
+    t.save = [kind](qint64 id, const QVariantMap &values, const RecordStamp &loaded) {
+        return SaveMasterRecord(kind, id, values, loaded);
+    };
     t.checkDelete = [kind](qint64 id) { return CheckMasterDelete(kind, id); };
     t.deleteRecord = [kind](qint64 id) { return DeleteMasterRecord(kind, id); };
     return t;

@@ -88,7 +88,9 @@ struct MasterTable {
     // Leaving the name editor: fills ZJM (and whatever else follows the name) in `values`.
     std::function<void(QVariantMap &values)> nameLeft;
     // "确定": saves the row (id 0 inserts); refusals carry the message and the field to focus.
-    std::function<RecordResult(qint64 id, const QVariantMap &values)> save;
+    // `loaded` is what the dialog loaded of a stored row: a row changed or deleted since is
+    // refused, never saved over.
+    std::function<RecordResult(qint64 id, const QVariantMap &values, const RecordStamp &loaded)> save;
     // "删除": the in-use test before the question, then the delete with its companion rows in
     // one transaction.
     std::function<RecordResult(qint64 id)> checkDelete;

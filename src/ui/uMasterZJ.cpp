@@ -130,6 +130,7 @@ void TfrmMasterZJ::fill(const QVariantMap &values)
 void TfrmMasterZJ::BeginInsert(const QVariantMap &defaults)
 {
     m_id = 0;
+    m_loaded = RecordStamp();
     b_Insert = true;
     fill(defaults);
     startRow(0);
@@ -144,18 +145,32 @@ void TfrmMasterZJ::BeginEdit(qint64 id, const QVariantMap &row)
 {
     m_id = id;
     b_Insert = false;
+    // Loaded before the editors are filled, so they never show more than the stamp holds.
+    m_loaded = loadRecord(id);
+    QVariantMap shown = row;
+    const QVariantMap stored = m_loaded.row();
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        shown.insert(it.key(), it.value());
     fill({});
-    for (auto it = row.begin(); it != row.end(); ++it)
+    for (auto it = shown.begin(); it != shown.end(); ++it)
         if (QWidget *w = editor(it.key()))
             SetEditorValue(w, it.value());
     startRow(id);
+}
+
+RecordStamp TfrmMasterZJ::loadRecord(qint64 id)
+{
+    QStringList columns;
+    for (const MasterField &f : m_table.fields)
+        columns << f.field;
+    return TakeRowStamp(m_table.table, id, columns);
 }
 
 void TfrmMasterZJ::startRow(qint64) {}
 
 RecordResult TfrmMasterZJ::saveRow(qint64 id, const QVariantMap &values)
 {
-    return m_table.save ? m_table.save(id, values) : RecordResult::refused(kDuplicateOrInvalid);
+    return m_table.save ? m_table.save(id, values, m_loaded) : RecordResult::refused(kDuplicateOrInvalid);
 }
 
 void TfrmMasterZJ::nameLeft()

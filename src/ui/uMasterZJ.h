@@ -21,7 +21,10 @@ namespace kalmor::ui {
 //   delete dlg;
 //
 // "确定" saves through the table's `save` rule (nothing is written when it refuses: its message
-// is shown and its field takes the focus). After an edit the dialog closes; after an insert it
+// is shown and its field takes the focus). "修改" starts from the row as stored now (the list's
+// copy may be older) and keeps what it loaded (loadRecord): the save goes through only while
+// the stored row is still that, so an edit another workstation saved meanwhile is never
+// overwritten in silence; the dialog says so and stays open, and reopened it starts afresh. After an edit the dialog closes; after an insert it
 // goes on with the next new row (continuous entry): the editors are emptied, the table's
 // `nextDefaults` filled in and the name takes the focus. "退出", the close box and F5 drop the
 // row being edited; rows saved before stay, and b_Ret stays true once one row was saved.
@@ -40,12 +43,15 @@ public:
     // Starts a new row with the table's newDefaults, or with `defaults` when given.
     void BeginInsert(const QVariantMap &defaults);
     void BeginInsert();
-    // Edits a stored row; `row` holds its stored values (column -> value).
+    // Edits a stored row; `row` holds its values as the opener shows them (column -> value), which
+    // give way to the values stored now.
     void BeginEdit(qint64 id, const QVariantMap &row);
 
     const MasterTable &table() const { return m_table; }
     qint64 currentId() const { return m_id; }
     qint64 lastSavedId() const { return m_lastSaved; }
+    // What BeginEdit loaded of the stored row (empty for a new row).
+    const RecordStamp &loaded() const { return m_loaded; }
 
     // The editor of a field (nullptr when the dialog has none) and its value.
     QWidget *editor(const QString &field) const { return m_editors.value(field.toUpper()); }
@@ -61,6 +67,8 @@ public:
     void btnQDClick();
 
 protected:
+    // Reads the stored row being edited: by default the table's row over the dialog's editors.
+    virtual RecordStamp loadRecord(qint64 id);
     // Called once the editors show the row (new or stored); id 0 for a new row.
     virtual void startRow(qint64 id);
     // Saves the row; the table's `save` rule by default.
@@ -80,6 +88,7 @@ private:
     MasterTable m_table;
     QHash<QString, QWidget *> m_editors;  // by upper-case field
     QVariantMap m_hidden;                  // defaults of a new row without an editor
+    RecordStamp m_loaded;
     qint64 m_id = 0;
     qint64 m_lastSaved = 0;
     bool m_keysInstalled = false;

@@ -44,7 +44,7 @@ void TfrmTreeZJ::BeginInsertUnder(qint64 parentId)
 
 RecordResult TfrmTreeZJ::saveRow(qint64 id, const QVariantMap &values)
 {
-    return SaveTreeNode(m_tree.kind, id, m_parent, values);
+    return SaveTreeNode(m_tree.kind, id, m_parent, values, loaded());
 }
 
 qint64 AddTreeNode(QWidget *parent, const TreeTable &table, qint64 parentId)

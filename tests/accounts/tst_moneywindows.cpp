@@ -16,6 +16,7 @@
 #include "accounts/uYBFYD.h"
 #include "core/Database.h"
 #include "core/DocRefusals.h"
+#include "core/OpeningBalances.h"
 #include "core/Rights.h"
 #include "ui/DataGrid.h"
 #include "ui/DocMoneyGrid.h"
@@ -436,6 +437,21 @@ private slots:
         answer(u"abc"_s, QString());  // no number: said, and the dialog stays
         QCOMPARE(rec.last(), u"录入的资料有重复或无效,请检查!"_s);
         QCOMPARE(balance(customer).ysyf, 1550.5);
+        // Another workstation changed the opening while the dialog was open: said, nothing written.
+        SetModalRunner([=, this](QDialog *d) {
+            auto *dlg = qobject_cast<TfrmXGQCYSYF *>(d);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            dlg->dbdtQCYSYF->setText(u"999"_s);
+            SaveOpeningBalance(customer, {700.0, std::nullopt});
+            QTest::mouseClick(dlg->btnQD, Qt::LeftButton);
+            return int(dlg->result());
+        });
+        QTest::mouseClick(list->btnXG, Qt::LeftButton);
+        SetModalRunner(nullptr);
+        QCOMPARE(rec.last(), RecordChangedMessage());
+        QCOMPARE(balance(customer).ysyf, 1000.0);
+        QCOMPARE(num(u"SELECT QCYSYF FROM WLDW WHERE ID=?"_s, {customer}), 700.0);
         // The list narrows by name; suppliers have their own list.
         list->dtDWMC->setText(u"南方"_s);
         QTest::mouseClick(list->btnCX, Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include "TestDb.h"
 
 #include "../purchasing/ReportFixture.h"
+#include "core/RecordStamp.h"
 #include "core/StockAlarms.h"
 #include "inventory/RegisterStockReports.h"
 #include "inventory/StockReports.h"
@@ -156,6 +157,31 @@ private slots:
         QVERIFY(!w.editing());
         QCOMPARE(w.dbdtXX->text(), QString());
         QCOMPARE(GetSQLRecordCount(u"SELECT * FROM KCBJ"_s), 1);
+    }
+
+    // Another workstation saved the focused goods' limits after "修改": "保存" says so, writes
+    // nothing and stays in edit mode; "取消" and "修改" again start from the stored limits.
+    void editorRefusesLimitsChangedMeanwhile()
+    {
+        MessageRecorder rec;
+        TfrmKCZCBJ w(nullptr);
+        w.gridKCBJ->setCurrentRow(3);
+        QCOMPARE(w.cxLabel3->text(), u"P4"_s);
+        QTest::mouseClick(w.btnEdit, Qt::LeftButton);
+        w.dbdtXX->setText(u"3"_s);
+        QCOMPARE(SaveAlarmLimit(3109, AlarmLimit::WholeStock, goods[u"P4"_s], 0, nullopt, 90), QString());
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList{RecordChangedMessage()});
+        QVERIFY(w.editing());
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM KCBJ WHERE XX IS NULL AND SX=90"_s), 1);
+        QTest::mouseClick(w.btnCancel, Qt::LeftButton);
+        QTest::mouseClick(w.btnEdit, Qt::LeftButton);
+        QCOMPARE(w.dbdtSX->text(), u"90"_s);
+        w.dbdtXX->setText(u"3"_s);
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QVERIFY(!w.editing());
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM KCBJ WHERE XX=3 AND SX=90"_s), 1);
+        QCOMPARE(rec.texts().size(), 1);
     }
 
     void wholeStockQuery_data()

@@ -3,6 +3,7 @@
 #include "MasterFixture.h"
 #include "TestDb.h"
 
+#include "core/RecordStamp.h"
 #include "core/Rights.h"
 #include "masterdata/RegisterMasterData.h"
 #include "masterdata/uBM.h"
@@ -171,6 +172,56 @@ private slots:
         QCOMPARE(Count(u"SELECT COUNT(*) FROM CK WHERE CKMC=?"_s, {u"总仓库"_s}), 1);
         QCOMPARE(w.cxGrid1DBTableView1->model()->rows(), 1);
         QVERIFY(msgs.records.isEmpty());
+    }
+
+    // Another workstation changed the record while the dialog was open: "确定" says so, writes
+    // nothing and leaves the dialog open; "修改" again starts from what is stored now (the list
+    // still shows the old row) and saves.
+    void editOverAChangedRecordIsRefused_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("changed") << u"UPDATE CK SET BZ='二号机改的' WHERE ID=1"_s;
+        QTest::newRow("deleted") << u"DELETE FROM CK WHERE ID=1"_s;
+    }
+    void editOverAChangedRecordIsRefused()
+    {
+        QFETCH(QString, other);
+        ui::MessageRecorder msgs;
+        DialogSteps dialogs;
+        TfrmCK w;
+        const QString before = SqlScalar(u"SELECT CKMC FROM CK WHERE ID=1"_s).toString();
+        bool stayedOpen = false;
+        dialogs.steps << [&](QDialog *d) {
+            auto *dlg = static_cast<ui::TfrmMasterZJ *>(d);
+            Type(Box(dlg, u"dbdtCKMC"_s), u"一号机改的"_s);
+            if (!ExecSQLText(other))
+                return int(QDialog::Rejected);
+            Click(dlg->btnQD);
+            stayedOpen = dlg->isVisible() && dlg->result() == 0;
+            Click(dlg->btnQX);
+            return dlg->result();
+        };
+        Click(w.btnEdit);
+        QCOMPARE(msgs.texts(), QStringList{RecordChangedMessage()});
+        QVERIFY(stayedOpen);
+        QCOMPARE(Count(u"SELECT COUNT(*) FROM CK WHERE CKMC=?"_s, {u"一号机改的"_s}), 0);
+        if (other.startsWith(u"DELETE"_s)) {
+            QCOMPARE(Count(u"SELECT COUNT(*) FROM CK"_s), 0);
+            return;
+        }
+        QCOMPARE(SqlScalar(u"SELECT CKMC FROM CK WHERE ID=1"_s).toString(), before);
+        QString shownRemark;
+        dialogs.steps << [&](QDialog *d) {
+            auto *dlg = static_cast<ui::TfrmMasterZJ *>(d);
+            shownRemark = Box(dlg, u"dbdtBZ"_s)->text();
+            Type(Box(dlg, u"dbdtCKMC"_s), u"一号机改的"_s);
+            Click(dlg->btnQD);
+            return dlg->result();
+        };
+        Click(w.btnEdit);
+        QCOMPARE(shownRemark, u"二号机改的"_s);
+        QCOMPARE(Count(u"SELECT COUNT(*) FROM CK WHERE ID=1 AND CKMC=? AND BZ=?"_s, {u"一号机改的"_s, u"二号机改的"_s}), 1);
+        QCOMPARE(msgs.texts(), QStringList{RecordChangedMessage()});
     }
 
     // A mnemonic typed after the name stays; leaving the name again replaces it.
