@@ -109,17 +109,22 @@ enum class Place { Keep, Clear, Draw };
 
 // The first claim of an action on a stored document: the audited flag taken off (from `from`),
 // the version moved on, the place kept, cleared or drawn anew (*shxh: the place it holds now).
-// The number of rows claimed, -1 when the statement failed.
-int claimForAction(qint64 id, bool from, Place place, qint64 *shxh)
+// With `version`, only while the stored document is still at the version its window loaded. The
+// number of rows claimed, -1 when the statement failed.
+int claimForAction(qint64 id, bool from, Place place, qint64 *shxh, std::optional<qint64> version = std::nullopt)
 {
     const QString placeSql = place == Place::Clear ? u", SHXH=NULL"_s
                              : place == Place::Draw ? u", SHXH=CASE WHEN DJLB IN (%1) THEN %2 END"_s.arg(
                                                           PostingCategoriesSql(), Dialect::nextPostingPlace(CurrentEngine()))
                                                     : QString();
     bool ok = false;
+    Params values{id, from ? 1 : 0};
+    if (version)
+        values << *version;
     const QList<QSqlRecord> rows = SqlRecords(
-        u"UPDATE DJ SET SH=0, SHID=0, BBH=COALESCE(BBH,0)+1%1 WHERE ID=? AND SH=? RETURNING SHXH"_s.arg(placeSql),
-        {id, from ? 1 : 0}, &ok);
+        u"UPDATE DJ SET SH=0, SHID=0, BBH=COALESCE(BBH,0)+1%1 WHERE ID=? AND SH=?%2 RETURNING SHXH"_s.arg(
+            placeSql, version ? u" AND COALESCE(BBH,0)=?"_s : QString()),
+        values, &ok);
     if (!ok)
         return -1;
     if (!rows.isEmpty())
@@ -335,7 +340,7 @@ bool stillCovered(const LockSet &locks, const Document &now)
 // it off, un-audit on, delete takes either), reverse what is posted, run the checks, then post or
 // delete. What was posted is known from the claim alone: the flag the conditional update found
 // is the state the posting reverses, whatever an earlier read saw.
-StoreResult changeStored(qint64 id, StoreAction action)
+StoreResult changeStored(qint64 id, StoreAction action, std::optional<qint64> version)
 {
     Action a;
     if (!a.tr.ok())
@@ -359,10 +364,10 @@ StoreResult changeStored(qint64 id, StoreAction action)
     // the order of posting now that it holds its locks; an un-audit or delete gives it up.
     const Place place = action == StoreAction::Audit ? Place::Draw : Place::Clear;
     qint64 shxh = 0;
-    int n = claimForAction(id, wasAudited, place, &shxh);
+    int n = claimForAction(id, wasAudited, place, &shxh, version);
     if (n == 0 && action == StoreAction::Remove) {
         wasAudited = false;
-        n = claimForAction(id, false, place, &shxh);
+        n = claimForAction(id, false, place, &shxh, version);
     }
     if (n <= 0)
         return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
@@ -394,7 +399,7 @@ StoreResult changeStored(qint64 id, StoreAction action)
 }
 
 // One attempt of a save (the runner repeats it from the caller's document after a clash).
-StoreResult saveOnce(Document &doc, bool asAuditor)
+StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
 {
     Action a;
     if (!a.tr.ok())
@@ -448,7 +453,9 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
         const Place place = wasAudited ? (asAuditor ? Place::Keep : Place::Clear)
                                        : (asAuditor && places ? Place::Draw : Place::Keep);
         qint64 shxh = 0;
-        const int n = claimForAction(work.header.ID, wasAudited, place, &shxh);
+        // A window's copy saves only over the version it loaded.
+        const std::optional<qint64> version = asLoaded ? std::optional<qint64>(doc.header.BBH) : std::nullopt;
+        const int n = claimForAction(work.header.ID, wasAudited, place, &shxh, version);
         if (n <= 0)
             return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict));
         work.header.SHXH = shxh;  // the lines written below carry it
@@ -538,10 +545,11 @@ StoreResult saveOnce(Document &doc, bool asAuditor)
     return r;
 }
 
-StoreResult runChanged(qint64 id, StoreAction action)
+StoreResult runChanged(qint64 id, StoreAction action, qint64 loadedVersion)
 {
+    const std::optional<qint64> version = loadedVersion >= 0 ? std::optional<qint64>(loadedVersion) : std::nullopt;
     const StoreResult r =
-        RunAction([&] { return changeStored(id, action); }, [id] { return result(StoreResult::Failed, id); });
+        RunAction([&] { return changeStored(id, action, version); }, [id] { return result(StoreResult::Failed, id); });
     ForgetGoodsToHold();
     return r;
 }
@@ -577,17 +585,27 @@ bool DocumentStore::post(qint64 id, int djlb, int direction)
     return !header || postDocument(*header, djlb, direction);
 }
 
-StoreResult DocumentStore::save(Document &doc, bool asAuditor)
+StoreResult DocumentStore::save(Document &doc, bool asAuditor, bool asLoaded)
 {
-    const StoreResult r = RunAction([&] { return saveOnce(doc, asAuditor); }, [] { return result(StoreResult::Failed); });
+    const StoreResult r =
+        RunAction([&] { return saveOnce(doc, asAuditor, asLoaded); }, [] { return result(StoreResult::Failed); });
     ForgetGoodsToHold();
     return r;
 }
 
-StoreResult DocumentStore::audit(qint64 id) { return runChanged(id, StoreAction::Audit); }
+StoreResult DocumentStore::audit(qint64 id, qint64 loadedVersion)
+{
+    return runChanged(id, StoreAction::Audit, loadedVersion);
+}
 
-StoreResult DocumentStore::unaudit(qint64 id) { return runChanged(id, StoreAction::Unaudit); }
+StoreResult DocumentStore::unaudit(qint64 id, qint64 loadedVersion)
+{
+    return runChanged(id, StoreAction::Unaudit, loadedVersion);
+}
 
-StoreResult DocumentStore::remove(qint64 id) { return runChanged(id, StoreAction::Remove); }
+StoreResult DocumentStore::remove(qint64 id, qint64 loadedVersion)
+{
+    return runChanged(id, StoreAction::Remove, loadedVersion);
+}
 
 }  // namespace kalmor

@@ -82,12 +82,18 @@ public:
     // its place in the order of posting and what came after it is costed again.
     // On success doc carries the stored IDs, numbers, GUIDs, totals and line costs; otherwise
     // it is as given.
-    static StoreResult save(Document &doc, bool asAuditor);
-    static StoreResult audit(qint64 id);
-    static StoreResult unaudit(qint64 id);
+    //
+    // A window acts on the document as it loaded it: with `asLoaded` the save (and with
+    // `loadedVersion`, the version DJ.BBH it read, an audit, un-audit or delete) is refused with
+    // Conflict, nothing written, when the stored document changed or went since. Every action
+    // moves the version on (a document of an older version has none: 0). Without them (-1) the
+    // action takes the document as it is stored now.
+    static StoreResult save(Document &doc, bool asAuditor, bool asLoaded = false);
+    static StoreResult audit(qint64 id, qint64 loadedVersion = -1);
+    static StoreResult unaudit(qint64 id, qint64 loadedVersion = -1);
     // Deletes the document with its lines, money rows and tracking row, reversing it first when
     // it is stored audited.
-    static StoreResult remove(qint64 id);
+    static StoreResult remove(qint64 id, qint64 loadedVersion = -1);
 
     // Checks besides the installed ones, per document category and action, run in the order
     // added after them; clearChecks takes these back (the installed ones stay).

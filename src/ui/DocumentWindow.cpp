@@ -706,6 +706,14 @@ void DocumentWindow::btnEditClick()
     const Refusal r = RefuseModify(i_DJLB, m_doc.header.ID);
     if (r.refused())
         return showRefusal(r);
+    // Another workstation may have changed it since it was shown: the edit starts from what is
+    // stored now, and the save goes over that version only.
+    const std::optional<Document> now = DocumentStore::load(m_doc.header.ID);
+    if (!now) {
+        ShowMessage(DocChangedMessage(), this);
+        return;
+    }
+    showDocument(now);
     setState(DocState::Edit);
     takeSnapshot();
 }
@@ -736,7 +744,7 @@ bool DocumentWindow::btnSaveClick()
     if (moneyRows)
         doc.moneyRows = moneyRows->rows();
     const bool isNew = doc.header.ID == 0;
-    const StoreResult r = DocumentStore::save(doc, HasRight(u"SH"_s, i_Tag));
+    const StoreResult r = DocumentStore::save(doc, HasRight(u"SH"_s, i_Tag), true);
     if (!r.ok()) {
         // The database is as it was; the window stays in its edit state with the user's lines.
         if (r.status == StoreResult::Failed && !r.refusal.refused())
@@ -777,7 +785,7 @@ void DocumentWindow::btnDeleteClick()
         return showRefusal(why);
     if (!AskOkCancel(u"确实删除该数据？"_s, u"删除"_s, this))
         return;
-    const StoreResult r = DocumentStore::remove(id);
+    const StoreResult r = DocumentStore::remove(id, m_doc.header.BBH);
     if (!r.ok())
         return showRefusal(r.refusal);
     m_added.removeAll(id);
@@ -793,7 +801,7 @@ void DocumentWindow::btnSHClick()
     if (why.refused())
         return showRefusal(why);
     const bool auditing = !b_SH;
-    const StoreResult r = auditing ? DocumentStore::audit(id) : DocumentStore::unaudit(id);
+    const StoreResult r = auditing ? DocumentStore::audit(id, m_doc.header.BBH) : DocumentStore::unaudit(id, m_doc.header.BBH);
     if (!r.ok()) {
         showRefusal(r.refusal);
         // The document as stored, unaudited, to be changed and saved (an auditor's save audits

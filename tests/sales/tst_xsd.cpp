@@ -161,6 +161,55 @@ private slots:
         w->close();
     }
 
+    // Another workstation changes the sale this window shows. 修改 starts from what is stored
+    // now; a save, 审核/反审 or 删除 over the copy the window loaded before the change is refused
+    // with the conflict message, nothing written.
+    void changedByAnotherWorkstation_data()
+    {
+        QTest::addColumn<QString>("button");  // pressed once the other workstation saved
+        QTest::newRow("修改 after the change") << u"btnEdit"_s;
+        QTest::newRow("保存 of an edit begun before") << u"save"_s;
+        QTest::newRow("反审") << u"btnSH"_s;
+        QTest::newRow("删除") << u"btnDelete"_s;
+    }
+    void changedByAnotherWorkstation()
+    {
+        QFETCH(QString, button);
+        MessageRecorder rec;
+        fx.stockIn(fx.goodsA, 20, 12);
+        const Document sale = fx.save(DJLB::Sale, {fx.line(fx.goodsA, 10, 20)}, true);
+        TfrmXSD *w = showNew<TfrmXSD>(sale.header.DJBH);
+        if (button == u"save"_s)
+            QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+        // The other workstation: 4 in place of 10.
+        std::optional<Document> other = DocumentStore::load(sale.header.ID);
+        QVERIFY(other);
+        other->lines[0].SL = 4;
+        other->lines[0].JE = other->lines[0].ZHJE = other->lines[0].JSHJ = 80;
+        QVERIFY(DocumentStore::save(*other, true, true).ok());
+        const QString before = snapshot();
+        if (button == u"btnEdit"_s) {
+            QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+            QCOMPARE(w->state(), DocState::Edit);
+            QCOMPARE(w->lines->model()->value(0, u"SL"_s).toDouble(), 4.0);
+            typeCell(w->lines->grid(), 0, u"DJ"_s, u"25"_s);
+            QVERIFY(w->btnSaveClick());
+            QCOMPARE(num(u"SELECT SL FROM DJL WHERE ZDBH=?"_s, {sale.header.ZDBH}), 4.0);
+            QCOMPARE(num(u"SELECT DJ FROM DJL WHERE ZDBH=?"_s, {sale.header.ZDBH}), 25.0);
+        } else {
+            if (button == u"save"_s) {
+                typeCell(w->lines->grid(), 0, u"DJ"_s, u"25"_s);
+                QVERIFY(!w->btnSaveClick());
+                QCOMPARE(w->state(), DocState::Edit);  // the operator's lines stay in the window
+            } else {
+                QTest::mouseClick(w->findChild<QPushButton *>(button), Qt::LeftButton);
+            }
+            QCOMPARE(rec.last(), DocChangedMessage());
+            QCOMPARE(snapshot(), before);
+        }
+        w->close();
+    }
+
     void settledSaleRefuses_data()
     {
         QTest::addColumn<QString>("button");
