@@ -38,10 +38,10 @@ QList<GridColumn> PartnerDropColumns()
     return codeNameMnemonic(u"DWBH"_s, u"单位编号"_s, u"DWMC"_s, u"单位名称"_s, 160);
 }
 
-QList<GridColumn> GoodsDropColumns(bool spec)
+QList<GridColumn> GoodsDropColumns(bool withSize)
 {
     QList<GridColumn> c = codeNameMnemonic(u"HPBH"_s, u"货品编号"_s, u"HPMC"_s, u"货品名称"_s, 160);
-    if (spec)
+    if (withSize)
         c << TextColumn(u"GG"_s, u"规格"_s);
     return c;
 }

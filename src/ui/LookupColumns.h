@@ -18,8 +18,8 @@ QList<GridColumn> UnitDropColumns();
 QList<GridColumn> BrandDropColumns();
 QList<GridColumn> SubjectDropColumns();
 QList<GridColumn> PartnerDropColumns();
-// Goods: code, name, mnemonic; with `spec` also the specification (the line cells).
-QList<GridColumn> GoodsDropColumns(bool spec = false);
+// Goods: code, name, mnemonic; with `withSize` also the size and model 规格 (the line cells).
+QList<GridColumn> GoodsDropColumns(bool withSize = false);
 // The category trees (goods and partner categories, FLBH/FLMC/ZJM) and the regions.
 QList<GridColumn> CategoryDropColumns();
 QList<GridColumn> RegionDropColumns();

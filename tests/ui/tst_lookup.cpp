@@ -184,7 +184,7 @@ private slots:
         QVERIFY(!box.filteredRows().isEmpty());
     }
 
-    // A goods cell's list shows the specification too, but "M6" left in it names no goods.
+    // A goods cell's list shows the size and model (规格) too, but "M6" left in it names no goods.
     void typedTextIsCodeNameOrMnemonicOnly()
     {
         LookupEdit box;
