@@ -1,9 +1,9 @@
 #pragma once
 // The database a benchmark generates its book into: a SQLite file, or a database (re)created on
 // a PostgreSQL server, initialised from the shipped scripts and opened as the program opens it.
-#include "core/AppPath.h"
-#include "core/Database.h"
-#include "core/SqlScript.h"
+#include "core/db/AppPath.h"
+#include "core/db/Database.h"
+#include "core/db/SqlScript.h"
 
 #include <QFile>
 #include <cstdio>

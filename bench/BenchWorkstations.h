@@ -6,8 +6,8 @@
 // C clients writing the floor's statements (PgFloor.h).
 //
 //   bench_books --engine pg --reuse --workstations 1,4,8 [--seconds 10]
-#include "core/Database.h"
-#include "core/DocumentStore.h"
+#include "core/db/Database.h"
+#include "core/books/DocumentStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

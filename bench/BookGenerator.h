@@ -3,17 +3,17 @@
 // warehouses, suppliers and customers, and years of documents of every kind, most audited, some
 // left unaudited, edited or deleted again. Used by the bookkeeping benchmark, which leaves the
 // database behind for inspection.
-#include "core/Database.h"
-#include "core/DocNumbers.h"
-#include "core/DocChecks.h"
-#include "core/DocumentStore.h"
-#include "core/Money.h"
-#include "core/OpeningBalances.h"
-#include "core/OrderExecution.h"
-#include "core/Settlement.h"
-#include "core/Sql.h"
-#include "core/StockCount.h"
-#include "core/StockPosting.h"
+#include "core/db/Database.h"
+#include "core/books/DocNumbers.h"
+#include "core/books/DocChecks.h"
+#include "core/books/DocumentStore.h"
+#include "core/db/Money.h"
+#include "core/books/OpeningBalances.h"
+#include "core/books/OrderExecution.h"
+#include "core/books/Settlement.h"
+#include "core/db/Sql.h"
+#include "core/books/StockCount.h"
+#include "core/books/StockPosting.h"
 
 #include <QDate>
 #include <functional>

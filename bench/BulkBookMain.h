@@ -11,8 +11,8 @@
 #include "BenchDatabase.h"
 #include "BulkBooks.h"
 
-#include "core/MessageHook.h"
-#include "core/Rights.h"
+#include "core/db/MessageHook.h"
+#include "core/access/Rights.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 // The report benchmarks read documents and lines only.
 #include "BookGenerator.h"
 
-#include "core/Dialect.h"
+#include "core/db/Dialect.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>

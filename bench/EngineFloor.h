@@ -6,9 +6,9 @@
 //   PostgreSQL: psql itself, in a process of its own, the statement prepared and executed with
 //           the same values; its \timing (the statement sent and its whole result received,
 //           not the printing) is the figure.
-#include "core/Database.h"
-#include "core/EngineHandle.h"
-#include "core/Pickers.h"
+#include "core/db/Database.h"
+#include "core/db/EngineHandle.h"
+#include "core/masters/Pickers.h"
 
 #include <QDate>
 #include <QProcess>

@@ -5,10 +5,10 @@
 // in key order, the tracking row, the balance upsert, in one transaction; for goods going out the
 // stock rows their cost comes from are read first, in one statement. What the store is measured
 // against, alone and with several workstations at once.
-#include "core/DocNumbers.h"
-#include "core/DocTypes.h"
-#include "core/LineRules.h"
-#include "core/Money.h"
+#include "core/books/DocNumbers.h"
+#include "core/db/DocTypes.h"
+#include "core/lines/LineRules.h"
+#include "core/db/Money.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -30,7 +30,7 @@
 #include "BookGenerator.h"
 #include "PgFloor.h"
 
-#include "core/MessageHook.h"
+#include "core/db/MessageHook.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,12 +8,12 @@
 //   build/bench_dataimport --pg 127.0.0.1:5432:postgres      # PostgreSQL (a server you run)
 #include "TestDb.h"
 
-#include "core/Database.h"
-#include "core/EngineHandle.h"
-#include "core/MasterExchange.h"
-#include "core/MessageHook.h"
-#include "core/Rights.h"
-#include "core/Sql.h"
+#include "core/db/Database.h"
+#include "core/db/EngineHandle.h"
+#include "core/exchange/MasterExchange.h"
+#include "core/db/MessageHook.h"
+#include "core/access/Rights.h"
+#include "core/db/Sql.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -21,9 +21,9 @@
 #include "EngineFloor.h"
 
 #include "accounts/RegisterAccounts.h"
-#include "core/Catalogue.h"
-#include "core/Dialect.h"
-#include "core/Formats.h"
+#include "core/db/Catalogue.h"
+#include "core/db/Dialect.h"
+#include "core/db/Formats.h"
 #include "inventory/RegisterInventory.h"
 #include "inventory/RegisterStockReports.h"
 #include "purchasing/RegisterPurchasing.h"

@@ -2,12 +2,12 @@
 // lines, lookups, barcodes and unit texts) and saving it again as an auditor (reverse, write,
 // post, in one transaction). On a copy of the shipped empty database, offscreen.
 #include "app/Startup.h"
-#include "core/Database.h"
-#include "core/DocNumbers.h"
-#include "core/DocumentStore.h"
-#include "core/Money.h"
-#include "core/Rights.h"
-#include "core/Sql.h"
+#include "core/db/Database.h"
+#include "core/books/DocNumbers.h"
+#include "core/books/DocumentStore.h"
+#include "core/db/Money.h"
+#include "core/access/Rights.h"
+#include "core/db/Sql.h"
 #include "purchasing/uJHD.h"
 #include "ui/Messages.h"
 

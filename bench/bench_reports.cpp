@@ -13,8 +13,8 @@
 #include "BulkBookMain.h"
 #include "EngineFloor.h"
 
-#include "core/Dialect.h"
-#include "core/Formats.h"
+#include "core/db/Dialect.h"
+#include "core/db/Formats.h"
 #include "inventory/StockReports.h"
 #include "purchasing/uGYSJDDHZ.h"
 #include "purchasing/uGYSJHDHZ.h"

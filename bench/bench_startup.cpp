@@ -4,7 +4,7 @@
 // program folder, offscreen.
 #include "app/Startup.h"
 #include "app/uLogin.h"
-#include "core/Database.h"
+#include "core/db/Database.h"
 
 #include <QApplication>
 #include <QDir>

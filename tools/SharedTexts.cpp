@@ -1,6 +1,6 @@
 #include "SharedTexts.h"
 
-#include "core/Utf8.h"
+#include "core/db/Utf8.h"
 
 namespace kalmor::xlsread {
 

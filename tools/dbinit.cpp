@@ -4,9 +4,9 @@
 //   kalmor-dbinit --sqlite FILE --scripts DIR [--if-missing]
 //   kalmor-dbinit --postgres --config kalmor-db.ini --scripts DIR
 //   kalmor-dbinit --postgres --host H --port P --database D --user U [--password W] --scripts DIR
-#include "core/Database.h"
-#include "core/ShippedScripts.h"
-#include "core/SqlScript.h"
+#include "core/db/Database.h"
+#include "core/db/ShippedScripts.h"
+#include "core/db/SqlScript.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // kalmor-xlsread: reads the first worksheet of an .xls file and writes its cells on standard
-// output (the records of core/XlsFrames.h).
+// output (the records of core/exchange/XlsFrames.h).
 //
 //   kalmor-xlsread [--seconds N] FILE
 //
@@ -14,7 +14,7 @@
 // killed halfway, whatever it is reading.
 #include "CompoundFile.h"
 #include "SharedTexts.h"
-#include "core/XlsFrames.h"
+#include "core/exchange/XlsFrames.h"
 
 #include <freexl.h>
 

@@ -1,8 +1,8 @@
 #include "accounts/OpeningList.h"
 
-#include "core/DocTypes.h"
-#include "core/Money.h"
-#include "core/OpeningBalances.h"
+#include "core/db/DocTypes.h"
+#include "core/db/Money.h"
+#include "core/books/OpeningBalances.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"

@@ -3,9 +3,9 @@
 // values ("期初应收" and "期初预收" of customers, "期初应付" and "期初预付" of suppliers), searched by
 // code, name and mnemonic, and the dialog that changes one partner's two values. Every confirmed
 // change moves the partner's balance by the difference and rewrites its opening rows, in one
-// transaction (core/OpeningBalances.h). One window and one dialog configured per kind:
+// transaction (core/books/OpeningBalances.h). One window and one dialog configured per kind:
 // TfrmQCYS / TfrmXGQCYS (customers), TfrmQCYF / TfrmXGQCYF (suppliers).
-#include "core/RecordStamp.h"
+#include "core/db/RecordStamp.h"
 
 #include <QDialog>
 #include <QWidget>

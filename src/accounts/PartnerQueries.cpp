@@ -1,8 +1,8 @@
 #include "accounts/PartnerQueries.h"
 
 #include "accounts/MoneyReports.h"
-#include "core/DocTypes.h"
-#include "core/ReportSql.h"
+#include "core/db/DocTypes.h"
+#include "core/books/ReportSql.h"
 #include "ui/ReportPieces.h"
 
 using namespace Qt::StringLiterals;

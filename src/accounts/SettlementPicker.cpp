@@ -1,6 +1,6 @@
 #include "accounts/SettlementPicker.h"
 
-#include "core/Pickers.h"
+#include "core/masters/Pickers.h"
 #include "ui/DataGrid.h"
 #include "ui/DocSettlementGrid.h"
 #include "ui/DocumentWindow.h"

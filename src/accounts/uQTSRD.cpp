@@ -1,6 +1,6 @@
 #include "accounts/uQTSRD.h"
 
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 #include "ui/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;

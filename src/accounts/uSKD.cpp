@@ -1,7 +1,7 @@
 #include "accounts/uSKD.h"
 
 #include "accounts/SettlementPicker.h"
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 #include "ui/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 #include "accounts/uSKDCX.h"
 
 #include "accounts/MoneyReports.h"
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 
 using namespace Qt::StringLiterals;
 

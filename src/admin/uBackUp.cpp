@@ -1,9 +1,9 @@
 #include "admin/uBackUp.h"
 
-#include "core/AppPath.h"
-#include "core/Backup.h"
-#include "core/Restore.h"
-#include "core/RestoreChecks.h"
+#include "core/db/AppPath.h"
+#include "core/db/Backup.h"
+#include "core/db/Restore.h"
+#include "core/db/RestoreChecks.h"
 #include "ui/CloseGuard.h"
 #include "ui/KeyNavigation.h"
 #include "ui/MdiHost.h"

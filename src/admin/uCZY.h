@@ -1,5 +1,5 @@
 #pragma once
-#include "admin/RecordButtons.h"
+#include "ui/RecordButtons.h"
 
 #include <QWidget>
 

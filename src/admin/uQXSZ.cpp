@@ -1,6 +1,6 @@
 #include "admin/uQXSZ.h"
 
-#include "core/Rights.h"
+#include "core/access/Rights.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "admin/RecordButtons.h"
-#include "core/Permissions.h"
+#include "ui/RecordButtons.h"
+#include "core/access/Permissions.h"
 
 #include <QWidget>
 

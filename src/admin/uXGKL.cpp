@@ -1,7 +1,7 @@
 #include "admin/uXGKL.h"
 
-#include "core/Login.h"
-#include "core/Rights.h"
+#include "core/access/Login.h"
+#include "core/access/Rights.h"
 #include "ui/KeyNavigation.h"
 #include "ui/Messages.h"
 

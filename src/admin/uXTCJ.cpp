@@ -1,6 +1,6 @@
 #include "admin/uXTCJ.h"
 
-#include "core/Rebuild.h"
+#include "core/db/Rebuild.h"
 #include "ui/KeyNavigation.h"
 #include "ui/Messages.h"
 

@@ -1,7 +1,7 @@
 #include "admin/uXTSZ.h"
 
-#include "core/Database.h"
-#include "core/Settings.h"
+#include "core/db/Database.h"
+#include "core/access/Settings.h"
 #include "ui/KeyNavigation.h"
 #include "ui/Messages.h"
 

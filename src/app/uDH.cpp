@@ -1,8 +1,8 @@
 #include "app/uDH.h"
 
 #include "app/uMain.h"
-#include "core/Catalogue.h"
-#include "core/Rights.h"
+#include "core/db/Catalogue.h"
+#include "core/access/Rights.h"
 #include "ui/Messages.h"
 #include "ui/WindowRegistry.h"
 

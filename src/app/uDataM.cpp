@@ -1,6 +1,6 @@
 #include "app/uDataM.h"
 
-#include "core/Database.h"
+#include "core/db/Database.h"
 #include "ui/Messages.h"
 
 using namespace Qt::StringLiterals;

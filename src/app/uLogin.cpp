@@ -1,8 +1,8 @@
 #include "app/uLogin.h"
 
-#include "core/Rights.h"
-#include "core/Login.h"
-#include "core/Sql.h"
+#include "core/access/Rights.h"
+#include "core/access/Login.h"
+#include "core/db/Sql.h"
 #include "ui/KeyNavigation.h"
 #include "ui/Messages.h"
 

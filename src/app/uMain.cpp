@@ -1,9 +1,9 @@
 #include "app/uMain.h"
 
 #include "app/uGY.h"
-#include "core/Backup.h"
-#include "core/Rights.h"
-#include "core/Settings.h"
+#include "core/db/Backup.h"
+#include "core/access/Rights.h"
+#include "core/access/Settings.h"
 #include "ui/CloseGuard.h"
 #include "ui/MdiHost.h"
 #include "ui/Messages.h"

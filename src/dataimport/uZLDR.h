@@ -1,5 +1,5 @@
 #pragma once
-#include "core/MasterExchange.h"
+#include "core/exchange/MasterExchange.h"
 
 #include <QDialog>
 

@@ -5,7 +5,7 @@
 // their own warehouse. A side without a limit never alarms.
 #include "inventory/StockReports.h"
 
-#include "core/StockAlarms.h"
+#include "core/books/StockAlarms.h"
 
 using namespace Qt::StringLiterals;
 using namespace kalmor::ui;

@@ -2,7 +2,7 @@
 // and amounts as stored; 查看单据 opens the document of a line.
 #include "inventory/StockReports.h"
 
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 #include "ui/ReportPieces.h"
 
 using namespace Qt::StringLiterals;

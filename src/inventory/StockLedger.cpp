@@ -10,7 +10,7 @@
 // and unit: an incoming 8 and an outgoing 5 make 3.
 #include "inventory/StockReports.h"
 
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 #include "ui/ReportPieces.h"
 
 using namespace Qt::StringLiterals;

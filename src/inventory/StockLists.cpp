@@ -2,7 +2,7 @@
 // were made, opening the document of a row.
 #include "inventory/StockReports.h"
 
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 #include "ui/ReportPieces.h"
 
 using namespace Qt::StringLiterals;

@@ -2,7 +2,7 @@
 // stored, with 明细 opening the category's line detail for the goods of a row.
 #include "inventory/StockReports.h"
 
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 #include "ui/ReportPieces.h"
 
 using namespace Qt::StringLiterals;

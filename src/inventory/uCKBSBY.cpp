@@ -1,7 +1,7 @@
 #include "inventory/uCKBSBY.h"
 
-#include "core/DocTypes.h"
-#include "core/Sql.h"
+#include "core/db/DocTypes.h"
+#include "core/db/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"

@@ -1,9 +1,9 @@
 #include "inventory/uKCBJ.h"
 
-#include "admin/RecordButtons.h"
-#include "core/Rights.h"
-#include "core/Sql.h"
-#include "core/StockAlarms.h"
+#include "ui/RecordButtons.h"
+#include "core/access/Rights.h"
+#include "core/db/Sql.h"
+#include "core/books/StockAlarms.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"

@@ -3,7 +3,7 @@
 // "库存分仓报警" (TfrmKCFCBJ, limits per warehouse, the warehouses listed on the left). Every
 // goods is listed with its limits, if any; "修改" (with the modify right) lets the two limits of
 // the focused goods be typed, "保存" checks and saves them, "取消" drops the edit.
-#include "core/RecordStamp.h"
+#include "core/db/RecordStamp.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "inventory/uKCPD.h"
 
-#include "core/DocTypes.h"
-#include "core/Rights.h"
-#include "core/StockCount.h"
+#include "core/db/DocTypes.h"
+#include "core/access/Rights.h"
+#include "core/books/StockCount.h"
 #include "inventory/StockDocKind.h"
 #include "inventory/uCKBSBY.h"
 #include "inventory/uDPDCX.h"

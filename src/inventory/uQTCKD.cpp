@@ -1,6 +1,6 @@
 #include "inventory/uQTCKD.h"
 
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 #include "inventory/StockDocKind.h"
 #include "ui/LookupColumns.h"
 #include "ui/NumberFormat.h"

@@ -1,6 +1,6 @@
 #include "inventory/uQTRKD.h"
 
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 #include "inventory/StockDocKind.h"
 #include "ui/WindowRegistry.h"
 

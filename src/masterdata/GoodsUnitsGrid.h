@@ -1,6 +1,6 @@
 #pragma once
-#include "core/GoodsRecord.h"
-#include "core/StoredValues.h"
+#include "core/masters/GoodsRecord.h"
+#include "core/db/StoredValues.h"
 #include "ui/DataGrid.h"
 
 #include <array>

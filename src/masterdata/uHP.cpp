@@ -1,6 +1,6 @@
 #include "masterdata/uHP.h"
 
-#include "core/GoodsRecord.h"
+#include "core/masters/GoodsRecord.h"
 #include "masterdata/CategoryPick.h"
 #include "masterdata/uHPFL.h"
 #include "masterdata/uHPZJ.h"

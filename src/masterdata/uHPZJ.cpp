@@ -1,7 +1,7 @@
 #include "masterdata/uHPZJ.h"
 
-#include "core/GoodsRecord.h"
-#include "core/StoredValues.h"
+#include "core/masters/GoodsRecord.h"
+#include "core/db/StoredValues.h"
 #include "masterdata/CategoryPick.h"
 #include "masterdata/GoodsUnitsGrid.h"
 #include "masterdata/uDW.h"

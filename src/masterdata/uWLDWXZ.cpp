@@ -1,6 +1,6 @@
 #include "masterdata/uWLDWXZ.h"
 
-#include "core/Rights.h"
+#include "core/access/Rights.h"
 #include "masterdata/Partners.h"
 #include "ui/DataGrid.h"
 #include "ui/LookupColumns.h"

@@ -1,7 +1,7 @@
 #include "purchasing/uJDD.h"
 
-#include "core/DocTypes.h"
-#include "core/LineRules.h"
+#include "core/db/DocTypes.h"
+#include "core/lines/LineRules.h"
 #include "purchasing/uJDDDY.h"
 #include "ui/WindowRegistry.h"
 

@@ -1,7 +1,7 @@
 #include "purchasing/uJHD.h"
 
-#include "core/DocTypes.h"
-#include "core/LineRules.h"
+#include "core/db/DocTypes.h"
+#include "core/lines/LineRules.h"
 #include "purchasing/uDJXZJDD.h"
 #include "purchasing/uJHDDY.h"
 #include "ui/WindowRegistry.h"

@@ -1,7 +1,7 @@
 #include "purchasing/uJTD.h"
 
-#include "core/DocTypes.h"
-#include "core/LineRules.h"
+#include "core/db/DocTypes.h"
+#include "core/lines/LineRules.h"
 #include "purchasing/uDJXZJHD.h"
 #include "purchasing/uJTDDY.h"
 #include "ui/WindowRegistry.h"

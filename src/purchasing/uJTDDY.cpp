@@ -1,6 +1,6 @@
 #include "purchasing/uJTDDY.h"
 
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 
 using namespace Qt::StringLiterals;
 

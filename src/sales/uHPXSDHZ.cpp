@@ -1,6 +1,6 @@
 #include "sales/uHPXSDHZ.h"
 
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 #include "ui/ReportPieces.h"
 #include "ui/TradeSummary.h"
 

@@ -1,6 +1,6 @@
 #include "sales/uKHXSDHZ.h"
 
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 #include "ui/TradeSummary.h"
 
 using namespace Qt::StringLiterals;

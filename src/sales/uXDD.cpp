@@ -1,7 +1,7 @@
 #include "sales/uXDD.h"
 
-#include "core/DocTypes.h"
-#include "core/LineRules.h"
+#include "core/db/DocTypes.h"
+#include "core/lines/LineRules.h"
 #include "sales/uXDDDY.h"
 #include "ui/WindowRegistry.h"
 

@@ -1,6 +1,6 @@
 #include "sales/uXDDCX.h"
 
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 #include "ui/ReportPieces.h"
 
 using namespace Qt::StringLiterals;

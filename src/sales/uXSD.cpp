@@ -1,7 +1,7 @@
 #include "sales/uXSD.h"
 
-#include "core/DocTypes.h"
-#include "core/LineRules.h"
+#include "core/db/DocTypes.h"
+#include "core/lines/LineRules.h"
 #include "sales/uDJXZXDD.h"
 #include "sales/uXSDDY.h"
 #include "ui/WindowRegistry.h"

@@ -1,7 +1,7 @@
 #include "sales/uXTD.h"
 
-#include "core/DocTypes.h"
-#include "core/LineRules.h"
+#include "core/db/DocTypes.h"
+#include "core/lines/LineRules.h"
 #include "sales/uDJXZXSD.h"
 #include "sales/uXTDDY.h"
 #include "ui/WindowRegistry.h"

@@ -1,6 +1,6 @@
 #include "sales/uXTDDY.h"
 
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 
 using namespace Qt::StringLiterals;
 

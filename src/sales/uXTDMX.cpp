@@ -1,6 +1,6 @@
 #include "sales/uXTDMX.h"
 
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 #include "sales/uXSDMX.h"
 #include "ui/ReportPieces.h"
 

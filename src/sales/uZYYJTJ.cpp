@@ -1,6 +1,6 @@
 #include "sales/uZYYJTJ.h"
 
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 #include "ui/GridModel.h"
 #include "ui/ReportPieces.h"
 

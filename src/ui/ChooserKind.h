@@ -11,7 +11,7 @@
 // and the host document kind switches its 选单 on with
 //
 //   k.chooseSource = ui::ChooseSourceWith<TfrmDJXZJDD>();
-#include "core/SourceLines.h"
+#include "core/books/SourceLines.h"
 
 #include <QList>
 #include <QPair>

@@ -14,9 +14,9 @@
 //
 // The save, audit, un-audit and delete checks and the postings follow from the category (core
 // DocRefusals and DocumentStore::post), installed by the store itself before its first action.
-#include "core/DocTypes.h"
-#include "core/FollowUp.h"
-#include "core/LineRules.h"
+#include "core/db/DocTypes.h"
+#include "core/books/FollowUp.h"
+#include "core/lines/LineRules.h"
 #include "ui/GridColumn.h"
 
 #include <QHash>
@@ -69,7 +69,7 @@ enum class LineDeleteGuard {
 struct DocFollowUp {
     QString window;     // class of the target window ("TfrmJTD"); empty: the kind has no 生单
     int tag = 0;        // the target's permission number: 生单 needs its add right ("XZ")
-    FollowUpRule rule;  // what the new document takes from this one (core/FollowUp.h)
+    FollowUpRule rule;  // what the new document takes from this one (core/books/FollowUp.h)
     // A kind that makes its follow-ups itself (a stock count: a loss and a surplus report) in
     // place of the rule; 生单 is enabled while the add right of one of `tags` is held.
     std::function<void(DocumentWindow *)> make;

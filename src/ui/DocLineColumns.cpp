@@ -1,6 +1,6 @@
 #include "ui/DocLineColumns.h"
 
-#include "core/LineValues.h"
+#include "core/lines/LineValues.h"
 #include "ui/DocGridParts.h"
 #include "ui/DocKind.h"
 #include "ui/LookupColumns.h"

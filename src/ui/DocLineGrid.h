@@ -3,9 +3,9 @@
 // makes routed through the line entry rules of core (typed checks, recalculation, goods and unit
 // changes, last price), the barcode typed into a goods cell, the pickers of a double click and
 // the delete guard. The rows live in the grid's model until the window hands them to the store.
-#include "core/DocTypes.h"
-#include "core/GoodsUnits.h"
-#include "core/LineEntry.h"
+#include "core/db/DocTypes.h"
+#include "core/masters/GoodsUnits.h"
+#include "core/lines/LineEntry.h"
 #include "ui/DocKind.h"
 #include "ui/DocLines.h"
 

@@ -4,7 +4,7 @@
 // subject lines of other income and general expenses (DocSubjectGrid). The kind's description
 // chooses (DocKind::lineGrid); the rows live in the grid's model until the window hands them to
 // the store.
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The money-row grid of the document window: amounts paid or received with the document, one
 // row per account ("科目编号", "科目名称", "金额", "备注").
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #include "ui/DocPrint.h"
 
-#include "core/AppPath.h"
-#include "core/DocPrintRows.h"
+#include "core/db/AppPath.h"
+#include "core/books/DocPrintRows.h"
 #include "ui/DocumentWindow.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"

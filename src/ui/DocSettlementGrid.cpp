@@ -1,9 +1,9 @@
 #include "ui/DocSettlementGrid.h"
 
-#include "core/Money.h"
-#include "core/Pickers.h"
-#include "core/Settlement.h"
-#include "core/Sql.h"
+#include "core/db/Money.h"
+#include "core/masters/Pickers.h"
+#include "core/books/Settlement.h"
+#include "core/db/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/DocGridParts.h"
 #include "ui/DocKind.h"

@@ -1,7 +1,7 @@
 #include "ui/DocSubjectGrid.h"
 
-#include "core/DocNumbers.h"
-#include "core/Money.h"
+#include "core/books/DocNumbers.h"
+#include "core/db/Money.h"
 #include "ui/DataGrid.h"
 #include "ui/DocGridParts.h"
 #include "ui/DocKind.h"

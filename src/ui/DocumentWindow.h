@@ -13,7 +13,7 @@
 // 生单 opens the follow-up document of the kind (DocKind::followUp) through OpenFollowUp, which
 // any window may call with a header and lines of its own making (the stock count's loss and
 // surplus reports).
-#include "core/DocTypes.h"
+#include "core/db/DocTypes.h"
 #include "ui/DateBox.h"
 #include "ui/DocKind.h"
 #include "ui/DocStates.h"

@@ -1,6 +1,6 @@
 #include "ui/GridExport.h"
 
-#include "core/Workbook.h"
+#include "core/exchange/Workbook.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 

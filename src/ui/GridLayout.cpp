@@ -1,7 +1,7 @@
 #include "ui/GridLayout.h"
 
-#include "core/Database.h"
-#include "core/Sql.h"
+#include "core/db/Database.h"
+#include "core/db/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 #include "ui/Modal.h"

@@ -1,7 +1,7 @@
 #include "ui/GridModel.h"
 
-#include "core/Money.h"
-#include "core/Sql.h"
+#include "core/db/Money.h"
+#include "core/db/Sql.h"
 #include "ui/LookupSource.h"
 #include "ui/NumberFormat.h"
 

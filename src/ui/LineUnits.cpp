@@ -1,7 +1,7 @@
 #include "ui/LineUnits.h"
 
-#include "core/GoodsUnits.h"
-#include "core/Money.h"
+#include "core/masters/GoodsUnits.h"
+#include "core/db/Money.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"

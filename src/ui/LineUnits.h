@@ -8,7 +8,7 @@ namespace kalmor::ui {
 class DataGrid;
 
 // The unit behaviour of the line grids that is more than a lookup column (the arithmetic is in
-// core/GoodsUnits.h). The lines carry HPID, DWID and SL.
+// core/masters/GoodsUnits.h). The lines carry HPID, DWID and SL.
 
 // The quantity cell's double click: opens "多单位录入" (TfrmFZSL) for the current line, starting
 // from the quantity being typed in the cell (or the line's SL when the cell is not being edited),

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/MasterRecords.h"
+#include "core/masters/MasterRecords.h"
 #include "ui/GridColumn.h"
 
 #include <QList>

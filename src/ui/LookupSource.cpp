@@ -1,6 +1,6 @@
 #include "ui/LookupSource.h"
 
-#include "core/Sql.h"
+#include "core/db/Sql.h"
 
 #include "ui/QueryRows.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/MasterRecords.h"
-#include "core/Pickers.h"
-#include "core/RecordResult.h"
+#include "core/masters/MasterRecords.h"
+#include "core/masters/Pickers.h"
+#include "core/db/RecordResult.h"
 #include "ui/GridColumn.h"
 
 #include <QStringList>

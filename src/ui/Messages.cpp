@@ -1,8 +1,8 @@
 #include "ui/Messages.h"
 
-#include "core/Database.h"
-#include "core/MessageHook.h"
-#include "core/RecordResult.h"
+#include "core/db/Database.h"
+#include "core/db/MessageHook.h"
+#include "core/db/RecordResult.h"
 #include "ui/uCW.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "ui/NumberFormat.h"
 
-#include "core/Formats.h"
-#include "core/Money.h"
+#include "core/db/Formats.h"
+#include "core/db/Money.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "ui/PackedRows.h"
 
-#include "core/EngineRows.h"
+#include "core/db/EngineRows.h"
 
 #include <QDate>
 

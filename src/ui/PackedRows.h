@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Sql.h"
+#include "core/db/Sql.h"
 #include "ui/CellStore.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "ui/PickerRoutines.h"
 
-#include "core/Pickers.h"
+#include "core/masters/Pickers.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 #include "ui/LookupEdit.h"

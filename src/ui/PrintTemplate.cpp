@@ -1,8 +1,8 @@
 #include "ui/PrintTemplate.h"
 
-#include "core/CurrencyText.h"
-#include "core/Formats.h"
-#include "core/Money.h"
+#include "core/books/CurrencyText.h"
+#include "core/db/Formats.h"
+#include "core/db/Money.h"
 #include "ui/NumberFormat.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 // Fills a print template (Mustache tags in HTML) with a document's datasets, named and aliased
 // as its PrintKind says; values are written as the grids write them and HTML-escaped.
-#include "core/DocPrintRows.h"
+#include "core/books/DocPrintRows.h"
 #include "ui/PrintKind.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ui/ReportFilterPanel.h"
 
-#include "core/Pickers.h"
-#include "core/Sql.h"
+#include "core/masters/Pickers.h"
+#include "core/db/Sql.h"
 #include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"

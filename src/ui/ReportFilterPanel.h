@@ -1,5 +1,5 @@
 #pragma once
-#include "core/ReportSql.h"
+#include "core/books/ReportSql.h"
 #include "ui/DateBox.h"
 #include "ui/ReportKind.h"
 

@@ -66,7 +66,7 @@
 //
 // ReportPieces.h holds the pieces the reports share (the filters of lists and line details, the
 // columns of a line, the list of document headers).
-#include "core/ReportSql.h"
+#include "core/books/ReportSql.h"
 #include "ui/GridColumn.h"
 #include "ui/WindowRegistry.h"
 

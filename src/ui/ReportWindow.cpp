@@ -1,9 +1,9 @@
 #include "ui/ReportWindow.h"
 
-#include "core/Database.h"
-#include "core/MessageHook.h"
-#include "core/Money.h"
-#include "core/Sql.h"
+#include "core/db/Database.h"
+#include "core/db/MessageHook.h"
+#include "core/db/Money.h"
+#include "core/db/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"

@@ -14,7 +14,7 @@
 // Lists, summaries and queries open once (RegisterWindow + OpenSingleInstance) with the current
 // month; line details open anew with their arguments (RegisterReportWindow + OpenReportWindow).
 // Windows opened from a report close with it.
-#include "core/GoodsSlotCache.h"
+#include "core/masters/GoodsSlotCache.h"
 #include "ui/DateBox.h"
 #include "ui/ReportKind.h"
 

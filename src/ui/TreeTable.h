@@ -1,5 +1,5 @@
 #pragma once
-#include "core/CategoryTree.h"
+#include "core/masters/CategoryTree.h"
 #include "ui/GridColumn.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "ui/TreeView.h"
 
-#include "core/Sql.h"
+#include "core/db/Sql.h"
 #include "ui/NumberFormat.h"
 
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #include "ui/WindowRegistry.h"
 
-#include "core/Catalogue.h"
-#include "core/Formats.h"
-#include "core/Rights.h"
+#include "core/db/Catalogue.h"
+#include "core/db/Formats.h"
+#include "core/access/Rights.h"
 #include "ui/CloseGuard.h"
 #include "ui/MdiHost.h"
 #include "ui/Messages.h"

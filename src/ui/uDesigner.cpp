@@ -1,6 +1,6 @@
 #include "ui/uDesigner.h"
 
-#include "core/FileSave.h"
+#include "core/db/FileSave.h"
 #include "ui/Messages.h"
 #include "ui/MoveButtons.h"
 #include "ui/PrintTemplate.h"

@@ -4,7 +4,7 @@
 // click writes a field in at the cursor), and the document it was opened for, previewed on its
 // pages as the text changes. 保存 replaces the template in one step and keeps the previous one
 // as a backup (.bak), so a failed save never leaves a broken template behind.
-#include "core/DocPrintRows.h"
+#include "core/books/DocPrintRows.h"
 #include "ui/PrintKind.h"
 #include "ui/PrintPages.h"
 

@@ -1,6 +1,6 @@
 #include "ui/uFZSL.h"
 
-#include "core/Money.h"
+#include "core/db/Money.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 #include "ui/KeyNavigation.h"

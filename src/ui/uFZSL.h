@@ -1,5 +1,5 @@
 #pragma once
-#include "core/GoodsUnits.h"
+#include "core/masters/GoodsUnits.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "ui/uMasterList.h"
 
-#include "core/Rights.h"
+#include "core/access/Rights.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"

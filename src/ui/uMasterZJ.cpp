@@ -1,6 +1,6 @@
 #include "ui/uMasterZJ.h"
 
-#include "core/StoredValues.h"
+#include "core/db/StoredValues.h"
 #include "ui/DateBox.h"
 #include "ui/KeyNavigation.h"
 #include "ui/LookupEdit.h"

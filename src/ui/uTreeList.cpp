@@ -1,7 +1,7 @@
 #include "ui/uTreeList.h"
 
-#include "core/Pickers.h"
-#include "core/Rights.h"
+#include "core/masters/Pickers.h"
+#include "core/access/Rights.h"
 #include "ui/KeyNavigation.h"
 #include "ui/MdiHost.h"
 #include "ui/MasterTable.h"

@@ -1,7 +1,7 @@
 #include "ui/uTreeXZ.h"
 
-#include "core/Pickers.h"
-#include "core/Rights.h"
+#include "core/masters/Pickers.h"
+#include "core/access/Rights.h"
 #include "ui/KeyNavigation.h"
 #include "ui/MoveButtons.h"
 #include "ui/Messages.h"

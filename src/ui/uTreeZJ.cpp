@@ -1,6 +1,6 @@
 #include "ui/uTreeZJ.h"
 
-#include "core/PinYin.h"
+#include "core/masters/PinYin.h"
 #include "ui/Modal.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #include "ui/uXZDJ.h"
 
-#include "core/LinePrice.h"
+#include "core/lines/LinePrice.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"

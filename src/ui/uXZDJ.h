@@ -1,5 +1,5 @@
 #pragma once
-#include "core/LineValues.h"
+#include "core/lines/LineValues.h"
 
 #include <QDialog>
 #include <optional>

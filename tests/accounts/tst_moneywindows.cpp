@@ -1,7 +1,7 @@
 // Payments, receipts, other income, general expenses and opening balances driven as the
 // operator drives them: header boxes and cells typed into, the settlement picker answered,
 // buttons clicked; then the settled documents, balances and stored rows checked.
-#include "../core/AcctFixture.h"
+#include "AcctFixture.h"
 #include "WindowDriving.h"
 #include "TestDb.h"
 
@@ -14,10 +14,10 @@
 #include "accounts/uQTSRD.h"
 #include "accounts/uSKD.h"
 #include "accounts/uYBFYD.h"
-#include "core/Database.h"
-#include "core/DocRefusals.h"
-#include "core/OpeningBalances.h"
-#include "core/Rights.h"
+#include "core/db/Database.h"
+#include "core/books/DocRefusals.h"
+#include "core/books/OpeningBalances.h"
+#include "core/access/Rights.h"
 #include "ui/DataGrid.h"
 #include "ui/DocMoneyGrid.h"
 #include "ui/DocSettlementGrid.h"

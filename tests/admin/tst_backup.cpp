@@ -1,17 +1,17 @@
 // Backup, restore and compaction of the live database, on the engine of the run.
-#include "../core/AcctFixture.h"
+#include "AcctFixture.h"
 #include "../../bench/BookGenerator.h"
 #include "DbSnapshot.h"
 #include "TestDb.h"
 
-#include "core/AppPath.h"
-#include "core/Backup.h"
-#include "core/Database.h"
-#include "core/MessageHook.h"
-#include "core/Restore.h"
-#include "core/RestoreChecks.h"
-#include "core/Schema.h"
-#include "core/Sql.h"
+#include "core/db/AppPath.h"
+#include "core/db/Backup.h"
+#include "core/db/Database.h"
+#include "core/db/MessageHook.h"
+#include "core/db/Restore.h"
+#include "core/db/RestoreChecks.h"
+#include "core/db/Schema.h"
+#include "core/db/Sql.h"
 
 #include <QDir>
 #include <QElapsedTimer>

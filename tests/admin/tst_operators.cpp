@@ -1,12 +1,12 @@
 // Operators and their rights: saving, deleting, the permission flags.
 #include "TestDb.h"
 
-#include "core/Database.h"
-#include "core/Login.h"
-#include "core/Operators.h"
-#include "core/Permissions.h"
-#include "core/Rights.h"
-#include "core/Sql.h"
+#include "core/db/Database.h"
+#include "core/access/Login.h"
+#include "core/access/Operators.h"
+#include "core/access/Permissions.h"
+#include "core/access/Rights.h"
+#include "core/db/Sql.h"
 
 #include <QtTest>
 

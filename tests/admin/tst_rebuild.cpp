@@ -2,11 +2,11 @@
 #include "DbSnapshot.h"
 #include "TestDb.h"
 
-#include "core/Database.h"
-#include "core/Rebuild.h"
-#include "core/ShippedScripts.h"
-#include "core/Sql.h"
-#include "core/SqlScript.h"
+#include "core/db/Database.h"
+#include "core/db/Rebuild.h"
+#include "core/db/ShippedScripts.h"
+#include "core/db/Sql.h"
+#include "core/db/SqlScript.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,17 +2,17 @@
 // backup taken while others post holds one consistent moment of the books and comes back row
 // for row; a restore on PostgreSQL keeps out every workstation from the moment it finds itself
 // alone until its load is committed, so nothing a workstation was told it saved is ever lost.
-#include "../core/AcctFixture.h"
+#include "AcctFixture.h"
 #include "DbSnapshot.h"
 #include "RaceHarness.h"
 #include "TestDb.h"
 
-#include "core/Backup.h"
-#include "core/Database.h"
-#include "core/MessageHook.h"
-#include "core/PgTools.h"
-#include "core/Restore.h"
-#include "core/WorkstationLock.h"
+#include "core/db/Backup.h"
+#include "core/db/Database.h"
+#include "core/db/MessageHook.h"
+#include "core/db/PgTools.h"
+#include "core/db/Restore.h"
+#include "core/db/WorkstationLock.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,11 +3,11 @@
 
 #include "admin/uXGKL.h"
 #include "admin/uXTSZ.h"
-#include "core/Database.h"
-#include "core/Login.h"
-#include "core/Rights.h"
-#include "core/Settings.h"
-#include "core/Sql.h"
+#include "core/db/Database.h"
+#include "core/access/Login.h"
+#include "core/access/Rights.h"
+#include "core/access/Settings.h"
+#include "core/db/Sql.h"
 #include "ui/Messages.h"
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "WindowDriving.h"
 
 #include "accounts/RegisterAccounts.h"
-#include "core/Catalogue.h"
+#include "core/db/Catalogue.h"
 #include "inventory/RegisterStockReports.h"
 #include "inventory/RegisterInventory.h"
 #include "inventory/uXZPDCK.h"

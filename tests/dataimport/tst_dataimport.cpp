@@ -2,9 +2,9 @@
 // states, show, export, open a file, import, and the messages and error list they give.
 #include "TestDb.h"
 
-#include "core/MasterExchange.h"
-#include "core/Rights.h"
-#include "core/Sql.h"
+#include "core/exchange/MasterExchange.h"
+#include "core/access/Rights.h"
+#include "core/db/Sql.h"
 #include "dataimport/uGYSDR.h"
 #include "dataimport/uHPDR.h"
 #include "dataimport/uKHDR.h"

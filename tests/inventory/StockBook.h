@@ -2,7 +2,7 @@
 // A small book of audited (and a few unaudited) stock documents of every kind, written straight
 // into DJ and DJL as the stock documents store them, for the stock reports: the reports read
 // what is stored and nothing else.
-#include "../core/AcctFixture.h"
+#include "AcctFixture.h"
 
 #include <QHash>
 #include <QStringList>

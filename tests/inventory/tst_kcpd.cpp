@@ -7,9 +7,9 @@
 #include "TestDb.h"
 #include "WindowDriving.h"
 
-#include "core/DocRefusals.h"
-#include "core/Rights.h"
-#include "core/Workbook.h"
+#include "core/books/DocRefusals.h"
+#include "core/access/Rights.h"
+#include "core/exchange/Workbook.h"
 #include "inventory/RegisterInventory.h"
 #include "inventory/uCKBSBY.h"
 #include "inventory/uDPDCX.h"

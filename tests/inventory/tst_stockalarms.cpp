@@ -4,8 +4,8 @@
 #include "TestDb.h"
 
 #include "../purchasing/ReportFixture.h"
-#include "core/RecordStamp.h"
-#include "core/StockAlarms.h"
+#include "core/db/RecordStamp.h"
+#include "core/books/StockAlarms.h"
 #include "inventory/RegisterStockReports.h"
 #include "inventory/StockReports.h"
 #include "inventory/uKCBJ.h"

@@ -5,8 +5,8 @@
 #include "TestDb.h"
 
 #include "../purchasing/ReportFixture.h"
-#include "core/Catalogue.h"
-#include "core/Formats.h"
+#include "core/db/Catalogue.h"
+#include "core/db/Formats.h"
 #include "inventory/RegisterStockReports.h"
 #include "inventory/StockReports.h"
 #include "ui/GridView.h"

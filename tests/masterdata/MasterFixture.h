@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the master-data window tests: an operator with chosen rights, dialogs answered by a
 // queue of steps, the usual counts.
-#include "core/Sql.h"
+#include "core/db/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 #include "ui/Modal.h"

@@ -3,8 +3,8 @@
 #include "TestDb.h"
 #include "MasterFixture.h"
 
-#include "core/Rights.h"
-#include "core/Sql.h"
+#include "core/access/Rights.h"
+#include "core/db/Sql.h"
 #include "masterdata/GoodsUnitsGrid.h"
 #include "masterdata/uHP.h"
 #include "masterdata/uHPZJ.h"

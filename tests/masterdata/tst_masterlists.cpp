@@ -3,8 +3,8 @@
 #include "MasterFixture.h"
 #include "TestDb.h"
 
-#include "core/RecordStamp.h"
-#include "core/Rights.h"
+#include "core/db/RecordStamp.h"
+#include "core/access/Rights.h"
 #include "masterdata/RegisterMasterData.h"
 #include "masterdata/uBM.h"
 #include "masterdata/uCK.h"

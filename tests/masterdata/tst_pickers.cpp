@@ -4,8 +4,8 @@
 #include "TestDb.h"
 #include "MasterFixture.h"
 
-#include "core/Rights.h"
-#include "core/Sql.h"
+#include "core/access/Rights.h"
+#include "core/db/Sql.h"
 #include "masterdata/RegisterMasterData.h"
 #include "masterdata/uHP.h"
 #include "masterdata/uKJKMXZ.h"

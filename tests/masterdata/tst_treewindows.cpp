@@ -4,7 +4,7 @@
 #include "MasterFixture.h"
 #include "TestDb.h"
 
-#include "core/Rights.h"
+#include "core/access/Rights.h"
 #include "masterdata/uDQ.h"
 #include "masterdata/uGYSFL.h"
 #include "masterdata/uHPFL.h"

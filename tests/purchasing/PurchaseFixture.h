@@ -2,12 +2,12 @@
 // Master data and stored documents for the purchase window tests: goods A (电钻, sold in 个 and
 // in 箱 of 12) and B (螺丝, 个), the supplier 华东五金, the warehouse 总仓 (ID 1) the database
 // ships with, and documents saved through the store as a window would save them.
-#include "../core/AcctFixture.h"
+#include "AcctFixture.h"
 
-#include "core/DocumentStore.h"
-#include "core/Rights.h"
-#include "core/Settings.h"
-#include "core/Sql.h"
+#include "core/books/DocumentStore.h"
+#include "core/access/Rights.h"
+#include "core/access/Settings.h"
+#include "core/db/Sql.h"
 
 #include <QtTest>
 

@@ -2,10 +2,10 @@
 // A small book for the report windows: audited, unaudited and returned purchase and sales
 // documents in this month and the last, made through the document store, with numbers that
 // carry "%" and "_" for the number filter.
-#include "../core/AcctFixture.h"
+#include "AcctFixture.h"
 #include "TestDb.h"
 
-#include "core/Rights.h"
+#include "core/access/Rights.h"
 
 #include "ui/DataGrid.h"
 #include "ui/GridFooter.h"

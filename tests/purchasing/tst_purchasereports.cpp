@@ -5,8 +5,8 @@
 #include "DateRangeRows.h"
 #include "TestDb.h"
 
-#include "core/Database.h"
-#include "core/Rights.h"
+#include "core/db/Database.h"
+#include "core/access/Rights.h"
 #include "purchasing/RegisterPurchasing.h"
 #include "purchasing/uJDDCX.h"
 #include "purchasing/uJDDMX.h"

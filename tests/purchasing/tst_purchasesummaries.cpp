@@ -5,7 +5,7 @@
 #include "DateRangeRows.h"
 #include "TestDb.h"
 
-#include "core/Database.h"
+#include "core/db/Database.h"
 #include "purchasing/RegisterPurchasing.h"
 #include "purchasing/uGYSJDDHZ.h"
 #include "purchasing/uGYSJHDHZ.h"

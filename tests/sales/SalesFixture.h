@@ -5,7 +5,7 @@
 // into stock by audited receipts, and receipts of money settling a sale.
 #include "../purchasing/PurchaseFixture.h"
 
-#include "core/Settlement.h"
+#include "core/books/Settlement.h"
 
 namespace kalmor::test {
 

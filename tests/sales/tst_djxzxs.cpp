@@ -6,8 +6,8 @@
 #include "TestDb.h"
 #include "WindowDriving.h"
 
-#include "core/DocChecks.h"
-#include "core/DocumentStore.h"
+#include "core/books/DocChecks.h"
+#include "core/books/DocumentStore.h"
 #include "sales/uDJXZXDD.h"
 #include "sales/uDJXZXSD.h"
 #include "sales/uXSD.h"

@@ -3,12 +3,12 @@
 // receipt window's 打印 menu.
 #include "TestDb.h"
 
-#include "../core/AcctFixture.h"
-#include "core/CurrencyText.h"
-#include "core/DocumentStore.h"
-#include "core/DocPrintRows.h"
-#include "core/FileSave.h"
-#include "core/Rights.h"
+#include "AcctFixture.h"
+#include "core/books/CurrencyText.h"
+#include "core/books/DocumentStore.h"
+#include "core/books/DocPrintRows.h"
+#include "core/db/FileSave.h"
+#include "core/access/Rights.h"
 #include "purchasing/uJDDDY.h"
 #include "purchasing/uJHD.h"
 #include "purchasing/uJHDDY.h"

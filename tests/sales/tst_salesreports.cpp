@@ -3,8 +3,8 @@
 #include "../purchasing/ReportFixture.h"
 #include "TestDb.h"
 
-#include "core/Database.h"
-#include "core/Rights.h"
+#include "core/db/Database.h"
+#include "core/access/Rights.h"
 #include "sales/RegisterSales.h"
 #include "sales/uXSDMX.h"
 #include "ui/LookupEdit.h"

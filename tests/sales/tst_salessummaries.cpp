@@ -5,8 +5,8 @@
 #include "../purchasing/ReportFixture.h"
 #include "TestDb.h"
 
-#include "core/Catalogue.h"
-#include "core/Database.h"
+#include "core/db/Catalogue.h"
+#include "core/db/Database.h"
 #include "purchasing/RegisterPurchasing.h"
 #include "sales/RegisterSales.h"
 #include "sales/uHPXSDHZ.h"

@@ -6,7 +6,7 @@
 #include "TestDb.h"
 #include "WindowDriving.h"
 
-#include "core/DocumentStore.h"
+#include "core/books/DocumentStore.h"
 #include "purchasing/RegisterPurchasing.h"
 #include "sales/RegisterSales.h"
 #include "sales/uXDD.h"

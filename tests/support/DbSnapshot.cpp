@@ -1,8 +1,8 @@
 #include "DbSnapshot.h"
 
-#include "core/Database.h"
-#include "core/Schema.h"
-#include "core/Sql.h"
+#include "core/db/Database.h"
+#include "core/db/Schema.h"
+#include "core/db/Sql.h"
 
 #include <QSqlRecord>
 

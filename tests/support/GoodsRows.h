@@ -1,6 +1,6 @@
 #pragma once
 // Units, goods and unit slots written straight into the tables, for tests of the unit behaviour.
-#include "core/Sql.h"
+#include "core/db/Sql.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 #include "RaceHarness.h"
 
-#include "core/Database.h"
-#include "core/DocumentStore.h"
-#include "core/MessageHook.h"
-#include "core/Sql.h"
+#include "core/db/Database.h"
+#include "core/books/DocumentStore.h"
+#include "core/db/MessageHook.h"
+#include "core/db/Sql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

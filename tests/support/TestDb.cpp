@@ -1,8 +1,8 @@
 #include "TestDb.h"
 
-#include "core/Database.h"
-#include "core/Sql.h"
-#include "core/SqlScript.h"
+#include "core/db/Database.h"
+#include "core/db/Sql.h"
+#include "core/db/SqlScript.h"
 #include "ui/Messages.h"
 
 #include <QCoreApplication>

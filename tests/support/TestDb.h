@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Database.h"
+#include "core/db/Database.h"
 
 #include <QString>
 #include <QStringList>

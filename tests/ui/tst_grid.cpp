@@ -2,8 +2,8 @@
 // and column layouts saved in LPZ with the column dialog.
 #include "TestDb.h"
 
-#include "core/Database.h"
-#include "core/Sql.h"
+#include "core/db/Database.h"
+#include "core/db/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/GridFooter.h"
 #include "ui/GridLayout.h"

@@ -2,8 +2,8 @@
 #include "GoodsRows.h"
 #include "TestDb.h"
 
-#include "core/MessageHook.h"
-#include "core/Sql.h"
+#include "core/db/MessageHook.h"
+#include "core/db/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"

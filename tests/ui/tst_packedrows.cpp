@@ -3,9 +3,9 @@
 // need eight bytes, columns of repeated and of mostly different texts, bound values of each kind.
 #include "TestDb.h"
 
-#include "core/BulkInsert.h"
-#include "core/Database.h"
-#include "core/Sql.h"
+#include "core/db/BulkInsert.h"
+#include "core/db/Database.h"
+#include "core/db/Sql.h"
 #include "ui/PackedRows.h"
 
 #include <QDate>

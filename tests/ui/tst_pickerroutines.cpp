@@ -2,7 +2,7 @@
 // prepares (kind, category, add buttons, search, position, selection mode) and what it writes back.
 #include "TestDb.h"
 
-#include "core/Sql.h"
+#include "core/db/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 #include "ui/LookupEdit.h"

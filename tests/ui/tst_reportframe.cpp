@@ -7,9 +7,9 @@
 #include "../purchasing/ReportFixture.h"
 #include "TestDb.h"
 
-#include "core/Database.h"
-#include "core/Rights.h"
-#include "core/Sql.h"
+#include "core/db/Database.h"
+#include "core/access/Rights.h"
+#include "core/db/Sql.h"
 #include "ui/GridView.h"
 #include "ui/LookupEdit.h"
 #include "ui/Modal.h"

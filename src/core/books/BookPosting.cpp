@@ -1,0 +1,628 @@
+#include "core/books/BookPosting.h"
+
+#include "core/db/ActionLocks.h"
+#include "core/db/Database.h"
+#include "core/db/DocTypes.h"
+#include "core/lines/LineRules.h"
+#include "core/db/Money.h"
+#include "core/masters/Pickers.h"
+#include "core/db/Sql.h"
+#include "core/books/StockPosting.h"
+
+#include <algorithm>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor::books {
+
+namespace {
+
+using Pair = std::pair<qint64, qint64>;  // warehouse, goods
+
+// Ratio of the unit slot carrying a line's unit, the higher slot winning, the base slot 1.
+QString ratioSql(const QString &line)
+{
+    return u"(SELECT CASE WHEN D.XM=0 THEN 1 ELSE D.DWGX END FROM DDW D WHERE D.HPID=%1.HPID AND D.DWID=%1.DWID "
+           "AND D.XM BETWEEN 0 AND 2 ORDER BY D.XM DESC LIMIT 1)"_s.arg(line);
+}
+
+// Lines read by the walk back in one go.
+constexpr int kPage = 500;
+// Stock rows and changed lines go out by up to this many to a statement.
+constexpr qsizetype kRowsPerUpsert = 32;
+constexpr qsizetype kLinesPerUpdate = 200;
+
+QVariant orNull(qint64 id) { return id > 0 ? QVariant(id) : QVariant(QMetaType(QMetaType::LongLong)); }
+
+// A stock row as read, with its latest incoming line.
+struct StockRow {
+    double q = 0, v = 0;
+    qint64 zhxh = 0;
+    std::optional<BookLatest> latest;
+    bool latestKnown = true;  // false: the row names a line no longer posted (taken back meanwhile)
+};
+
+QString stockColumns()
+{
+    return u"KC.CKID, KC.HPID, KC.SL, KC.JE, KC.ZHXH, KC.ZJLID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1) "
+           "FROM KC LEFT JOIN DJL L ON L.ID=KC.ZJLID"_s.arg(ratioSql(u"L"_s));
+}
+
+bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows)
+{
+    bool ok = false;
+    for (const QSqlRecord &r : SqlRecords(s.sql, s.params, &ok)) {
+        StockRow row;
+        row.q = Num(r.value(2));
+        row.v = Num(r.value(3));
+        row.zhxh = r.value(4).toLongLong();
+        if (r.value(5).toLongLong() > 0 && !r.value(6).isNull()) {
+            const double base = Num(r.value(8));
+            row.latest = BookLatest{r.value(6).toLongLong(), r.value(5).toLongLong(), base > 0 ? Num(r.value(7)) / base : 0};
+        } else {
+            row.latestKnown = r.value(5).toLongLong() <= 0;
+        }
+        rows.insert(Pair(r.value(0).toLongLong(), r.value(1).toLongLong()), row);
+    }
+    return ok;
+}
+
+// What the running posting writes, gathered over its goods and written in few statements.
+struct Writes {
+    struct Cost {
+        double cost = 0, sl = 0;
+        bool amounts = false, variance = false;
+    };
+    std::map<qint64, Cost> costs;                     // line ID -> new cost
+    std::map<qint64, std::pair<BookAdjustment, qint64>> adjustments;  // line -> values, base unit
+    struct Move {
+        double q = 0, v = 0, f = 0;
+        std::optional<qint64> latest;  // the latest incoming line, when the row was costed
+        qint64 place = 0;
+    };
+    std::map<Pair, Move> stock;  // in key order: workstations lock shared rows in one order
+    QSet<QString> totals;        // documents whose lines priced at their cost changed
+
+    bool write() const;
+};
+
+// Writes `column`=value per line ID through CASE, in chunks.
+bool writeByLine(const QStringList &columns, const QList<std::pair<qint64, QVariantList>> &rows)
+{
+    for (qsizetype from = 0; from < rows.size(); from += kLinesPerUpdate) {
+        const auto part = rows.mid(from, kLinesPerUpdate);
+        QStringList sets, ids;
+        Params values, in;
+        for (int c = 0; c < columns.size(); ++c) {
+            QString cases;
+            for (const auto &[id, v] : part) {
+                cases += u" WHEN ? THEN CAST(? AS NUMERIC(19,4))"_s;  // PostgreSQL types it so
+                values << id << v.at(c);
+            }
+            sets << u"%1=CASE ID%2 END"_s.arg(columns.at(c), cases);
+        }
+        for (const auto &[id, v] : part) {
+            ids << u"?"_s;
+            in << id;
+        }
+        if (!ExecSQLText(u"UPDATE DJL SET %1 WHERE ID IN (%2)"_s.arg(sets.join(u", "_s), ids.join(u',')), values + in))
+            return false;
+    }
+    return true;
+}
+
+bool Writes::write() const
+{
+    // Lines: the cost alone, or (priced at their cost: no discount, no tax) cost, price and
+    // amounts, DJ := CBJE / SL.
+    QList<std::pair<qint64, QVariantList>> plain, priced;
+    QList<qint64> variances;
+    for (const auto &[id, c] : costs) {
+        if (c.amounts) {
+            const QVariant price = c.sl == 0 ? QVariant(QMetaType(QMetaType::Double)) : QVariant(Round4(c.cost / c.sl));
+            priced << std::pair(id, QVariantList{c.cost, c.cost, c.cost, c.cost, price, price, price});
+        } else {
+            plain << std::pair(id, QVariantList{c.cost});
+        }
+        if (c.variance)
+            variances << id;
+    }
+    if (!writeByLine({u"CBJE"_s}, plain)
+        || !writeByLine({u"CBJE"_s, u"JE"_s, u"ZHJE"_s, u"JSHJ"_s, u"DJ"_s, u"ZHDJ"_s, u"HSDJ"_s}, priced))
+        return false;
+    if (!priced.isEmpty()) {
+        BoundSql s{u"UPDATE DJL SET ZK=1, SHL=0, SHE=0 WHERE 1=1"_s, {}};
+        QList<qint64> ids;
+        for (const auto &p : std::as_const(priced))
+            ids << p.first;
+        AppendInCondition(s, u"ID"_s, ids);
+        if (!ExecSQLText(s.sql, s.params))
+            return false;
+    }
+    if (!variances.isEmpty()) {
+        // The difference an older version kept on a line goes once the line is costed afresh.
+        BoundSql s{u"UPDATE DJL SET CBCY=NULL WHERE 1=1"_s, {}};
+        AppendInCondition(s, u"ID"_s, variances);
+        if (!ExecSQLText(s.sql, s.params))
+            return false;
+    }
+    for (const auto &[id, a] : adjustments) {
+        const BookAdjustment &v = a.first;
+        if (!ExecSQLText(u"UPDATE DJL SET SL=?, DWID=?, DJ=?, JE=?, ZHJE=? WHERE ID=?"_s,
+                         {v.sl, orNull(a.second), v.dj ? QVariant(*v.dj) : QVariant(QMetaType(QMetaType::Double)), v.je,
+                          v.zhje, id}))
+            return false;
+    }
+    if (!totals.isEmpty()) {
+        // The totals of the stock documents whose lines follow their cost (other stock-out,
+        // transfer): the sum of their lines, as the store totals them.
+        QStringList marks;
+        Params keys;
+        for (const QString &z : totals)
+            marks << u"?"_s, keys << z;
+        const QString sum = u"(SELECT ROUND(COALESCE(SUM(L.JSHJ),0),4) FROM DJL L WHERE L.ZDBH=DJ.ZDBH)"_s;
+        if (!ExecSQLText(u"UPDATE DJ SET JE=%1, YJSJE=%1, WJSJE=%1, BCJSJE=0 WHERE DJLB IN (8,9) AND ZDBH IN (%2)"_s.arg(
+                             sum, marks.join(u',')),
+                         keys))
+            return false;
+    }
+    // Stock rows: what changed added in place, the latest incoming line as the book ends.
+    const QString update = u" ON CONFLICT (CKID,HPID) DO UPDATE SET SL=ROUND(COALESCE(KC.SL,0)+excluded.SL,4), "
+                           "JE=ROUND(COALESCE(KC.JE,0)+excluded.JE,4), FSL=ROUND(COALESCE(KC.FSL,0)+excluded.FSL,4), "
+                           "ZJLID=excluded.ZJLID, ZHXH=excluded.ZHXH"_s;
+    QStringList rows;
+    Params values;
+    const auto flush = [&] {
+        const bool ok = rows.isEmpty()
+            || ExecSQLText(u"INSERT INTO KC (CKID,HPID,SL,JE,FSL,ZJLID,ZHXH) VALUES "_s + rows.join(u',') + update, values);
+        rows.clear();
+        values.clear();
+        return ok;
+    };
+    for (const auto &[p, m] : stock) {
+        rows << u"(?,?,?,?,?,?,?)"_s;
+        values << p.first << p.second << Round4(m.q) << Round4(m.v) << Round4(m.f) << orNull(m.latest.value_or(0)) << m.place;
+        if (rows.size() == kRowsPerUpsert && !flush())
+            return false;
+    }
+    return flush();
+}
+
+// The secondary quantity a line moves, as entered: its category's direction in its own warehouse,
+// into the receiving warehouse of a transfer.
+void addSecondary(std::map<Pair, Writes::Move> &moves, const PostedLine &l, int sign)
+{
+    const int djlb = l.book.djlb;
+    if (StockSign(djlb) == 0 || l.book.ckid == 0)
+        return;
+    moves[Pair(l.book.ckid, l.hpid)].f += sign * StockSign(djlb) * l.fsl;
+    if (djlb == DJLB::Transfer && l.book.ckid2 != 0)
+        moves[Pair(l.book.ckid2, l.hpid)].f += sign * l.fsl;
+}
+
+// The book of one goods item of a posting.
+class GoodsBook {
+public:
+    GoodsBook(const Posting &p, qint64 hpid, const QHash<Pair, StockRow> &pairs) : m_p(p), m_hpid(hpid), m_pairs(pairs) {}
+
+    bool run(Writes &w);
+
+private:
+    bool readAllRows();
+    bool readSegment(qint64 from);
+    bool walkBack(const QHash<qint64, qint64> &requests);
+    std::optional<BookLatest> latestBefore(qint64 ckid);
+    bool held(Writes &w, const BookOutcome &o);
+
+    const Posting &m_p;
+    qint64 m_hpid;
+    QHash<Pair, StockRow> m_pairs;  // the stock rows read, of the posting's pairs or of every one
+    bool m_allRows = false;
+    StockBook m_book;
+    QHash<qint64, PostedLine> m_lines;  // by ID: what the writes need beside the book lines
+    // The latest incoming lines before `from`, as looked up (by warehouse, 0: any).
+    qint64 m_latestFrom = -1;
+    QHash<qint64, std::optional<BookLatest>> m_latest;
+};
+
+bool GoodsBook::readAllRows()
+{
+    if (m_allRows)
+        return true;
+    BoundSql s{u"SELECT %1 WHERE KC.HPID=?"_s.arg(stockColumns()), {m_hpid}};
+    QHash<Pair, StockRow> rows;
+    if (!readStock(s, rows))
+        return false;
+    m_pairs.insert(rows);
+    m_allRows = true;
+    return true;
+}
+
+bool GoodsBook::readSegment(qint64 from)
+{
+    bool ok = false;
+    const QList<QSqlRecord> rows = SqlRecords(
+        u"SELECT %1 FROM DJL L WHERE L.HPID=? AND L.SHXH>=? AND L.ZDBH<>? ORDER BY L.SHXH, L.ID"_s.arg(LineColumnsSql(u"L"_s)),
+        {m_hpid, from, m_p.zdbh}, &ok);
+    for (const QSqlRecord &r : rows) {
+        const PostedLine l = ReadPostedLine(r);
+        m_lines.insert(l.book.id, l);
+        m_book.lines << l.book;
+    }
+    return ok;
+}
+
+// Lines before the book, read backwards until each asked row stood at or above 0 (the place it is
+// then costed afresh from); the book then starts at the earliest of those places.
+bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
+{
+    QHash<qint64, double> q;
+    for (auto it = requests.cbegin(); it != requests.cend(); ++it)
+        q.insert(it.key(), m_book.atFrom(it.key()).q);
+    QHash<qint64, qint64> found;
+    QList<PostedLine> read;
+    // Before the book's first place (the lines at it are in the book already).
+    qint64 place = m_book.from, lastId = 0, current = m_book.from;
+    bool more = true;
+    const auto settle = [&](qint64 at) {
+        for (auto it = q.cbegin(); it != q.cend(); ++it)
+            if (!found.contains(it.key()) && it.value() >= 0)
+                found.insert(it.key(), at);
+    };
+    while (found.size() < q.size() && more) {
+        bool ok = false;
+        const QList<QSqlRecord> page = SqlRecords(
+            u"SELECT %1 FROM DJL L WHERE L.HPID=? AND L.ZDBH<>? AND (L.SHXH<? OR (L.SHXH=? AND L.ID<?)) "
+            "ORDER BY L.SHXH DESC, L.ID DESC LIMIT %2"_s.arg(LineColumnsSql(u"L"_s)).arg(kPage),
+            {m_hpid, m_p.zdbh, place, place, lastId}, &ok);
+        if (!ok)
+            return false;
+        more = page.size() == kPage;
+        for (const QSqlRecord &r : page) {
+            const PostedLine l = ReadPostedLine(r);
+            if (l.book.place != current) {
+                settle(current);  // each row as it stood before the document at `current`
+                current = l.book.place;
+                if (found.size() == q.size())
+                    break;
+            }
+            const StockBook::Sides s = StockBook::sidesOf(l.book);
+            if (q.contains(s.out))
+                q[s.out] = Round4(q[s.out] + Round4(s.n));
+            if (q.contains(s.in))
+                q[s.in] = Round4(q[s.in] - Round4(s.n));
+            read << l;
+            place = l.book.place;
+            lastId = l.book.id;
+        }
+    }
+    settle(current);
+    // Before the first line ever, every row held nothing.
+    for (auto it = q.cbegin(); it != q.cend(); ++it)
+        if (!found.contains(it.key()))
+            found.insert(it.key(), current);
+    qint64 from = m_book.from;
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        from = std::min(from, it.value());
+    QList<BookLine> before;
+    for (auto it = read.crbegin(); it != read.crend(); ++it) {
+        if (it->book.place < from)
+            continue;
+        m_lines.insert(it->book.id, *it);
+        before << it->book;
+    }
+    m_book.lines = before + m_book.lines;
+    m_book.from = from;
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        m_book.starts.insert(it.key(), it.value());
+    return true;
+}
+
+std::optional<BookLatest> GoodsBook::latestBefore(qint64 ckid)
+{
+    if (m_latestFrom != m_book.from) {
+        m_latest.clear();
+        m_latestFrom = m_book.from;
+    }
+    const auto it = m_latest.constFind(ckid);
+    if (it != m_latest.constEnd())
+        return *it;
+    std::optional<BookLatest> found;
+    if (ckid != 0) {
+        // The stock row knows its latest incoming line; it serves while that came before the book.
+        const auto row = m_pairs.constFind(Pair(ckid, m_hpid));
+        if (row != m_pairs.constEnd() && row->latestKnown && (!row->latest || row->latest->place < m_book.from)) {
+            m_latest.insert(ckid, row->latest);
+            return row->latest;
+        }
+    }
+    const QString in = u"L.HPID=? AND L.SHXH<? AND L.SL>0 AND ((L.DJLB IN (2,6,7,14,19,1102) AND L.CKID=?) "
+                       "OR (L.DJLB=9 AND L.CKID2=?))"_s;
+    const QString any = u"L.HPID=? AND L.SHXH<? AND L.SL>0 AND L.DJLB IN (2,6,7,9,14,19,1102)"_s;
+    bool ok = false;
+    const QSqlRecord r = SqlRecord(u"SELECT L.ID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE %2 "
+                                   "ORDER BY L.SHXH DESC, L.ID DESC LIMIT 1"_s.arg(ratioSql(u"L"_s), ckid ? in : any),
+                                   ckid ? Params{m_hpid, m_book.from, ckid, ckid} : Params{m_hpid, m_book.from}, &ok);
+    if (!r.isEmpty()) {
+        const double base = Num(r.value(3));
+        found = BookLatest{r.value(1).toLongLong(), r.value(0).toLongLong(), base > 0 ? Num(r.value(2)) / base : 0};
+    }
+    m_latest.insert(ckid, found);
+    return found;
+}
+
+// Whether the action holds every row the book changes; otherwise it runs again holding them all.
+bool GoodsBook::held(Writes &w, const BookOutcome &o)
+{
+    const LockSet *locks = HeldLocks();
+    if (!locks)
+        return true;
+    QSet<qint64> changed;
+    for (auto it = o.costs.cbegin(); it != o.costs.cend(); ++it) {
+        const BookLine &l = m_lines.value(it.key()).book;
+        changed << l.ckid;
+        if (l.djlb == DJLB::Transfer)
+            changed << l.ckid2;
+    }
+    for (auto it = o.adjustments.cbegin(); it != o.adjustments.cend(); ++it)
+        changed << m_lines.value(it.key()).book.ckid;
+    for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it)
+        if (w.stock.count(Pair(it.key(), m_hpid)))
+            changed << it.key();
+    for (const qint64 ckid : std::as_const(changed)) {
+        if (ckid != 0 && !locks->holdsStockRow(ckid, m_hpid)) {
+            HoldGoodsNextTime(m_hpid);
+            NoteActionClash();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GoodsBook::run(Writes &w)
+{
+    m_book.from = m_p.place;
+    m_book.estimate = m_p.estimate;
+    QSet<qint64> docRows;
+    const auto take = [&](const PostedLine &l, bool removed) {
+        PostedLine c = l;
+        c.book.place = m_p.place;
+        c.book.posted = false;
+        c.book.removed = removed;
+        if (!removed)
+            m_lines.insert(c.book.id, c);
+        m_book.lines << c.book;
+        const StockBook::Sides s = StockBook::sidesOf(c.book);
+        for (const qint64 ckid : {s.out, s.in, c.book.djlb == DJLB::PriceAdjust ? c.book.ckid : 0})
+            if (ckid)
+                docRows << ckid;
+    };
+    // In the middle of the order: what came after the document on every row of its goods.
+    bool middle = !m_p.estimate && std::any_of(m_p.removed.cbegin(), m_p.removed.cend(), [&](const PostedLine &l) {
+        return l.hpid == m_hpid;
+    });
+    for (auto it = m_pairs.cbegin(); it != m_pairs.cend() && !middle && !m_p.estimate; ++it)
+        middle = it.key().second == m_hpid && it->zhxh > m_p.place;
+    if (middle && (!readAllRows() || !readSegment(m_p.place)))
+        return false;
+    for (const PostedLine &l : m_p.removed)
+        if (l.hpid == m_hpid)
+            take(l, true);
+    for (const PostedLine &l : m_p.added)
+        if (l.hpid == m_hpid)
+            take(l, false);
+    std::stable_sort(m_book.lines.begin(), m_book.lines.end(), [](const BookLine &a, const BookLine &b) {
+        return a.place != b.place ? a.place < b.place : a.id < b.id;
+    });
+    for (auto it = m_pairs.cbegin(); it != m_pairs.cend(); ++it)
+        if (it.key().second == m_hpid)
+            m_book.stock.insert(it.key().first, BookRow{it->q, it->v});
+    m_book.latestBefore = [this](qint64 ckid) { return latestBefore(ckid); };
+    m_book.saleUnit = [](qint64 line) -> std::optional<double> {
+        bool found = false;
+        const double unit = GetSaleLineUnitCost(line, &found);
+        return found ? std::optional<double>(unit) : std::nullopt;
+    };
+    // The document's rows are costed afresh from its place; corrected in the middle, from where
+    // each last stood at or above 0 (what it filled there is filled again, or not).
+    QHash<qint64, qint64> requests;
+    for (const qint64 ckid : std::as_const(docRows)) {
+        if (!middle) {
+            m_book.starts.insert(ckid, m_p.place);
+        } else if (const std::optional<qint64> c = m_book.crossing(ckid, m_p.place)) {
+            m_book.starts.insert(ckid, *c);
+        } else {
+            requests.insert(ckid, m_p.place);
+        }
+    }
+    BookOutcome o;
+    for (int round = 0; round < 16; ++round) {
+        if (!requests.isEmpty()) {
+            if (!readAllRows())
+                return false;
+            for (auto it = m_pairs.cbegin(); it != m_pairs.cend(); ++it)
+                if (it.key().second == m_hpid && !m_book.stock.contains(it.key().first))
+                    m_book.stock.insert(it.key().first, BookRow{it->q, it->v});
+            if (!walkBack(requests))
+                return false;
+        }
+        o = m_book.run();
+        requests = o.earlier;
+        if (requests.isEmpty())
+            break;
+    }
+    if (!o.earlier.isEmpty())
+        return false;
+    // What changed, for the writes.
+    for (auto it = o.costs.cbegin(); it != o.costs.cend(); ++it) {
+        const PostedLine &l = m_lines.value(it.key());
+        Writes::Cost c;
+        c.cost = it.value();
+        c.sl = l.book.sl;
+        c.amounts = LineRulesFor(l.book.djlb).amountsFromCost;
+        c.variance = l.book.variance != 0;
+        // A line priced at its cost shows it whether it changed or not (its price and amounts may
+        // have been typed or filled in); any other line is written when its cost changed.
+        if (Round2(c.cost) == Round2(l.book.cost) && !c.variance && !(c.amounts && !l.book.posted))
+            continue;
+        w.costs[it.key()] = c;
+        if (c.amounts)
+            w.totals << l.zdbh;
+    }
+    if (m_p.estimate)
+        return true;
+    for (auto it = o.adjustments.cbegin(); it != o.adjustments.cend(); ++it)
+        w.adjustments[it.key()] = std::pair(it.value(), m_lines.value(it.key()).baseUnit);
+    // The last place posted on each row: of its last line in the book, else before the book.
+    QHash<qint64, qint64> last;
+    for (const BookLine &l : std::as_const(m_book.lines)) {
+        if (l.removed)
+            continue;
+        const StockBook::Sides s = StockBook::sidesOf(l);
+        for (const qint64 ckid : {s.out, s.in, l.djlb == DJLB::PriceAdjust ? l.ckid : 0})
+            if (ckid)
+                last[ckid] = std::max(last.value(ckid), l.place);
+    }
+    for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it) {
+        const StockRow now = m_pairs.value(Pair(it.key(), m_hpid));
+        Writes::Move m;
+        m.q = Round4(it->q - now.q);
+        m.v = Round4(it->v - now.v);
+        const std::optional<BookLatest> latest = o.latest.value(it.key());
+        m.latest = latest ? latest->line : 0;
+        const bool latestMoved = (latest ? latest->line : 0) != (now.latest ? now.latest->line : 0);
+        m.place = last.contains(it.key()) ? last.value(it.key()) : std::max<qint64>(0, m_book.from - 1);
+        if (!docRows.contains(it.key()) && m.q == 0 && m.v == 0 && !latestMoved && m.place == now.zhxh)
+            continue;
+        w.stock[Pair(it.key(), m_hpid)] = m;
+    }
+    for (const PostedLine &l : m_p.added)
+        if (l.hpid == m_hpid)
+            addSecondary(w.stock, l, 1);
+    for (auto &[pair, m] : w.stock) {
+        if (pair.second != m_hpid || m.latest)
+            continue;
+        const StockRow now = m_pairs.value(pair);  // a row the book kept: its latest line stays
+        m.latest = now.latest ? now.latest->line : 0;
+        m.place = now.zhxh;
+    }
+    return held(w, o);
+}
+
+}  // namespace
+
+QString LineColumnsSql(const QString &line)
+{
+    return u"%1.ID, %1.DJLB, %1.HPID, %1.CKID, %1.CKID2, %1.SL, %1.CBJE, %1.FSL, %2 AS DWGX, %1.YDID, %1.CBCY, %1.SHXH, "
+           "%1.ZDBH, %1.ZHDJ, %1.ZHJE, %1.JE, CASE WHEN %1.DJLB=10 THEN (SELECT D.DWID FROM DDW D WHERE D.HPID=%1.HPID "
+           "AND D.XM=0) END AS JBDW"_s.arg(line, ratioSql(line));
+}
+
+PostedLine ReadPostedLine(const QSqlRecord &r)
+{
+    PostedLine l;
+    BookLine &b = l.book;
+    b.id = r.value(0).toLongLong();
+    b.djlb = r.value(1).toInt();
+    l.hpid = r.value(2).toLongLong();
+    b.ckid = r.value(3).toLongLong();
+    b.ckid2 = r.value(4).toLongLong();
+    b.sl = Num(r.value(5));
+    const double ratio = r.value(8).isNull() ? 1.0 : Num(r.value(8));
+    b.base = b.sl * ratio;
+    b.cost = Num(r.value(6));
+    l.fsl = Num(r.value(7));
+    b.ydid = r.value(9).toLongLong();
+    b.variance = Num(r.value(10));
+    b.place = r.value(11).toLongLong();
+    l.zdbh = r.value(12).toString();
+    if (!r.value(13).isNull())
+        b.newUnit = Num(r.value(13));
+    b.newValue = Num(r.value(14));
+    b.oldValue = Num(r.value(15));
+    b.typedBase = b.base;
+    l.baseUnit = r.value(16).toLongLong();
+    return l;
+}
+
+bool ReadDocumentLines(const QString &zdbh, QList<PostedLine> &lines)
+{
+    bool ok = false;
+    for (const QSqlRecord &r : SqlRecords(u"SELECT %1 FROM DJL L WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(LineColumnsSql(u"L"_s)),
+                                          {zdbh}, &ok)) {
+        const PostedLine l = ReadPostedLine(r);
+        if (l.hpid != 0)
+            lines << l;
+    }
+    return ok;
+}
+
+bool Post(const Posting &p, QHash<qint64, double> *costs)
+{
+    // The goods, in key order, and the stock rows of the lines' pairs, read in one statement.
+    QList<qint64> goods, warehouses;
+    for (const QList<PostedLine> *set : {&p.added, &p.removed}) {
+        for (const PostedLine &l : *set) {
+            if (!goods.contains(l.hpid))
+                goods << l.hpid;
+            for (const qint64 ckid : {l.book.ckid, l.book.djlb == DJLB::Transfer ? l.book.ckid2 : 0})
+                if (ckid && !warehouses.contains(ckid))
+                    warehouses << ckid;
+        }
+    }
+    std::sort(goods.begin(), goods.end());
+    QHash<Pair, StockRow> pairs;
+    if (!goods.isEmpty()) {
+        BoundSql s{u"SELECT %1 WHERE 1=1"_s.arg(stockColumns()), {}};
+        AppendInCondition(s, u"KC.CKID"_s, warehouses);
+        AppendInCondition(s, u"KC.HPID"_s, goods);
+        if (!readStock(s, pairs))
+            return false;
+    }
+    Writes w;
+    for (const qint64 hpid : std::as_const(goods)) {
+        GoodsBook book(p, hpid, pairs);
+        if (!book.run(w))
+            return false;
+    }
+    if (costs) {
+        for (const PostedLine &l : p.added) {
+            const auto it = w.costs.find(l.book.id);
+            costs->insert(l.book.id, it != w.costs.end() ? it->second.cost : Round2(l.book.cost));
+        }
+    }
+    return p.dryRun || w.write();
+}
+
+bool TakeOut(const QList<PostedLine> &lines)
+{
+    std::map<Pair, Writes::Move> moves;
+    for (const PostedLine &l : lines) {
+        const BookLine &b = l.book;
+        if (b.djlb == DJLB::PriceAdjust) {
+            if (b.ckid)
+                moves[Pair(b.ckid, l.hpid)].v += Round4(b.newValue - b.oldValue);
+            continue;
+        }
+        // What posting it moved: out of one warehouse and, or, into the other.
+        const StockBook::Sides s = StockBook::sidesOf(b);
+        const double c = b.base < 0 ? -b.cost : b.cost;
+        if (s.out) {
+            Writes::Move &m = moves[Pair(s.out, l.hpid)];
+            m.q -= Round4(s.n), m.v -= Round4(c);
+        }
+        if (s.in) {
+            Writes::Move &m = moves[Pair(s.in, l.hpid)];
+            m.q += Round4(s.n), m.v += Round4(c - b.variance);
+        }
+        addSecondary(moves, l, 1);
+    }
+    // A reversal never makes a row; it takes out of the rows there are.
+    for (const auto &[p, m] : moves)
+        if (!UpdateKC(p.second, p.first, 0, m.q, m.v, m.f))
+            return false;
+    return true;
+}
+
+}  // namespace kalmor::books

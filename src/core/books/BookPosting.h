@@ -1,0 +1,56 @@
+#pragma once
+// How the stock posting keeps the books (core/books/StockBook.h) of the goods a document moves: it reads
+// the stock rows and the lines a book needs, runs the book of each goods item and writes back
+// what changed, in few statements. Only the posting (core/books/StockPosting.cpp) uses it.
+//
+// A document posted at the end of the order (the everyday save and audit) reads the stock rows of
+// its own lines, costs its lines from them and moves them, as the trade always did: nothing after
+// it is costed again. Where it fills a shortage, the short parts waiting in the row are costed
+// again from where the row last stood at or above 0. A document corrected in the middle of the
+// order (un-audited, deleted, saved again) has what it moved taken out at once, and the lines after
+// its place on every row of its goods are read in one statement and costed again from there.
+#include "core/books/StockBook.h"
+
+#include <QSqlRecord>
+
+namespace kalmor::books {
+
+// A stored line as the posting reads it: its book line and what the posting needs beside it.
+struct PostedLine {
+    BookLine book;
+    qint64 hpid = 0;
+    QString zdbh;
+    double fsl = 0;
+    qint64 baseUnit = 0;  // the goods' base unit, for a price adjustment line (stored in it)
+};
+
+// The columns of DJL the posting reads, over the lines named `line` (an alias in a SELECT, the
+// table DJL in an insert's RETURNING), the ID first.
+QString LineColumnsSql(const QString &line);
+PostedLine ReadPostedLine(const QSqlRecord &r);
+// The stored lines of a document (its link key), by ID.
+bool ReadDocumentLines(const QString &zdbh, QList<PostedLine> &lines);
+
+// One document posted at its place: its lines as stored now (`added`, none when it leaves the
+// order) and, for a correction, its lines as they stood (`removed`, already taken out of the stock
+// rows by TakeOut). With `estimate`, the added lines of a document saved unaudited are costed as
+// posting them now would, and nothing but their costs is written.
+struct Posting {
+    QString zdbh;
+    qint64 place = 0;
+    QList<PostedLine> added, removed;
+    bool estimate = false;
+    bool dryRun = false;  // the costs worked out, nothing written
+};
+
+// Runs the books of every goods item of the posting and writes what changed: line costs (and the
+// price and amounts of lines priced at their cost, their documents' totals), revalued price
+// adjustment lines, stock rows. `costs`: the cost each added line holds afterwards. False when a
+// statement failed (message shown) or the action must run again holding more (a clash noted).
+bool Post(const Posting &p, QHash<qint64, double> *costs = nullptr);
+
+// Takes what the lines moved out of the stock rows: quantity, value (a price adjustment its
+// revaluation) and secondary quantity, as they were posted.
+bool TakeOut(const QList<PostedLine> &lines);
+
+}  // namespace kalmor::books

@@ -1,0 +1,313 @@
+#include "core/books/DocRows.h"
+
+#include "core/db/Database.h"
+#include "core/books/DocNumbers.h"
+#include "core/db/MessageHook.h"
+#include "core/db/Money.h"
+#include "core/db/Sql.h"
+
+#include <QSet>
+#include <algorithm>
+#include <vector>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+
+QVariant text(const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
+QVariant date(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
+QVariant stamp(const QDateTime &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDateTime)); }
+QVariant amount(double v) { return Round4(v); }
+QVariant amount(const std::optional<double> &v) { return v ? QVariant(Round4(*v)) : QVariant(QMetaType(QMetaType::Double)); }
+// A line's quantity, discount factor or cost amount: two decimals.
+QVariant qty(double v) { return Round2(v); }
+QVariant qty(const std::optional<double> &v) { return v ? QVariant(Round2(*v)) : QVariant(QMetaType(QMetaType::Double)); }
+
+const QStringList kHeaderCols{"GUID", "DJBH", "DJRQ", "DJLB", "DWID", "CKID", "CKID2", "BMID", "JBRID", "SHID", "KMID",
+                              "BZ", "JE", "YJSJE", "WJSJE", "BCJSJE", "ZDRID", "ZDSJ", "JHRQ", "JZRQ", "YDID", "SKLB",
+                              "DJLX", "YY", "YYJE"};
+
+Params headerValues(const DocHeader &h)
+{
+    return {text(h.GUID), text(h.DJBH), date(h.DJRQ), h.DJLB, h.DWID, h.CKID, h.CKID2, h.BMID, h.JBRID, h.SHID, h.KMID,
+            text(h.BZ), amount(h.JE), amount(h.YJSJE), amount(h.WJSJE), amount(h.BCJSJE), h.ZDRID, stamp(h.ZDSJ),
+            date(h.JHRQ), date(h.JZRQ), h.YDID, h.SKLB, text(h.DJLX), text(h.YY), amount(h.YYJE)};
+}
+
+const QStringList kLineCols{"GUID", "ZDBH", "DJLB", "HPID", "CKID", "CKID2", "DWID", "SL", "DJ", "JE", "ZK", "ZHDJ",
+                            "ZHJE", "SHL", "HSDJ", "SHE", "JSHJ", "CBJE", "FSL", "ZMSL", "FZMSL", "SHSL", "THSL",
+                            "YDID", "KMID", "YJSJE", "WJSJE", "BCJSJE", "YE", "SKLB", "JHRQ", "JZRQ", "BZ"};
+
+Params lineValues(const DocLine &l)
+{
+    return {text(l.GUID), text(l.ZDBH), l.DJLB, l.HPID, l.CKID, l.CKID2, l.DWID, qty(l.SL), amount(l.DJ),
+            amount(l.JE), qty(l.ZK), amount(l.ZHDJ), amount(l.ZHJE), amount(l.SHL), amount(l.HSDJ), amount(l.SHE),
+            amount(l.JSHJ), qty(l.CBJE), amount(l.FSL), amount(l.ZMSL), amount(l.FZMSL), amount(l.SHSL),
+            qty(l.THSL), l.YDID, l.KMID, amount(l.YJSJE), amount(l.WJSJE), amount(l.BCJSJE), amount(l.YE), l.SKLB,
+            date(l.JHRQ), date(l.JZRQ), text(l.BZ)};
+}
+
+// A line carries its document's place in the order of posting: written with every line.
+const QStringList kWrittenLineCols = kLineCols + QStringList{u"SHXH"_s};
+
+QVariant place(qint64 shxh) { return shxh > 0 ? QVariant(shxh) : QVariant(QMetaType(QMetaType::LongLong)); }
+
+// The counters of a line (SHSL, THSL) belong to the postings of the documents built on it:
+// a save of the line itself never writes them.
+const QSet<QString> kPostedLineCols{"SHSL", "THSL"};
+
+QString updateSql(const QString &table, const QStringList &cols, const QSet<QString> &skip = {})
+{
+    QStringList sets;
+    for (const QString &c : cols)
+        sets << (skip.contains(c) ? c + u"="_s + c : c + u"=?"_s);
+    return u"UPDATE %1 SET %2 WHERE ID=?"_s.arg(table, sets.join(u','));
+}
+
+Params without(const Params &values, const QStringList &cols, const QSet<QString> &skip)
+{
+    Params out;
+    for (qsizetype i = 0; i < cols.size(); ++i) {
+        if (!skip.contains(cols[i]))
+            out << values[i];
+    }
+    return out;
+}
+
+// Deletes the stored rows (selected by sql; none without it) the document no longer has. A row
+// ID given that is not among them belongs to another document or is gone: *stale, nothing
+// deleted.
+bool dropMissing(const QString &sql, const Params &params, const QList<qint64> &given, const QString &table, bool *stale)
+{
+    if (sql.isEmpty()) {
+        // Nothing stored under a header this transaction inserted: a row that names an ID is
+        // another document's.
+        *stale = std::any_of(given.cbegin(), given.cend(), [](qint64 id) { return id != 0; });
+        return !*stale;
+    }
+    QSet<qint64> stored;
+    bool ok = false;
+    for (const QSqlRecord &r : SqlRecords(sql, params, &ok))
+        stored.insert(r.value(0).toLongLong());
+    if (!ok)
+        return false;
+    for (qint64 id : given) {
+        if (id != 0 && !stored.remove(id)) {
+            *stale = true;
+            return false;
+        }
+    }
+    for (qint64 id : std::as_const(stored)) {
+        if (!ExecSQLText(u"DELETE FROM %1 WHERE ID=?"_s.arg(table), {id}))
+            return false;
+    }
+    return true;
+}
+
+// New lines go in by up to this many to a statement: one round trip for the lines of most
+// documents, and few statement texts to keep prepared.
+constexpr qsizetype kLinesPerInsert = 32;
+
+// Runs an INSERT of several rows ... RETURNING ID through its kept prepared statement: the new
+// IDs in ascending order, which is the order of the rows in the statement (both engines number
+// the rows of one statement as they insert them). With `rows`, the whole rows returned (the ID
+// first) are added to it in the same order. ok false after the message when it fails.
+QList<qint64> insertReturningIds(const QString &sql, const Params &values, bool *ok, QList<QSqlRecord> *rows = nullptr)
+{
+    QList<qint64> ids;
+    KeptResult k;
+    if (!RunKeptStatement(sql, values, 0, k)) {
+        QSqlQuery plain(Db());
+        k.ran = ExecQuiet(plain, sql, values);
+        if (k.ran)
+            TakeRows(plain, k.rows);
+        else
+            k.error = plain.lastError();
+    }
+    const bool ran = k.ran;
+    if (!ran)
+        ReportFailedStatement(k.error, u"ExecSQL出错"_s + sql);
+    // Sorted by the ID read once per row (reading a record's value copies its field).
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(size_t(k.rows.size()));
+    for (qsizetype i = 0; i < k.rows.size(); ++i)
+        order.emplace_back(k.rows.at(i).value(0).toLongLong(), i);
+    std::sort(order.begin(), order.end());
+    for (const auto &[id, i] : order) {
+        ids << id;
+        if (rows)
+            *rows << k.rows.at(i);
+    }
+    *ok = ran;
+    return ids;
+}
+
+// Inserts the lines, in their order, and sets their IDs (ascending in that order, as the lines of
+// a document are read back). With `returning` (columns over the table DJL, the ID first), the
+// lines come back as stored in `stored`, in ID order.
+bool insertLines(const QList<DocLine *> &lines, qint64 shxh, const QString &returning, QList<QSqlRecord> *stored)
+{
+    for (qsizetype from = 0; from < lines.size(); from += kLinesPerInsert) {
+        const QList<DocLine *> chunk = lines.mid(from, kLinesPerInsert);
+        QStringList marks;
+        for (qsizetype i = 0; i < kWrittenLineCols.size(); ++i)
+            marks << u"?"_s;
+        const QString row = u"("_s + marks.join(u',') + u")"_s;
+        QStringList rows;
+        Params values;
+        for (const DocLine *l : chunk) {
+            rows << row;
+            values += lineValues(*l);
+            values << place(shxh);
+        }
+        bool ok = false;
+        const QString sql = u"INSERT INTO DJL (%1) VALUES %2 RETURNING %3"_s.arg(
+            kWrittenLineCols.join(u','), rows.join(u','), returning.isEmpty() ? u"ID"_s : returning);
+        const QList<qint64> ids = insertReturningIds(sql, values, &ok, returning.isEmpty() ? nullptr : stored);
+        if (!ok)
+            return false;
+        if (ids.size() != chunk.size()) {
+            ShowCoreMessage(u"ExecSQL出错"_s + sql);
+            return false;
+        }
+        for (qsizetype i = 0; i < chunk.size(); ++i)
+            chunk[i]->ID = ids[i];
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<Document> ReadDocument(qint64 id, bool *ok)
+{
+    bool opened = false;
+    std::optional<DocHeader> h = LoadHeader(id, &opened);
+    if (ok)
+        *ok = opened;
+    if (!h)
+        return std::nullopt;
+    Document doc;
+    doc.header = *h;
+    QSqlQuery q;
+    if (!OpenSQL(q, u"SELECT * FROM DJL WHERE ZDBH=? ORDER BY ID"_s, {h->ZDBH})) {
+        if (ok)
+            *ok = false;
+        return std::nullopt;
+    }
+    while (q.next())
+        doc.lines << ReadLineRow(q);
+    const int money = MoneyCategory(h->DJLB);
+    if (money != 0) {
+        if (!OpenSQL(q, u"SELECT * FROM DJ WHERE ZDBH=? AND +DJLB=? ORDER BY ID"_s, {h->ZDBH, money})) {
+            if (ok)
+                *ok = false;
+            return std::nullopt;
+        }
+        while (q.next())
+            doc.moneyRows << ReadMoneyRow(q);
+    }
+    return doc;
+}
+
+bool InsertHeader(DocHeader &h, bool *numberTaken, bool takesPlace)
+{
+    *numberTaken = false;
+    QStringList cols = kHeaderCols;
+    cols << u"ZDBH"_s << u"SH"_s << u"BBH"_s;
+    Params values = headerValues(h);
+    values << text(h.ZDBH) << 0 << 1;  // stored unaudited; auditing flips it once the postings ran
+    // A number another header holds inserts nothing (and no error: PostgreSQL would abort the
+    // transaction, a savepoint around the insert cost two more round trips per save). The place
+    // in the order of posting is drawn by the insert itself.
+    QStringList marks(cols.size(), u"?"_s);
+    if (takesPlace) {
+        cols << u"SHXH"_s;
+        marks << Dialect::nextPostingPlace(CurrentEngine());
+    }
+    const QString sql = u"INSERT INTO DJ (%1) VALUES (%2) ON CONFLICT DO NOTHING RETURNING ID, SHXH"_s.arg(
+        cols.join(u','), marks.join(u','));
+    bool ok = false;
+    QList<QSqlRecord> rows;
+    const QList<qint64> ids = insertReturningIds(sql, values, &ok, &rows);
+    if (!ok)
+        return false;
+    if (ids.isEmpty()) {
+        *numberTaken = true;
+        return false;
+    }
+    h.ID = ids.first();
+    h.SHXH = rows.first().value(1).toLongLong();
+    h.BBH = 1;
+    return true;
+}
+
+bool UpdateHeader(const DocHeader &h)
+{
+    Params values = headerValues(h);
+    values << h.ID;
+    return ExecSQLText(updateSql(u"DJ"_s, kHeaderCols), values);
+}
+
+bool WriteLines(Document &doc, bool *stale, bool headerIsNew, const QString &returning, QList<QSqlRecord> *stored)
+{
+    *stale = false;
+    QList<qint64> given;
+    for (const DocLine &l : std::as_const(doc.lines))
+        given << l.ID;
+    if (!dropMissing(headerIsNew ? QString() : u"SELECT ID FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}, given, u"DJL"_s, stale))
+        return false;
+    const QString upd = updateSql(u"DJL"_s, kWrittenLineCols, kPostedLineCols);
+    QList<DocLine *> added;
+    for (DocLine &l : doc.lines) {
+        l.ZDBH = doc.header.ZDBH;
+        if (l.DJLB == 0)
+            l.DJLB = doc.header.DJLB;
+        if (l.GUID.isEmpty())
+            l.GUID = NewGUIDString();
+        if (l.ID == 0) {
+            added << &l;
+        } else {
+            Params values = without(lineValues(l), kLineCols, kPostedLineCols);
+            values << place(doc.header.SHXH) << l.ID;
+            if (!ExecSQLText(upd, values))
+                return false;
+        }
+    }
+    return insertLines(added, doc.header.SHXH, headerIsNew ? returning : QString(), stored);
+}
+
+bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew)
+{
+    *stale = false;
+    const int money = MoneyCategory(doc.header.DJLB);
+    if (money == 0)
+        return true;
+    QList<qint64> given;
+    for (const MoneyRow &m : std::as_const(doc.moneyRows))
+        given << m.ID;
+    if (!dropMissing(headerIsNew ? QString() : u"SELECT ID FROM DJ WHERE ZDBH=? AND +DJLB=?"_s, {doc.header.ZDBH, money},
+                     given, u"DJ"_s, stale))
+        return false;
+    for (MoneyRow &m : doc.moneyRows) {
+        if (m.GUID.isEmpty())
+            m.GUID = NewGUIDString();
+        if (m.ID == 0) {
+            m.ID = InsertReturningId(u"INSERT INTO DJ (ZDBH,DJLB,GUID,KMID,JE,BZ) VALUES (?,?,?,?,?,?) RETURNING ID"_s,
+                                     {doc.header.ZDBH, money, m.GUID, m.KMID, Round4(m.JE), text(m.BZ)});
+            if (m.ID < 0) {
+                m.ID = 0;
+                return false;
+            }
+        } else if (!ExecSQLText(u"UPDATE DJ SET GUID=?, KMID=?, JE=?, BZ=? WHERE ID=?"_s,
+                                {m.GUID, m.KMID, Round4(m.JE), text(m.BZ), m.ID})) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace kalmor

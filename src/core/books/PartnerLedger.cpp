@@ -1,0 +1,200 @@
+#include "core/books/PartnerLedger.h"
+
+#include "core/books/DocNumbers.h"
+#include "core/db/DocTypes.h"
+#include "core/db/Money.h"
+#include "core/access/Rights.h"
+#include "core/db/Sql.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+bool AddPartnerBalance(qint64 partnerId, int direction, double ysyf, double yusyf)
+{
+    if (partnerId == 0)
+        return true;
+    const double a = Round4(ysyf), b = Round4(yusyf);
+    if (direction == 1) {
+        return ExecSQLText(u"INSERT INTO WLDWZ (DWID,YSYF,YUSYF) VALUES (?,?,?) ON CONFLICT (DWID) DO UPDATE SET "
+                           "YSYF=ROUND(COALESCE(WLDWZ.YSYF,0)+excluded.YSYF,4), "
+                           "YUSYF=ROUND(COALESCE(WLDWZ.YUSYF,0)+excluded.YUSYF,4)"_s,
+                           {partnerId, a, b});
+    }
+    return ExecSQLText(u"UPDATE WLDWZ SET YSYF=ROUND(COALESCE(YSYF,0)-?,4), YUSYF=ROUND(COALESCE(YUSYF,0)-?,4) "
+                       "WHERE DWID=?"_s,
+                       {a, b, partnerId});
+}
+
+namespace {
+
+struct ReadAmounts {
+    QString zdbh, column;
+    int djlb = 0;
+    bool read = false;
+    DocAmounts amounts;
+};
+ReadAmounts *g_readAmounts = nullptr;
+
+}  // namespace
+
+DocAmountsScope::DocAmountsScope()
+{
+    Q_ASSERT(!g_readAmounts);
+    g_readAmounts = new ReadAmounts;
+}
+
+DocAmountsScope::~DocAmountsScope()
+{
+    delete g_readAmounts;
+    g_readAmounts = nullptr;
+}
+
+bool ReadDocAmounts(const QString &zdbh, int djlb, const QString &lineColumn, DocAmounts &out)
+{
+    ReadAmounts *kept = g_readAmounts;
+    if (kept && kept->read && kept->zdbh == zdbh && kept->djlb == djlb && kept->column == lineColumn) {
+        out = kept->amounts;
+        return true;
+    }
+    out = DocAmounts();
+    Q_ASSERT(lineColumn == "JE"_L1 || lineColumn == "JSHJ"_L1 || lineColumn == "BCJSJE"_L1);
+    bool ok = false;
+    const int money = MoneyCategory(djlb);
+    if (money == 0) {
+        out.lines = Num(SqlScalar(u"SELECT SUM(%1) FROM DJL WHERE ZDBH=?"_s.arg(lineColumn), {zdbh}, &ok));
+    } else {
+        // The lines and the money rows in one round trip. "+DJLB" keeps SQLite from walking every
+        // money row of the category through the DJLB index: the link key finds the few rows of one
+        // document (so in every statement on money rows).
+        const QSqlRecord row = SqlRecord(
+            u"SELECT (SELECT SUM(%1) FROM DJL WHERE ZDBH=?), SUM(JE), SUM(CASE WHEN KMID IN (2,3) THEN JE ELSE 0 END) "
+            "FROM DJ WHERE ZDBH=? AND +DJLB=?"_s.arg(lineColumn),
+            {zdbh, zdbh, money}, &ok);
+        out.lines = Num(row.value(0));
+        out.paid = Num(row.value(1));
+        out.advance = Num(row.value(2));
+    }
+    if (!ok)
+        return false;
+    if (kept)
+        *kept = ReadAmounts{zdbh, lineColumn, djlb, true, out};
+    return true;
+}
+
+bool PostPartnerLedger(qint64 docId, int direction)
+{
+    bool ok = false;
+    const std::optional<DocHeader> h = LoadHeader(docId, &ok);
+    if (!h)
+        return ok;
+    if (h->DWID == 0)
+        return true;
+    DocAmounts m;
+    if (IsTradeDoc(h->DJLB)) {
+        // What the partner owes rests on the document total, as the settlements do.
+        if (!ReadDocAmounts(h->ZDBH, h->DJLB, u"JSHJ"_s, m))
+            return false;
+        const double s = (h->DJLB == 2 || h->DJLB == 5) ? 1 : -1;
+        const double L = m.lines, P = m.paid;
+        double ysyf = 0, yusyf = -s * m.advance;
+        if (P <= L || h->YY == u"应收"_s || h->YY == u"应付"_s)
+            ysyf = s * (L - P);
+        else if (h->YY == u"预收"_s || h->YY == u"预付"_s)
+            yusyf += s * (P - L);
+        return AddPartnerBalance(h->DWID, direction, ysyf, yusyf);
+    }
+    if (h->DJLB != DJLB::OtherIncome && h->DJLB != DJLB::GeneralExpense)
+        return true;
+    if (!ReadDocAmounts(h->ZDBH, h->DJLB, u"JE"_s, m))
+        return false;
+    const QVariant kind = SqlScalar(u"SELECT DWLB FROM WLDW WHERE ID=?"_s, {h->DWID}, &ok);
+    if (!ok)
+        return false;
+    const int dwlb = kind.toInt();
+    int s = 0;
+    if (h->DJLB == DJLB::OtherIncome)
+        s = dwlb == 1 ? 1 : dwlb == 2 ? -1 : 0;
+    else
+        s = dwlb == 2 ? 1 : dwlb == 1 ? -1 : 0;
+    if (s == 0)
+        return true;
+    return AddPartnerBalance(h->DWID, direction, s * (m.lines - m.paid), 0);
+}
+
+bool PostOrderDeposit(qint64 docId, int direction)
+{
+    bool ok = false;
+    const std::optional<DocHeader> h = LoadHeaderOf(docId, {DJLB::PurchaseOrder, DJLB::SalesOrder}, &ok);
+    if (!h)
+        return ok;
+    DocAmounts m;
+    if (!ReadDocAmounts(h->ZDBH, h->DJLB, u"JE"_s, m))
+        return false;
+    return AddPartnerBalance(h->DWID, direction, 0, m.paid);
+}
+
+namespace {
+
+bool readOpening(qint64 partnerId, double &a, double &b)
+{
+    QSqlQuery q;
+    if (!OpenSQL(q, u"SELECT QCYSYF, QCYUSYF FROM WLDW WHERE ID=?"_s, {partnerId}))
+        return false;
+    a = b = 0;
+    if (q.next()) {
+        a = Round4(Num(q.value(0)));
+        b = Round4(Num(q.value(1)));
+    }
+    return true;
+}
+
+// An existing opening row keeps its date: statements and settlement queries place the opening
+// by it, and a change of the opening value is no business of the day it is made.
+bool writeOpeningRow(qint64 partnerId, int djlb, const QString &prefix, double amount)
+{
+    const int n = ExecSQLCount(u"UPDATE DJ SET JE=? WHERE DJLB=? AND DWID=?"_s, {amount, djlb, partnerId});
+    if (n != 0)
+        return n > 0;
+    const QDate today = QDate::currentDate();
+    const QString djbh = CreateOrderNum(u"DJBH"_s, u"DJ"_s, u"DJRQ"_s, prefix, today);
+    const QString zdbh = CreateOrderNum(u"ZDBH"_s, u"DJ"_s, u"DJRQ"_s, prefix, today);
+    if (djbh.isEmpty() || zdbh.isEmpty())
+        return false;
+    return ExecSQLText(u"INSERT INTO DJ (DJBH,DJRQ,ZDBH,DWID,JE,DJLB,SH,ZDRID,ZDSJ) VALUES (?,?,?,?,?,?,1,?,?)"_s,
+                       {djbh, today, zdbh, partnerId, amount, djlb, CurCZYID, QDateTime(today, QTime(0, 0))});
+}
+
+}  // namespace
+
+bool PostOpeningBalance(qint64 partnerId)
+{
+    double a = 0, b = 0;
+    if (!readOpening(partnerId, a, b))
+        return false;
+    return AddPartnerBalance(partnerId, 1, a, b) && writeOpeningRow(partnerId, DJLB::OpeningBalance, u"QCYS"_s, a)
+        && writeOpeningRow(partnerId, DJLB::OpeningAdvance, u"QCYUS"_s, b);
+}
+
+bool UnpostOpeningBalance(qint64 partnerId)
+{
+    double a = 0, b = 0;
+    return readOpening(partnerId, a, b) && AddPartnerBalance(partnerId, 0, a, b);
+}
+
+bool DeletePartnerBalance(qint64 partnerId)
+{
+    return ExecSQLText(u"DELETE FROM WLDWZ WHERE DWID=?"_s, {partnerId})
+        && ExecSQLText(u"DELETE FROM DJ WHERE DJLB=? AND DWID=?"_s, {DJLB::OpeningBalance, partnerId})
+        && ExecSQLText(u"DELETE FROM DJ WHERE DJLB=? AND DWID=?"_s, {DJLB::OpeningAdvance, partnerId});
+}
+
+QString ShowPartnerBalance(qint64 partnerId)
+{
+    const QVariant v = SqlScalar(u"SELECT YSYF FROM WLDWZ WHERE DWID=?"_s, {partnerId});
+    return NumText(Num(v));
+}
+
+}  // namespace kalmor

@@ -1,0 +1,465 @@
+#include "core/books/StockBook.h"
+
+#include "core/db/DocTypes.h"
+#include "core/lines/LineRules.h"
+#include "core/db/Money.h"
+#include "core/books/StockCosting.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace kalmor {
+
+namespace {
+
+constexpr int kMaxPasses = 8;
+
+bool fromStock(int djlb) { return LineRulesFor(djlb).cost == LineCost::FromStock; }
+
+bool incomingCategory(int djlb)
+{
+    return djlb == DJLB::PurchaseReceipt || djlb == DJLB::SalesReturn || djlb == DJLB::OtherIn || djlb == DJLB::Surplus
+        || djlb == DJLB::OpeningStock || djlb == DJLB::AssemblyIn;
+}
+
+using Sides = StockBook::Sides;
+
+}  // namespace
+
+// A transfer moves out of one warehouse into the other, a line of negative quantity the other way
+// round.
+StockBook::Sides StockBook::sidesOf(const BookLine &l)
+{
+    Sides s;
+    const int sign = StockSign(l.djlb);
+    if (sign == 0 || l.ckid == 0)
+        return s;
+    s.any = true;
+    s.n = std::abs(l.base);
+    const double here = sign * l.base;  // what the line's own warehouse gains
+    if (l.djlb == DJLB::Transfer && l.ckid2 != 0) {
+        if (here < 0) {
+            s.out = l.ckid, s.in = l.ckid2, s.inIsReceiving = true;
+        } else {
+            s.out = l.ckid2, s.in = l.ckid;
+        }
+        return s;
+    }
+    if (here < 0)
+        s.out = l.ckid;
+    else
+        s.in = l.ckid;
+    return s;
+}
+
+namespace {
+
+// The line coming in makes itself the latest incoming cost of its warehouse.
+bool countsAsLatest(const BookLine &l, const Sides &s)
+{
+    if (l.sl <= 0 || s.in == 0 || s.n <= 0)
+        return false;
+    return l.djlb == DJLB::Transfer ? s.inIsReceiving : incomingCategory(l.djlb);
+}
+
+double magnitude(const BookLine &l, double cost) { return l.base < 0 ? -cost : cost; }
+double signedCost(const BookLine &l, double magnitude) { return l.base < 0 ? -magnitude : magnitude; }
+
+// A short part of an outgoing line waiting to be filled.
+struct Part {
+    qint64 line = 0;
+    double open = 0;  // base units still short
+    double pv = 0;    // what they are worth in the row now (at the provisional unit cost)
+};
+
+struct Row {
+    BookRow s;
+    bool computed = false;
+    QList<Part> parts;       // earliest first
+    double unknown = 0;      // units short before the book started costing the row
+    std::optional<BookLatest> latest, latestOld;  // in the book; else the one before it
+};
+
+}  // namespace
+
+struct StockBook::Pass {
+    QHash<qint64, Row> rows;
+    QHash<qint64, double> base;      // computed outgoing line -> its cost when it went out
+    QHash<qint64, double> adj;       // -> what filling its short parts added since
+    QHash<qint64, double> pin;       // -> what the lines it carries into took it at beyond base
+    QHash<qint64, double> costNow;   // every line -> its cost in this pass (signed, as stored)
+    QSet<qint64> carried;            // lines whose cost something else took over
+    QSet<qint64> shortKept;          // lines keeping their stored cost that went beyond the stock
+    QHash<qint64, qint64> promote;   // row -> first place where it must be costed afresh
+    std::optional<qint64> needs;     // a computed row ran into units short before it was costed
+    BookOutcome out;
+};
+
+BookRow StockBook::atFrom(qint64 ckid) const
+{
+    BookRow r = stock.value(ckid);
+    for (const BookLine &l : lines) {
+        if (!l.posted || l.removed)
+            continue;
+        if (l.djlb == DJLB::PriceAdjust) {
+            if (l.ckid == ckid)
+                r.v = Round4(r.v - Round4(l.newValue - l.oldValue));
+            continue;
+        }
+        const Sides s = sidesOf(l);
+        const double c = magnitude(l, l.cost);
+        if (s.out == ckid) {
+            r.q = Round4(r.q + Round4(s.n));
+            r.v = Round4(r.v + Round4(c));
+        }
+        if (s.in == ckid) {
+            r.q = Round4(r.q - Round4(s.n));
+            r.v = Round4(r.v - Round4(c - l.variance));
+        }
+    }
+    return r;
+}
+
+std::optional<qint64> StockBook::crossing(qint64 ckid, qint64 place) const
+{
+    double q = atFrom(ckid).q;
+    std::optional<qint64> best;
+    if (q >= 0)
+        best = from;
+    qint64 lastPlace = -1;
+    for (const BookLine &l : lines) {
+        if (l.removed || l.place > place)
+            continue;
+        const Sides s = sidesOf(l);
+        if (s.out != ckid && s.in != ckid)
+            continue;
+        if (l.place != lastPlace && q >= 0)
+            best = l.place;
+        lastPlace = l.place;
+        if (s.out == ckid)
+            q = Round4(q - Round4(s.n));
+        if (s.in == ckid)
+            q = Round4(q + Round4(s.n));
+    }
+    return best;
+}
+
+bool StockBook::runPass(Pass &p)
+{
+    const auto latestBeforeFrom = [&](qint64 key) -> std::optional<BookLatest> {
+        return latestBefore ? latestBefore(key) : std::nullopt;
+    };
+    // The unit cost beyond the stock of `ckid`: its latest incoming, else any warehouse's, else 0.
+    const auto fallback = [&](qint64 ckid, bool old) -> double {
+        const Row &r = p.rows[ckid];
+        const std::optional<BookLatest> &own = old ? r.latestOld : r.latest;
+        if (own)
+            return own->unit;
+        if (const std::optional<BookLatest> b = latestBeforeFrom(ckid))
+            return b->unit;
+        std::optional<BookLatest> any = latestBeforeFrom(0);
+        for (const Row &o : std::as_const(p.rows)) {
+            const std::optional<BookLatest> &l = old ? o.latestOld : o.latest;
+            if (l && (!any || *any < *l))
+                any = l;
+        }
+        return any ? any->unit : 0.0;
+    };
+    const auto isComputed = [&](qint64 ckid, qint64 place) {
+        if (estimate)
+            return true;
+        const auto it = starts.constFind(ckid);
+        return it != starts.constEnd() && place >= *it;
+    };
+    const auto enter = [&](qint64 ckid, qint64 place) -> Row & {
+        Row &r = p.rows[ckid];
+        if (!r.computed && isComputed(ckid, place)) {
+            r.computed = true;
+            r.unknown = r.s.q < 0 ? -r.s.q : 0;
+        }
+        return r;
+    };
+    const auto promoteAt = [&](qint64 ckid, qint64 place) {
+        const auto it = p.promote.constFind(ckid);
+        if (it == p.promote.constEnd() || place < *it)
+            p.promote.insert(ckid, place);
+    };
+    // Lines of the book by ID: a sales return finds the sale it came from.
+    QHash<qint64, const BookLine *> byId;
+    for (const BookLine &l : lines)
+        if (!l.removed)
+            byId.insert(l.id, &l);
+    // What a sale line had cost so far (a sales return comes back at it): what it went out at and
+    // what filling its short parts added up to here. A sale keeping its stored cost that went
+    // beyond the stock has its row costed afresh, so that this is known.
+    const auto costSoFar = [&](const BookLine &sale) {
+        if (p.base.contains(sale.id))
+            return Round2(p.base.value(sale.id) + p.adj.value(sale.id));
+        if (p.shortKept.contains(sale.id))
+            promoteAt(sale.ckid, sale.place);
+        return magnitude(sale, sale.cost);
+    };
+
+    // The rows at `from`.
+    QSet<qint64> warehouses(stock.keyBegin(), stock.keyEnd());
+    for (const BookLine &l : lines)
+        warehouses << l.ckid << (l.djlb == DJLB::Transfer ? l.ckid2 : 0);
+    warehouses.remove(0);
+    for (const qint64 ckid : std::as_const(warehouses))
+        p.rows[ckid].s = atFrom(ckid);
+
+    for (const BookLine &l : lines) {
+        if (l.djlb == DJLB::PriceAdjust) {
+            if (l.removed || l.ckid == 0)
+                continue;
+            Row &r = enter(l.ckid, l.place);
+            if (!r.computed) {
+                r.s.v = Round4(r.s.v + Round4(l.newValue - l.oldValue));
+                continue;
+            }
+            // Revalued as the row stands: the new value entered while the quantity is the one it
+            // was typed for, else the new unit value times the quantity. A row holding nothing
+            // keeps its value.
+            BookAdjustment a;
+            const double q = Round4(r.s.q);
+            a.sl = Round2(q);
+            if (q > 0) {
+                a.zhje = Round2(l.typedBase) != Round2(q) && l.newUnit ? Round4(*l.newUnit * q) : l.newValue;
+                a.je = Round4(r.s.v);
+                a.dj = Round4(r.s.v / q);
+            } else {
+                a.zhje = a.je = l.newValue;
+            }
+            r.s.v = Round4(r.s.v + Round4(a.zhje - a.je));
+            p.out.adjustments.insert(l.id, a);
+            p.out.costed.insert(l.id);
+            continue;
+        }
+        const Sides s = sidesOf(l);
+        if (!s.any)
+            continue;
+        const bool newLine = !l.posted && !l.removed;
+        if (l.removed) {
+            // Only what the books looked like before the correction: its incoming cost.
+            if (countsAsLatest(l, s)) {
+                Row &r = p.rows[s.in];
+                const BookLatest key{l.place, l.id, s.n > 0 ? magnitude(l, l.cost) / s.n : 0};
+                if (!r.latestOld || *r.latestOld < key)
+                    r.latestOld = key;
+            }
+            continue;
+        }
+        Row *out = s.out ? &enter(s.out, l.place) : nullptr;
+        Row *in = s.in ? &enter(s.in, l.place) : nullptr;
+        const double stored = magnitude(l, l.cost);
+        const bool costedHere = out ? out->computed : (in && in->computed);
+        double c = stored;  // what the line moves, in and out
+        double baseCost = stored;
+        if (costedHere && (out || fromStock(l.djlb))) {
+            if (out) {
+                const OutgoingSplit split = SplitOutgoing({out->s.q, out->s.v}, s.n, fallback(s.out, false));
+                baseCost = split.cost;
+                p.base.insert(l.id, baseCost);
+                if (!p.pin.contains(l.id))
+                    p.pin.insert(l.id, l.posted ? Round2(stored - baseCost) : 0.0);
+                if (split.shortQty > 0)
+                    out->parts << Part{l.id, split.shortQty, split.pv};
+                c = Round2(baseCost + p.pin.value(l.id));
+            } else {
+                // Coming back at what the stock is worth: the average where the row holds goods,
+                // else what its sale line went out at, else the latest incoming unit cost.
+                double unit = 0;
+                bool found = false;
+                if (Round4(in->s.q) > 0) {
+                    unit = StockUnitCost({in->s.q, in->s.v}), found = true;
+                } else if (l.djlb == DJLB::SalesReturn && l.ydid != 0) {
+                    if (const BookLine *sale = byId.value(l.ydid); sale && sale->djlb == DJLB::Sale) {
+                        if (sale->base > 0)
+                            unit = costSoFar(*sale) / sale->base, found = true;
+                    } else if (saleUnit) {
+                        if (const std::optional<double> u = saleUnit(l.ydid))
+                            unit = *u, found = true;
+                    }
+                }
+                if (!found)
+                    unit = fallback(s.in, false);
+                c = baseCost = Round2(unit * s.n);
+            }
+        }
+        if (!costedHere && (out || fromStock(l.djlb)) && !estimate) {
+            // A line keeping its stored cost whose cost depended on what the book changed: its row
+            // is costed afresh from there.
+            const BookRow st = out ? out->s : in->s;
+            const bool beyond = out ? (Round4(st.q) <= 0 || s.n > Round4(st.q)) : Round4(st.q) <= 0;
+            if (beyond && out)
+                p.shortKept.insert(l.id);
+            if (beyond) {
+                const qint64 ckid = out ? s.out : s.in;
+                bool differs = fallback(ckid, false) != fallback(ckid, true);
+                if (!out && l.djlb == DJLB::SalesReturn && l.ydid != 0) {
+                    const BookLine *sale = byId.value(l.ydid);
+                    differs = sale && sale->djlb == DJLB::Sale && sale->base > 0
+                        && Round2(costSoFar(*sale) / sale->base * s.n) != Round2(stored);
+                }
+                if (differs)
+                    promoteAt(ckid, l.place);
+            }
+        }
+        if (in && !in->computed && out && out->computed && Round2(c) != Round2(stored))
+            promoteAt(s.in, l.place);  // a transfer carries a changed cost into a row keeping its own
+        if (out && in && out->computed)
+            p.carried.insert(l.id);
+        p.costNow.insert(l.id, signedCost(l, c));
+
+        // What the line moves.
+        if (out) {
+            if (out->computed) {
+                out->s.q = Round4(out->s.q - Round4(s.n));
+                out->s.v = Round4(out->s.v - Round4(baseCost));
+            } else {
+                out->s.q = Round4(out->s.q - Round4(s.n));
+                out->s.v = Round4(out->s.v - Round4(stored));
+            }
+        }
+        if (in) {
+            // A row keeping its costs takes what the line moved; a row costed afresh what it costs
+            // now, in full (a difference an older version kept on the line, CBCY, goes).
+            const double amount = in->computed ? c : stored - l.variance;
+            double deltas = 0;
+            if (in->computed && Round4(in->s.q) < 0 && s.n > 0) {
+                // Fills the short parts waiting in the row, earliest first, at this line's unit cost.
+                double remaining = Round4(s.n), allocated = 0;
+                if (in->unknown > 0 && !estimate) {
+                    p.needs = s.in;
+                    return false;
+                }
+                while (remaining > 0 && !in->parts.isEmpty() && !estimate) {
+                    Part &part = in->parts.first();
+                    const double k = std::min(Round4(part.open), remaining);
+                    const bool whole = k >= Round4(part.open);
+                    const double share = whole ? part.pv : Round2(part.pv * k / part.open);
+                    // What the units filled so far come to, rounded once: the rest stays worth
+                    // the line's amount less that.
+                    const double alloc = Round4(remaining - k) <= 0
+                        ? Round2(amount - allocated)
+                        : Round2(Round2((Round4(s.n) - remaining + k) * amount / s.n) - allocated);
+                    const double delta = Round2(alloc - share);
+                    p.adj[part.line] = Round2(p.adj.value(part.line) + delta);
+                    deltas = Round4(deltas + delta);
+                    allocated = Round2(allocated + alloc);
+                    remaining = Round4(remaining - k);
+                    if (whole) {
+                        in->parts.removeFirst();
+                    } else {
+                        part.open = Round4(part.open - k);
+                        part.pv = Round4(part.pv - share);
+                    }
+                }
+            }
+            in->s.q = Round4(in->s.q + Round4(s.n));
+            in->s.v = Round4(in->s.v + Round4(amount - deltas));
+            if (countsAsLatest(l, s)) {
+                // The unit cost the line came in at (an older version's difference aside).
+                in->latest = BookLatest{l.place, l.id, s.n > 0 ? (in->computed ? c : stored) / s.n : 0};
+                if (!newLine)
+                    in->latestOld = BookLatest{l.place, l.id, s.n > 0 ? stored / s.n : 0};
+            }
+        }
+        if (costedHere || (in && in->computed && l.variance != 0))
+            p.out.costed.insert(l.id);
+    }
+    // A row costed afresh with no line left after its place (the corrected document was its last)
+    // ends as it stood there.
+    for (auto it = starts.cbegin(); it != starts.cend(); ++it)
+        enter(it.key(), std::numeric_limits<qint64>::max());
+    return true;
+}
+
+BookOutcome StockBook::run()
+{
+    for (int restart = 0; restart < 64; ++restart) {
+        // What each carried line's cost is taken at beyond what it went out at, settled afresh
+        // whenever the rows costed afresh change.
+        QHash<qint64, double> pins;
+        Pass p;
+        bool settled = false;
+        for (int pass = 0; pass < kMaxPasses; ++pass) {
+            p = Pass{};
+            p.pin = pins;
+            if (!runPass(p))
+                break;
+            // Converged once every line whose cost something else took over was taken at the cost
+            // it ends with.
+            bool again = false;
+            for (const qint64 id : std::as_const(p.carried)) {
+                if (!p.base.contains(id))
+                    continue;
+                const double final = Round2(p.base.value(id) + p.adj.value(id));
+                if (Round2(p.base.value(id) + p.pin.value(id)) != final) {
+                    pins.insert(id, p.adj.value(id));
+                    again = true;
+                }
+            }
+            settled = true;
+            if (!again)
+                break;
+            if (pass + 1 < kMaxPasses)
+                settled = false;
+        }
+        // A row costed afresh ran into units short before it: cost it from where it stood at or
+        // above 0 before.
+        if (p.needs) {
+            const qint64 ckid = *p.needs;
+            const std::optional<qint64> c = crossing(ckid, starts.value(ckid, from));
+            if (!c || *c >= starts.value(ckid, from)) {
+                BookOutcome o;
+                o.earlier.insert(ckid, starts.value(ckid, from));
+                return o;
+            }
+            starts.insert(ckid, *c);
+            continue;
+        }
+        if (!settled)
+            continue;
+        if (!p.promote.isEmpty()) {
+            BookOutcome o;
+            bool moved = false;
+            for (auto it = p.promote.cbegin(); it != p.promote.cend(); ++it) {
+                const std::optional<qint64> c = crossing(it.key(), it.value());
+                if (!c)
+                    o.earlier.insert(it.key(), it.value());
+                else if (!starts.contains(it.key()) || *c < starts.value(it.key()))
+                    starts.insert(it.key(), *c), moved = true;
+            }
+            if (!o.earlier.isEmpty())
+                return o;
+            if (moved)
+                continue;
+        }
+        // The costs as the book ends: each line costed afresh at what it went out at plus what
+        // filling its short parts added.
+        BookOutcome &o = p.out;
+        for (const BookLine &l : lines) {
+            if (l.removed || !o.costed.contains(l.id) || l.djlb == DJLB::PriceAdjust)
+                continue;
+            double c = p.costNow.value(l.id);
+            if (p.base.contains(l.id))
+                c = signedCost(l, Round2(p.base.value(l.id) + p.adj.value(l.id)));
+            if (!l.posted || Round2(c) != Round2(l.cost) || l.variance != 0)
+                o.costs.insert(l.id, Round2(c));
+        }
+        for (auto it = p.rows.cbegin(); it != p.rows.cend(); ++it) {
+            if (!it->computed)
+                continue;
+            o.rows.insert(it.key(), it->s);
+            o.latest.insert(it.key(), it->latest ? it->latest : (latestBefore ? latestBefore(it.key()) : std::nullopt));
+        }
+        // The rows were moved by base costs and by what the fills changed; the lines they carry
+        // into took them at base plus pin, equal to what they end with once settled.
+        return o;
+    }
+    return BookOutcome{};
+}
+
+}  // namespace kalmor

@@ -1,0 +1,212 @@
+#include "core/db/ActionLocks.h"
+
+#include "core/db/Database.h"
+#include "core/db/Sql.h"
+
+#include <QHash>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+
+// A key is the kind of thing in its top byte and the thing in the 56 bits below, so the keys of
+// one kind sort together and every workstation takes them in the same order. The stock rows sort
+// last: an action that takes them after the rest (takeStockRows) still takes every key in
+// ascending order.
+enum Kind : qint64 { Document = 1, Table = 3, Code = 4, Codes = 5, Opening = 6, Alarm = 7, Goods = 8, Stock = 9 };
+
+constexpr qint64 kPayload = (qint64(1) << 56) - 1;
+
+qint64 key(Kind kind, quint64 payload) { return (qint64(kind) << 56) | qint64(payload & quint64(kPayload)); }
+
+// FNV-1a over the text's UTF-8 bytes: the same key in every process (unlike qHash, which is
+// seeded per process).
+quint64 fnv(const QString &text)
+{
+    quint64 h = 14695981039346656037ull;
+    for (const char c : text.toUtf8()) {
+        h ^= quint8(c);
+        h *= 1099511628211ull;
+    }
+    return h ^ (h >> 56);
+}
+
+// Beyond this many documents or stock rows an action takes the whole set exclusively instead
+// (one key, not thousands: the server's lock table is shared by every workstation).
+constexpr int kFineKeys = 256;
+
+// The keys standing for "every document" and "every stock row": taken shared beside each fine
+// key of the kind, exclusively by an action too big for fine keys.
+qint64 allOf(Kind kind) { return key(Table, fnv(kind == Document ? u"DJ"_s : kind == Goods ? u"HP/KC"_s : u"KC"_s)); }
+
+bool folds(qint64 kind) { return kind == Document || kind == Stock || kind == Goods; }
+
+// The statement that takes n locks, n a power of two (few texts, each kept prepared): the target
+// list runs left to right, so the locks are taken in the order of the parameters. Made once per n.
+const QString &lockSql(int n)
+{
+    thread_local QHash<int, QString> made;
+    auto it = made.find(n);
+    if (it == made.end()) {
+        QStringList calls;
+        for (int i = 0; i < n; ++i)
+            calls << u"CASE WHEN ?<>0 THEN pg_advisory_xact_lock(?) ELSE pg_advisory_xact_lock_shared(?) END"_s;
+        it = made.insert(n, u"SELECT "_s + calls.join(u", "_s));
+    }
+    return *it;
+}
+
+// The keys as they are taken: fine document and stock keys folded into their whole set when
+// there are too many of them.
+QMap<qint64, bool> finalKeys(const QMap<qint64, bool> &keys)
+{
+    QHash<qint64, int> count;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        ++count[it.key() >> 56];
+    if (count.value(Document) <= kFineKeys && count.value(Stock) <= kFineKeys && count.value(Goods) <= kFineKeys)
+        return keys;
+    QMap<qint64, bool> out;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        const qint64 kind = it.key() >> 56;
+        if (!folds(kind) || count.value(kind) <= kFineKeys)
+            out.insert(it.key(), it.value());
+    }
+    for (Kind kind : {Document, Goods, Stock})
+        if (count.value(kind) > kFineKeys)
+            out.insert(allOf(kind), true);
+    return out;
+}
+
+// What the running action holds (HeldLocksScope), and the goods a re-costing found it must hold
+// whole the next time it runs.
+const LockSet *g_held = nullptr;
+thread_local QSet<qint64> g_goodsToHold;
+
+}  // namespace
+
+bool ActionLocksNeeded() { return CurrentEngine() == Engine::Postgres; }
+
+void LockSet::add(qint64 k, bool exclusive)
+{
+    auto it = m_keys.find(k);
+    if (it == m_keys.end())
+        m_keys.insert(k, exclusive);
+    else if (exclusive)
+        it.value() = true;
+}
+
+void LockSet::document(qint64 id)
+{
+    if (id <= 0)
+        return;
+    add(key(Document, quint64(id)), true);
+    add(allOf(Document), false);
+}
+
+void LockSet::stock(qint64 ckid, qint64 hpid, bool exclusive)
+{
+    if (ckid <= 0 || hpid <= 0)
+        return;
+    const quint64 payload = ckid < (qint64(1) << 24) && hpid < (qint64(1) << 32)
+        ? (quint64(ckid) << 32) | quint64(hpid)
+        : fnv(QString::number(ckid) + u'/' + QString::number(hpid));
+    add(key(Stock, payload), exclusive);
+    add(allOf(Stock), false);
+}
+
+void LockSet::goods(qint64 hpid, bool exclusive)
+{
+    if (hpid <= 0)
+        return;
+    add(key(Goods, quint64(hpid)), exclusive || g_goodsToHold.contains(hpid));
+    add(allOf(Goods), false);
+}
+
+bool LockSet::holdsStockRow(qint64 ckid, qint64 hpid) const
+{
+    if (!ActionLocksNeeded())
+        return true;
+    LockSet row;
+    row.stock(ckid, hpid, true);
+    LockSet whole;
+    whole.goods(hpid, true);
+    return covers(row) || covers(whole);
+}
+
+void LockSet::table(const QString &table, bool exclusive) { add(key(Table, fnv(table.toUpper())), exclusive); }
+
+void LockSet::code(const QString &table, const QString &code, qint64 scope)
+{
+    add(key(Code, fnv(table.toUpper() + u'\x1f' + QString::number(scope) + u'\x1f' + code)), true);
+    add(key(Codes, fnv(table.toUpper())), false);
+}
+
+void LockSet::allCodes(const QString &table) { add(key(Codes, fnv(table.toUpper())), true); }
+
+void LockSet::opening(qint64 partnerId)
+{
+    if (partnerId > 0)
+        add(key(Opening, quint64(partnerId)), true);
+}
+
+void LockSet::alarmLimit(int djlb, qint64 hpid, qint64 ckid)
+{
+    add(key(Alarm, fnv(u"%1/%2/%3"_s.arg(djlb).arg(hpid).arg(ckid))), true);
+}
+
+bool LockSet::covers(const LockSet &other) const
+{
+    const QMap<qint64, bool> mine = finalKeys(m_keys), theirs = finalKeys(other.m_keys);
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
+        const auto held = mine.constFind(it.key());
+        if (held == mine.cend() || (it.value() && !held.value()))
+            return false;
+    }
+    return true;
+}
+
+bool LockSet::takeKeys(int which) const
+{
+    if (!ActionLocksNeeded() || m_keys.isEmpty())
+        return true;
+    QMap<qint64, bool> keys = finalKeys(m_keys);
+    if (which != kAll)
+        keys.removeIf([which](const auto &it) { return ((it.key() >> 56) == Stock) != (which == kStockRows); });
+    if (keys.isEmpty())
+        return true;
+    int n = 1;
+    while (n < keys.size())
+        n *= 2;
+    Params p;
+    p.reserve(3 * n);
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        p << (it.value() ? 1 : 0) << it.key() << it.key();
+    // The slots beyond the keys take the last lock again, which its holder gets at once.
+    const Params last = p.mid(p.size() - 3);
+    while (p.size() < 3 * n)
+        p += last;
+    bool ok = false;
+    SqlRecord(lockSql(n), p, &ok);
+    return ok;
+}
+
+bool LockSet::take() const { return takeKeys(kAll); }
+
+HeldLocksScope::HeldLocksScope(const LockSet &locks) : m_previous(g_held) { g_held = &locks; }
+
+HeldLocksScope::~HeldLocksScope() { g_held = m_previous; }
+
+const LockSet *HeldLocks() { return g_held; }
+
+void HoldGoodsNextTime(qint64 hpid) { g_goodsToHold.insert(hpid); }
+
+void ForgetGoodsToHold() { g_goodsToHold.clear(); }
+
+bool LockSet::takeAllButStockRows() const { return takeKeys(kAllButStockRows); }
+
+bool LockSet::takeStockRows() const { return takeKeys(kStockRows); }
+
+}  // namespace kalmor

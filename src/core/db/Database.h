@@ -1,0 +1,185 @@
+#pragma once
+#include "core/db/Dialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <algorithm>
+#include <functional>
+
+namespace kalmor {
+
+// Where the database is. Without a connection file beside the executable it is the SQLite
+// file Data/DB.db; with one, a PostgreSQL server.
+struct ConnectionSettings {
+    Engine engine = Engine::SQLite;
+    QString sqlitePath;
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 5432;
+    QString database = QStringLiteral("kalmor");
+    QString user = QStringLiteral("kalmor");
+    QString password;
+};
+
+// Name of the optional connection file beside the executable.
+QString ConnectionFileName();
+// The database password the program has always used; the connection file may set another.
+QString DefaultDatabasePassword();
+
+ConnectionSettings ReadConnectionSettings(const QString &appPath);
+
+// Opens the one connection of the process and checks that it holds every table and column the
+// program uses. False (and nothing written) for a missing or foreign file or an unreachable server.
+bool OpenDatabase(const ConnectionSettings &cs);
+bool OpenDatabase();  // from the settings beside GetAppPath()
+// After a refused open: what to tell the user instead of "cannot connect" (a restore is running
+// on the server, or an older database whose tables this login may not upgrade); empty when the
+// database could not be reached or is not one of ours.
+QString DatabaseOpenRefusal();
+void CloseDatabase();
+bool DatabaseIsOpen();
+
+QSqlDatabase Db();
+// The statements the program runs again and again (writing lines, posting stock and balances,
+// settlement) are prepared once per connection and kept: the query kept for a statement text on
+// the program's connection, prepared on first use; nullptr when the database refuses to prepare
+// it (or there is no connection). The caller binds every value by position, runs it, reads what
+// it needs and finishes it before anything else runs it: an unfinished statement would stay open
+// across a savepoint or a COMMIT on SQLite. The least used are dropped beyond a few hundred;
+// closing the connection drops them all.
+QSqlQuery *PreparedQuery(const QString &sql);
+
+// Of a cache of kept statements (by text, each with the count `used` of its last use), the
+// entry used longest ago: the one that makes room for a new statement. Statements built per
+// document (IN lists of its goods) are the ones that do not come back.
+template <typename Cache>
+typename Cache::iterator LeastUsedKept(Cache &cache)
+{
+    return std::min_element(cache.begin(), cache.end(),
+                            [](const auto &a, const auto &b) { return a.second.used < b.second.used; });
+}
+Engine CurrentEngine();
+const ConnectionSettings &CurrentConnection();
+
+// Opens a separate named connection with the same settings (restore compares two databases).
+QSqlDatabase OpenExtraConnection(const QString &name, const ConnectionSettings &cs);
+
+// A second connection of the process to the same PostgreSQL database, in autocommit: document
+// numbers are drawn there, so a number is taken at once and never waits on (or holds) another
+// workstation's open action. Opened on first use, closed with the program's connection. An
+// invalid handle when it cannot be opened (or on SQLite, which never needs it).
+QSqlDatabase NumbersConnection();
+// A statement kept prepared on that connection, as PreparedQuery does on the program's; nullptr
+// when there is no such connection or the statement is refused.
+QSqlQuery *NumbersQuery(const QString &sql);
+
+// Tests steer chosen statements: the injector sees each statement before it runs and returns
+// true to make it fail as if the database had refused it. It may also hold the statement back
+// (wait inside the call until the test lets it go), so that a test can make another workstation
+// act at exactly that point of an action: the race tests pause a worker there.
+using FailureInjector = std::function<bool(const QString &sql)>;
+void SetFailureInjector(FailureInjector f);
+bool InjectedFailure(const QString &sql);
+
+// Several workstations on one PostgreSQL database. An action (saving, auditing, deleting a
+// document, saving or deleting a master record, an import ...) runs through RunAction: when one
+// of its statements clashes with another workstation (the server's deadlock or serialization
+// failure, or a unique key another workstation has just taken) the action's transaction is
+// rolled back without an error message and the whole action runs again from the caller's
+// unchanged input, after a short random pause; after a few clashes in a row it gives up with
+// ClashMessage(). An action inside another action simply joins it: the outer one retries.
+//
+//   return RunAction([&] { return saveOnce(input); }, [] { return RecordResult::refused(QString()); });
+//
+// The give-up callback makes the caller's "failed, message shown" result (the message is shown
+// by the runner).
+QString ClashMessage();  // "其他工作站正在修改相关数据，请稍后再试。"
+// Whether the error is a clash with another workstation (deadlock, serialization failure).
+bool IsClashError(const QSqlError &e);
+bool IsUniqueViolation(const QSqlError &e);
+// Whether the error says the database could not be written: its disk (the server's, on
+// PostgreSQL) is full, a write to it failed, or it is read-only. Nothing the user typed is wrong.
+bool IsStorageError(const QSqlError &e);
+// What the user is told then, whatever the action was.
+inline const QString kStorageFailed =
+    QStringLiteral("磁盘已满或数据库不能写入，数据没有保存。请腾出磁盘空间（或检查数据库）后再试。");
+// Whether a statement of the current action (since its transaction began) failed so: noted by
+// NoteStatementError (Pending), then said once by whoever says it first (Shown). The windows'
+// generic "录入的资料有重复或无效,请检查!" that follows such a failure gives way to it (ui/Messages).
+enum class StorageFailure { None, Pending, Shown };
+StorageFailure CurrentStorageFailure();
+void SetStorageFailure(StorageFailure s);
+// Called by the statement runners with every failed statement's error: true when the error is a
+// clash (or follows from one) that the running action retries, so that no message is shown for
+// it. A clash outside any action shows ClashMessage() itself and answers true as well.
+bool NoteStatementError(const QSqlError &e);
+// An action found that what it locked no longer covers what it reads (the document changed
+// before the locks were granted): it is run again like any clash.
+void NoteActionClash();
+bool ActionClashed();
+// How many times actions were run again after a clash since the program started.
+quint64 ActionRetries();
+
+// While one lives, a unique-key violation counts as a clash on PostgreSQL: the check before the
+// insert ran while another workstation's insert of the same code was not yet committed; run
+// again, the check sees it and refuses with the dialog's own message.
+class UniqueClashScope {
+public:
+    UniqueClashScope();
+    ~UniqueClashScope();
+    UniqueClashScope(const UniqueClashScope &) = delete;
+    UniqueClashScope &operator=(const UniqueClashScope &) = delete;
+};
+
+namespace detail {
+bool ActionRunning();
+void EnterAction();
+void LeaveAction();
+void StartAttempt();
+// The outermost action clashed on attempt `attempt`: pauses and answers true while tries remain;
+// false (ClashMessage() shown) once they are used up.
+bool AgainAfterClash(int attempt);
+}  // namespace detail
+
+template <class Fn, class GiveUp>
+auto RunAction(Fn &&fn, GiveUp &&giveUp) -> decltype(fn())
+{
+    if (detail::ActionRunning())
+        return fn();
+    struct Scope {
+        Scope() { detail::EnterAction(); }
+        ~Scope() { detail::LeaveAction(); }
+    } scope;
+    for (int attempt = 0;; ++attempt) {
+        detail::StartAttempt();
+        auto r = fn();
+        if (!ActionClashed())
+            return r;
+        if (!detail::AgainAfterClash(attempt))
+            return giveUp();
+    }
+}
+
+// One user action, one transaction. Nested guards join the outer one; a guard that ends
+// without commit() dooms the whole action, which the outermost guard then rolls back.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool ok() const { return m_began; }
+    bool commit();
+    void rollback();
+
+    static bool active();
+
+private:
+    bool m_began = false;
+    bool m_done = false;
+    bool m_outer = false;
+};
+
+}  // namespace kalmor

@@ -1,0 +1,25 @@
+#include "core/db/MessageHook.h"
+
+#include <QDebug>
+
+namespace kalmor {
+
+namespace {
+MessageHandler &handler()
+{
+    static MessageHandler h;
+    return h;
+}
+}  // namespace
+
+void SetCoreMessageHandler(MessageHandler h) { handler() = std::move(h); }
+
+void ShowCoreMessage(const QString &text)
+{
+    if (handler())
+        handler()(text);
+    else
+        qWarning().noquote() << text;
+}
+
+}  // namespace kalmor

@@ -1,0 +1,21 @@
+#pragma once
+// The kept statements of the program's connection on PostgreSQL, run over libpq's extended
+// protocol. Qt's driver runs a prepared statement as "EXECUTE name (values)": every value is
+// written into SQL text, and the server parses that text again on every run, which for the
+// insert of a document's lines (hundreds of values) cost more than the insert. Here a statement
+// is prepared on the server once per connection and each run sends only its values, as text the
+// server reads straight into the parameters' types (inferred from the statement, as for Qt's).
+// Rows come back as Qt's driver would give them: the same value types, the same field names.
+#include "core/db/Sql.h"
+
+namespace kalmor {
+
+// Runs the statement this way when the program's connection is on PostgreSQL and free, and
+// every value and result column is of a type converted here (numbers, texts, dates, booleans):
+// true, with `out` filled. False when it has not run and Qt's driver is to run it.
+bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, KeptResult &out);
+
+// The connection closes: its server-side statements go with it.
+void ForgetPgKept();
+
+}  // namespace kalmor

@@ -1,0 +1,441 @@
+#include "core/db/Restore.h"
+
+#include "core/db/AppPath.h"
+#include "core/db/Database.h"
+#include "core/db/DbStructure.h"
+#include "core/db/FileInstall.h"
+#include "core/db/PgTools.h"
+#include "core/db/RestoreChecks.h"
+#include "core/db/Schema.h"
+#include "core/db/SchemaUpgrade.h"
+#include "core/db/Sql.h"
+#include "core/db/WorkstationLock.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+
+const QString kCopyConnection = u"kalmor_restore_copy"_s;
+const QString kFreshConnection = u"kalmor_restore_fresh"_s;
+const QString kWatchConnection = u"kalmor_restore_watch"_s;
+
+int g_waitMs = 10000;
+
+// A backup's tables are made as that backup holds them: a backup of an older version lacks what
+// later versions add, which the start-up after the restore adds (and fills) as it does for any
+// older database.
+ColumnFilter heldBy(const DbStructure &backup)
+{
+    return [backup](const QString &table, const QString &column) { return StructureHasColumn(backup, table, column); };
+}
+
+QList<const TableDef *> tablesOf(const DbStructure &backup)
+{
+    QList<const TableDef *> out;
+    for (const TableDef &t : SchemaTables())
+        if (StructureHasColumn(backup, t.name, u"ID"_s))
+            out << &t;
+    return out;
+}
+
+// The schema's statements in two halves, for the tables the backup holds: the tables first, then
+// what follows the rows in (keys, indexes), which is quicker to build over rows already there.
+// The columns of an earlier version a table of the backup still holds, with their types: they
+// come back with it, as an older database keeps them.
+QList<std::pair<QString, QString>> retiredHeld(const DbStructure &backup, const QString &table)
+{
+    QList<std::pair<QString, QString>> out;
+    for (auto it = backup.constBegin(); it != backup.constEnd(); ++it) {
+        if (it.key().compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString &entry : it.value()) {
+            const QString column = entry.section(u' ', 0, 0).toUpper();
+            QString type;
+            if (RetiredColumn(table, column, &type))
+                out << std::pair{column, type};
+        }
+    }
+    return out;
+}
+
+QStringList tableStatements(Engine e, const DbStructure &backup)
+{
+    QStringList out;
+    for (const TableDef *t : tablesOf(backup)) {
+        out << TableStatement(*t, e, heldBy(backup));
+        for (const auto &[column, type] : retiredHeld(backup, t->name))
+            out << u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(t->name, column, type);
+    }
+    return out;
+}
+
+QStringList indexStatements(Engine e, const DbStructure &backup)
+{
+    QStringList out;
+    const ColumnFilter held = heldBy(backup);
+    for (const QString &s : SchemaStatements(e))
+        if (!s.startsWith(u"CREATE TABLE"_s) && IndexNamesOnly(s, held))
+            out << s;
+    return out;
+}
+
+QString columnList(const TableDef &t, const DbStructure &backup)
+{
+    QStringList cols;
+    for (const ColumnDef &c : t.columns)
+        if (StructureHasColumn(backup, t.name, c.name))
+            cols << ColumnSql(c.name);
+    for (const auto &[column, type] : retiredHeld(backup, t.name))
+        cols << column;
+    return cols.join(u',');
+}
+
+// What a key the rows refuse says in the refusal: the table and the columns of the key.
+QString keyFault(const QString &error)
+{
+    static const QRegularExpression sqlite(u"constraint failed: (\\w+)\\.(\\w+)"_s);
+    static const QRegularExpression pgIndex(u"unique index \"(\\w+)\""_s), pgKey(u"unique constraint \"(\\w+)\""_s);
+    for (const QRegularExpression *re : {&pgIndex, &pgKey}) {
+        const QRegularExpressionMatch m = re->match(error);
+        if (m.hasMatch())
+            return u"备份中有重复的记录，不能建立唯一键%1"_s.arg(m.captured(1).toUpper());
+    }
+    const QRegularExpressionMatch m = sqlite.match(error);
+    if (m.hasMatch())
+        return u"表%1的列%2中的值违反了数据库的键（重复或为空）"_s.arg(m.captured(1).toUpper(), m.captured(2).toUpper());
+    return QString();
+}
+
+RestoreResult failedStatement(const QSqlQuery &q, QString &detail)
+{
+    if (IsStorageError(q.lastError()))
+        return RestoreResult::StorageFailed;
+    detail = keyFault(q.lastError().databaseText());
+    return RestoreResult::Invalid;
+}
+
+// Reads the copy through and through: readable, the structure of the live database, nothing but
+// tables and their indexes, and every value fitting its column. `Restored` when it may go in.
+RestoreResult checkSqliteCopy(const QString &copy, DbStructure &backup, QString &detail)
+{
+    DbStructure live;
+    if (!ReadSqliteStructure(Db(), live))
+        return RestoreResult::InstallFailed;
+    RestoreResult result = RestoreResult::Invalid;
+    {
+        ConnectionSettings cs;
+        cs.sqlitePath = copy;
+        QSqlDatabase db = OpenExtraConnection(kCopyConnection, cs);
+        if (db.isOpen()) {
+            QSqlQuery q(db);
+            // The copy leaves WAL mode so that nothing of it lives outside the one file we
+            // read; then every page is read back before it is trusted.
+            if (!ExecQuiet(q, u"PRAGMA journal_mode=DELETE"_s))
+                result = failedStatement(q, detail);
+            else if (ExecQuiet(q, u"PRAGMA integrity_check"_s) && q.next() && q.value(0).toString() == u"ok"_s &&
+                     ReadSqliteStructure(db, backup) && BackupStructureFits(live, backup) && SqliteHoldsOnlyTables(db)) {
+                detail = SqliteValueFault(db, backup);
+                if (detail.isEmpty())
+                    result = RestoreResult::Restored;
+            }
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(kCopyConnection);
+    RemoveSqliteSidecars(copy);
+    return result;
+}
+
+// A new database file holding the schema's tables, keys and indexes and the rows of the copy,
+// written in one transaction: anything but `Restored` (and the file to be thrown away) when a
+// statement fails, a row breaking a key among them. Each key counter follows the largest key
+// its table holds: an insert with its own ID moves it there, and nothing of the backup's own
+// counters (sqlite_sequence) is taken, so a counter pushed to its end does not come back.
+RestoreResult buildSqliteFile(const QString &copy, const QString &fresh, const DbStructure &backup, QString &detail)
+{
+    RestoreResult result = RestoreResult::StorageFailed;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, kFreshConnection);
+        db.setDatabaseName(fresh);
+        if (db.open()) {
+            QSqlQuery q(db);
+            QStringList statements = tableStatements(Engine::SQLite, backup);
+            for (const TableDef *t : tablesOf(backup))
+                statements << u"INSERT INTO main.%1 (%2) SELECT %2 FROM bak.%1"_s.arg(t->name, columnList(*t, backup));
+            statements << indexStatements(Engine::SQLite, backup) << u"COMMIT"_s;
+            bool ok = ExecQuiet(q, u"ATTACH DATABASE ? AS bak"_s, {copy}) && ExecQuiet(q, u"BEGIN"_s);
+            for (const QString &s : statements) {
+                if (!ok)
+                    break;
+                ok = ExecQuiet(q, s);
+            }
+            if (ok) {
+                result = RestoreResult::Restored;
+            } else {
+                result = failedStatement(q, detail);
+                QSqlQuery(db).exec(u"ROLLBACK"_s);
+            }
+            q.finish();
+            QSqlQuery(db).exec(u"DETACH DATABASE bak"_s);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(kFreshConnection);
+    return result;
+}
+
+// After our connection closed: a journal still beside the file belongs to another program
+// using the database, and replacing the file under it would tear it.
+bool sqliteInUse(const QString &live)
+{
+    for (const char *suffix : {"-wal", "-journal"}) {
+        if (QFileInfo::exists(live + QLatin1String(suffix))) {
+            qWarning().noquote() << "database still in use, not replaced:" << live;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Puts a finished SQLite file in place of the live one, the connection closed first (so its
+// log is folded into the file and removed).
+bool installSqliteFile(const QString &finished, const QString &live)
+{
+    CloseDatabase();
+    // A stale shared-memory index would describe the old file.
+    return !sqliteInUse(live) && RemoveSqliteSidecars(live) && ReplaceFileAtomically(finished, live);
+}
+
+RestoreResult restoreSqlite(const ConnectionSettings &cs, const QString &copy, QString &detail)
+{
+    DbStructure backup;
+    RestoreResult result = checkSqliteCopy(copy, backup, detail);
+    if (result != RestoreResult::Restored)
+        return result;
+    const QString fresh = copy.chopped(3) + u"-new.db"_s;
+    RemoveTemporaryDatabase(fresh);
+    result = buildSqliteFile(copy, fresh, backup, detail);
+    if (result == RestoreResult::Restored) {
+        CloseDatabase();
+        if (sqliteInUse(cs.sqlitePath))
+            result = RestoreResult::InUse;
+        else if (!RemoveSqliteSidecars(cs.sqlitePath) || !ReplaceFileAtomically(fresh, cs.sqlitePath))
+            result = RestoreResult::InstallFailed;
+        OpenDatabase(cs);
+    }
+    RemoveTemporaryDatabase(fresh);
+    return result;
+}
+
+RestoreResult checkPgDump(QSqlDatabase live, const QString &dump, DbStructure &backup)
+{
+    DbStructure structure;
+    QString schema;
+    if (!ReadPgStructure(live, structure, &schema))
+        return RestoreResult::InstallFailed;
+    if (!PgDumpReadable(dump))
+        return RestoreResult::Invalid;
+    const QString ddl = PgDumpSchema(dump);
+    if (ddl.isEmpty())
+        return RestoreResult::Invalid;
+    backup = ParsePgDumpStructure(ddl, schema);
+    return BackupStructureFits(structure, backup) && PgDumpHoldsOnlyTables(PgDumpList(dump), schema)
+               ? RestoreResult::Restored
+               : RestoreResult::Invalid;
+}
+
+// Waits, within the restore's time, until no session but ours uses the database: the
+// workstations of this program are kept out by the lock taken before (a starting one waits on
+// it and does not count); any other client (an older version of the program, a tool) must have
+// left.
+bool othersLeft(QSqlDatabase watch, const QElapsedTimer &clock)
+{
+    for (;;) {
+        QSqlQuery q(watch);
+        if (!ExecQuiet(q, u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                          "AND pid <> pg_backend_pid() AND backend_type = 'client backend' AND NOT %1"_s.arg(
+                              WaitsToJoinSql(u"pid"_s))) ||
+            !q.next())
+            return false;
+        if (q.value(0).toInt() == 0)
+            return true;
+        if (clock.elapsed() >= g_waitMs)
+            return false;
+        QThread::msleep(200);
+    }
+}
+
+// What the load's errors say: SQLSTATEs as psql prints them with VERBOSITY=verbose.
+RestoreResult pgLoadResult(const ToolRun &run, QString &detail)
+{
+    if (run.ok)
+        return RestoreResult::Restored;
+    static const QRegularExpression state(u"ERROR:\\s+([0-9A-Z]{5}):"_s);
+    const QString code = state.match(run.errors).captured(1);
+    if (code == u"55P03"_s)
+        return RestoreResult::InUse;
+    if (code == u"53100"_s || code == u"58030"_s || code == u"25006"_s || run.errors.contains(u"No space left on device"_s))
+        return RestoreResult::StorageFailed;
+    if (code.startsWith(u"22"_s) || code.startsWith(u"23"_s)) {
+        static const QRegularExpression copyAt(u"COPY (\\w+), line \\d+, column (\\w+)"_s);
+        static const QRegularExpression counter(u"setval: value \\d+ is out of bounds for sequence \"(\\w+)_id_seq\""_s);
+        QRegularExpressionMatch m = copyAt.match(run.errors);
+        if (m.hasMatch())
+            detail = u"表%1的列%2中有不符合该列类型的值"_s.arg(m.captured(1).toUpper(), m.captured(2).toUpper());
+        else if ((m = counter.match(run.errors)).hasMatch())
+            detail = u"表%1的编号（ID）已到最大值，不能再增加记录"_s.arg(m.captured(1).toUpper());
+        else
+            detail = keyFault(run.errors);
+        return RestoreResult::Invalid;
+    }
+    return RestoreResult::InstallFailed;
+}
+
+// Loads a checked dump: every table of ours goes and the backup's come back empty from the
+// schema's statements, the dump's rows go in, then the keys and indexes are built over them and
+// every counter moved to the row after the largest key (whatever counter the dump set), the
+// posting order's too.
+RestoreResult loadPgDump(const ConnectionSettings &cs, const QString &dump, const DbStructure &backup, QString &detail)
+{
+    QStringList tables;
+    for (const TableDef &t : SchemaTables())
+        tables << t.name;
+    // A client that is not a workstation of ours, connecting after the wait, must not hold the
+    // restore up either.
+    QString before = u"SET client_min_messages = warning;\nSET lock_timeout = %1;\nDROP TABLE IF EXISTS %2;\n"_s.arg(g_waitMs).arg(
+        tables.join(u", "_s));
+    for (const QString &s : tableStatements(Engine::Postgres, backup))
+        before += s + u";\n"_s;
+    // The dump's own part sets an empty search path: our names are found again first.
+    QString after = u"RESET search_path;\n"_s;
+    for (const QString &s : indexStatements(Engine::Postgres, backup))
+        after += s + u";\n"_s;
+    for (const TableDef *t : tablesOf(backup))
+        after += u"SELECT setval(pg_get_serial_sequence('%1','id'), COALESCE(MAX(ID), 0)::bigint + 1, false) FROM %1;\n"_s.arg(
+            t->name.toLower());
+    if (StructureHasColumn(backup, u"DJ"_s, u"SHXH"_s))
+        after += u"SELECT setval('shxh_seq', COALESCE(MAX(SHXH), 0)::bigint + 1, false) FROM DJ;\n"_s;
+    return pgLoadResult(PgLoadData(cs, dump, before, after), detail);
+}
+
+// From the moment the user said yes: the workstations' lock is taken first (those still running
+// keep the restore out; one starting now waits), and only then is the backup copied, checked and
+// loaded, so nothing a workstation saves after the restore began is replaced by it.
+RestoreResult restorePg(const ConnectionSettings &cs, const QString &backupFile, const QString &copy, QString &detail)
+{
+    CloseDatabase();
+    RestoreResult result = RestoreResult::InUse;
+    {
+        QSqlDatabase watch = OpenExtraConnection(kWatchConnection, cs);
+        QElapsedTimer clock;
+        clock.start();
+        if (!watch.isOpen()) {
+            result = RestoreResult::InstallFailed;
+        } else if (TakeDatabaseAlone(watch, g_waitMs) && othersLeft(watch, clock)) {
+            switch (CopyFileChecked(backupFile, copy)) {
+            case CopyResult::SourceFailed: result = RestoreResult::Invalid; break;
+            case CopyResult::TargetFailed: result = RestoreResult::StorageFailed; break;
+            case CopyResult::Copied: {
+                DbStructure backup;
+                result = checkPgDump(watch, copy, backup);
+                if (result == RestoreResult::Restored)
+                    result = loadPgDump(cs, copy, backup, detail);
+                break;
+            }
+            }
+        }
+        watch.close();
+    }
+    QSqlDatabase::removeDatabase(kWatchConnection);
+    OpenDatabase(cs);
+    return result;
+}
+
+// What interrupted restores of earlier days left in the folder: their copies and new files.
+void removeStaleRestoreFiles(const QString &folder)
+{
+    static const QRegularExpression mine(u"^LSDB\\d{4}-\\d{2}-\\d{2}(-new)?\\.(db|dump)(-wal|-shm|-journal)?$"_s);
+    RemoveStaleTemporaries(folder, mine);
+}
+
+}  // namespace
+
+void SetRestoreWait(int milliseconds) { g_waitMs = milliseconds; }
+
+QString RestoreTempFile()
+{
+    const QString name = u"LSDB"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    if (CurrentEngine() == Engine::Postgres)
+        return GetAppPath() + u"Data/"_s + name + u".dump"_s;
+    // Beside the live file (Data/ unless the connection file puts it elsewhere): a rename
+    // replaces a file atomically only within one folder.
+    return QFileInfo(CurrentConnection().sqlitePath).absolutePath() + u"/"_s + name + u".db"_s;
+}
+
+RestoreResult RestoreDatabaseFrom(const QString &backupFile, QString *detail)
+{
+    QString why;
+    if (detail)
+        detail->clear();
+    if (!DatabaseIsOpen())
+        return RestoreResult::InstallFailed;
+    const ConnectionSettings cs = CurrentConnection();
+    const QString copy = RestoreTempFile();
+    const QString folder = QFileInfo(copy).absolutePath();
+    QDir().mkpath(folder);
+    removeStaleRestoreFiles(folder);
+    RemoveTemporaryDatabase(copy);
+
+    RestoreResult result = RestoreResult::Invalid;
+    if (cs.engine == Engine::Postgres) {
+        result = restorePg(cs, backupFile, copy, why);
+    } else {
+        switch (CopyFileChecked(backupFile, copy)) {
+        case CopyResult::SourceFailed: break;
+        case CopyResult::TargetFailed: result = RestoreResult::StorageFailed; break;
+        case CopyResult::Copied: result = restoreSqlite(cs, copy, why); break;
+        }
+    }
+    RemoveTemporaryDatabase(copy);
+    if (detail && result == RestoreResult::Invalid)
+        *detail = why;
+    return result;
+}
+
+bool CompactDatabase()
+{
+    if (!DatabaseIsOpen())
+        return false;
+    const ConnectionSettings cs = CurrentConnection();
+    if (cs.engine == Engine::Postgres) {
+        QSqlQuery q(Db());
+        return ExecQuiet(q, u"VACUUM"_s);
+    }
+    const QString tmp = QFileInfo(cs.sqlitePath).absolutePath() + u"/Temp.db"_s;
+    RemoveTemporaryDatabase(tmp);
+    bool ok = false;
+    {
+        QSqlQuery q(Db());
+        ok = ExecQuiet(q, u"VACUUM INTO ?"_s, {tmp});
+    }
+    if (ok) {
+        ok = installSqliteFile(tmp, cs.sqlitePath);
+        OpenDatabase(cs);
+    }
+    RemoveTemporaryDatabase(tmp);
+    return ok;
+}
+
+}  // namespace kalmor

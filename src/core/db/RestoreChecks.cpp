@@ -1,0 +1,158 @@
+#include "core/db/RestoreChecks.h"
+
+#include "core/db/Schema.h"
+#include "core/db/SchemaUpgrade.h"
+#include "core/db/Sql.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QtEndian>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+
+QString columnName(const QString &entry) { return entry.section(u' ', 0, 0); }
+
+// The entry of a table in a structure whatever the case of its name (SQLite keeps the name as
+// declared, PostgreSQL folds it to lower case).
+const QStringList *tableIn(const DbStructure &s, const QString &table)
+{
+    for (auto it = s.constBegin(); it != s.constEnd(); ++it)
+        if (it.key().compare(table, Qt::CaseInsensitive) == 0)
+            return &it.value();
+    return nullptr;
+}
+
+// A value of the column that does not fit its kind: the limits every write of the program keeps
+// (texts of at most 255 characters, numbers below 10^15, integers within 32 bits, SMALLINT for
+// yes/no), and the types SQLite would otherwise keep whatever they are. A date must be a real
+// day of the calendar (SQLite's date() takes 2024-02-31 as it stands; julianday() moves it on to
+// March). NULL fits wherever the schema allows it.
+QString misfit(const QString &c, ColKind kind)
+{
+    switch (kind) {
+    case ColKind::AutoNumber:
+    case ColKind::Long:
+        return u"typeof(%1) NOT IN ('integer','null') OR %1 < -2147483648 OR %1 > 2147483647"_s.arg(c);
+    case ColKind::YesNo: return u"typeof(%1) <> 'integer' OR %1 < -32768 OR %1 > 32767"_s.arg(c);
+    case ColKind::Dec: return u"typeof(%1) NOT IN ('integer','real','null') OR abs(%1) >= 1e15"_s.arg(c);
+    case ColKind::Text: return u"typeof(%1) NOT IN ('text','null') OR length(%1) > %2"_s.arg(c).arg(kTextColumnSize);
+    case ColKind::Date:
+    case ColKind::Timestamp:
+        return u"%1 IS NOT NULL AND (typeof(%1) <> 'text' OR datetime(%1) IS NULL "
+               "OR date(julianday(%1)) IS NOT substr(%1, 1, 10))"_s.arg(c);
+    }
+    return u"0"_s;
+}
+
+}  // namespace
+
+bool StructureHasColumn(const DbStructure &s, const QString &table, const QString &column)
+{
+    const QStringList *cols = tableIn(s, table);
+    if (!cols)
+        return false;
+    for (const QString &e : *cols)
+        if (columnName(e).compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool BackupStructureFits(const DbStructure &live, const DbStructure &backup)
+{
+    for (auto it = backup.constBegin(); it != backup.constEnd(); ++it)
+        if (!live.contains(it.key()))
+            return false;
+    for (auto it = live.constBegin(); it != live.constEnd(); ++it) {
+        const TableDef *t = FindTable(it.key());
+        if (!backup.contains(it.key())) {
+            if (t && t->addedLater)
+                continue;
+            return false;
+        }
+        // A column added later may be missing from the backup, a retired one from either side.
+        QStringList expected, held;
+        for (const QString &col : it.value()) {
+            const QString name = columnName(col);
+            if (StructureHasColumn(backup, it.key(), name) || !(AddedLater(it.key(), name) || RetiredColumn(it.key(), name)))
+                expected << col;
+        }
+        for (const QString &col : backup.value(it.key()))
+            if (!RetiredColumn(it.key(), columnName(col)) || StructureHasColumn(live, it.key(), columnName(col)))
+                held << col;
+        // Rows go back by column name: the order of the columns does not matter (a retired
+        // column a restore put back stands last).
+        held.sort();
+        expected.sort();
+        if (held != expected)
+            return false;
+    }
+    return true;
+}
+
+QString SqliteValueFault(QSqlDatabase db, const DbStructure &backup)
+{
+    for (auto it = backup.constBegin(); it != backup.constEnd(); ++it) {
+        const TableDef *t = FindTable(it.key());
+        if (!t)
+            continue;
+        // One pass over the table: per column whether some value misfits, and the largest key.
+        QStringList checks;
+        QList<const ColumnDef *> cols;
+        for (const ColumnDef &c : t->columns) {
+            if (!StructureHasColumn(backup, t->name, c.name))
+                continue;
+            checks << u"MAX(CASE WHEN %1 THEN 1 ELSE 0 END)"_s.arg(misfit(ColumnSql(c.name), c.kind));
+            cols << &c;
+        }
+        QSqlQuery q(db);
+        if (!ExecQuiet(q, u"SELECT MAX(ID), %1 FROM %2"_s.arg(checks.join(u", "_s), t->name)) || !q.next())
+            return u"不能读取表%1"_s.arg(t->name);
+        for (int i = 0; i < cols.size(); ++i) {
+            if (q.value(i + 1).toInt() == 0)
+                continue;
+            const QString c = ColumnSql(cols[i]->name);
+            QSqlQuery v(db);
+            QString shown;
+            if (ExecQuiet(v, u"SELECT quote(%1) FROM %2 WHERE %3 LIMIT 1"_s.arg(c, t->name, misfit(c, cols[i]->kind))) &&
+                v.next())
+                shown = v.value(0).toString();
+            if (shown.size() > 40)
+                shown = shown.left(40) + u"…"_s;
+            return u"表%1的列%2中有不符合该列类型的值%3"_s.arg(t->name, cols[i]->name, shown);
+        }
+        // The next row must get a key: a counter at the end of its range would refuse every save.
+        if (!q.value(0).isNull() && q.value(0).toLongLong() >= 2147483647LL)
+            return u"表%1的编号（ID）已到最大值，不能再增加记录"_s.arg(t->name);
+    }
+    return QString();
+}
+
+BackupFileInfo InspectBackupFile(const QString &file)
+{
+    BackupFileInfo info;
+    const QFileInfo fi(file);
+    info.modified = fi.lastModified();
+    QFile f(file);
+    if (!fi.isFile() || !f.open(QIODevice::ReadOnly))
+        return info;
+    const QByteArray head = f.read(100);
+    if (head.startsWith("PGDMP")) {
+        info.origin = BackupOrigin::Ours;
+    } else if (head.size() == 100 && head.startsWith(QByteArray("SQLite format 3", 16))) {
+        // Bytes 18 and 19 are 2 for a database in write-ahead-log mode; a backup of ours is a
+        // VACUUM INTO copy, which never is. The application id stands at offset 68.
+        const quint32 appId = qFromBigEndian<quint32>(head.constData() + 68);
+        if (head.at(18) == 2 || head.at(19) == 2)
+            info.origin = BackupOrigin::WalCopy;
+        else
+            info.origin = appId == quint32(kBackupApplicationId) ? BackupOrigin::Ours : BackupOrigin::Unmarked;
+    }
+    return info;
+}
+
+}  // namespace kalmor

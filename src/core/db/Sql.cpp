@@ -1,0 +1,233 @@
+#include "core/db/Sql.h"
+
+#include "core/db/Database.h"
+#include "core/db/MessageHook.h"
+#include "core/db/PgKept.h"
+#include "core/db/SqliteKept.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlError>
+#include <QTime>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+
+bool run(QSqlQuery &q, const QString &sql, const Params &params)
+{
+    if (InjectedFailure(sql))
+        return false;
+    if (params.isEmpty())
+        return q.exec(sql);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &v : params)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+}  // namespace
+
+bool BindsAsNull(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDate: return static_cast<const QDate *>(v.constData())->isNull();
+    case QMetaType::QTime: return static_cast<const QTime *>(v.constData())->isNull();
+    case QMetaType::QDateTime: return !static_cast<const QDateTime *>(v.constData())->isValid();
+    default: return false;
+    }
+}
+
+// On PostgreSQL over libpq (PgKept) and on SQLite through the library (SqliteKept) where it
+// can, otherwise the kept query of Qt's driver (PreparedQuery).
+bool RunKeptStatement(const QString &sql, const Params &params, qsizetype limit, KeptResult &r)
+{
+    if (params.isEmpty())
+        return false;
+    if (RunKeptOnPg(sql, params, limit, r) || RunKeptOnSqlite(sql, params, limit, r))
+        return true;
+    QSqlQuery *q = PreparedQuery(sql);
+    if (!q)
+        return false;
+    r = KeptResult();
+    for (qsizetype i = 0; i < params.size(); ++i)
+        q->bindValue(int(i), params.at(i));
+    r.ran = !InjectedFailure(sql) && q->exec();
+    if (r.ran) {
+        r.affected = q->numRowsAffected();
+        TakeRows(*q, r.rows, limit);
+    } else {
+        r.error = q->lastError();
+    }
+    q->finish();
+    return true;
+}
+
+namespace {
+
+void reportFailure(const char *what, const QSqlError &error, const QString &message)
+{
+    qWarning().noquote() << what << error.text();
+    ReportFailedStatement(error, message);
+}
+
+}  // namespace
+
+void ReportFailedStatement(const QSqlError &error, const QString &message)
+{
+    if (NoteStatementError(error))
+        return;
+    // A full disk is said as such, once per action, not as the statement that met it.
+    if (IsStorageError(error)) {
+        if (CurrentStorageFailure() != StorageFailure::Shown)
+            ShowCoreMessage(kStorageFailed);
+        SetStorageFailure(StorageFailure::Shown);
+        return;
+    }
+    ShowCoreMessage(message);
+}
+
+bool ExecQuiet(QSqlQuery &query, const QString &sql, const Params &params)
+{
+    if (run(query, sql, params))
+        return true;
+    NoteStatementError(query.lastError());
+    return false;
+}
+
+bool OpenQueryOn(QSqlDatabase db, QSqlQuery &query, const QString &sql, const Params &params)
+{
+    query = QSqlQuery(db);
+    query.setForwardOnly(false);
+    if (run(query, sql, params))
+        return true;
+    reportFailure("OpenTable:", query.lastError(), u"OpenTable出错"_s + sql);
+    query.finish();
+    return false;
+}
+
+bool OpenSQL(QSqlQuery &query, const QString &sql, const Params &params) { return OpenQueryOn(Db(), query, sql, params); }
+
+int ExecSQLCount(const QString &sql, const Params &params)
+{
+    KeptResult k;
+    if (RunKeptStatement(sql, params, 0, k)) {
+        if (!k.ran)
+            reportFailure("ExecSQL:", k.error, u"ExecSQL出错"_s + sql);
+        return k.ran ? k.affected : -1;
+    }
+    QSqlQuery q(Db());
+    if (run(q, sql, params))
+        return q.numRowsAffected();
+    reportFailure("ExecSQL:", q.lastError(), u"ExecSQL出错"_s + sql);
+    return -1;
+}
+
+bool ExecSQLText(const QString &sql, const Params &params) { return ExecSQLCount(sql, params) >= 0; }
+
+int GetSQLRecordCount(const QString &sql, const Params &params)
+{
+    QSqlQuery q;
+    if (!OpenSQL(q, sql, params))
+        return -1;
+    int n = 0;
+    while (q.next())
+        ++n;
+    return n;
+}
+
+QVariant SqlScalar(const QString &sql, const Params &params, bool *ok)
+{
+    KeptResult k;
+    if (RunKeptStatement(sql, params, 1, k)) {
+        if (!k.ran)
+            reportFailure("OpenTable:", k.error, u"OpenTable出错"_s + sql);
+        if (ok)
+            *ok = k.ran;
+        return k.rows.isEmpty() ? QVariant() : k.rows.first().value(0);
+    }
+    QSqlQuery q;
+    const bool opened = OpenSQL(q, sql, params);
+    if (ok)
+        *ok = opened;
+    if (opened && q.next())
+        return q.value(0);
+    return QVariant();
+}
+
+// The driver builds a row's fields (names, types) anew on every QSqlQuery::record(): built once,
+// and each further row takes its values into a copy.
+void TakeRows(QSqlQuery &q, QList<QSqlRecord> &rows, qsizetype limit)
+{
+    QSqlRecord shape;
+    for (qsizetype taken = 0; (limit == 0 || taken < limit) && q.next(); ++taken) {
+        if (taken == 0) {
+            shape = q.record();
+            rows << shape;
+            continue;
+        }
+        QSqlRecord r = shape;
+        for (int i = 0, n = int(r.count()); i < n; ++i)
+            r.setValue(i, q.value(i));
+        rows << r;
+    }
+}
+
+namespace {
+
+// The rows of a SELECT, at most `limit` of them (0: all), read whole and the statement finished.
+QList<QSqlRecord> readRecords(const QString &sql, const Params &params, bool *ok, qsizetype limit)
+{
+    QList<QSqlRecord> rows;
+    bool ran = false;
+    KeptResult k;
+    if (RunKeptStatement(sql, params, limit, k)) {
+        ran = k.ran;
+        rows = std::move(k.rows);
+        if (!ran)
+            reportFailure("OpenTable:", k.error, u"OpenTable出错"_s + sql);
+    } else {
+        QSqlQuery q;
+        ran = OpenSQL(q, sql, params);
+        if (ran)
+            TakeRows(q, rows, limit);
+    }
+    if (ok)
+        *ok = ran;
+    return rows;
+}
+
+}  // namespace
+
+QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params, bool *ok) { return readRecords(sql, params, ok, 0); }
+
+QSqlRecord SqlRecord(const QString &sql, const Params &params, bool *ok)
+{
+    // One row is all the callers read: the statement finishes there.
+    return readRecords(sql, params, ok, 1).value(0);
+}
+
+qint64 InsertReturningId(const QString &sql, const Params &params)
+{
+    KeptResult k;
+    if (RunKeptStatement(sql, params, 1, k)) {
+        const qint64 id = k.ran && !k.rows.isEmpty() ? k.rows.first().value(0).toLongLong() : -1;
+        if (id < 0)
+            reportFailure("ExecSQL:", k.error, u"ExecSQL出错"_s + sql);
+        return id;
+    }
+    QSqlQuery q(Db());
+    if (run(q, sql, params) && q.next())
+        return q.value(0).toLongLong();
+    reportFailure("ExecSQL:", q.lastError(), u"ExecSQL出错"_s + sql);
+    return -1;
+}
+
+}  // namespace kalmor

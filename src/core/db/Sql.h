@@ -1,0 +1,69 @@
+#pragma once
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+namespace kalmor {
+
+// Values always travel as bound parameters ("?" placeholders, in order); SQL text is built only
+// from our own constants and column names. A statement with values that ExecSQLText,
+// ExecSQLCount, InsertReturningId, SqlScalar, SqlRecord or SqlRecords runs is prepared once per
+// connection and kept (PreparedQuery in core/db/Database.h): the statements the store runs for every
+// document are parsed and planned once. OpenSQL hands its query to the caller and prepares anew.
+using Params = QVariantList;
+
+// Runs a SELECT on the given connection. On failure shows "OpenTable出错" followed by the
+// statement and returns false; the caller then abandons its action without a second message.
+bool OpenQueryOn(QSqlDatabase db, QSqlQuery &query, const QString &sql, const Params &params = {});
+// The same on the program's one connection.
+bool OpenSQL(QSqlQuery &query, const QString &sql, const Params &params = {});
+// What every runner does with a failed statement: a clash with another workstation goes to the
+// running action (no message), a database that could not be written is said once per action as
+// such (kStorageFailed), anything else shows `message` ("ExecSQL出错" + the statement).
+void ReportFailedStatement(const QSqlError &error, const QString &message);
+
+// Runs an INSERT, UPDATE or DELETE; "ExecSQL出错" + statement on failure.
+bool ExecSQLText(const QString &sql, const Params &params = {});
+// As ExecSQLText, and tells how many rows the statement changed (-1 on failure).
+int ExecSQLCount(const QString &sql, const Params &params = {});
+// Number of rows the statement returns, -1 after the message when it fails.
+int GetSQLRecordCount(const QString &sql, const Params &params = {});
+
+// First column of the first row; an invalid QVariant when there is no row or the statement failed
+// (ok tells which).
+QVariant SqlScalar(const QString &sql, const Params &params = {}, bool *ok = nullptr);
+// The first row of a SELECT (names and values; an empty record when there is none), and all its
+// rows: read whole and finished at once, so the statement can be the kept prepared one
+// (PreparedQuery) the next time too. For the reads the store runs for every document; ok false
+// after the "OpenTable出错" message when the statement failed.
+QSqlRecord SqlRecord(const QString &sql, const Params &params = {}, bool *ok = nullptr);
+QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params = {}, bool *ok = nullptr);
+// Appends the rows left in q that has run (at most `limit` of them, 0: all) to `rows`.
+void TakeRows(QSqlQuery &q, QList<QSqlRecord> &rows, qsizetype limit = 0);
+// Whether Qt's drivers bind the value as NULL: a null variant, and also text, bytes, a date, a
+// time or a moment that was never set (QVariant(QString()) is not a null variant).
+bool BindsAsNull(const QVariant &v);
+
+// What a statement run through its kept prepared statement gave.
+struct KeptResult {
+    bool ran = false;
+    QList<QSqlRecord> rows;  // at most the limit asked for
+    int affected = -1;       // rows changed by an INSERT, UPDATE or DELETE
+    QSqlError error;         // when it did not run (empty for a failure a test injected)
+};
+// Runs a statement with values through its kept prepared statement, reads at most `limit` rows
+// (0: all) and finishes it; no message. False when it has none (no values, or the database
+// refused to prepare it): the caller runs it the plain way, which reports what went wrong.
+bool RunKeptStatement(const QString &sql, const Params &params, qsizetype limit, KeptResult &r);
+
+// INSERT ... RETURNING ID; -1 after the message when it fails.
+qint64 InsertReturningId(const QString &sql, const Params &params = {});
+
+// Plain runner for the few places that must stay quiet (scripts, probes): no message.
+bool ExecQuiet(QSqlQuery &query, const QString &sql, const Params &params = {});
+
+}  // namespace kalmor

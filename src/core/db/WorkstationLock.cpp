@@ -1,0 +1,59 @@
+#include "core/db/WorkstationLock.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+
+// The key of the lock: kind 16 in the top byte, beside the action locks' kinds 1-8
+// (ActionLocks.cpp), so it never meets one of theirs. pg_locks shows a bigint key as its high
+// and low halves (classid, objid) with objsubid 1.
+constexpr qint64 kKey = (qint64(16) << 56) | 1;
+constexpr qint64 kKeyHigh = qint64(16) << 24;
+constexpr qint64 kKeyLow = 1;
+
+int g_joinWaitMs = 5000;
+
+// Takes the lock in the given mode, waiting up to waitMs: "granted", "timeout" or "failed".
+QString takeLock(QSqlDatabase db, const QString &function, int waitMs)
+{
+    QSqlQuery q(db);
+    if (!q.exec(u"SET lock_timeout = %1"_s.arg(qMax(1, waitMs))))
+        return u"failed"_s;
+    const bool ok = q.exec(u"SELECT %1(%2)"_s.arg(function).arg(kKey));
+    const QString code = q.lastError().nativeErrorCode();
+    QSqlQuery(db).exec(u"RESET lock_timeout"_s);
+    if (ok)
+        return u"granted"_s;
+    qWarning().noquote() << function << "not granted:" << q.lastError().text();
+    return code == u"55P03"_s ? u"timeout"_s : u"failed"_s;
+}
+
+}  // namespace
+
+JoinResult JoinAsWorkstation(QSqlDatabase db, int waitMs)
+{
+    const QString r = takeLock(db, u"pg_advisory_lock_shared"_s, waitMs);
+    if (r == u"granted"_s)
+        return JoinResult::Joined;
+    return r == u"timeout"_s ? JoinResult::RestoreRunning : JoinResult::Failed;
+}
+
+bool TakeDatabaseAlone(QSqlDatabase db, int waitMs) { return takeLock(db, u"pg_advisory_lock"_s, waitMs) == u"granted"_s; }
+
+QString WaitsToJoinSql(const QString &pidColumn)
+{
+    return u"%1 IN (SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND classid = %2 "
+           "AND objid = %3 AND objsubid = 1)"_s.arg(pidColumn).arg(kKeyHigh).arg(kKeyLow);
+}
+
+void SetJoinWait(int milliseconds) { g_joinWaitMs = milliseconds; }
+
+int JoinWait() { return g_joinWaitMs; }
+
+}  // namespace kalmor

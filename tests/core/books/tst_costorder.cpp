@@ -1,0 +1,365 @@
+// The books are the audited documents posted in their order, whatever is corrected and in which
+// order: every order of un-audits and of deletes of small sequences (across zero, transfers and
+// sales returns from a sale line, assembly, price adjustments and a stock count's loss report),
+// and saves of an audited document again with another quantity, warehouse or price. After every
+// step the goods' stock rows and line costs equal a twin goods item on which the documents still
+// audited were posted afresh, one after the other, in the same order; the books agree with the
+// books posted afresh from nothing; no stock at 0 is worth anything, none above 0 is worth a unit
+// cost outside what came into it, nothing goes out at a negative cost; and once every document is
+// un-audited every row is back at 0 worth 0.
+#include "AcctFixture.h"
+#include "FreshBooks.h"
+#include "TestDb.h"
+
+#include "core/db/Database.h"
+
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace kalmor;
+using namespace kalmor::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One document of a sequence: "category warehouse quantity [@price] [->warehouse] [<document]
+// [+quantity@price]". Categories: 2 receipt, 5 sale, 6 sales return (of the first line of the
+// document numbered after "<"), 9 transfer (to the warehouse after "->"), 10 price adjustment to
+// the unit value after "@" (quantity ignored: the stock of the moment), 11 assembly (out of the
+// goods, in of the other goods item: "+quantity@price"), 13 loss report made from a stock count,
+// 7 other stock-in, 8 other stock-out.
+struct Recipe {
+    int djlb = 0;
+    QString wh, to;
+    double qty = 0, price = 0, inQty = 0, inPrice = 0;
+    int source = -1;
+
+    static Recipe parse(const QString &text)
+    {
+        Recipe s;
+        const QStringList w = text.split(u' ');
+        s.djlb = w.value(0).toInt();
+        s.wh = w.value(1);
+        s.qty = w.value(2).toDouble();
+        for (const QString &more : w.mid(3)) {
+            if (more.startsWith(u"->"_s))
+                s.to = more.mid(2);
+            else if (more.startsWith(u'@'))
+                s.price = more.mid(1).toDouble();
+            else if (more.startsWith(u'<'))
+                s.source = more.mid(1).toInt();
+            else if (more.startsWith(u'+')) {
+                const QStringList p = more.mid(1).split(u'@');
+                s.inQty = p.value(0).toDouble();
+                s.inPrice = p.value(1).toDouble();
+            }
+        }
+        return s;
+    }
+};
+
+}  // namespace
+
+class TestCostOrder : public QObject {
+    Q_OBJECT
+    TestDatabase db;
+    qint64 piece = 0, whA = 0, whB = 0, supplier = 0, customer = 0, clerk = 0, parts = 0;
+    int made = 0;  // goods items made so far in the test: each subject and twin has its own
+
+    qint64 wh(const QString &name) const { return name == u"B"_s ? whB : whA; }
+    qint64 newGoods() { return addGoods(u"G%1"_s.arg(++made), piece); }
+
+    // The document of `recipe` for goods `g`; sales returns take the first line of document
+    // `sources[n]`.
+    Document build(const Recipe &s, qint64 g, const QList<qint64> &sources)
+    {
+        const qint64 w = wh(s.wh);
+        if (s.djlb == DJLB::PriceAdjust) {
+            // Typed as its window fills it: the stock of the moment, then the new unit value.
+            const Stock st = kc(w, g);
+            DocLine l = goodsLine(10, g, w, Round2(st.sl), st.sl == 0 ? 0 : Round4(st.je / st.sl), piece);
+            l.JE = st.je;
+            l.ZHDJ = s.price;
+            l.ZHJE = Round4(Round2(st.sl) * s.price);
+            return makeDoc(10, 0, {l});
+        }
+        if (s.djlb == DJLB::Assembly)
+            return makeDoc(11, 0, {goodsLine(DJLB::AssemblyOut, g, w, s.qty, 0, piece),
+                                   goodsLine(DJLB::AssemblyIn, parts, w, s.inQty, s.inPrice, piece)});
+        if (s.djlb == DJLB::Loss) {
+            // Counted short by the quantity: the count first, its loss report taken from it.
+            const Stock st = kc(w, g);
+            DocLine counted = goodsLine(12, g, w, Round2(st.sl - s.qty), 0, piece);
+            counted.ZMSL = Round2(st.sl);
+            Document count = makeDoc(12, 0, {counted});
+            count.header.JBRID = clerk;
+            count.header.CKID = w;
+            if (saveNew(count) <= 0)
+                QTest::qFail("the stock count could not be saved", __FILE__, __LINE__);
+            DocLine l = goodsLine(13, g, w, s.qty, 0, piece);
+            l.YDID = count.lines.value(0).ID;
+            Document loss = makeDoc(13, 0, {l});
+            loss.header.YDID = count.header.ID;
+            loss.header.CKID = w;
+            return loss;
+        }
+        DocLine l = goodsLine(s.djlb, g, w, s.qty, s.price, piece);
+        if (s.djlb == DJLB::Transfer)
+            l.CKID2 = wh(s.to);
+        if (s.source >= 0)
+            l.YDID = sources.value(s.source);
+        const qint64 partner = s.djlb <= 3 ? supplier : s.djlb <= 6 ? customer : 0;
+        return makeDoc(s.djlb, partner, {l}, {}, s.djlb <= 3 ? u"应付"_s : s.djlb <= 6 ? u"应收"_s : QString());
+    }
+
+    // A sequence of documents of one goods item, posted one after the other.
+    struct Books {
+        qint64 goods = 0;
+        QList<Recipe> recipes;
+        QList<qint64> ids;          // 0 once deleted
+        QList<qint64> firstLines;   // each document's first line (the source of a return)
+    };
+
+    bool post(Books &b, const QStringList &texts)
+    {
+        b.goods = newGoods();
+        for (const QString &t : texts) {
+            const Recipe s = Recipe::parse(t);
+            Document d = build(s, b.goods, b.firstLines);
+            const qint64 id = saveNew(d);
+            if (id <= 0) {
+                qWarning() << "could not post" << t;
+                return false;
+            }
+            b.recipes << s;
+            b.ids << id;
+            b.firstLines << d.lines.value(0).ID;
+        }
+        return true;
+    }
+
+    // The documents of the books still audited, in the order of posting.
+    QList<int> audited(const Books &b) const
+    {
+        QList<std::pair<qint64, int>> placed;
+        for (int i = 0; i < b.ids.size(); ++i) {
+            if (b.ids[i] == 0)
+                continue;
+            const qint64 place = SqlScalar(u"SELECT SHXH FROM DJ WHERE ID=? AND SH<>0"_s, {b.ids[i]}).toLongLong();
+            if (place > 0)
+                placed << std::pair(place, i);
+        }
+        std::sort(placed.begin(), placed.end());
+        QList<int> out;
+        for (const auto &p : placed)
+            out << p.second;
+        return out;
+    }
+
+    // The costs of a document's lines of the goods; of a price adjustment the old and new value.
+    static QList<double> lineCosts(qint64 docId, qint64 goods)
+    {
+        QList<double> out;
+        for (const QSqlRecord &r : SqlRecords(u"SELECT L.CBJE, L.JE, L.ZHJE, L.DJLB FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH "
+                                              "AND H.ID=? WHERE L.HPID=? ORDER BY L.ID"_s,
+                                              {docId, goods})) {
+            if (r.value(3).toInt() == DJLB::PriceAdjust)
+                out << Num(r.value(1)) << Num(r.value(2));
+            else
+                out << Num(r.value(0));
+        }
+        return out;
+    }
+
+    // The twin: the documents still audited posted afresh on a goods item of their own, in the
+    // same order; its rows and line costs against the books'.
+    void compareWithTwin(const Books &b, const QString &step)
+    {
+        const QList<int> order = audited(b);
+        const qint64 twin = newGoods();
+        QHash<int, qint64> twinIds;
+        QList<qint64> twinLines(b.ids.size(), 0);
+        for (int i : order) {
+            Document d = build(b.recipes[i], twin, twinLines);
+            const qint64 id = saveNew(d);
+            QVERIFY2(id > 0, qPrintable(step + u": the twin of document %1 was refused"_s.arg(i)));
+            twinIds.insert(i, id);
+            twinLines[i] = d.lines.value(0).ID;
+        }
+        for (const qint64 w : {whA, whB}) {
+            const Stock mine = kc(w, b.goods), theirs = kc(w, twin);
+            QVERIFY2(nearCent(mine.sl, theirs.sl) && std::abs(mine.je - theirs.je) < 1e-6,
+                     qPrintable(u"%1: warehouse %2 holds %3 worth %4, the twin %5 worth %6"_s.arg(step).arg(w).arg(mine.sl)
+                                    .arg(mine.je).arg(theirs.sl).arg(theirs.je)));
+        }
+        for (int i : order)
+            QVERIFY2(lineCosts(b.ids[i], b.goods) == lineCosts(twinIds[i], twin),
+                     qPrintable(u"%1: document %2 costs %3, its twin %4"_s.arg(step).arg(i).arg(costText(lineCosts(b.ids[i], b.goods)))
+                                    .arg(costText(lineCosts(twinIds[i], twin)))));
+        const QStringList fresh = FreshBooksDiffer({b.goods}), broken = BookPropertiesBroken({b.goods});
+        QVERIFY2(fresh.isEmpty(), qPrintable(step + u": "_s + fresh.join(u"; "_s)));
+        QVERIFY2(broken.isEmpty(), qPrintable(step + u": "_s + broken.join(u"; "_s)));
+    }
+
+    static QString costText(const QList<double> &costs)
+    {
+        QStringList t;
+        for (double c : costs)
+            t << QString::number(c);
+        return t.join(u' ');
+    }
+
+    void allBackToNothing(const Books &b, const QString &step)
+    {
+        for (const qint64 w : {whA, whB}) {
+            const Stock s = kc(w, b.goods);
+            QVERIFY2(s.sl == 0 && s.je == 0, qPrintable(u"%1: warehouse %2 left at %3 worth %4"_s.arg(step).arg(w).arg(s.sl).arg(s.je)));
+        }
+    }
+
+    // Loads a document, changes its first line and saves it again as audited.
+    bool resave(qint64 id, const std::function<void(DocLine &)> &change)
+    {
+        std::optional<Document> d = DocumentStore::load(id);
+        if (!d)
+            return false;
+        DocLine &l = d->lines[0];
+        change(l);
+        l.JE = Round4(l.sl() * l.DJ);
+        l.ZHDJ = Round4(l.DJ * l.zk());
+        l.ZHJE = Round4(l.sl() * l.DJ * l.zk());
+        l.HSDJ = l.ZHDJ;
+        l.JSHJ = l.ZHJE;
+        return DocumentStore::save(*d, true).ok();
+    }
+
+private slots:
+    void initTestCase() { KALMOR_REQUIRE_ENGINE(); }
+    void init()
+    {
+        QVERIFY(db.create());
+        made = 0;
+        piece = addUnit(u"个"_s);
+        whA = addWarehouse(u"A"_s);
+        whB = addWarehouse(u"B"_s);
+        supplier = addPartner(u"供应商"_s, 2);
+        customer = addPartner(u"客户"_s, 1);
+        parts = addGoods(u"套件"_s, piece);
+        clerk = addRow(u"INSERT INTO ZY (ZYBH,ZYXM) VALUES ('001','盘点员') RETURNING ID"_s, {});
+    }
+    void cleanup() { db.drop(); }
+
+    // The documents of a sequence posted in order, then the chosen ones un-audited (or deleted) in
+    // every order, the books compared after every step; what is left is un-audited at the end.
+    void everyOrder_data()
+    {
+        QTest::addColumn<QStringList>("docs");
+        QTest::addColumn<QList<int>>("taken");
+        QTest::addColumn<bool>("deleting");
+        // One unit bought at 1, three sold (two beyond the stock), two bought at 5, one more sold.
+        const QStringList acrossZero{u"2 A 1 @1"_s, u"5 A 3 @9"_s, u"2 A 2 @5"_s, u"5 A 1 @9"_s};
+        QTest::newRow("across zero, un-audited") << acrossZero << QList<int>{0, 1, 2, 3} << false;
+        QTest::newRow("across zero, deleted") << acrossZero << QList<int>{0, 1, 2, 3} << true;
+        // A transfer beyond A's stock into B, sold there and partly returned from the sale line;
+        // a later receipt into A fills what the transfer took beyond the stock, which the sale and
+        // the return carry on.
+        const QStringList carried{u"2 A 2 @10"_s, u"9 A 3 ->B"_s, u"5 B 2 @30"_s, u"6 B 1 <2"_s, u"2 A 4 @20"_s};
+        QTest::newRow("transfer and return") << carried << QList<int>{0, 1, 3, 4} << false;
+        // Stock documents: assembly, a price adjustment, a loss report from a stock count. (The
+        // second receipt stays: a price adjustment of goods not in stock is refused, so its twin
+        // could not be posted.)
+        const QStringList stockDocs{u"2 A 5 @10"_s, u"2 A 4 @8"_s, u"11 A 2 +1@30"_s, u"10 A 0 @12"_s, u"13 A 1"_s,
+                                    u"5 A 4 @20"_s, u"2 A 3 @15"_s};
+        QTest::newRow("stock documents") << stockDocs << QList<int>{0, 3, 5, 6} << false;
+        QTest::newRow("stock documents, deleted") << stockDocs << QList<int>{0, 2, 3, 4} << true;
+    }
+    void everyOrder()
+    {
+        QFETCH(QStringList, docs);
+        QFETCH(QList<int>, taken);
+        QFETCH(bool, deleting);
+        QList<int> order = taken;
+        std::sort(order.begin(), order.end());
+        int round = 0;
+        do {
+            Books b;
+            QVERIFY(post(b, docs));
+            const QString orderText = u"order %1"_s.arg(costText(QList<double>(order.cbegin(), order.cend())));
+            compareWithTwin(b, orderText + u", posted"_s);
+            for (int i : order) {
+                const StoreResult r = deleting ? DocumentStore::remove(b.ids[i]) : DocumentStore::unaudit(b.ids[i]);
+                QVERIFY2(r.status != StoreResult::Failed, qPrintable(orderText));
+                if (r.ok() && deleting)
+                    b.ids[i] = 0;
+                compareWithTwin(b, orderText + u", document %1 taken out"_s.arg(i));
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            // The rest taken back (deleted, the last first: a sale keeps its audit while a return
+            // of it stands): nothing is left anywhere.
+            for (int i = int(b.ids.size()) - 1; i >= 0; --i) {
+                if (b.ids[i] == 0)
+                    continue;
+                const StoreResult r = DocumentStore::remove(b.ids[i]);
+                QVERIFY2(r.ok(), qPrintable(orderText + u": document %1: "_s.arg(i) + r.refusal.messages.join(u' ')));
+            }
+            allBackToNothing(b, orderText);
+            ++round;
+        } while (std::next_permutation(order.begin(), order.end()));
+        QVERIFY(round > 1);
+    }
+
+    // A document of a sequence saved again as audited with its first line changed: it keeps its
+    // place, and the books are those of the sequence with the changed document in it. Then it is
+    // saved back as it was.
+    void savedAgain_data()
+    {
+        QTest::addColumn<int>("doc");
+        QTest::addColumn<QString>("change");
+        for (int doc : {0, 1, 2, 3, 4})
+            for (const QString &change : {u"quantity"_s, u"warehouse"_s, u"price"_s})
+                QTest::newRow(qPrintable(u"document %1, %2"_s.arg(doc).arg(change))) << doc << change;
+    }
+    void savedAgain()
+    {
+        QFETCH(int, doc);
+        QFETCH(QString, change);
+        const QStringList docs{u"2 A 1 @1"_s, u"5 A 3 @9"_s, u"2 A 2 @5"_s, u"9 A 1 ->B"_s, u"5 B 2 @9"_s};
+        Books b;
+        QVERIFY(post(b, docs));
+        Recipe &s = b.recipes[doc];
+        const Recipe was = s;
+        const auto apply = [&](DocLine &l) {
+            if (change == u"quantity"_s)
+                l.SL = l.sl() + 1;
+            else if (change == u"warehouse"_s)
+                l.CKID = l.CKID == whA ? whB : whA, l.CKID2 = l.CKID2 ? (l.CKID == whA ? whB : whA) : 0;
+            else
+                l.DJ = l.DJ * 2 + 1;
+        };
+        if (change == u"quantity"_s)
+            s.qty += 1;
+        else if (change == u"warehouse"_s)
+            s.wh = s.wh == u"A"_s ? u"B"_s : u"A"_s, s.to = s.to.isEmpty() ? QString() : (s.wh == u"A"_s ? u"B"_s : u"A"_s);
+        else
+            s.price = s.price * 2 + 1;
+        const qint64 before = SqlScalar(u"SELECT SHXH FROM DJ WHERE ID=?"_s, {b.ids[doc]}).toLongLong();
+        QVERIFY(resave(b.ids[doc], apply));
+        QCOMPARE(SqlScalar(u"SELECT SHXH FROM DJ WHERE ID=?"_s, {b.ids[doc]}).toLongLong(), before);
+        compareWithTwin(b, u"changed"_s);
+        // And back as it was.
+        s = was;
+        QVERIFY(resave(b.ids[doc], [&](DocLine &l) {
+            const Document d = build(was, b.goods, b.firstLines);
+            l.SL = d.lines[0].SL;
+            l.DJ = d.lines[0].DJ;
+            l.CKID = d.lines[0].CKID;
+            l.CKID2 = d.lines[0].CKID2;
+        }));
+        compareWithTwin(b, u"changed back"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCostOrder)
+#include "tst_costorder.moc"

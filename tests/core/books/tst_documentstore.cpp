@@ -1,0 +1,370 @@
+// The document store: one transaction per action, no double posting, the windows' checks,
+// and failures at any statement leaving every table as it was.
+#include "AcctFixture.h"
+#include "TestDb.h"
+
+#include "core/db/Database.h"
+#include "core/books/DocChecks.h"
+#include "core/db/MessageHook.h"
+#include "core/access/Settings.h"
+#include "core/books/Settlement.h"
+#include "core/books/StockPosting.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+#include <functional>
+
+using namespace kalmor;
+using namespace kalmor::test;
+using namespace Qt::StringLiterals;
+
+class TestDocumentStore : public QObject {
+    Q_OBJECT
+    TestDatabase db;
+    qint64 unit = 0, box = 0, goods = 0, wh = 0, wh2 = 0, supplier = 0, customer = 0;
+
+    Document receipt(double qty, const QList<MoneyRow> &m = {})
+    {
+        return makeDoc(2, supplier, {goodsLine(2, goods, wh, qty, 10, unit, 13), goodsLine(2, goods, wh, 1, 30, box)}, m,
+                       u"应付"_s);
+    }
+
+    // Runs the action with the n-th statement failing, for n = 1, 2, ... until it succeeds; after
+    // every failed run every table must be exactly as before.
+    void failAtEveryStatement(const std::function<bool()> &action, const std::function<void()> &reset = {})
+    {
+        int n = 0;
+        for (;;) {
+            ++n;
+            const QString before = snapshot();
+            int seen = 0;
+            SetFailureInjector([&seen, n](const QString &) { return ++seen == n; });
+            const bool done = action();
+            SetFailureInjector({});
+            if (done)
+                break;
+            QCOMPARE(snapshot(), before);
+            if (reset)
+                reset();
+            QVERIFY2(n < 500, "the action never succeeds");
+        }
+        QVERIFY(n > 3);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KALMOR_REQUIRE_ENGINE();
+        SetCoreMessageHandler([](const QString &) {});
+    }
+    void init()
+    {
+        QVERIFY(db.create());
+        unit = addUnit(u"个"_s);
+        box = addUnit(u"盒"_s);
+        goods = addGoods(u"G"_s, unit, box, 6);
+        wh = addWarehouse(u"W"_s);
+        wh2 = addWarehouse(u"W2"_s);
+        supplier = addPartner(u"S"_s, 2);
+        customer = addPartner(u"C"_s, 1);
+    }
+    void cleanup()
+    {
+        DocumentStore::clearChecks();
+        db.drop();
+    }
+
+    // A line another document took (a return, audited or not; a receipt from an order) stays:
+    // whoever saves the document without it is refused by the store, nothing changed. Lines
+    // nothing took may go.
+    void takenLineCannotBeDropped_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("taker");
+        QTest::addColumn<bool>("takerAudited");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("receipt, unaudited return") << 2 << 3 << false << u"该行货品已经被退货单选用，不能删除。"_s;
+        QTest::newRow("receipt, audited return") << 2 << 3 << true << u"该行货品已经被退货单选用，不能删除。"_s;
+        QTest::newRow("sale, unaudited return") << 5 << 6 << false << u"该行货品已经被退货单选用，不能删除。"_s;
+        QTest::newRow("purchase order, unaudited receipt") << 1 << 2 << false << u"该行货品已经被进货单选用，不能删除。"_s;
+        QTest::newRow("sales order, unaudited sale") << 4 << 5 << false << u"该行货品已经被销售单选用，不能删除。"_s;
+    }
+    void takenLineCannotBeDropped()
+    {
+        QFETCH(int, source);
+        QFETCH(int, taker);
+        QFETCH(bool, takerAudited);
+        QFETCH(QString, message);
+        const qint64 partner = source <= 3 ? supplier : customer;
+        QVERIFY(UpdateKC(goods, wh, 1, 100, 1000, 0));
+        Document src = makeDoc(source, partner, {goodsLine(source, goods, wh, 5, 10, unit), goodsLine(source, goods, wh, 2, 10, unit)});
+        QVERIFY(saveNew(src) > 0);
+        DocLine l = goodsLine(taker, goods, wh, 1, 10, unit);
+        l.YDID = src.lines[0].ID;
+        Document t = makeDoc(taker, partner, {l});
+        QVERIFY(saveNew(t, takerAudited) > 0);
+        const QString before = snapshot();
+        Document without = src;
+        without.lines.removeFirst();
+        const StoreResult r = DocumentStore::save(without, true);
+        QCOMPARE(r.status, StoreResult::Refused);
+        QCOMPARE(r.refusal.messages, QStringList{message});
+        QCOMPARE(snapshot(), before);
+        Document untaken = src;
+        untaken.lines.removeLast();
+        QVERIFY(DocumentStore::save(untaken, true).ok());
+    }
+
+    void loadGivesWhatWasSaved()
+    {
+        Document d = receipt(3, {money(20, 4)});
+        d.header.BZ = u"备注'引号"_s;
+        d.header.JZRQ = QDate(2024, 3, 1);
+        QVERIFY(saveNew(d) > 0);
+        const std::optional<Document> byId = DocumentStore::load(d.header.ID);
+        QVERIFY(byId);
+        QCOMPARE(byId->header.BZ, d.header.BZ);
+        QCOMPARE(byId->header.JZRQ, QDate(2024, 3, 1));
+        QVERIFY(byId->header.SH);
+        QCOMPARE(byId->header.JE, 63.9);
+        QCOMPARE(byId->lines.size(), 2);
+        QCOMPARE(byId->lines[1].DWID, box);
+        QCOMPARE(byId->lines[0].GUID.size(), 38);
+        QCOMPARE(byId->moneyRows.size(), 1);
+        QCOMPARE(byId->moneyRows[0].KMID, qint64(4));
+        const std::optional<Document> byNumber = DocumentStore::load(2, d.header.DJBH);
+        QVERIFY(byNumber);
+        QCOMPARE(byNumber->header.ID, d.header.ID);
+        QVERIFY(!DocumentStore::load(3, d.header.DJBH));
+    }
+
+    void nonAuditorSavesUnposted()
+    {
+        Document d = receipt(3);
+        QVERIFY(saveNew(d, false) > 0);
+        QVERIFY(!kc(wh, goods).exists);
+        QVERIFY(!DocumentStore::load(d.header.ID)->header.SH);
+        QVERIFY(DocumentStore::audit(d.header.ID).ok());
+        QCOMPARE(kc(wh, goods).sl, 9.0);
+    }
+
+    // An auditor edits an audited receipt: stock and balance change by the difference; a
+    // non-auditor's save of it reverses it and leaves it unaudited.
+    void editingAnAuditedDocument()
+    {
+        Document d = receipt(3);
+        QVERIFY(saveNew(d) > 0);
+        const double owed = balance(supplier).ysyf;
+        d.lines[0].SL = 5;
+        d.lines[0].JE = 50;
+        d.lines[0].ZHJE = 50;  // the store costs the line at its discounted amount
+        d.lines[0].CBJE = 1;
+        d.lines[0].JSHJ = 56.5;
+        d.lines.removeAt(1);
+        QVERIFY(DocumentStore::save(d, true).ok());
+        QCOMPARE(kc(wh, goods).sl, 5.0);
+        QCOMPARE(kc(wh, goods).je, 50.0);
+        QCOMPARE(balance(supplier).ysyf, 56.5);
+        QVERIFY(owed != 56.5);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=?"_s, {d.header.ZDBH}), 1.0);
+        QVERIFY(DocumentStore::save(d, false).ok());
+        QCOMPARE(kc(wh, goods).sl, 0.0);
+        QCOMPARE(balance(supplier).ysyf, 0.0);
+        QVERIFY(!DocumentStore::load(d.header.ID)->header.SH);
+    }
+
+    // Goods leaving stock go at what the stock is worth, whatever they were priced at: 10 of a
+    // stock of 10 worth 100, priced 12 each, cost 100. The document the save hands back (what the
+    // window then shows) carries the cost as the stored line does.
+    void savedDocumentCarriesThePostedCost_data()
+    {
+        QTest::addColumn<int>("djlb");
+        QTest::newRow("purchase return") << int(DJLB::PurchaseReturn);
+        QTest::newRow("sale") << int(DJLB::Sale);
+        QTest::newRow("other stock-out") << int(DJLB::OtherOut);
+        QTest::newRow("loss") << int(DJLB::Loss);
+    }
+    void savedDocumentCarriesThePostedCost()
+    {
+        QFETCH(int, djlb);
+        QVERIFY(UpdateKC(goods, wh, 1, 10, 100, 0));
+        const bool sale = djlb == DJLB::Sale;
+        Document d = makeDoc(djlb, sale ? customer : supplier, {goodsLine(djlb, goods, wh, 10, 12, unit)}, {},
+                             sale ? u"应收"_s : u"应付"_s);
+        QVERIFY(DocumentStore::save(d, true).ok());
+        QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE ZDBH=?"_s, {d.header.ZDBH}), 100.0);
+        QCOMPARE(d.lines.size(), 1);
+        QCOMPARE(d.lines[0].CBJE, 100.0);
+        QCOMPARE(kc(wh, goods).je, 0.0);
+    }
+
+    // Two windows on one document cannot post it twice.
+    void noDoublePosting()
+    {
+        Document d = receipt(3);
+        QVERIFY(saveNew(d, false) > 0);
+        QVERIFY(DocumentStore::audit(d.header.ID).ok());
+        const StoreResult again = DocumentStore::audit(d.header.ID);
+        QCOMPARE(again.status, StoreResult::Conflict);
+        QCOMPARE(again.refusal.messages, QStringList{DocChangedMessage()});
+        QCOMPARE(kc(wh, goods).sl, 9.0);
+        QVERIFY(DocumentStore::unaudit(d.header.ID).ok());
+        QCOMPARE(DocumentStore::unaudit(d.header.ID).status, StoreResult::Conflict);
+        QCOMPARE(kc(wh, goods).sl, 0.0);
+        QVERIFY(DocumentStore::remove(d.header.ID).ok());
+        QCOMPARE(DocumentStore::remove(d.header.ID).status, StoreResult::Conflict);
+        QCOMPARE(DocumentStore::save(d, true).status, StoreResult::Conflict);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJ"_s), 0.0);
+    }
+
+    // A line or money row naming the ID of another document's row is never written over that
+    // row, whether the document saved is stored or new.
+    void foreignLineIsAConflict_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("moneyRow");
+        QTest::newRow("stored document, line") << true << false;
+        QTest::newRow("stored document, money row") << true << true;
+        QTest::newRow("new document, line") << false << false;
+        QTest::newRow("new document, money row") << false << true;
+    }
+    void foreignLineIsAConflict()
+    {
+        QFETCH(bool, stored);
+        QFETCH(bool, moneyRow);
+        Document a = receipt(1, {money(1)}), b = receipt(2, {money(2)});
+        if (stored)
+            QVERIFY(saveNew(a) > 0);
+        QVERIFY(saveNew(b) > 0);
+        const QString before = snapshot();
+        if (moneyRow)
+            a.moneyRows[0].ID = b.moneyRows[0].ID;
+        else
+            a.lines[0].ID = b.lines[0].ID;
+        QCOMPARE(DocumentStore::save(a, true).status, StoreResult::Conflict);
+        QCOMPARE(snapshot(), before);
+    }
+
+    // A check runs after the stored postings were reversed; its refusal undoes everything.
+    void checksRunInsideTheAction()
+    {
+        Document d = receipt(3);
+        QVERIFY(saveNew(d) > 0);
+        double seenStock = -1;
+        bool seenWasAudited = false;
+        DocumentStore::addCheck(2, StoreAction::Save, [&](const StoreContext &c) {
+            seenStock = kc(wh, goods).sl;
+            seenWasAudited = c.wasAudited;
+            return Refusal::list({u"第1行不行"_s, u"第2行不行"_s});
+        });
+        const QString before = snapshot();
+        const StoreResult r = DocumentStore::save(d, true);
+        QCOMPARE(r.status, StoreResult::Refused);
+        QVERIFY(r.refusal.asList);
+        QCOMPARE(r.refusal.messages.size(), 2);
+        QCOMPARE(seenStock, 0.0);
+        QVERIFY(seenWasAudited);
+        QCOMPARE(snapshot(), before);
+        DocumentStore::clearChecks();
+        DocumentStore::addCheck(2, StoreAction::Unaudit, [](const StoreContext &c) {
+            return DocHasSettlement(c.doc.header.ID) ? Refusal::message(u"此单已付过款，不能进行反审。"_s) : Refusal();
+        });
+        Document pay = makeDoc(15, supplier, {}, {money(10)}, u"应付"_s);
+        QVERIFY(AddSettlementSourceDocs(pay, true, QString::number(d.header.ID)));
+        pay.lines[0].BCJSJE = 10;
+        QVERIFY(saveNew(pay, false) > 0);
+        const StoreResult un = DocumentStore::unaudit(d.header.ID);
+        QCOMPARE(un.status, StoreResult::Refused);
+        QCOMPARE(un.refusal.messages, QStringList{u"此单已付过款，不能进行反审。"_s});
+        QCOMPARE(kc(wh, goods).sl, 9.0);
+    }
+
+    // Another workstation re-saves the unaudited document between this audit's read and its
+    // claim of the audited flag: the checks must judge the lines that are then posted.
+    void auditChecksTheLinesItPosts()
+    {
+        QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
+        QVERIFY(UpdateKC(goods, wh, 1, 2, 20, 0));
+        Document sale = makeDoc(5, customer, {goodsLine(5, goods, wh, 1, 30, unit)}, {}, u"应收"_s);
+        QVERIFY(saveNew(sale, false) > 0);
+        DocumentStore::addCheck(5, StoreAction::Audit, [](const StoreContext &c) { return CheckStockEnough(c.doc); });
+        const qint64 line = sale.lines[0].ID;
+        bool changed = false;
+        SetFailureInjector([&](const QString &sql) {
+            if (!changed && sql.startsWith(u"UPDATE DJ SET SH="_s)) {
+                changed = true;
+                QSqlQuery q(Db());
+                q.prepare(u"UPDATE DJL SET SL=100 WHERE ID=?"_s);
+                q.addBindValue(line);
+                q.exec();
+            }
+            return false;
+        });
+        const StoreResult r = DocumentStore::audit(sale.header.ID);
+        SetFailureInjector({});
+        QVERIFY(changed);
+        QCOMPARE(r.status, StoreResult::Refused);
+        QCOMPARE(kc(wh, goods).sl, 2.0);
+    }
+
+    // A line handed over without its own category takes the document's when stored; the
+    // checks see it as such, so a sale line so given is held against the stock like any other.
+    void checksSeeLinesWithTheirCategory()
+    {
+        QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
+        QVERIFY(UpdateKC(goods, wh, 1, 2, 20, 0));
+        DocLine l = goodsLine(5, goods, wh, 3, 30, unit);
+        l.DJLB = 0;
+        Document sale = makeDoc(5, customer, {l}, {}, u"应收"_s);
+        DocumentStore::addCheck(5, StoreAction::Save, [](const StoreContext &c) { return CheckStockEnough(c.doc); });
+        QCOMPARE(saveNew(sale), qint64(-1));
+        QCOMPARE(kc(wh, goods).sl, 2.0);
+    }
+
+    void failureInANewAuditedSave()
+    {
+        Document order = makeDoc(1, supplier, {goodsLine(1, goods, wh, 10, 1, unit)}, {money(5)});
+        QVERIFY(saveNew(order) > 0);
+        Document r = receipt(3, {money(10), money(5, 2)});
+        r.lines[0].YDID = order.lines[0].ID;
+        r.header.DJBH = r.header.ZDBH = CreateOrderNum(u"DJBH"_s, u"DJ"_s, u"DJRQ"_s, u"JH"_s);
+        failAtEveryStatement([&] {
+            Document copy = r;
+            return DocumentStore::save(copy, true).ok();
+        });
+        QCOMPARE(num(u"SELECT SHSL FROM DJL WHERE ID=?"_s, {order.lines[0].ID}), 3.0);
+    }
+
+    void failureInAnAuditedEdit()
+    {
+        QVERIFY(UpdateKC(goods, wh, 1, 100, 100, 0));
+        Document sale = makeDoc(5, customer, {goodsLine(5, goods, wh, 8, 3, unit)}, {money(4)}, u"应收"_s);
+        QVERIFY(saveNew(sale) > 0);
+        sale.lines[0].SL = 9;
+        sale.lines << goodsLine(5, goods, wh2, 1, 2, box);
+        failAtEveryStatement([&] {
+            Document copy = sale;
+            return DocumentStore::save(copy, true).ok();
+        });
+        QCOMPARE(kc(wh, goods).sl, 91.0);
+        QCOMPARE(kc(wh2, goods).sl, -6.0);
+    }
+
+    void failureInAuditAndRemove()
+    {
+        Document rec = receipt(3);
+        QVERIFY(saveNew(rec) > 0);
+        Document pay = makeDoc(15, supplier, {}, {money(30), money(5, 2)}, u"预付"_s);
+        QVERIFY(AddSettlementSourceDocs(pay, true, QString::number(rec.header.ID)));
+        pay.lines[0].BCJSJE = 20;
+        QVERIFY(saveNew(pay, false) > 0);
+        failAtEveryStatement([&] { return DocumentStore::audit(pay.header.ID).ok(); });
+        QCOMPARE(num(u"SELECT YJSJE FROM DJ WHERE ID=?"_s, {rec.header.ID}), 20.0);
+        failAtEveryStatement([&] { return DocumentStore::remove(pay.header.ID).ok(); });
+        failAtEveryStatement([&] { return DocumentStore::remove(rec.header.ID).ok(); });
+        QCOMPARE(snapshot(true), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocumentStore)
+#include "tst_documentstore.moc"

@@ -1,0 +1,320 @@
+// A full disk under the database. SQLite: a worker process that may write files only up to a
+// size (RLIMIT_FSIZE) saves a document too large for it and restores a backup. PostgreSQL: a
+// server of the test's own whose data lies on a small tmpfs, filled up (where this machine lets
+// the test mount one). Every time the user is told the disk is full or the database could not be
+// written, never that the input is wrong or the backup bad, and nothing is lost.
+#include "AcctFixture.h"
+#include "DbSnapshot.h"
+#include "RaceHarness.h"
+#include "TestDb.h"
+
+#include "core/db/Backup.h"
+#include "core/db/Database.h"
+#include "core/db/MessageHook.h"
+#include "core/db/Restore.h"
+#include "core/db/RecordResult.h"
+#include "core/db/SqlScript.h"
+#include "ui/Messages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace kalmor;
+using namespace kalmor::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qint64 arg(const QStringList &a, int i) { return a.value(i).toLongLong(); }
+
+// From here on this process writes no file beyond `bytes`: a write past it fails (EFBIG) as a
+// full disk fails it, instead of ending the process.
+void limitFileSize(qint64 bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit r{};
+    getrlimit(RLIMIT_FSIZE, &r);
+    r.rlim_cur = rlim_t(bytes);
+    setrlimit(RLIMIT_FSIZE, &r);
+}
+
+// A receipt of `lines` lines of the goods, audited.
+Document bigReceipt(const QStringList &a, int from, int lines)
+{
+    QList<DocLine> l;
+    for (int i = 0; i < lines; ++i)
+        l << goodsLine(2, arg(a, from), arg(a, from + 1), 1, 10 + i, arg(a, from + 2));
+    return makeDoc(2, arg(a, from + 3), l, {}, u"应付"_s);
+}
+
+void registerActions()
+{
+    // save: file limit, goods, warehouse, unit, supplier, lines: the outcome and what the
+    // window would show ("failed|<messages>")
+    RegisterRaceAction(u"save"_s, [](const QStringList &a) {
+        return [a] {
+            Document d = bigReceipt(a, 1, int(arg(a, 5)));
+            limitFileSize(arg(a, 0));
+            ui::MessageRecorder shown;  // the window's messages, and the statements' through it
+            const StoreResult r = DocumentStore::save(d, true);
+            // What the document window says of a save that failed without a refusal of its own.
+            if (r.status == StoreResult::Failed && !r.refusal.refused())
+                ui::ShowMessage(kDuplicateOrInvalid);
+            return QStringList{StoreOutcome(r)}.join(QString()) + u"|"_s + shown.texts().join(u"|"_s);
+        };
+    });
+    // restore: file limit, backup file
+    RegisterRaceAction(u"restore"_s, [](const QStringList &a) {
+        return [a] {
+            limitFileSize(arg(a, 0));
+            const RestoreResult r = RestoreDatabaseFrom(a.value(1));
+            return r == RestoreResult::StorageFailed ? u"storage"_s : u"result %1"_s.arg(int(r));
+        };
+    });
+}
+
+qint64 fileSize(const QString &f) { return QFileInfo(f).size(); }
+
+// The books without the numbering counter, which a failed save on PostgreSQL may have moved on
+// (numbers are drawn apart from the save and may be skipped).
+QStringList books()
+{
+    QStringList rows = DatabaseSnapshot();
+    rows.removeIf([](const QString &r) { return r.startsWith(u"BHJS|"_s); });
+    return rows;
+}
+
+}  // namespace
+
+class TestFullDisk : public QObject {
+    Q_OBJECT
+    TestDatabase db;
+    RaceWorkers workers;
+    Basics b;
+
+    QStringList leftovers() const
+    {
+        QStringList files = QDir(db.home() + u"Data"_s).entryList(QDir::Files);
+        for (const QString &own : {u"DB.db"_s, u"DB.db-wal"_s, u"DB.db-shm"_s})
+            files.removeAll(own);
+        return files;
+    }
+
+    static bool run(const QString &program, const QStringList &args, QString *out = nullptr)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (out)
+            *out = QString::fromLocal8Bit(p.readAll());
+        return ok;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KALMOR_REQUIRE_ENGINE();
+        SetCoreMessageHandler([](const QString &) {});
+        if (!TestDatabase::isPostgres())
+            QVERIFY(workers.start(1));
+    }
+    void init()
+    {
+        QVERIFY(db.create());
+        b = addBasics();
+        if (!TestDatabase::isPostgres())
+            QVERIFY(workers.open(db.home()));
+    }
+    void cleanup()
+    {
+        if (!TestDatabase::isPostgres())
+            workers.close();
+        db.drop();
+    }
+
+    // A document too large for what is left of the disk: the save says the disk is full (the
+    // statement's own message never shows), nothing of it is written, and the books are as
+    // they were.
+    void saveOnAFullDisk()
+    {
+        if (TestDatabase::isPostgres())
+            QSKIP("the server writes its own files: serverDiskFull");
+        Document first = makeDoc(2, b.supplier, {goodsLine(2, b.goods, b.wh, 3, 10, b.unit)}, {}, u"应付"_s);
+        QVERIFY(saveNew(first) > 0);
+        const QStringList before = DatabaseSnapshot();
+        // No file may grow past 64 KiB: the log of the save cannot, whatever it held before.
+        QVERIFY(workers.arm(0, {u"save"_s, QString::number(64 * 1024), QString::number(b.goods), QString::number(b.wh),
+                                QString::number(b.unit), QString::number(b.supplier), u"3000"_s}));
+        workers.go(0);
+        const RaceResult r = workers.result(0);
+        // One message, the disk's; not the statement's, not the input's.
+        QCOMPARE(r.outcome, u"failed|"_s + kStorageFailed);
+        workers.close();
+        QCOMPARE(DatabaseSnapshot(), before);
+        Document next = makeDoc(2, b.supplier, {goodsLine(2, b.goods, b.wh, 1, 10, b.unit)}, {}, u"应付"_s);
+        QVERIFY(saveNew(next) > 0);
+        QCOMPARE(kc(b.wh, b.goods).sl, 4.0);
+    }
+
+    // A restore that cannot write its copy or its new database says the disk is full, not that
+    // the backup is bad; the books and the folder stay as they were.
+    void restoreOnAFullDisk()
+    {
+        if (TestDatabase::isPostgres())
+            QSKIP("the server writes its own files: serverDiskFull");
+        QDir().mkpath(db.home() + u"BackUp"_s);
+        const QString file = db.home() + u"BackUp/a.bak"_s;
+        QVERIFY(BackupDatabaseTo(file));
+        QVERIFY(ExecSQLText(u"INSERT INTO CK (CKBH,CKMC) VALUES ('00009','东仓')"_s));
+        const QStringList before = DatabaseSnapshot();
+        QVERIFY(workers.arm(0, {u"restore"_s, QString::number(fileSize(file) / 2), file}));
+        workers.go(0);
+        const RaceResult r = workers.result(0);
+        QCOMPARE(r.outcome, u"storage"_s);
+        QCOMPARE(DatabaseSnapshot(), before);
+        QCOMPARE(leftovers(), QStringList());
+    }
+
+    // The window's words for it.
+    void restoreSaysTheDiskIsFull()
+    {
+        QVERIFY(kRestoreStorageFailed.startsWith(u"磁盘已满或数据库不能写入"_s));
+        QVERIFY(kStorageFailed.startsWith(u"磁盘已满或数据库不能写入"_s));
+    }
+
+    // A PostgreSQL server whose data disk is full: a save and a restore say so, the books stay,
+    // and once room is made the same save goes through. Needs root and a tmpfs to mount.
+    void serverDiskFull()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("SQLite: saveOnAFullDisk, restoreOnAFullDisk");
+        if (geteuid() != 0)
+            QSKIP("mounting a small disk for the server needs root");
+        const QString bin = [] {
+            QDir d(u"/usr/lib/postgresql"_s);
+            QStringList v = d.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+            return v.isEmpty() ? QString() : d.filePath(v.last() + u"/bin"_s);
+        }();
+        if (bin.isEmpty())
+            QSKIP("no PostgreSQL server binaries");
+        QTemporaryDir top;
+        const QString disk = top.filePath(u"disk"_s), wal = top.filePath(u"wal"_s), sock = top.path();
+        QDir().mkpath(disk);
+        QDir().mkpath(wal);
+        if (!run(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=48m"_s, u"tmpfs"_s, disk}))
+            QSKIP("this machine does not let the test mount a tmpfs");
+        struct Unmount {
+            QString at;
+            ~Unmount() { QProcess::execute(u"umount"_s, {u"-l"_s, at}); }
+        } unmount{disk};
+        QVERIFY(run(u"chown"_s, {u"-R"_s, u"postgres:postgres"_s, top.path()}));
+        // The write-ahead log on the ordinary disk: a full data disk then fails the statement
+        // that needs room, as a shop's does, without stopping the server.
+        QString out;
+        QVERIFY2(run(u"runuser"_s, {u"-u"_s, u"postgres"_s, u"--"_s, bin + u"/initdb"_s, u"-D"_s, disk + u"/data"_s,
+                                    u"--waldir="_s + wal + u"/pg_wal"_s, u"-A"_s, u"trust"_s, u"-U"_s, u"postgres"_s,
+                                    u"-E"_s, u"UTF8"_s, u"--locale=C.UTF-8"_s},
+                     &out),
+                 qPrintable(out));
+        const int port = 30000 + int(QCoreApplication::applicationPid() % 20000);
+        QVERIFY2(run(u"runuser"_s, {u"-u"_s, u"postgres"_s, u"--"_s, bin + u"/pg_ctl"_s, u"-D"_s, disk + u"/data"_s, u"-l"_s,
+                                    top.filePath(u"log"_s), u"-w"_s, u"-o"_s,
+                                    u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off"_s.arg(port).arg(sock),
+                                    u"start"_s},
+                     &out),
+                 qPrintable(out));
+        struct Stop {
+            QString bin, data;
+            ~Stop()
+            {
+                QProcess::execute(u"runuser"_s, {u"-u"_s, u"postgres"_s, u"--"_s, bin + u"/pg_ctl"_s, u"-D"_s, data, u"-m"_s,
+                                                 u"immediate"_s, u"stop"_s});
+            }
+        } stop{bin, disk + u"/data"_s};
+
+        // The program's database on that server, opened as a shop opens it.
+        ConnectionSettings cs;
+        cs.engine = Engine::Postgres;
+        cs.host = u"127.0.0.1"_s;
+        cs.port = port;
+        cs.user = u"postgres"_s;
+        cs.password.clear();
+        cs.database = u"postgres"_s;
+        {
+            QSqlDatabase admin = OpenExtraConnection(u"full_admin"_s, cs);
+            QVERIFY(admin.isOpen());
+            QSqlQuery(admin).exec(u"CREATE DATABASE kalmor ENCODING 'UTF8' TEMPLATE template0"_s);
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(u"full_admin"_s);
+        cs.database = u"kalmor"_s;
+        {
+            QSqlDatabase init = OpenExtraConnection(u"full_init"_s, cs);
+            QVERIFY(init.isOpen());
+            QCOMPARE(RunScriptFolder(init, QStringLiteral(KALMOR_SQL_DIR) + u"/postgresql"_s).failed, 0);
+            init.close();
+        }
+        QSqlDatabase::removeDatabase(u"full_init"_s);
+        QVERIFY(OpenDatabase(cs));
+        const Basics here = addBasics();
+        Document first = makeDoc(2, here.supplier, {goodsLine(2, here.goods, here.wh, 3, 10, here.unit)}, {}, u"应付"_s);
+        QVERIFY(saveNew(first) > 0);
+        QDir().mkpath(db.home() + u"BackUp"_s);
+        const QString backup = db.home() + u"BackUp/full.bak"_s;
+        QVERIFY(BackupDatabaseTo(backup));
+
+        // Fill the disk with a table of another schema (which a restore does not look at).
+        QVERIFY(ExecSQLText(u"CREATE SCHEMA FILLING"_s));
+        QVERIFY(ExecSQLText(u"CREATE TABLE FILLING.FILLER (X TEXT)"_s));
+        {
+            QSqlQuery q(Db());
+            for (int i = 0; i < 400; ++i)
+                if (!q.exec(u"INSERT INTO FILLING.FILLER SELECT md5(random()::text) || repeat('x', 900) "
+                             "FROM generate_series(1, 2000)"_s))
+                    break;
+            QCOMPARE(q.lastError().nativeErrorCode(), u"53100"_s);
+        }
+        const QStringList before = books();
+        ui::MessageRecorder rec;
+        Document big = makeDoc(2, here.supplier, {}, {}, u"应付"_s);
+        for (int i = 0; i < 400; ++i)
+            big.lines << goodsLine(2, here.goods, here.wh, 1, 10 + i, here.unit);
+        QVERIFY(saveNew(big) < 0);
+        QCOMPARE(rec.texts(), QStringList{kStorageFailed});
+        QCOMPARE(books(), before);
+
+        QString detail;
+        const RestoreResult restored = RestoreDatabaseFrom(backup, &detail);
+        QVERIFY2(restored == RestoreResult::StorageFailed, qPrintable(QString::number(int(restored)) + detail));
+        QCOMPARE(books(), before);
+
+        // Room again: the same save goes through.
+        QVERIFY(ExecSQLText(u"DROP SCHEMA FILLING CASCADE"_s));
+        QVERIFY(ExecSQLText(u"CHECKPOINT"_s));
+        rec.clear();
+        QVERIFY2(saveNew(big) > 0, qPrintable(rec.texts().join(u'|')));
+        CloseDatabase();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    registerActions();
+    if (const int rc = RaceWorkerMain(); rc >= 0)
+        return rc;
+    TestFullDisk tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_fulldisk.moc"

@@ -1,0 +1,164 @@
+// Statements kept prepared: they run over libpq on PostgreSQL and through the SQLite library on
+// SQLite, beside Qt's driver on the same connection. What they give must not depend on which way they ran: the same value types and
+// values as Qt's driver, the same errors, and neither way may lose the other's results.
+#include "TestDb.h"
+
+#include "core/db/Database.h"
+#include "core/db/MessageHook.h"
+#include "core/db/Sql.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace kalmor;
+using namespace Qt::StringLiterals;
+
+class TestKeptStatements : public QObject {
+    Q_OBJECT
+    test::TestDatabase db;
+    QStringList messages;
+
+    // The row a statement gives through Qt's driver, prepared anew (not kept).
+    static QSqlRecord throughQt(const QString &sql, const Params &params)
+    {
+        QSqlQuery q;
+        if (!OpenSQL(q, sql, params) || !q.next())
+            return QSqlRecord();
+        return q.record();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KALMOR_REQUIRE_ENGINE();
+        SetCoreMessageHandler([this](const QString &t) { messages << t; });
+    }
+    void init()
+    {
+        QVERIFY(db.create());
+        messages.clear();
+    }
+    void cleanup() { db.drop(); }
+
+    void valuesReadAsQtReadsThem_data()
+    {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("integer") << u"CAST(? AS INTEGER)"_s << QVariant(42);
+        QTest::newRow("small integer") << u"CAST(? AS SMALLINT)"_s << QVariant(-7);
+        QTest::newRow("big integer") << u"CAST(? AS BIGINT)"_s << QVariant(qint64(1) << 40);
+        QTest::newRow("money") << u"CAST(? AS NUMERIC(19,4))"_s << QVariant(1234.5678);
+        QTest::newRow("money rounded") << u"CAST(? AS NUMERIC(19,4))"_s << QVariant(0.1 + 0.2);
+        QTest::newRow("negative money") << u"CAST(? AS NUMERIC(19,4))"_s << QVariant(-0.0001);
+        // Numbers go out as their shortest text, some of which has an exponent.
+        QTest::newRow("a million") << u"CAST(? AS NUMERIC(19,4))"_s << QVariant(1e6);
+        QTest::newRow("large money") << u"CAST(? AS NUMERIC(19,4))"_s << QVariant(123456789012.3456);
+        QTest::newRow("tiny real") << u"CAST(? AS DOUBLE PRECISION)"_s << QVariant(1.5e-7);
+        QTest::newRow("negative zero") << u"CAST(? AS NUMERIC(19,4))"_s << QVariant(-0.0);
+        QTest::newRow("text") << u"CAST(? AS VARCHAR(255))"_s << QVariant(u"甲'乙\"丙\\ 丁?"_s);
+        QTest::newRow("empty text") << u"CAST(? AS VARCHAR(255))"_s << QVariant(QString(u""_s));
+        QTest::newRow("text never set") << u"CAST(? AS VARCHAR(255))"_s << QVariant(QString());
+        QTest::newRow("date") << u"CAST(? AS DATE)"_s << QVariant(QDate(2024, 2, 29));
+        QTest::newRow("early date") << u"CAST(? AS DATE)"_s << QVariant(QDate(99, 1, 1));
+        QTest::newRow("null integer") << u"CAST(? AS INTEGER)"_s << QVariant(QMetaType(QMetaType::Int));
+        QTest::newRow("null money") << u"CAST(? AS NUMERIC(19,4))"_s << QVariant(QMetaType(QMetaType::Double));
+        QTest::newRow("null text") << u"CAST(? AS VARCHAR(255))"_s << QVariant(QMetaType(QMetaType::QString));
+        QTest::newRow("null date") << u"CAST(? AS DATE)"_s << QVariant(QMetaType(QMetaType::QDate));
+        QTest::newRow("comparison") << u"(CAST(? AS INTEGER) > 0)"_s << QVariant(3);
+        QTest::newRow("moment") << u"CAST(? AS TIMESTAMP)"_s << QVariant(QDateTime(QDate(2024, 3, 1), QTime(9, 30, 15)));
+    }
+
+    // Read twice through the kept statement (the second run is the kept one) and once through
+    // Qt's driver: the same field name, value type, nullness and value.
+    void valuesReadAsQtReadsThem()
+    {
+        QFETCH(QString, expr);
+        QFETCH(QVariant, value);
+        const QString sql = u"SELECT %1 AS V, 1 AS K WHERE 1=1"_s.arg(expr);
+        const QSqlRecord qt = throughQt(sql, {value});
+        QCOMPARE(qt.count(), 2);
+        for (int pass = 0; pass < 2; ++pass) {
+            bool ok = false;
+            const QSqlRecord kept = SqlRecord(sql, {value}, &ok);
+            QVERIFY(ok);
+            QCOMPARE(kept.count(), 2);
+            QCOMPARE(kept.fieldName(0).toUpper(), qt.fieldName(0).toUpper());
+            QCOMPARE(kept.value(0).metaType().name(), qt.value(0).metaType().name());
+            QCOMPARE(kept.isNull(0), qt.isNull(0));
+            QCOMPARE(kept.value(0), qt.value(0));
+            QCOMPARE(kept.value(u"K"_s).toInt(), 1);
+        }
+        QVERIFY(messages.isEmpty());
+    }
+
+    // A statement with a result Qt's driver reads (a moment) is read to its first row only; the
+    // next statement, whichever way it runs, still gets its own rows, and so does the one after.
+    void restOfAResultLeftUnreadIsDropped()
+    {
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(ExecSQLText(u"INSERT INTO DJ (ZDBH,DJLB,ZDSJ,BZ) VALUES (?,?,?,?)"_s,
+                                {u"Z%1"_s.arg(i), 2, QDateTime(QDate(2024, 1, 1 + i), QTime(8, 0)), u"b%1"_s.arg(i)}));
+        for (int round = 0; round < 2; ++round) {
+            const QSqlRecord first = SqlRecord(u"SELECT ZDBH, ZDSJ FROM DJ WHERE DJLB=? ORDER BY ZDBH"_s, {2});
+            QCOMPARE(first.value(0).toString(), u"Z0"_s);
+            QCOMPARE(first.value(1).toDateTime(), QDateTime(QDate(2024, 1, 1), QTime(8, 0)));
+            const QList<QSqlRecord> all = SqlRecords(u"SELECT BZ FROM DJ WHERE DJLB=? ORDER BY ZDBH"_s, {2});
+            QCOMPARE(all.size(), 3);
+            QCOMPARE(all.last().value(0).toString(), u"b2"_s);
+            QCOMPARE(SqlScalar(u"SELECT COUNT(*) FROM DJ WHERE DJLB=? AND ZDSJ IS NOT NULL"_s, {2}).toInt(), 3);
+        }
+        QVERIFY(messages.isEmpty());
+    }
+
+    // A refused statement says why in the engine's own code (a unique key taken is what a
+    // concurrent save is run again for), and the action's transaction is rolled back whole.
+    void refusalKeepsItsCode()
+    {
+        const QString insert = u"INSERT INTO CK (CKBH,CKMC) VALUES (?,?)"_s;
+        QVERIFY(ExecSQLText(insert, {u"00002"_s, u"a"_s}));
+        KeptResult r;
+        QVERIFY(RunKeptStatement(insert, {u"00002"_s, u"b"_s}, 0, r));
+        QVERIFY(!r.ran);
+        QVERIFY2(IsUniqueViolation(r.error), qPrintable(r.error.text()));
+        {
+            Transaction t;
+            QVERIFY(ExecSQLText(insert, {u"00003"_s, u"c"_s}));
+            QCOMPARE(ExecSQLCount(insert, {u"00002"_s, u"d"_s}), -1);
+            QCOMPARE(messages.size(), 1);
+            QVERIFY(messages.first().startsWith(u"ExecSQL出错"_s));
+        }
+        QCOMPARE(SqlScalar(u"SELECT COUNT(*) FROM CK WHERE CKBH IN (?,?)"_s, {u"00002"_s, u"00003"_s}).toInt(), 1);
+        // The connection takes the next statement as before.
+        QCOMPARE(ExecSQLCount(u"UPDATE CK SET CKMC=? WHERE CKBH=?"_s, {u"e"_s, u"00002"_s}), 1);
+        QCOMPARE(InsertReturningId(u"INSERT INTO CK (CKBH,CKMC) VALUES (?,?) RETURNING ID"_s, {u"00004"_s, u"f"_s}) > 0, true);
+    }
+
+    // More statements than are kept: the least used make room, and every statement, an
+    // early one again too, still gives its own answer. Reopened, the connection prepares anew.
+    void manyStatementsAndAReopenedConnection()
+    {
+        const auto check = [](int k) {
+            return SqlScalar(u"SELECT CAST(? AS INTEGER) + %1"_s.arg(k), {k}).toInt() == 2 * k;
+        };
+        for (int k = 0; k < 300; ++k)
+            QVERIFY2(check(k), qPrintable(QString::number(k)));
+        {
+            Transaction t;
+            for (int k = 300; k < 560; ++k)
+                QVERIFY2(check(k), qPrintable(QString::number(k)));
+            QVERIFY(t.commit());
+        }
+        QVERIFY(check(0));
+        QVERIFY(check(559));
+        CloseDatabase();
+        QVERIFY(OpenDatabase());
+        QVERIFY(check(559));
+        QVERIFY(check(1));
+        QVERIFY(messages.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeptStatements)
+#include "tst_keptstatements.moc"
