@@ -1,6 +1,5 @@
 #include "core/db/DocTypes.h"
 
-#include "core/lines/LineChecks.h"
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
 

@@ -41,4 +41,14 @@ QVariant Dec(const QVariant &v)
     return Round4(Num(v));
 }
 
+QString QtyText(double v)
+{
+    QString s = QString::number(Round4(v), 'f', kStoredScale);
+    while (s.endsWith(u'0'))
+        s.chop(1);
+    if (s.endsWith(u'.'))
+        s.chop(1);
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
 }  // namespace kalmor

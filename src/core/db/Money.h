@@ -22,4 +22,7 @@ double Num(const QVariant &v);
 // The value rounded to the stored scale for binding, or a null when the value is null.
 QVariant Dec(const QVariant &v);
 
+// A quantity as the messages show it: its decimals as far as it has any ("3", "2.5", "0.125").
+QString QtyText(double v);
+
 }  // namespace kalmor

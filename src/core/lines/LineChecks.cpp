@@ -29,16 +29,6 @@ QString belowMessage(const LineValues &line, double typed, double bound, const Q
 
 }  // namespace
 
-QString QtyText(double v)
-{
-    QString s = QString::number(Round4(v), 'f', kStoredScale);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
-}
-
 QString CheckTypedQuantity(const LineValues &line, const LineRules &rules, double typed,
                            Amount returnable, Amount taken)
 {

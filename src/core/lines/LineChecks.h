@@ -25,7 +25,4 @@ QString CheckTypedDiscount(const LineRules &rules, double typed);
 // "税率": "范围:0<=税率<=100,不能继续。" outside 0 <= SHL <= 100 (kinds with range checks).
 QString CheckTypedTaxRate(const LineRules &rules, double typed);
 
-// A quantity as the messages show it: its decimals as far as it has any ("3", "2.5", "0.125").
-QString QtyText(double v);
-
 }  // namespace kalmor
