@@ -2,6 +2,7 @@
 
 #include "app/uGY.h"
 #include "core/db/Backup.h"
+#include "core/db/Database.h"
 #include "core/access/Rights.h"
 #include "core/access/Settings.h"
 #include "ui/CloseGuard.h"
@@ -63,7 +64,7 @@ bool TfrmMain::FormCloseQuery()
 
 void TfrmMain::FormClose()
 {
-    if (!RunExitBackup())
+    if (!RunExitBackup(DatabaseIsOpen() && LoadBoolSetting(u"TCSBF"_s)))
         ui::ShowMessage(kExitBackupFailed, this);
 }
 

@@ -5,7 +5,6 @@
 #include "core/db/FileInstall.h"
 #include "core/db/PgTools.h"
 #include "core/db/RestoreChecks.h"
-#include "core/access/Settings.h"
 #include "core/db/Sql.h"
 
 #include <QDate>
@@ -74,11 +73,11 @@ QString DefaultBackupName() { return u"DataBack"_s + QDate::currentDate().toStri
 
 QString ManualBackupFile(const QString &chosen) { return chosen + u".bak"_s; }
 
-bool RunExitBackup()
+bool RunExitBackup(bool wanted)
 {
     const QString dir = GetAppPath() + u"BackUp"_s;
     QDir().mkpath(dir);
-    if (!DatabaseIsOpen() || !LoadBoolSetting(u"TCSBF"_s))
+    if (!wanted || !DatabaseIsOpen())
         return true;
     return BackupDatabaseTo(dir + u"/"_s + DefaultBackupName() + u".bak"_s);
 }

@@ -15,11 +15,11 @@ bool BackupDatabaseTo(const QString &target);
 QString DefaultBackupName();
 QString ManualBackupFile(const QString &chosen);
 
-// The daily exit backup: creates BackUp/ beside the executable, and when setting TCSBF is on
-// writes "DataBack" + today + ".bak" there, on either engine, as "数据备份" does. False when it
-// was to be written and could not be (the caller says so: a shop must not believe it is backed
-// up when it is not).
-bool RunExitBackup();
+// The daily exit backup: creates BackUp/ beside the executable, and when `wanted` (the caller
+// reads setting TCSBF) writes "DataBack" + today + ".bak" there, on either engine, as "数据备份"
+// does. False when it was to be written and could not be (the caller says so: a shop must not
+// believe it is backed up when it is not).
+bool RunExitBackup(bool wanted);
 
 // What the frame says when the exit backup could not be written.
 inline const QString kExitBackupFailed =
