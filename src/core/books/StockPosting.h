@@ -61,10 +61,6 @@ private:
     bool m_active = false;
 };
 
-// A correlated sub-query over a stock row KC: the ID of the latest line, in the order of posting,
-// of an audited document that brought its goods into its warehouse. What KC.ZJLID holds.
-QString LatestIncomingLineSql();
-
 // The base quantity and value of a warehouse's stock row for a goods item; 0 and 0 without a
 // row. False when the read failed (message shown).
 bool ReadStockRow(qint64 hpid, qint64 ckid, double &qty, double &value);

@@ -44,6 +44,10 @@ QString ColumnSql(const QString &column);
 // takes the next above the last). Part of SchemaStatements.
 QStringList PostingOrderStatements(Engine e);
 
+// A correlated sub-query over a stock row KC: the ID of the latest line, in the order of posting,
+// of an audited document that brought its goods into its warehouse. What KC.ZJLID holds.
+QString LatestIncomingLineSql();
+
 // Idempotent statements that create every missing table and index.
 QStringList SchemaStatements(Engine e);
 

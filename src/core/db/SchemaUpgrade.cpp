@@ -5,7 +5,6 @@
 #include "core/db/DocTypes.h"
 #include "core/db/Schema.h"
 #include "core/db/Seeds.h"
-#include "core/books/StockPosting.h"
 
 #include <QSet>
 

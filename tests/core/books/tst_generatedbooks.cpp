@@ -13,6 +13,7 @@
 
 #include "core/db/MessageHook.h"
 #include "core/books/StockPosting.h"
+#include "core/db/Schema.h"
 
 #include <QtTest>
 
