@@ -12,23 +12,9 @@
 // was typed for, and becomes ZHDJ x the quantity otherwise. A stock that holds nothing there keeps
 // its value.
 #include "core/db/DocTypes.h"
-#include "core/lines/LineValues.h"
+#include "core/lines/PriceAdjustLine.h"
 
 namespace kalmor {
-
-// The arithmetic of a price adjustment line after `changed` was set (empty values count as 0):
-//   SL:   JE := SL x DJ; ZHJE := SL x ZHDJ (while ZHDJ holds a value)
-//   ZHDJ: ZHJE := SL x ZHDJ
-//   ZHJE: ZHDJ := ZHJE / SL, empty while SL is 0
-// Any other field computes nothing. Returns the fields it assigned, in order.
-QList<LineField> PriceAdjustRecalc(LineValues &line, LineField changed);
-
-// Loads the stock of the line's goods in its warehouse into the line (goods or warehouse
-// changed): SL := the quantity, DJ := value / quantity (empty while the quantity is 0), JE := the
-// value; the new value follows the new unit value (ZHJE := SL x ZHDJ), or, when only a new value
-// was typed, the unit value follows it. No stock row reads as 0 and 0. False when the read
-// failed (message shown); the line is then unchanged.
-bool LoadStockValues(LineValues &line);
 
 // The refusals of a price adjustment's lines: two lines of one goods in one warehouse (the
 // second one named, as one message); when `applying`, lines whose warehouse holds no quantity

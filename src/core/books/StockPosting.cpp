@@ -166,19 +166,6 @@ bool UpdateKC(qint64 hpid, qint64 ckid, int direction, double qty, double value,
                        {q, v, f, ckid, hpid});
 }
 
-bool ReadStockRow(qint64 hpid, qint64 ckid, double &qty, double &value)
-{
-    QSqlQuery q;
-    if (!OpenSQL(q, u"SELECT SL, JE FROM KC WHERE HPID=? AND CKID=?"_s, {hpid, ckid}))
-        return false;
-    qty = value = 0;
-    if (q.next()) {
-        qty = Num(q.value(0));
-        value = Num(q.value(1));
-    }
-    return true;
-}
-
 bool PostStock(qint64 docId, int direction)
 {
     return direction == 1 ? applyStock(docId) : reverseStock(docId);
@@ -200,26 +187,7 @@ bool EstimateLineCosts(qint64 docId)
     return books::Post(p);
 }
 
-double GetUnitRatio(qint64 hpid, qint64 dwid)
-{
-    QSqlQuery q;
-    if (!OpenSQL(q, u"SELECT CASE WHEN XM=0 THEN 1 ELSE DWGX END FROM DDW WHERE HPID=? AND DWID=? "
-                    "AND XM BETWEEN 0 AND 2 ORDER BY XM DESC LIMIT 1"_s,
-                 {hpid, dwid}))
-        return 0;
-    return q.next() ? (q.value(0).isNull() ? 1.0 : Num(q.value(0))) : 1.0;
-}
-
 double BaseQty(const DocLine &line) { return line.sl() * GetUnitRatio(line.HPID, line.DWID); }
-
-double GetAvgCost(qint64 hpid, qint64 ckid)
-{
-    QSqlQuery q;
-    if (!OpenSQL(q, u"SELECT JE, SL FROM KC WHERE SL<>0 AND HPID=? AND CKID=?"_s, {hpid, ckid}) || !q.next())
-        return 0;
-    const double sl = Num(q.value(1));
-    return sl == 0 ? 0 : Num(q.value(0)) / sl;
-}
 
 double GetLatestInCost(qint64 hpid, qint64 ckid)
 {
@@ -268,12 +236,6 @@ double GetLineCost(const DocLine &line)
     if (!books::Post(p, &costs))
         return 0;
     return costs.value(-1);
-}
-
-double GetUnitAvgCost(qint64 hpid, qint64 ckid, qint64 dwid)
-{
-    const double avg = GetAvgCost(hpid, ckid);
-    return avg == 0 ? 0 : Round4(avg * GetUnitRatio(hpid, dwid));
 }
 
 bool SetLinePriceToAvgCost(DocLine &line)

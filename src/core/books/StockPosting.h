@@ -1,6 +1,7 @@
 #pragma once
 // Stock (KC): posting of stored documents, price adjustments, moving-average cost.
 #include "core/db/DocTypes.h"
+#include "core/lines/StockValues.h"
 
 #include <QHash>
 #include <QSqlRecord>
@@ -61,10 +62,6 @@ private:
     bool m_active = false;
 };
 
-// The base quantity and value of a warehouse's stock row for a goods item; 0 and 0 without a
-// row. False when the read failed (message shown).
-bool ReadStockRow(qint64 hpid, qint64 ckid, double &qty, double &value);
-
 // For a document saved without being applied: CBJE of each line costed from stock as applying
 // it now would fix it, an estimate until the document is applied and the cost is fixed.
 bool EstimateLineCosts(qint64 docId);
@@ -73,16 +70,9 @@ bool EstimateLineCosts(qint64 docId);
 // row is created by an upsert on its unique key when applying; reversing only updates.
 bool UpdateKC(qint64 hpid, qint64 ckid, int direction, double qty, double value, double secondaryQty);
 
-// Base units per unit of a goods item: the ratio DWGX of the goods' unit slot carrying the unit
-// (the higher slot wins when two carry it; the base slot counts 1). A unit that is none of the
-// goods' slots, or no unit at all, counts as the base unit. 0 when the lookup failed.
-double GetUnitRatio(qint64 hpid, qint64 dwid);
 // A line's quantity in the goods' base unit.
 double BaseQty(const DocLine &line);
 
-// Moving-average cost of a goods item in a warehouse: JE / SL of its stock row, 0 when the
-// row is missing or its quantity is 0.
-double GetAvgCost(qint64 hpid, qint64 ckid);
 // The unit cost (per base unit) of the latest line that brought the goods into the warehouse:
 // of audited documents, incoming lines and the receiving side of transfers, the latest in the
 // order of posting (as the stock row keeps it); a line of any warehouse when this one
@@ -95,9 +85,6 @@ double GetSaleLineUnitCost(qint64 saleLineId, bool *found = nullptr);
 // The cost amount of a line costed from stock, taken now as the posting would take it (see
 // PostStock), with 2 decimals as CBJE is held. 0 without goods or warehouse.
 double GetLineCost(const DocLine &line);
-// The average cost of one unit of `dwid` (average cost per base unit times the unit's ratio),
-// 4 decimals; 0 while the warehouse holds none.
-double GetUnitAvgCost(qint64 hpid, qint64 ckid, qint64 dwid);
 // Sets the line's price to the average cost of one unit of the line's unit (average cost per
 // base unit times the unit's ratio) when that is not 0; true when the price was set. The
 // caller recalculates the line's amounts.

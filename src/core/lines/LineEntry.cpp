@@ -4,8 +4,8 @@
 #include "core/lines/LineChecks.h"
 #include "core/lines/LinePrice.h"
 #include "core/db/Money.h"
-#include "core/books/PriceAdjust.h"
-#include "core/books/StockPosting.h"
+#include "core/lines/PriceAdjustLine.h"
+#include "core/lines/StockValues.h"
 
 namespace kalmor {
 
