@@ -184,13 +184,6 @@ bool UnpostOpeningBalance(qint64 partnerId)
     return readOpening(partnerId, a, b) && AddPartnerBalance(partnerId, 0, a, b);
 }
 
-bool DeletePartnerBalance(qint64 partnerId)
-{
-    return ExecSQLText(u"DELETE FROM WLDWZ WHERE DWID=?"_s, {partnerId})
-        && ExecSQLText(u"DELETE FROM DJ WHERE DJLB=? AND DWID=?"_s, {DJLB::OpeningBalance, partnerId})
-        && ExecSQLText(u"DELETE FROM DJ WHERE DJLB=? AND DWID=?"_s, {DJLB::OpeningAdvance, partnerId});
-}
-
 QString ShowPartnerBalance(qint64 partnerId)
 {
     const QVariant v = SqlScalar(u"SELECT YSYF FROM WLDWZ WHERE DWID=?"_s, {partnerId});

@@ -23,8 +23,6 @@ bool PostOrderDeposit(qint64 docId, int direction);
 bool PostOpeningBalance(qint64 partnerId);
 // Subtracts the partner's stored opening values from its balance (call before they change).
 bool UnpostOpeningBalance(qint64 partnerId);
-// Removes the partner's balance row and its opening rows (the partner is being deleted).
-bool DeletePartnerBalance(qint64 partnerId);
 // The text of the balance label of a document window: YSYF, "0" without a row or value.
 QString ShowPartnerBalance(qint64 partnerId);
 

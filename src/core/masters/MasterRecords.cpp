@@ -3,7 +3,7 @@
 #include "core/db/ActionLocks.h"
 #include "core/masters/Codes.h"
 #include "core/db/Database.h"
-#include "core/books/PartnerLedger.h"
+#include "core/db/DocTypes.h"
 #include "core/masters/PinYin.h"
 #include "core/db/RowWrite.h"
 
@@ -266,5 +266,12 @@ RecordResult deleteOnce(MasterKind kind, qint64 id)
 }
 
 }  // namespace
+
+bool DeletePartnerBalance(qint64 partnerId)
+{
+    return ExecSQLText(u"DELETE FROM WLDWZ WHERE DWID=?"_s, {partnerId})
+        && ExecSQLText(u"DELETE FROM DJ WHERE DJLB=? AND DWID=?"_s, {DJLB::OpeningBalance, partnerId})
+        && ExecSQLText(u"DELETE FROM DJ WHERE DJLB=? AND DWID=?"_s, {DJLB::OpeningAdvance, partnerId});
+}
 
 }  // namespace kalmor

@@ -64,6 +64,9 @@ RecordResult CheckMasterDelete(MasterKind kind, qint64 id);
 // empty stock rows, partners their balance row (WLDWZ) and opening rows (DJ of DJLB 20, 21).
 RecordResult DeleteMasterRecord(MasterKind kind, qint64 id);
 
+// Removes the partner's balance row and its opening rows (the partner is being deleted).
+bool DeletePartnerBalance(qint64 partnerId);
+
 // True for the subjects the database is shipped with (XTKM), which no window modifies or deletes.
 bool IsSystemSubject(qint64 id);
 

@@ -3,6 +3,7 @@
 #include "TestDb.h"
 
 #include "core/books/PartnerLedger.h"
+#include "core/masters/MasterRecords.h"
 #include "core/access/Rights.h"
 
 #include <QtTest>
