@@ -364,15 +364,21 @@ int statementsPerSave(int djlb, bool list)
 {
     Document d = twentyLines(djlb);
     QStringList seen;
-    SetFailureInjector([&seen](const QString &sql) {
+    // The time from each statement to the next: what it took, and whatever ran between.
+    QList<qint64> at;
+    QElapsedTimer clock;
+    clock.start();
+    SetFailureInjector([&](const QString &sql) {
         seen << sql;
+        at << clock.nsecsElapsed();
         return false;
     });
     const bool ok = DocumentStore::save(d, true).ok();
+    at << clock.nsecsElapsed();
     SetFailureInjector({});
     if (list)
-        for (const QString &sql : std::as_const(seen))
-            std::printf("    %s\n", qPrintable(sql.left(90)));
+        for (qsizetype i = 0; i < seen.size(); ++i)
+            std::printf("    %7.2f ms  %s\n", (at[i + 1] - at[i]) / 1e6, qPrintable(seen[i].left(90)));
     return ok ? int(seen.size()) : -1;
 }
 

@@ -6,11 +6,14 @@
 #include "core/lines/LineRules.h"
 #include "core/db/Money.h"
 #include "core/masters/Pickers.h"
+#include "core/db/ReadTogether.h"
 #include "core/db/Sql.h"
 #include "core/books/StockPosting.h"
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -201,39 +204,102 @@ void addSecondary(std::map<Pair, Writes::Move> &moves, const PostedLine &l, int 
         moves[Pair(l.book.ckid2, l.hpid)].f += sign * l.fsl;
 }
 
-// The book of one goods item of a posting.
+// A page of the lines before a book, latest first: of one goods item, before a place (or at it,
+// below a line ID), its document's own lines left out.
+QString walkBackSql()
+{
+    return u"SELECT %1 FROM DJL L WHERE L.HPID=? AND L.ZDBH<>? AND (L.SHXH<? OR (L.SHXH=? AND L.ID<?)) "
+           "ORDER BY L.SHXH DESC, L.ID DESC LIMIT %2"_s.arg(LineColumnsSql(u"L"_s)).arg(kPage);
+}
+
+// The latest incoming line of a goods item before a place, into one warehouse or (ckid 0) any.
+OneRead latestSql(qint64 hpid, qint64 from, qint64 ckid)
+{
+    const QString in = u"L.HPID=? AND L.SHXH<? AND L.SL>0 AND ((L.DJLB IN (2,6,7,14,19,1102) AND L.CKID=?) "
+                       "OR (L.DJLB=9 AND L.CKID2=?))"_s;
+    const QString any = u"L.HPID=? AND L.SHXH<? AND L.SL>0 AND L.DJLB IN (2,6,7,9,14,19,1102)"_s;
+    return {u"SELECT L.ID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE %2 "
+            "ORDER BY L.SHXH DESC, L.ID DESC LIMIT 1"_s.arg(ratioSql(u"L"_s), ckid ? in : any),
+            ckid ? Params{hpid, from, ckid, ckid} : Params{hpid, from}};
+}
+
+std::optional<BookLatest> latestOf(const QList<QSqlRecord> &rows)
+{
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QSqlRecord &r = rows.first();
+    const double base = Num(r.value(3));
+    return BookLatest{r.value(1).toLongLong(), r.value(0).toLongLong(), base > 0 ? Num(r.value(2)) / base : 0};
+}
+
+// What the books of a posting read together before each goes on (a receipt filling the shortages
+// of many goods reads what filling them needs in three statements, not a few for each goods):
+// each served to its book in place of the statement it would have run, by the same key.
+struct Gathered {
+    QHash<qint64, QHash<Pair, StockRow>> rows;               // goods -> every stock row of it
+    QHash<Pair, QList<QSqlRecord>> pages;                    // (goods, place) -> first page back
+    QHash<qint64, QHash<Pair, std::optional<BookLatest>>> latest;  // goods -> (from, ckid) -> line
+};
+
+// The book of one goods item of a posting. Run in rounds by the posting, which gathers what the
+// rounds of all its goods read (begin, then walk where earlier lines are wanted and costRound
+// until settled, then finish).
 class GoodsBook {
 public:
-    GoodsBook(const Posting &p, qint64 hpid, const QHash<Pair, StockRow> &pairs) : m_p(p), m_hpid(hpid), m_pairs(pairs) {}
+    GoodsBook(const Posting &p, qint64 hpid, const QHash<Pair, StockRow> &pairs, Gathered &g)
+        : m_p(p), m_hpid(hpid), m_pairs(pairs), m_g(g) {}
 
-    bool run(Writes &w);
+    bool begin();
+    bool settled() const { return m_settled; }
+    bool wantsEarlier() const { return !m_requests.isEmpty(); }
+    bool hasAllRows() const { return m_allRows; }
+    qint64 hpid() const { return m_hpid; }
+    qint64 from() const { return m_book.from; }
+    // The lines before the book that the next round costs afresh from.
+    bool walk();
+    // The warehouses (0: any) whose latest incoming line before the book no stock row tells.
+    QList<qint64> latestUnknown() const;
+    void costRound();
+    bool finish(Writes &w);
 
 private:
     bool readAllRows();
     bool readSegment(qint64 from);
     bool walkBack(const QHash<qint64, qint64> &requests);
     std::optional<BookLatest> latestBefore(qint64 ckid);
+    bool rowTellsLatest(qint64 ckid) const;
     bool held(Writes &w, const BookOutcome &o);
 
     const Posting &m_p;
     qint64 m_hpid;
     QHash<Pair, StockRow> m_pairs;  // the stock rows read, of the posting's pairs or of every one
+    Gathered &m_g;
     bool m_allRows = false;
     StockBook m_book;
     QHash<qint64, PostedLine> m_lines;  // by ID: what the writes need beside the book lines
     // The latest incoming lines before `from`, as looked up (by warehouse, 0: any).
     qint64 m_latestFrom = -1;
     QHash<qint64, std::optional<BookLatest>> m_latest;
+    QSet<qint64> m_docRows;
+    bool m_middle = false;
+    QHash<qint64, qint64> m_requests;  // rows wanting the lines before the book
+    BookOutcome m_o;
+    int m_round = 0;
+    bool m_settled = false;
 };
 
 bool GoodsBook::readAllRows()
 {
     if (m_allRows)
         return true;
-    BoundSql s{u"SELECT %1 WHERE KC.HPID=?"_s.arg(stockColumns()), {m_hpid}};
     QHash<Pair, StockRow> rows;
-    if (!readStock(s, rows))
-        return false;
+    if (const auto it = m_g.rows.constFind(m_hpid); it != m_g.rows.constEnd()) {
+        rows = *it;
+    } else {
+        BoundSql s{u"SELECT %1 WHERE KC.HPID=?"_s.arg(stockColumns()), {m_hpid}};
+        if (!readStock(s, rows))
+            return false;
+    }
     m_pairs.insert(rows);
     m_allRows = true;
     return true;
@@ -271,11 +337,12 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
                 found.insert(it.key(), at);
     };
     while (found.size() < q.size() && more) {
-        bool ok = false;
-        const QList<QSqlRecord> page = SqlRecords(
-            u"SELECT %1 FROM DJL L WHERE L.HPID=? AND L.ZDBH<>? AND (L.SHXH<? OR (L.SHXH=? AND L.ID<?)) "
-            "ORDER BY L.SHXH DESC, L.ID DESC LIMIT %2"_s.arg(LineColumnsSql(u"L"_s)).arg(kPage),
-            {m_hpid, m_p.zdbh, place, place, lastId}, &ok);
+        bool ok = true;
+        QList<QSqlRecord> page;
+        if (lastId == 0 && m_g.pages.contains(Pair(m_hpid, place)))
+            page = m_g.pages.take(Pair(m_hpid, place));
+        else
+            page = SqlRecords(walkBackSql(), {m_hpid, m_p.zdbh, place, place, lastId}, &ok);
         if (!ok)
             return false;
         more = page.size() == kPage;
@@ -328,28 +395,48 @@ std::optional<BookLatest> GoodsBook::latestBefore(qint64 ckid)
     const auto it = m_latest.constFind(ckid);
     if (it != m_latest.constEnd())
         return *it;
-    std::optional<BookLatest> found;
-    if (ckid != 0) {
-        // The stock row knows its latest incoming line; it serves while that came before the book.
-        const auto row = m_pairs.constFind(Pair(ckid, m_hpid));
-        if (row != m_pairs.constEnd() && row->latestKnown && (!row->latest || row->latest->place < m_book.from)) {
-            m_latest.insert(ckid, row->latest);
-            return row->latest;
+    if (rowTellsLatest(ckid)) {
+        const std::optional<BookLatest> latest = m_pairs.value(Pair(ckid, m_hpid)).latest;
+        m_latest.insert(ckid, latest);
+        return latest;
+    }
+    if (const auto of = m_g.latest.constFind(m_hpid); of != m_g.latest.constEnd()) {
+        if (const auto gathered = of->constFind(Pair(m_book.from, ckid)); gathered != of->constEnd()) {
+            m_latest.insert(ckid, *gathered);
+            return *gathered;
         }
     }
-    const QString in = u"L.HPID=? AND L.SHXH<? AND L.SL>0 AND ((L.DJLB IN (2,6,7,14,19,1102) AND L.CKID=?) "
-                       "OR (L.DJLB=9 AND L.CKID2=?))"_s;
-    const QString any = u"L.HPID=? AND L.SHXH<? AND L.SL>0 AND L.DJLB IN (2,6,7,9,14,19,1102)"_s;
+    const OneRead r = latestSql(m_hpid, m_book.from, ckid);
     bool ok = false;
-    const QSqlRecord r = SqlRecord(u"SELECT L.ID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE %2 "
-                                   "ORDER BY L.SHXH DESC, L.ID DESC LIMIT 1"_s.arg(ratioSql(u"L"_s), ckid ? in : any),
-                                   ckid ? Params{m_hpid, m_book.from, ckid, ckid} : Params{m_hpid, m_book.from}, &ok);
-    if (!r.isEmpty()) {
-        const double base = Num(r.value(3));
-        found = BookLatest{r.value(1).toLongLong(), r.value(0).toLongLong(), base > 0 ? Num(r.value(2)) / base : 0};
-    }
+    const QSqlRecord row = SqlRecord(r.sql, r.params, &ok);
+    const std::optional<BookLatest> found = row.isEmpty() ? std::nullopt : latestOf({row});
     m_latest.insert(ckid, found);
     return found;
+}
+
+// The stock row knows its latest incoming line; it serves while that came before the book.
+bool GoodsBook::rowTellsLatest(qint64 ckid) const
+{
+    if (ckid == 0)
+        return false;
+    const auto row = m_pairs.constFind(Pair(ckid, m_hpid));
+    return row != m_pairs.constEnd() && row->latestKnown && (!row->latest || row->latest->place < m_book.from);
+}
+
+QList<qint64> GoodsBook::latestUnknown() const
+{
+    QSet<qint64> warehouses{0};
+    for (auto it = m_pairs.cbegin(); it != m_pairs.cend(); ++it)
+        if (it.key().second == m_hpid)
+            warehouses << it.key().first;
+    for (const BookLine &l : m_book.lines)
+        warehouses << l.ckid << l.ckid2;
+    QList<qint64> unknown;
+    for (const qint64 ckid : std::as_const(warehouses))
+        if (!rowTellsLatest(ckid) && !(m_latestFrom == m_book.from && m_latest.contains(ckid)))
+            unknown << ckid;
+    std::sort(unknown.begin(), unknown.end());
+    return unknown;
 }
 
 // Whether the action holds every row the book changes; otherwise it runs again holding them all.
@@ -380,11 +467,11 @@ bool GoodsBook::held(Writes &w, const BookOutcome &o)
     return true;
 }
 
-bool GoodsBook::run(Writes &w)
+bool GoodsBook::begin()
 {
     m_book.from = m_p.place;
     m_book.estimate = m_p.estimate;
-    QSet<qint64> docRows;
+    QSet<qint64> &docRows = m_docRows;
     const auto take = [&](const PostedLine &l, bool removed) {
         PostedLine c = l;
         c.book.place = m_p.place;
@@ -399,7 +486,8 @@ bool GoodsBook::run(Writes &w)
                 docRows << ckid;
     };
     // In the middle of the order: what came after the document on every row of its goods.
-    bool middle = !m_p.estimate && std::any_of(m_p.removed.cbegin(), m_p.removed.cend(), [&](const PostedLine &l) {
+    bool &middle = m_middle;
+    middle = !m_p.estimate && std::any_of(m_p.removed.cbegin(), m_p.removed.cend(), [&](const PostedLine &l) {
         return l.hpid == m_hpid;
     });
     for (auto it = m_pairs.cbegin(); it != m_pairs.cend() && !middle && !m_p.estimate; ++it)
@@ -426,32 +514,39 @@ bool GoodsBook::run(Writes &w)
     };
     // The document's rows are costed afresh from its place; corrected in the middle, from where
     // each last stood at or above 0 (what it filled there is filled again, or not).
-    QHash<qint64, qint64> requests;
     for (const qint64 ckid : std::as_const(docRows)) {
         if (!middle) {
             m_book.starts.insert(ckid, m_p.place);
         } else if (const std::optional<qint64> c = m_book.crossing(ckid, m_p.place)) {
             m_book.starts.insert(ckid, *c);
         } else {
-            requests.insert(ckid, m_p.place);
+            m_requests.insert(ckid, m_p.place);
         }
     }
-    BookOutcome o;
-    for (int round = 0; round < 16; ++round) {
-        if (!requests.isEmpty()) {
-            if (!readAllRows())
-                return false;
-            for (auto it = m_pairs.cbegin(); it != m_pairs.cend(); ++it)
-                if (it.key().second == m_hpid && !m_book.stock.contains(it.key().first))
-                    m_book.stock.insert(it.key().first, BookRow{it->q, it->v});
-            if (!walkBack(requests))
-                return false;
-        }
-        o = m_book.run();
-        requests = o.earlier;
-        if (requests.isEmpty())
-            break;
-    }
+    return true;
+}
+
+bool GoodsBook::walk()
+{
+    if (!readAllRows())
+        return false;
+    for (auto it = m_pairs.cbegin(); it != m_pairs.cend(); ++it)
+        if (it.key().second == m_hpid && !m_book.stock.contains(it.key().first))
+            m_book.stock.insert(it.key().first, BookRow{it->q, it->v});
+    return walkBack(m_requests);
+}
+
+void GoodsBook::costRound()
+{
+    m_o = m_book.run();
+    m_requests = m_o.earlier;
+    m_settled = m_requests.isEmpty() || ++m_round >= 16;
+}
+
+bool GoodsBook::finish(Writes &w)
+{
+    const BookOutcome &o = m_o;
+    const QSet<qint64> &docRows = m_docRows;
     if (!o.earlier.isEmpty())
         return false;
     // What changed, for the writes.
@@ -508,6 +603,68 @@ bool GoodsBook::run(Writes &w)
         m.place = now.zhxh;
     }
     return held(w, o);
+}
+
+// Before the books that want earlier lines walk back: every stock row of their goods and the first
+// page of each walk, in a statement each.
+bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathered &g)
+{
+    QList<qint64> goods;
+    QList<OneRead> pages;
+    QList<Pair> keys;
+    for (const GoodsBook *b : walking) {
+        if (!b->hasAllRows() && !g.rows.contains(b->hpid()))
+            goods << b->hpid();
+        if (!g.pages.contains(Pair(b->hpid(), b->from()))) {
+            pages << OneRead{walkBackSql(), {b->hpid(), zdbh, b->from(), b->from(), 0}};
+            keys << Pair(b->hpid(), b->from());
+        }
+    }
+    if (!goods.isEmpty()) {
+        BoundSql s{u"SELECT %1 WHERE 1=1"_s.arg(stockColumns()), {}};
+        AppendInCondition(s, u"KC.HPID"_s, goods);
+        QHash<Pair, StockRow> rows;
+        if (!readStock(s, rows))
+            return false;
+        for (const qint64 hpid : std::as_const(goods))
+            g.rows[hpid];  // a goods item without a stock row has none to read either
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            g.rows[it.key().second].insert(it.key(), it.value());
+    }
+    QList<QList<QSqlRecord>> read;
+    if (pages.isEmpty() || !ReadTogether(pages, read))
+        return pages.isEmpty();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        // Latest first, as the walk reads them.
+        std::sort(read[i].begin(), read[i].end(), [](const QSqlRecord &a, const QSqlRecord &b) {
+            const qint64 pa = a.value(11).toLongLong(), pb = b.value(11).toLongLong();
+            return pa != pb ? pa > pb : a.value(0).toLongLong() > b.value(0).toLongLong();
+        });
+        g.pages.insert(keys.at(i), read.at(i));
+    }
+    return true;
+}
+
+// Once they have walked back: the latest incoming line before each book that its stock rows do
+// not tell, per warehouse and of any, in one statement.
+bool gatherLatest(const QList<GoodsBook *> &walking, Gathered &g)
+{
+    QList<OneRead> asks;
+    QList<std::pair<qint64, Pair>> keys;
+    for (const GoodsBook *b : walking) {
+        for (const qint64 ckid : b->latestUnknown()) {
+            if (g.latest.value(b->hpid()).contains(Pair(b->from(), ckid)))
+                continue;
+            asks << latestSql(b->hpid(), b->from(), ckid);
+            keys << std::pair(b->hpid(), Pair(b->from(), ckid));
+        }
+    }
+    QList<QList<QSqlRecord>> read;
+    if (asks.isEmpty() || !ReadTogether(asks, read))
+        return asks.isEmpty();
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        g.latest[keys.at(i).first].insert(keys.at(i).second, latestOf(read.at(i)));
+    return true;
 }
 
 }  // namespace
@@ -580,12 +737,42 @@ bool Post(const Posting &p, QHash<qint64, double> *costs)
         if (!readStock(s, pairs))
             return false;
     }
-    Writes w;
+    // The books of all goods go round by round; what the rounds need from before their books is
+    // read for all of them together.
+    Gathered g;
+    std::vector<std::unique_ptr<GoodsBook>> books;
     for (const qint64 hpid : std::as_const(goods)) {
-        GoodsBook book(p, hpid, pairs);
-        if (!book.run(w))
+        books.push_back(std::make_unique<GoodsBook>(p, hpid, pairs, g));
+        if (!books.back()->begin())
             return false;
     }
+    for (;;) {
+        QList<GoodsBook *> running, walking;
+        for (const auto &b : books) {
+            if (b->settled())
+                continue;
+            running << b.get();
+            if (b->wantsEarlier())
+                walking << b.get();
+        }
+        if (running.isEmpty())
+            break;
+        if (!walking.isEmpty()) {
+            if (!gatherWalks(walking, p.zdbh, g))
+                return false;
+            for (GoodsBook *b : std::as_const(walking))
+                if (!b->walk())
+                    return false;
+            if (!gatherLatest(walking, g))
+                return false;
+        }
+        for (GoodsBook *b : std::as_const(running))
+            b->costRound();
+    }
+    Writes w;
+    for (const auto &b : books)
+        if (!b->finish(w))
+            return false;
     if (costs) {
         for (const PostedLine &l : p.added) {
             const auto it = w.costs.find(l.book.id);

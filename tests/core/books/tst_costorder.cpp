@@ -359,6 +359,62 @@ private slots:
         }));
         compareWithTwin(b, u"changed back"_s);
     }
+
+    // One receipt of several goods, each short in its warehouses (sold beyond the stock, before
+    // anything came in or after some did, carried short into the other warehouse), fills every
+    // shortage at once: the books equal those posted afresh, and again once it is un-audited
+    // and audited back.
+    void severalGoodsFilledAtOnce()
+    {
+        const qint64 g1 = newGoods(), g2 = newGoods(), g3 = newGoods();
+        const auto one = [&](int djlb, qint64 g, qint64 w, double qty, double price, qint64 to = 0) {
+            DocLine l = goodsLine(djlb, g, w, qty, price, piece);
+            l.CKID2 = to;
+            const qint64 partner = djlb == 2 ? supplier : djlb == 5 ? customer : 0;
+            Document d = makeDoc(djlb, partner, {l}, {}, djlb == 2 ? u"应付"_s : djlb == 5 ? u"应收"_s : QString());
+            const qint64 id = saveNew(d);
+            return id > 0 ? d.lines.value(0).ID : 0;
+        };
+        const qint64 saleG1 = one(5, g1, whA, 3, 9);
+        QVERIFY(saleG1 > 0);
+        QVERIFY(one(2, g2, whA, 2, 4) > 0);
+        const qint64 saleG2 = one(5, g2, whA, 5, 9);
+        QVERIFY(saleG2 > 0);
+        QVERIFY(one(5, g2, whB, 1, 9) > 0);
+        QVERIFY(one(2, g3, whB, 2, 10) > 0);
+        QVERIFY(one(9, g3, whB, 4, 0, whA) > 0);
+        QVERIFY(one(5, g3, whA, 1, 9) > 0);
+        const QList<qint64> goods{g1, g2, g3};
+        QVERIFY2(FreshBooksDiffer(goods).isEmpty(), qPrintable(FreshBooksDiffer(goods).join(u"; "_s)));
+
+        Document receipt = makeDoc(2, supplier,
+                                   {goodsLine(2, g1, whA, 5, 7, piece), goodsLine(2, g2, whA, 4, 6, piece),
+                                    goodsLine(2, g2, whB, 2, 8, piece), goodsLine(2, g3, whB, 3, 12, piece)},
+                                   {}, u"应付"_s);
+        const qint64 id = saveNew(receipt);
+        QVERIFY(id > 0);
+        const auto costOf = [](qint64 line) { return Num(SqlScalar(u"SELECT CBJE FROM DJL WHERE ID=?"_s, {line})); };
+        // Sold before anything came in: costed at what filled it.
+        QCOMPARE(costOf(saleG1), 21.0);
+        // Two of five at the receipt before it, three filled at 6.
+        QCOMPARE(costOf(saleG2), 26.0);
+        const Stock a1 = kc(whA, g1), a2 = kc(whA, g2), b2 = kc(whB, g2), b3 = kc(whB, g3);
+        QVERIFY(nearCent(a1.sl, 2) && nearCent(a1.je, 14));
+        QVERIFY(nearCent(a2.sl, 1) && nearCent(a2.je, 6));
+        QVERIFY(nearCent(b2.sl, 1) && nearCent(b2.je, 8));
+        QVERIFY(nearCent(b3.sl, 1) && nearCent(b3.je, 12));
+        for (const QString &step : {u"filled"_s, u"un-audited"_s, u"audited again"_s}) {
+            if (step == u"un-audited"_s)
+                QVERIFY(DocumentStore::unaudit(id).ok());
+            else if (step == u"audited again"_s)
+                QVERIFY(DocumentStore::audit(id).ok());
+            const QStringList fresh = FreshBooksDiffer(goods), broken = BookPropertiesBroken(goods);
+            QVERIFY2(fresh.isEmpty(), qPrintable(step + u": "_s + fresh.join(u"; "_s)));
+            QVERIFY2(broken.isEmpty(), qPrintable(step + u": "_s + broken.join(u"; "_s)));
+        }
+        QCOMPARE(costOf(saleG1), 21.0);
+        QCOMPARE(costOf(saleG2), 26.0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCostOrder)
