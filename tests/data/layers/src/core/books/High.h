@@ -1,0 +1,3 @@
+#pragma once
+// The books reading the floor below them: allowed.
+#include "core/db/Low.h"
