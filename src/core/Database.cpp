@@ -5,6 +5,7 @@
 #include "core/MessageHook.h"
 #include "core/PgKept.h"
 #include "core/SqliteKept.h"
+#include "core/StatementBatch.h"
 #include "core/Schema.h"
 #include "core/SchemaKeys.h"
 #include "core/SchemaUpgrade.h"
@@ -430,6 +431,7 @@ Transaction::Transaction()
 {
     if (g_depth == 0) {
         g_storage = StorageFailure::None;
+        EndDeferredWrites();
         QSqlDatabase db = Db();
         QSqlQuery q(db);
         if (!q.exec(Dialect::beginTransaction())) {
@@ -460,7 +462,13 @@ bool Transaction::commit()
         return !g_doomed;
     QSqlDatabase db = Db();
     QSqlQuery q(db);
-    if (g_doomed || InjectedFailure(QStringLiteral("COMMIT")) || !q.exec(QStringLiteral("COMMIT"))) {
+    // Writes still waiting in a batch go with the COMMIT, in one trip where the engine takes it.
+    bool committed = false;
+    const bool written = g_doomed || CommitDeferredWrites(&committed);
+    EndDeferredWrites();
+    if (committed && !g_doomed)
+        return true;
+    if (g_doomed || !written || InjectedFailure(QStringLiteral("COMMIT")) || !q.exec(QStringLiteral("COMMIT"))) {
         if (q.lastError().isValid())
             NoteStatementError(q.lastError());
         QSqlQuery r(db);
@@ -481,6 +489,7 @@ void Transaction::rollback()
         g_doomed = true;
         return;
     }
+    EndDeferredWrites();
     QSqlDatabase db = Db();
     QSqlQuery q(db);
     q.exec(QStringLiteral("ROLLBACK"));
