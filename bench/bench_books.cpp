@@ -3,8 +3,9 @@
 // receipt and of a 20-line sale through the store, beside the same rows written as a careful
 // hand-written program would: the fewest statements, prepared once and bound per document (the
 // floor; for the sale that includes reading the stock rows its cost comes from), and prints the
-// ratio. On PostgreSQL the floor runs twice: through the same Qt driver, and as a C client
-// (libpq) sending the same statements, one round trip each (PgFloor.h).
+// ratio. On PostgreSQL the floor runs three times: through the same Qt driver, as a C client
+// (libpq) sending the same statements one round trip each, and as that client pipelining them
+// (a receipt in one round trip, a sale in two; PgFloor.h).
 //
 //   bench_books [--engine sqlite|pg|postgresql] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //               [--goods N] [--partners N] [--docs N] [--years N] [--reuse] [google benchmark options]
@@ -357,6 +358,26 @@ void libpqFloorSave(benchmark::State &state, int djlb)
     state.counters["docs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The same floor pipelined: the receipt in one round trip, the sale in two.
+void pipelinedFloorSave(benchmark::State &state, int djlb)
+{
+    PgFloor floor;
+    if (!floor.open(g_db->server, g_db->dbName)) {
+        state.SkipWithError("no floor connection");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document d = twentyLines(djlb);
+        state.ResumeTiming();
+        if (!floor.savePipelined(d, floorNumber(), ratioOfLine)) {
+            state.SkipWithError("pipelined floor save failed");
+            break;
+        }
+    }
+    state.counters["docs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // The statements one save and audit runs, as the store's SQL helpers hand them to the driver
 // (each a round trip on PostgreSQL; the transaction's BEGIN is not among them, its COMMIT is).
 // With `list` each statement is printed, the first 90 characters.
@@ -580,6 +601,8 @@ int main(int argc, char **argv)
     if (o.db.pg) {
         timed(benchmark::RegisterBenchmark("FloorLibpq_Receipt20", libpqFloorSave, 2));
         timed(benchmark::RegisterBenchmark("FloorLibpq_Sale20", libpqFloorSave, 5));
+        timed(benchmark::RegisterBenchmark("FloorPipelined_Receipt20", pipelinedFloorSave, 2));
+        timed(benchmark::RegisterBenchmark("FloorPipelined_Sale20", pipelinedFloorSave, 5));
     }
     // Corrections in the middle of the order: a few each, the books being made first.
     for (const int later : {1000, 10000}) {
@@ -603,6 +626,10 @@ int main(int argc, char **argv)
         const double libpq = reporter.seconds[std::string("FloorLibpq_") + kind];
         if (store > 0 && libpq > 0)
             std::printf("%s: store %.2f ms, C-client floor %.2f ms, ratio %.2f\n", kind, store * 1000, libpq * 1000, store / libpq);
+        const double piped = reporter.seconds[std::string("FloorPipelined_") + kind];
+        if (store > 0 && piped > 0)
+            std::printf("%s: store %.2f ms, pipelined C-client floor %.2f ms, ratio %.2f\n", kind, store * 1000, piped * 1000,
+                        store / piped);
     }
     for (const auto &[kind, djlb] : {std::pair{"Receipt20", 2}, std::pair{"Sale20", 5}})
         std::printf("%s: %d statements per save and audit\n", kind, statementsPerSave(djlb, listStatements));
