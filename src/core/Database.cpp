@@ -427,6 +427,8 @@ void SetFailureInjector(FailureInjector f) { g_injector = std::move(f); }
 
 bool InjectedFailure(const QString &sql) { return g_injector && g_injector(sql); }
 
+bool FailureInjectorSet() { return bool(g_injector); }
+
 Transaction::Transaction()
 {
     if (g_depth == 0) {

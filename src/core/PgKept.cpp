@@ -160,7 +160,9 @@ bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, Kept
 
 bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out)
 {
-    PGconn *conn = freeConnection();
+    // A test steering statements sees each just before it runs, and may run statements of its own
+    // on the connection then: one after the other.
+    PGconn *conn = FailureInjectorSet() ? nullptr : freeConnection();
     if (!conn || items.isEmpty())
         return false;
     // Everything that could keep a statement from going this way is settled before any is sent:
@@ -183,13 +185,10 @@ bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out
     if (PQenterPipelineMode(conn) != 1)
         return false;
     out = QList<KeptResult>(items.size());
-    // Statements a test makes fail stop the batch there, as they would one after the other.
     qsizetype sent = 0;
     bool sendFailed = false;
     for (; sent < items.size(); ++sent) {
         const BatchStatement &b = items.at(sent);
-        if (InjectedFailure(b.sql))
-            break;
         const Prepared *p = kept[size_t(sent)];
         const int queued = p ? PQsendQueryPrepared(conn, p->name.constData(), texts[size_t(sent)].count(),
                                                    texts[size_t(sent)].values(), nullptr, nullptr, 0)

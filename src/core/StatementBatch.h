@@ -41,6 +41,11 @@ private:
     QList<KeptResult> m_results;
 };
 
+// Whether a test steers statements now (SetFailureInjector): a batch then runs one statement
+// after the other, each seen by the injector just before it runs, never several on their way at
+// once.
+bool FailureInjectorSet();
+
 // The writes of the running transaction wait from here until a statement reads or the
 // transaction ends: ExecSQLText and ExecSQLExpecting queue their statement (with values) instead
 // of running it. Ends with the transaction (Transaction begins, commits or rolls back).
