@@ -57,7 +57,74 @@ public:
             && prepare("track", "INSERT INTO DJL (JE,YJSJE,WJSJE,BCJSJE,YE,YDID) VALUES ($1,0,$2,$3,$4,$5)")
             && prepare("balance", "INSERT INTO WLDWZ (DWID,YSYF,YUSYF) VALUES ($1,$2,0) ON CONFLICT (DWID) DO UPDATE SET "
                                   "YSYF=ROUND(COALESCE(WLDWZ.YSYF,0)+excluded.YSYF,4)")
-            && prepare("stockRead", "SELECT HPID, SL, JE FROM KC WHERE CKID=$1 AND HPID IN (" + marks.join(QLatin1Char(',')).toStdString() + ")");
+            && prepare("stockRead", "SELECT HPID, SL, JE FROM KC WHERE CKID=$1 AND HPID IN (" + marks.join(QLatin1Char(',')).toStdString() + ")")
+            // Pipelined, nothing waits for the header's answer: the lines take the place the
+            // header drew, the tracking row finds the header by its number.
+            && prepare("lineP", "INSERT INTO DJL (GUID,ZDBH,DJLB,HPID,CKID,CKID2,DWID,SL,DJ,JE,ZK,ZHDJ,ZHJE,SHL,HSDJ,SHE,"
+                                "JSHJ,CBJE,FSL,ZMSL,FZMSL,SHSL,THSL,YDID,KMID,YJSJE,WJSJE,BCJSJE,YE,SKLB,JHRQ,JZRQ,BZ,SHXH) VALUES "
+                                "($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15,$16,$17,$18,$19,$20,$21,$22,$23,$24,"
+                                "$25,$26,$27,$28,$29,$30,$31,$32,$33,currval('SHXH_SEQ'))")
+            && prepare("trackP", "INSERT INTO DJL (JE,YJSJE,WJSJE,BCJSJE,YE,YDID) VALUES ($1,0,$2,$3,$4,"
+                                 "(SELECT ID FROM DJ WHERE ZDBH=$5 AND DJLB=$6))");
+    }
+
+    // The same rows with the same statements, pipelined (libpq's pipeline mode): sent without
+    // waiting for their answers, a receipt in one round trip, goods going out in two (the stock
+    // rows their costs come from are read first).
+    bool savePipelined(Document d, const QString &number, const std::function<double(const DocLine &)> &ratio)
+    {
+        const int djlb = d.header.DJLB;
+        const double s = djlb == 2 ? 1 : -1;
+        double T = 0;
+        for (const DocLine &l : d.lines)
+            T += l.JSHJ;
+        const double P = d.moneyRows.isEmpty() ? 0 : d.moneyRows.first().JE;
+        if (PQenterPipelineMode(m_conn) != 1)
+            return false;
+        bool ok = sendCommand("BEGIN");
+        if (ok && StockSign(djlb) < 0) {
+            std::vector<Value> read{num(d.lines.first().CKID)};
+            for (const DocLine &l : d.lines)
+                read.push_back(num(l.HPID));
+            ok = send("stockRead", read) && PQpipelineSync(m_conn) == 1;
+            QHash<qint64, std::pair<double, double>> kc;
+            ok = ok && collect(2, [&](PGresult *r) {
+                for (int i = 0; i < PQntuples(r); ++i)
+                    kc.insert(QByteArray(PQgetvalue(r, i, 0)).toLongLong(),
+                              {QByteArray(PQgetvalue(r, i, 1)).toDouble(), QByteArray(PQgetvalue(r, i, 2)).toDouble()});
+            });
+            for (DocLine &l : d.lines) {
+                const auto [sl, je] = kc.value(l.HPID);
+                l.CBJE = sl > 0 ? Round2(je * l.sl() * ratio(l) / sl) : 0;
+            }
+        }
+        int sent = ok && StockSign(djlb) >= 0 ? 1 : 0;  // the BEGIN, when nothing was read first
+        const auto out = [&](bool queued) { sent += queued ? 1 : 0; ok = ok && queued; };
+        out(ok && send("header", {guid(), text(number), text(number), date(d.header.DJRQ), num(djlb), num(d.header.DWID),
+                                  num(Round4(T)), num(P), num(Round4(T - P)), num(P), "1",
+                                  d.header.ZDSJ.toString(Qt::ISODateWithMs).toStdString(), text(d.header.YY)}));
+        for (const DocLine &l : d.lines)
+            out(ok && send("lineP", {guid(), text(number), num(djlb), num(l.HPID), num(l.CKID), "0", num(l.DWID), num(*l.SL),
+                                     num(l.DJ), num(*l.JE), num(l.zk()), num(l.ZHDJ), num(l.ZHJE), num(l.SHL), num(l.HSDJ),
+                                     num(l.SHE), num(l.JSHJ), num(l.CBJE), "0", "0", "0", "0", "0", "0", "0", "0", "0",
+                                     "0", "0", "0", std::nullopt, std::nullopt, std::nullopt}));
+        out(ok && send("money", {text(number), num(MoneyCategory(djlb)), guid(), num(P)}));
+        std::vector<const DocLine *> byKey;
+        for (const DocLine &l : d.lines)
+            byKey.push_back(&l);
+        std::sort(byKey.begin(), byKey.end(), [](const DocLine *a, const DocLine *b) {
+            return std::pair(a->CKID, a->HPID) < std::pair(b->CKID, b->HPID);
+        });
+        for (const DocLine *l : byKey)
+            out(ok && send("stock", {num(l->CKID), num(l->HPID), num(Round4(s * l->sl() * ratio(*l))), num(Round4(s * l->CBJE))}));
+        out(ok && send("trackP", {num(Round4(T)), num(Round4(T)), num(P), num(Round4(T - P)), text(number), num(djlb)}));
+        out(ok && send("balance", {num(d.header.DWID), num(Round4(T - P))}));
+        out(ok && sendCommand("COMMIT"));
+        ok = ok && PQpipelineSync(m_conn) == 1 && collect(sent, {});
+        // After a failure the benchmark stops: the connection is not used again.
+        if (ok)
+            PQexitPipelineMode(m_conn);
+        return ok;
     }
 
     ~PgFloor()
@@ -166,6 +233,39 @@ private:
         note(r);
         PQclear(r);
         return nullptr;
+    }
+
+    bool send(const char *name, const std::vector<Value> &values)
+    {
+        std::vector<const char *> p;
+        p.reserve(values.size());
+        for (const Value &v : values)
+            p.push_back(v ? v->c_str() : nullptr);
+        return PQsendQueryPrepared(m_conn, name, int(p.size()), p.data(), nullptr, nullptr, 0) == 1;
+    }
+
+    bool sendCommand(const char *sql) { return PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; }
+
+    // Reads the answers of `n` statements sent and of the sync after them; rows go to `rows`.
+    bool collect(int n, const std::function<void(PGresult *)> &rows)
+    {
+        bool ok = true;
+        for (int i = 0; i < n; ++i) {
+            PGresult *r = PQgetResult(m_conn);
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_TUPLES_OK && rows)
+                rows(r);
+            else if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && ok) {
+                note(r);
+                ok = false;
+            }
+            PQclear(r);
+            PQclear(PQgetResult(m_conn));  // the null that ends each statement's answers
+        }
+        PGresult *sync = PQgetResult(m_conn);
+        ok = ok && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+        return ok;
     }
 
     bool run(const char *name, const std::vector<Value> &values)

@@ -3,8 +3,12 @@
 // receipt and of a 20-line sale through the store, beside the same rows written as a careful
 // hand-written program would: the fewest statements, prepared once and bound per document (the
 // floor; for the sale that includes reading the stock rows its cost comes from), and prints the
-// ratio. On PostgreSQL the floor runs twice: through the same Qt driver, and as a C client
-// (libpq) sending the same statements, one round trip each (PgFloor.h).
+// ratio. On PostgreSQL the floor runs three times: through the same Qt driver, as a C client
+// (libpq) sending the same statements one round trip each, and as that client pipelining them
+// (a receipt in one round trip, a sale in two; PgFloor.h). Receipt20 buys random goods, often
+// short in the generated book (its receipt then costs again the sales waiting there);
+// Receipt20InStock only goods not short in the warehouse, the everyday receipt. A network's round
+// trip is measured through bench/delay_proxy (--pg 127.0.0.1:PROXY_PORT:postgres).
 //
 //   bench_books [--engine sqlite|pg|postgresql] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //               [--goods N] [--partners N] [--docs N] [--years N] [--reuse] [google benchmark options]
@@ -65,6 +69,10 @@ struct Options {
     bool reuse = false;
 };
 
+// Receipts only of goods the warehouse holds none short of (no sale waiting there to be costed
+// again): the everyday receipt, beside the generated book's, which often fills shortages.
+bool g_receiptsInStock = false;
+
 // The document a window hands over: 20 lines of goods, one money row, numbers drawn.
 Document twentyLines(int djlb)
 {
@@ -91,8 +99,18 @@ Document twentyLines(int djlb)
             return d;
         }
     }
-    for (int i = 0; i < 20; ++i)
-        d.lines << g.line(djlb, g.goods[g.rnd(0, int(g.goods.size()) - 1)], wh, g.rnd(1, 30));
+    QSet<qint64> shortHere;
+    if (djlb == 2 && g_receiptsInStock) {
+        QSqlQuery q;
+        if (OpenSQL(q, u"SELECT HPID FROM KC WHERE CKID=? AND SL<0"_s, {wh}))
+            while (q.next())
+                shortHere << q.value(0).toLongLong();
+    }
+    while (d.lines.size() < 20) {
+        const qint64 goods = g.goods[g.rnd(0, int(g.goods.size()) - 1)];
+        if (!shortHere.contains(goods))
+            d.lines << g.line(djlb, goods, wh, g.rnd(1, 30));
+    }
     d.header.YY = djlb == 2 ? u"应付"_s : u"应收"_s;
     d.moneyRows << BookGenerator::money(Round4(BookGenerator::total(d) / 2));
     return d;
@@ -100,6 +118,7 @@ Document twentyLines(int djlb)
 
 void storeSave(benchmark::State &state, int djlb)
 {
+    const bool inStock = std::exchange(g_receiptsInStock, djlb == 2 && state.range(0) == 1);
     for (auto _ : state) {
         state.PauseTiming();
         // The window draws its numbers when it starts the document (新增), not when it saves.
@@ -112,6 +131,7 @@ void storeSave(benchmark::State &state, int djlb)
             break;
         }
     }
+    g_receiptsInStock = inStock;
     state.counters["docs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -357,6 +377,26 @@ void libpqFloorSave(benchmark::State &state, int djlb)
     state.counters["docs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The same floor pipelined: the receipt in one round trip, the sale in two.
+void pipelinedFloorSave(benchmark::State &state, int djlb)
+{
+    PgFloor floor;
+    if (!floor.open(g_db->server, g_db->dbName)) {
+        state.SkipWithError("no floor connection");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document d = twentyLines(djlb);
+        state.ResumeTiming();
+        if (!floor.savePipelined(d, floorNumber(), ratioOfLine)) {
+            state.SkipWithError("pipelined floor save failed");
+            break;
+        }
+    }
+    state.counters["docs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // The statements one save and audit runs, as the store's SQL helpers hand them to the driver
 // (each a round trip on PostgreSQL; the transaction's BEGIN is not among them, its COMMIT is).
 // With `list` each statement is printed, the first 90 characters.
@@ -573,13 +613,16 @@ int main(int argc, char **argv)
         else
             b->MinTime(2);
     };
-    timed(benchmark::RegisterBenchmark("StoreSaveAudit_Receipt20", storeSave, 2));
+    timed(benchmark::RegisterBenchmark("StoreSaveAudit_Receipt20", storeSave, 2)->Arg(0));
+    timed(benchmark::RegisterBenchmark("StoreSaveAudit_Receipt20InStock", storeSave, 2)->Arg(1));
     timed(benchmark::RegisterBenchmark("FloorSQL_Receipt20", floorSave, 2));
-    timed(benchmark::RegisterBenchmark("StoreSaveAudit_Sale20", storeSave, 5));
+    timed(benchmark::RegisterBenchmark("StoreSaveAudit_Sale20", storeSave, 5)->Arg(0));
     timed(benchmark::RegisterBenchmark("FloorSQL_Sale20", floorSave, 5));
     if (o.db.pg) {
         timed(benchmark::RegisterBenchmark("FloorLibpq_Receipt20", libpqFloorSave, 2));
         timed(benchmark::RegisterBenchmark("FloorLibpq_Sale20", libpqFloorSave, 5));
+        timed(benchmark::RegisterBenchmark("FloorPipelined_Receipt20", pipelinedFloorSave, 2));
+        timed(benchmark::RegisterBenchmark("FloorPipelined_Sale20", pipelinedFloorSave, 5));
     }
     // Corrections in the middle of the order: a few each, the books being made first.
     for (const int later : {1000, 10000}) {
@@ -595,14 +638,20 @@ int main(int argc, char **argv)
     benchmark::Initialize(&n, rest.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char *kind : {"Receipt20", "Sale20"}) {
+    for (const char *kind : {"Receipt20", "Sale20", "Receipt20InStock"}) {
         const double store = reporter.seconds[std::string("StoreSaveAudit_") + kind];
-        const double floor = reporter.seconds[std::string("FloorSQL_") + kind];
+        // The floors write the same rows whether or not the goods were short.
+        const std::string floorKind = std::string(kind) == "Receipt20InStock" ? "Receipt20" : kind;
+        const double floor = reporter.seconds["FloorSQL_" + floorKind];
         if (store > 0 && floor > 0)
             std::printf("%s: store %.2f ms, floor %.2f ms, ratio %.2f\n", kind, store * 1000, floor * 1000, store / floor);
-        const double libpq = reporter.seconds[std::string("FloorLibpq_") + kind];
+        const double libpq = reporter.seconds["FloorLibpq_" + floorKind];
         if (store > 0 && libpq > 0)
             std::printf("%s: store %.2f ms, C-client floor %.2f ms, ratio %.2f\n", kind, store * 1000, libpq * 1000, store / libpq);
+        const double piped = reporter.seconds["FloorPipelined_" + floorKind];
+        if (store > 0 && piped > 0)
+            std::printf("%s: store %.2f ms, pipelined C-client floor %.2f ms, ratio %.2f\n", kind, store * 1000, piped * 1000,
+                        store / piped);
     }
     for (const auto &[kind, djlb] : {std::pair{"Receipt20", 2}, std::pair{"Sale20", 5}})
         std::printf("%s: %d statements per save and audit\n", kind, statementsPerSave(djlb, listStatements));

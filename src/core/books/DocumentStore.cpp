@@ -16,6 +16,7 @@
 #include "core/access/Rights.h"
 #include "core/books/Settlement.h"
 #include "core/db/Sql.h"
+#include "core/db/StatementBatch.h"
 #include "core/books/StockPosting.h"
 
 #include <QHash>
@@ -102,6 +103,17 @@ int claim(qint64 id, bool from, bool to)
 {
     const qint64 auditor = to ? CurCZYID : 0;
     return ExecSQLCount(u"UPDATE DJ SET SH=?, SHID=? WHERE ID=? AND SH=?"_s, {to ? 1 : 0, auditor, id, from ? 1 : 0});
+}
+
+// The audited flag taken on by the save that posts the document: it must change the one row. A
+// header this action inserted (unaudited, and seen by no other workstation before the commit) is
+// that row for certain, so its claim goes with the COMMIT unjudged; a stored one is judged before
+// the COMMIT is sent.
+bool claimAudit(qint64 id, bool insertedHere)
+{
+    const QString sql = u"UPDATE DJ SET SH=?, SHID=? WHERE ID=? AND SH=?"_s;
+    const Params values{1, CurCZYID, id, 0};
+    return insertedHere ? ExecSQLText(sql, values) : ExecSQLExpecting(sql, values, 1);
 }
 
 // What the first claim of an action does to the document's place in the order of posting.
@@ -345,6 +357,7 @@ StoreResult changeStored(qint64 id, StoreAction action, std::optional<qint64> ve
     Action a;
     if (!a.tr.ok())
         return result(StoreResult::Failed);
+    DeferWritesToCommit();  // as a save's
     LockSet locks;
     const HeldLocksScope held(locks);
     if (ActionLocksNeeded()) {
@@ -404,6 +417,9 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
     Action a;
     if (!a.tr.ok())
         return result(StoreResult::Failed);
+    // The writes wait and go with the statement that next reads, the last with the COMMIT: the
+    // action's round trips are its reads (the locks go with the first check's).
+    DeferWritesToCommit();
     Document work = doc;
     const QString shownNumber = work.header.DJBH;
     StoreResult r;
@@ -521,7 +537,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
     // reads them. The header just written is the stored one the postings read.
     if (asAuditor && stockRowsLater && !locks.takeStockRows())
         return a.finish(result(StoreResult::Failed));
-    if (asAuditor && (!postDocument(work.header, work.header.DJLB, 1, Written::from(work, isNew)) || claim(work.header.ID, false, true) != 1))
+    if (asAuditor && (!postDocument(work.header, work.header.DJLB, 1, Written::from(work, isNew)) || !claimAudit(work.header.ID, isNew)))
         return a.finish(result(StoreResult::Failed));
     if (costsFromStock(work)) {
         // Applying fixed the costs taken from stock; an unapplied document shows an estimate.

@@ -188,9 +188,9 @@ bool LockSet::takeKeys(int which) const
     const Params last = p.mid(p.size() - 3);
     while (p.size() < 3 * n)
         p += last;
-    bool ok = false;
-    SqlRecord(lockSql(n), p, &ok);
-    return ok;
+    // Nothing is read from it: it may wait with the writes of a batch and go with the statement
+    // that reads what it locks.
+    return ExecSQLText(lockSql(n), p);
 }
 
 bool LockSet::take() const { return takeKeys(kAll); }

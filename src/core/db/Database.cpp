@@ -5,6 +5,7 @@
 #include "core/db/MessageHook.h"
 #include "core/db/PgKept.h"
 #include "core/db/SqliteKept.h"
+#include "core/db/StatementBatch.h"
 #include "core/db/Schema.h"
 #include "core/db/SchemaKeys.h"
 #include "core/db/SchemaUpgrade.h"
@@ -426,10 +427,13 @@ void SetFailureInjector(FailureInjector f) { g_injector = std::move(f); }
 
 bool InjectedFailure(const QString &sql) { return g_injector && g_injector(sql); }
 
+bool FailureInjectorSet() { return bool(g_injector); }
+
 Transaction::Transaction()
 {
     if (g_depth == 0) {
         g_storage = StorageFailure::None;
+        EndDeferredWrites();
         QSqlDatabase db = Db();
         QSqlQuery q(db);
         if (!q.exec(Dialect::beginTransaction())) {
@@ -460,7 +464,13 @@ bool Transaction::commit()
         return !g_doomed;
     QSqlDatabase db = Db();
     QSqlQuery q(db);
-    if (g_doomed || InjectedFailure(QStringLiteral("COMMIT")) || !q.exec(QStringLiteral("COMMIT"))) {
+    // Writes still waiting in a batch go with the COMMIT, in one trip where the engine takes it.
+    bool committed = false;
+    const bool written = g_doomed || CommitDeferredWrites(&committed);
+    EndDeferredWrites();
+    if (committed && !g_doomed)
+        return true;
+    if (g_doomed || !written || InjectedFailure(QStringLiteral("COMMIT")) || !q.exec(QStringLiteral("COMMIT"))) {
         if (q.lastError().isValid())
             NoteStatementError(q.lastError());
         QSqlQuery r(db);
@@ -481,6 +491,7 @@ void Transaction::rollback()
         g_doomed = true;
         return;
     }
+    EndDeferredWrites();
     QSqlDatabase db = Db();
     QSqlQuery q(db);
     q.exec(QStringLiteral("ROLLBACK"));

@@ -5,6 +5,7 @@
 #include "core/db/PgWire.h"
 #include "core/db/Sql.h"
 #include "core/db/SqliteKept.h"
+#include "core/db/StatementBatch.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -216,6 +217,11 @@ bool streamThroughQt(const QString &sql, const Params &params, RowSink &sink, QS
 
 bool StreamRows(const QString &sql, const Params &params, RowSink &sink, QString *error)
 {
+    // Writes waiting in a batch come before what this reads.
+    if (HasDeferredWrites() && !FlushDeferredWrites()) {
+        *error = u"an earlier statement failed"_s;
+        return false;
+    }
     if (InjectedFailure(sql)) {
         *error = u"failure injected by a test"_s;
         return false;

@@ -3,6 +3,7 @@
 #include "core/db/Database.h"
 #include "core/db/EngineHandle.h"
 #include "core/db/PgWire.h"
+#include "core/db/StatementBatch.h"
 
 #include <QSqlField>
 
@@ -84,13 +85,13 @@ Prepared *prepared(PGconn *conn, const QString &sql)
     return &g_prepared.emplace(sql, std::move(p)).first->second;
 }
 
-}  // namespace
 
-bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, KeptResult &out)
+// The program's connection, free for a statement of ours; nullptr when there is none.
+PGconn *freeConnection()
 {
     PGconn *conn = PgHandle();
     if (!conn || PQstatus(conn) != CONNECTION_OK)
-        return false;
+        return nullptr;
     // Qt's driver reads a forward-only statement's rows one by one and leaves the end of its
     // result unread until it sends its next statement, when it reads and drops what is left. Every
     // such statement here was read and finished before this one (RunKeptStatement): what is left
@@ -99,12 +100,48 @@ bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, Kept
         while (PGresult *left = PQgetResult(conn))
             PQclear(left);
         if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
-            return false;
+            return nullptr;
     }
     if (conn != g_conn) {
         g_prepared.clear();
         g_conn = conn;
     }
+    return conn;
+}
+
+// A statement's answer as Qt's driver would give it: failed with the server's error, or its
+// rows (at most `limit`, 0: all) and the count of rows it changed.
+void takeResult(PGconn *conn, const Prepared *p, const PGresult *res, qsizetype limit, KeptResult &out)
+{
+    const ExecStatusType status = PQresultStatus(res);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        out.error = pgError(conn, res);
+        return;
+    }
+    out.ran = true;
+    out.affected = QByteArray(PQcmdTuples(const_cast<PGresult *>(res))).toInt();
+    if (!p)
+        return;
+    const int rows = PQntuples(res), n = int(p->types.size());
+    const int take = limit > 0 && limit < rows ? int(limit) : rows;
+    out.rows.reserve(take);
+    for (int r = 0; r < take; ++r) {
+        QSqlRecord rec = p->shape;
+        for (int i = 0; i < n; ++i) {
+            if (!PQgetisnull(res, r, i))
+                rec.setValue(i, qtValue(p->types[size_t(i)], PQgetvalue(res, r, i), PQgetlength(res, r, i)));
+        }
+        out.rows << rec;
+    }
+}
+
+}  // namespace
+
+bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, KeptResult &out)
+{
+    PGconn *conn = freeConnection();
+    if (!conn)
+        return false;
     ParamTexts texts;
     if (!texts.set(params))
         return false;
@@ -117,26 +154,83 @@ bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, Kept
         return true;
     const PgResult res(PQexecPrepared(conn, p->name.constData(), texts.count(), texts.values(), nullptr, nullptr, 0),
                        PQclear);
-    const ExecStatusType status = PQresultStatus(res.get());
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        out.error = pgError(conn, res.get());
-        return true;
-    }
-    out.ran = true;
-    out.affected = QByteArray(PQcmdTuples(res.get())).toInt();
-    const int rows = PQntuples(res.get()), n = int(p->types.size());
-    const int take = limit > 0 && limit < rows ? int(limit) : rows;
-    out.rows.reserve(take);
-    for (int r = 0; r < take; ++r) {
-        QSqlRecord rec = p->shape;
-        for (int i = 0; i < n; ++i) {
-            if (!PQgetisnull(res.get(), r, i))
-                rec.setValue(i, qtValue(p->types[size_t(i)], PQgetvalue(res.get(), r, i), PQgetlength(res.get(), r, i)));
-        }
-        out.rows << rec;
-    }
+    takeResult(conn, p, res.get(), limit, out);
     return true;
 }
+
+bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out)
+{
+    // A test steering statements sees each just before it runs, and may run statements of its own
+    // on the connection then: one after the other.
+    PGconn *conn = FailureInjectorSet() ? nullptr : freeConnection();
+    if (!conn || items.isEmpty())
+        return false;
+    // Everything that could keep a statement from going this way is settled before any is sent:
+    // the values' texts and the statements prepared. A statement without values (COMMIT) goes as
+    // it is.
+    std::vector<ParamTexts> texts(size_t(items.size()));
+    std::vector<Prepared *> kept(size_t(items.size()), nullptr);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const BatchStatement &b = items.at(i);
+        if (b.params.isEmpty())
+            continue;
+        if (!texts[size_t(i)].set(b.params))
+            return false;
+        Prepared *p = prepared(conn, b.sql);
+        if (!p || !p->usable)
+            return false;
+        p->used = ++g_uses;
+        kept[size_t(i)] = p;
+    }
+    if (PQenterPipelineMode(conn) != 1)
+        return false;
+    out = QList<KeptResult>(items.size());
+    qsizetype sent = 0;
+    bool sendFailed = false;
+    for (; sent < items.size(); ++sent) {
+        const BatchStatement &b = items.at(sent);
+        const Prepared *p = kept[size_t(sent)];
+        const int queued = p ? PQsendQueryPrepared(conn, p->name.constData(), texts[size_t(sent)].count(),
+                                                   texts[size_t(sent)].values(), nullptr, nullptr, 0)
+                             : PQsendQueryParams(conn, b.sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        if (queued != 1) {
+            sendFailed = true;
+            break;
+        }
+    }
+    // The answers come in the order sent, each ended by a null; the sync's own answer last. (The
+    // statements of a batch answer with a few rows each: what they send back fits the socket's
+    // buffers, so the server never waits on a client still sending.)
+    bool ok = PQpipelineSync(conn) == 1;
+    for (qsizetype i = 0; ok && i < sent; ++i) {
+        PGresult *res = PQgetResult(conn);
+        if (!res) {
+            ok = false;
+            break;
+        }
+        const PgResult held(res, PQclear);
+        if (PQresultStatus(res) == PGRES_PIPELINE_ABORTED)
+            out[i].said = true;  // skipped after the statement that failed, which is said
+        else
+            takeResult(conn, kept[size_t(i)], res, items.at(i).limit, out[i]);
+        PQclear(PQgetResult(conn));
+    }
+    if (ok) {
+        const PgResult sync(PQgetResult(conn), PQclear);
+        ok = sync && PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC;
+    }
+    if (!ok || sendFailed) {
+        // The connection broke mid-way: whatever was not answered failed with its error.
+        const QSqlError lost = pgError(conn, nullptr);
+        const qsizetype upTo = std::min(items.size(), sendFailed ? sent + 1 : sent);
+        for (qsizetype i = 0; i < upTo; ++i)
+            if (!out[i].ran && !out[i].said && !out[i].error.isValid())
+                out[i].error = lost;
+    }
+    PQexitPipelineMode(conn);
+    return true;
+}
+
 
 void ForgetPgKept()
 {

@@ -15,6 +15,16 @@ namespace kalmor {
 // true, with `out` filled. False when it has not run and Qt's driver is to run it.
 bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, KeptResult &out);
 
+// Runs the statements one after the other in one round trip (libpq's pipeline mode), and COMMIT
+// after them with `commit`: every statement is sent before the first answer is read. A statement
+// not prepared on the connection yet is prepared first (once per connection). The server skips
+// what follows a statement that failed; `out` holds a result for every statement, the skipped
+// ones not run and said (`said`). True when they ran this way; false when they have not run at
+// all (not on PostgreSQL, a value or result column of a type not converted here, or a test
+// steering statements: FailureInjectorSet).
+struct BatchStatement;
+bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out);
+
 // The connection closes: its server-side statements go with it.
 void ForgetPgKept();
 

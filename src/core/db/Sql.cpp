@@ -4,6 +4,7 @@
 #include "core/db/MessageHook.h"
 #include "core/db/PgKept.h"
 #include "core/db/SqliteKept.h"
+#include "core/db/StatementBatch.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -18,6 +19,9 @@ namespace {
 
 bool run(QSqlQuery &q, const QString &sql, const Params &params)
 {
+    // Writes waiting in a batch go first: what this statement reads or changes follows them.
+    if (HasDeferredWrites() && !FlushDeferredWrites())
+        return false;
     if (InjectedFailure(sql))
         return false;
     if (params.isEmpty())
@@ -51,6 +55,14 @@ bool RunKeptStatement(const QString &sql, const Params &params, qsizetype limit,
 {
     if (params.isEmpty())
         return false;
+    if (HasDeferredWrites()) {
+        // Sent with the writes waiting before it, in the same trip.
+        r = KeptResult();
+        const BatchStatement self{sql, params, -1, limit};
+        if (!FlushDeferredWrites(&self, &r))
+            r.said = !r.ran;
+        return true;
+    }
     if (RunKeptOnPg(sql, params, limit, r) || RunKeptOnSqlite(sql, params, limit, r))
         return true;
     QSqlQuery *q = PreparedQuery(sql);
@@ -75,6 +87,9 @@ namespace {
 void reportFailure(const char *what, const QSqlError &error, const QString &message)
 {
     qWarning().noquote() << what << error.text();
+    // After a write of a batch failed (said), whatever follows in the action fails for it.
+    if (DeferredWriteFailed())
+        return;
     ReportFailedStatement(error, message);
 }
 
@@ -130,7 +145,12 @@ int ExecSQLCount(const QString &sql, const Params &params)
     return -1;
 }
 
-bool ExecSQLText(const QString &sql, const Params &params) { return ExecSQLCount(sql, params) >= 0; }
+bool ExecSQLText(const QString &sql, const Params &params) { return DeferWrite(sql, params) || ExecSQLCount(sql, params) >= 0; }
+
+bool ExecSQLExpecting(const QString &sql, const Params &params, int rows)
+{
+    return DeferWrite(sql, params, rows) || ExecSQLCount(sql, params) == rows;
+}
 
 int GetSQLRecordCount(const QString &sql, const Params &params)
 {

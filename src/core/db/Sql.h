@@ -28,6 +28,9 @@ void ReportFailedStatement(const QSqlError &error, const QString &message);
 
 // Runs an INSERT, UPDATE or DELETE; "ExecSQL出错" + statement on failure.
 bool ExecSQLText(const QString &sql, const Params &params = {});
+// As ExecSQLText, and true only when the statement changed exactly `rows` rows (no message when
+// it changed others). Both may wait with the writes of a batch (core/db/StatementBatch.h).
+bool ExecSQLExpecting(const QString &sql, const Params &params, int rows);
 // As ExecSQLText, and tells how many rows the statement changed (-1 on failure).
 int ExecSQLCount(const QString &sql, const Params &params = {});
 // Number of rows the statement returns, -1 after the message when it fails.
@@ -54,6 +57,7 @@ struct KeptResult {
     QList<QSqlRecord> rows;  // at most the limit asked for
     int affected = -1;       // rows changed by an INSERT, UPDATE or DELETE
     QSqlError error;         // when it did not run (empty for a failure a test injected)
+    bool said = false;       // it did not run for a failure reported already (StatementBatch)
 };
 // Runs a statement with values through its kept prepared statement, reads at most `limit` rows
 // (0: all) and finishes it; no message. False when it has none (no values, or the database

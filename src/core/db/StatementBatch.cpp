@@ -1,0 +1,152 @@
+#include "core/db/StatementBatch.h"
+
+#include "core/db/Database.h"
+#include "core/db/PgKept.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+
+struct Deferred {
+    bool active = false;
+    bool failed = false;
+    StatementBatch waiting;
+};
+Deferred g_deferred;
+
+// A statement that did not run, as its runner reports it; quietly when the failure that stopped
+// it was said already.
+void report(const BatchStatement &b, const KeptResult &k)
+{
+    if (k.said || DeferredWriteFailed())
+        return;
+    qWarning().noquote() << "ExecSQL:" << k.error.text();
+    ReportFailedStatement(k.error, u"ExecSQL出错"_s + b.sql);
+}
+
+}  // namespace
+
+void StatementBatch::add(const QString &sql, const Params &params, int expectRows, qsizetype limit)
+{
+    m_items << BatchStatement{sql, params, expectRows, limit};
+}
+
+bool StatementBatch::run(bool commit, bool *committed)
+{
+    if (committed)
+        *committed = false;
+    QList<BatchStatement> items = m_items;
+    if (commit)
+        items << BatchStatement{u"COMMIT"_s, {}};
+    m_results.clear();
+    bool pipelined = RunKeptBatchOnPg(items, m_results);
+    if (!pipelined) {
+        // One after the other; the caller commits.
+        items = m_items;
+        for (const BatchStatement &b : std::as_const(items)) {
+            KeptResult k;
+            if (!RunKeptStatement(b.sql, b.params, b.limit, k)) {
+                // No kept statement for it: run plainly, which reports a failure itself.
+                k = KeptResult();
+                k.affected = ExecSQLCount(b.sql, b.params);
+                k.ran = k.affected >= 0;
+                k.said = !k.ran;
+            }
+            m_results << k;
+            if (!k.ran || (b.expectRows >= 0 && k.affected != b.expectRows))
+                break;
+        }
+    }
+    for (qsizetype i = 0; i < m_results.size(); ++i) {
+        const KeptResult &k = m_results.at(i);
+        if (!k.ran) {
+            if (i == m_items.size()) {
+                // The COMMIT: a clash there is noted, the rest is the transaction's to say.
+                if (k.error.isValid())
+                    NoteStatementError(k.error);
+            } else if (!(m_lastToCaller && i == m_items.size() - 1)) {
+                report(items.at(i), k);
+            }
+            return false;
+        }
+        if (items.at(i).expectRows >= 0 && k.affected != items.at(i).expectRows)
+            return false;
+    }
+    if (m_results.size() < items.size())
+        return false;
+    if (committed)
+        *committed = pipelined && commit;
+    return true;
+}
+
+void DeferWritesToCommit()
+{
+    if (Transaction::active())
+        g_deferred.active = true;
+}
+
+bool DeferWrite(const QString &sql, const Params &params, int expectRows)
+{
+    if (!g_deferred.active || params.isEmpty())
+        return false;
+    g_deferred.waiting.add(sql, params, expectRows);
+    return true;
+}
+
+bool HasDeferredWrites() { return !g_deferred.waiting.isEmpty(); }
+
+bool DeferredWriteFailed() { return g_deferred.failed; }
+
+bool FlushDeferredWrites(const BatchStatement *then, KeptResult *thenResult)
+{
+    if (g_deferred.failed)
+        return false;
+    StatementBatch batch = std::exchange(g_deferred.waiting, StatementBatch());
+    const qsizetype writes = batch.size();
+    if (then) {
+        batch.add(then->sql, then->params, -1, then->limit);
+        batch.leaveLastToCaller();
+    }
+    bool ok = batch.run();
+    // The statement that reads is the caller's: its own failure is the caller's to report.
+    if (then && batch.results().size() == writes + 1) {
+        *thenResult = batch.results().last();
+        const bool writesRan = std::all_of(batch.results().cbegin(), batch.results().cbegin() + writes, [&](const KeptResult &k) {
+            return k.ran;
+        });
+        ok = writesRan;
+        for (qsizetype i = 0; ok && i < writes; ++i)
+            ok = batch.items().at(i).expectRows < 0 || batch.results().at(i).affected == batch.items().at(i).expectRows;
+    }
+    if (!ok)
+        g_deferred.failed = true;
+    return ok;
+}
+
+bool CommitDeferredWrites(bool *committed)
+{
+    *committed = false;
+    if (g_deferred.failed)
+        return false;
+    StatementBatch batch = std::exchange(g_deferred.waiting, StatementBatch());
+    g_deferred.active = false;
+    if (batch.isEmpty())
+        return true;
+    // A statement that must change certain rows is judged once it has run, after its answer came:
+    // the COMMIT then waits for that, in a trip of its own.
+    const bool judged = std::any_of(batch.items().cbegin(), batch.items().cend(), [](const BatchStatement &b) {
+        return b.expectRows >= 0;
+    });
+    const bool ok = batch.run(!judged, committed);
+    if (!ok)
+        g_deferred.failed = true;
+    return ok;
+}
+
+void EndDeferredWrites() { g_deferred = Deferred(); }
+
+}  // namespace kalmor

@@ -1,0 +1,67 @@
+#pragma once
+// A batch of statements sent together. On PostgreSQL they go over the connection's libpq handle
+// in pipeline mode: every statement is sent before the first answer is read, one round trip for
+// the lot (a workstation on a shop's network pays each round trip, and holds its locks across
+// them). On SQLite, where a statement costs no trip, they simply run one after the other. Either
+// way they run in order, the first that fails stops the rest, and it is reported as ExecSQLText
+// reports a failure (the clash noted for the action to run again, a full disk said as such).
+//
+// The document store sends its writes so: once a document is written and its posting begins
+// (DeferWritesToCommit), the writes that follow wait, and go with the next statement that reads
+// (which needs them done) or with the COMMIT. What a check reads is never held back.
+#include "core/db/Sql.h"
+
+namespace kalmor {
+
+struct BatchStatement {
+    QString sql;
+    Params params;       // none: a plain command (COMMIT)
+    int expectRows = -1;  // the rows it must change, else the batch fails, quietly; -1: any
+    qsizetype limit = 0;  // rows kept of a read (0: all)
+};
+
+class StatementBatch {
+public:
+    void add(const QString &sql, const Params &params, int expectRows = -1, qsizetype limit = 0);
+    bool isEmpty() const { return m_items.isEmpty(); }
+    qsizetype size() const { return m_items.size(); }
+    const QList<BatchStatement> &items() const { return m_items; }
+
+    // Runs them, and COMMIT after them with `commit` where the engine takes it in the same trip
+    // (*committed tells; otherwise the caller commits). False when one failed (said, or the clash
+    // noted) or changed other rows than it had to; results() then holds what ran.
+    bool run(bool commit = false, bool *committed = nullptr);
+    const QList<KeptResult> &results() const { return m_results; }
+    // The last statement's failure is its caller's to report (a read sent with the writes).
+    void leaveLastToCaller() { m_lastToCaller = true; }
+
+private:
+    bool m_lastToCaller = false;
+    QList<BatchStatement> m_items;
+    QList<KeptResult> m_results;
+};
+
+// Whether a test steers statements now (SetFailureInjector): a batch then runs one statement
+// after the other, each seen by the injector just before it runs, never several on their way at
+// once.
+bool FailureInjectorSet();
+
+// The writes of the running transaction wait from here until a statement reads or the
+// transaction ends: ExecSQLText and ExecSQLExpecting queue their statement (with values) instead
+// of running it. Ends with the transaction (Transaction begins, commits or rolls back).
+void DeferWritesToCommit();
+// Queues the write when writes wait; false when it must run now.
+bool DeferWrite(const QString &sql, const Params &params, int expectRows = -1);
+bool HasDeferredWrites();
+// Sends what waits, and with it (last, in the same trip) the statement `then` when given, whose
+// result goes to *thenResult. False when a waiting write failed (said): `then` has not run.
+bool FlushDeferredWrites(const BatchStatement *then = nullptr, KeptResult *thenResult = nullptr);
+// Whether a waiting write failed in this transaction: whatever fails after it fails for that.
+bool DeferredWriteFailed();
+// The transaction commits: what waits is sent with the COMMIT. False when something failed (the
+// transaction must be rolled back); *committed when the COMMIT went in the same trip.
+bool CommitDeferredWrites(bool *committed);
+// The transaction begins or rolls back: nothing waits any more.
+void EndDeferredWrites();
+
+}  // namespace kalmor

@@ -1,0 +1,173 @@
+// Statements sent together (StatementBatch): in order, the first failure stopping the rest and
+// said once as the statement's own, a statement changing other rows than it must failing quietly;
+// and the writes of a transaction waiting for the next read or the COMMIT (DeferWritesToCommit):
+// a read sees them, a commit writes them, a rollback or a failed write leaves nothing. On
+// PostgreSQL the batch is pipelined over libpq, on SQLite it runs one statement after the other:
+// the outcome is the same.
+#include "TestDb.h"
+
+#include "core/db/Database.h"
+#include "core/db/MessageHook.h"
+#include "core/db/StatementBatch.h"
+
+#include <QtTest>
+
+using namespace kalmor;
+using namespace Qt::StringLiterals;
+
+class TestStatementBatch : public QObject {
+    Q_OBJECT
+    test::TestDatabase db;
+    QStringList messages;
+
+    static int rows() { return SqlScalar(u"SELECT COUNT(*) FROM BT WHERE ID>?"_s, {0}).toInt(); }
+    static QString insert() { return u"INSERT INTO BT (ID, V) VALUES (?, ?)"_s; }
+
+private slots:
+    void initTestCase()
+    {
+        KALMOR_REQUIRE_ENGINE();
+        SetCoreMessageHandler([this](const QString &t) { messages << t; });
+    }
+    void init()
+    {
+        QVERIFY(db.create());
+        QVERIFY(ExecSQLText(u"CREATE TABLE BT (ID INTEGER PRIMARY KEY, V INTEGER NOT NULL)"_s));
+        messages.clear();
+    }
+    void cleanup() { db.drop(); }
+
+    void runsInOrder()
+    {
+        Transaction tr;
+        StatementBatch b;
+        b.add(insert(), {1, 10});
+        b.add(u"UPDATE BT SET V=V+? WHERE ID=?"_s, {5, 1}, 1);
+        b.add(u"SELECT V FROM BT WHERE ID=?"_s, {1});
+        QVERIFY(b.run());
+        QCOMPARE(b.results().size(), 3);
+        QCOMPARE(b.results().at(0).affected, 1);
+        QCOMPARE(b.results().at(2).rows.value(0).value(0).toInt(), 15);
+        QVERIFY(tr.commit());
+        QCOMPARE(rows(), 1);
+        QVERIFY(messages.isEmpty());
+    }
+
+    // A row with no value where one is required, at each place of the batch.
+    void firstFailureStopsTheRest_data()
+    {
+        QTest::addColumn<int>("failing");
+        for (int i : {0, 1, 2})
+            QTest::newRow(qPrintable(u"statement %1"_s.arg(i))) << i;
+    }
+    void firstFailureStopsTheRest()
+    {
+        QFETCH(int, failing);
+        {
+            Transaction tr;
+            StatementBatch b;
+            for (int i = 0; i < 3; ++i)
+                b.add(insert(), {i + 1, i == failing ? QVariant() : QVariant(i)});
+            QVERIFY(!b.run());
+            for (qsizetype i = 0; i < b.results().size(); ++i)
+                QCOMPARE(b.results().at(i).ran, i < failing);
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().startsWith(u"ExecSQL出错INSERT INTO BT"_s), qPrintable(messages.first()));
+            tr.rollback();
+        }
+        QCOMPARE(rows(), 0);
+    }
+
+    void otherRowsChangedFailsQuietly()
+    {
+        Transaction tr;
+        StatementBatch b;
+        b.add(insert(), {1, 1});
+        b.add(u"UPDATE BT SET V=? WHERE ID=?"_s, {2, 99}, 1);
+        b.add(insert(), {2, 2});
+        QVERIFY(!b.run());
+        QVERIFY(messages.isEmpty());
+        tr.rollback();
+        QCOMPARE(rows(), 0);
+    }
+
+    void deferredWritesGoWithTheReadOrTheCommit()
+    {
+        {
+            Transaction tr;
+            DeferWritesToCommit();
+            QVERIFY(ExecSQLText(insert(), {1, 1}));
+            QVERIFY(ExecSQLText(insert(), {2, 2}));
+            QVERIFY(HasDeferredWrites());
+            QCOMPARE(rows(), 2);  // the read goes after them
+            QVERIFY(!HasDeferredWrites());
+            QVERIFY(ExecSQLText(insert(), {3, 3}));
+            QVERIFY(ExecSQLExpecting(u"UPDATE BT SET V=? WHERE ID=?"_s, {30, 3}, 1));
+            QVERIFY(tr.commit());
+        }
+        QVERIFY(!HasDeferredWrites());
+        QCOMPARE(rows(), 3);
+        QCOMPARE(SqlScalar(u"SELECT V FROM BT WHERE ID=?"_s, {3}).toInt(), 30);
+        // Once the transaction is over, writes run at once again.
+        QVERIFY(ExecSQLText(insert(), {4, 4}));
+        QVERIFY(!HasDeferredWrites());
+        QVERIFY(messages.isEmpty());
+    }
+
+    void rollbackDropsWaitingWrites()
+    {
+        {
+            Transaction tr;
+            DeferWritesToCommit();
+            QVERIFY(ExecSQLText(insert(), {1, 1}));
+            tr.rollback();
+        }
+        QVERIFY(!HasDeferredWrites());
+        QCOMPARE(rows(), 0);
+    }
+
+    // A waiting write that fails makes the commit fail, said once as that write, whatever read
+    // came after it; nothing stays, and the next transaction starts clean.
+    void failedWaitingWriteFailsTheCommit_data()
+    {
+        QTest::addColumn<bool>("readBetween");
+        QTest::addColumn<bool>("wrongRows");
+        QTest::newRow("at the commit") << false << false;
+        QTest::newRow("at a read") << true << false;
+        QTest::newRow("other rows changed") << false << true;
+    }
+    void failedWaitingWriteFailsTheCommit()
+    {
+        QFETCH(bool, readBetween);
+        QFETCH(bool, wrongRows);
+        {
+            Transaction tr;
+            DeferWritesToCommit();
+            QVERIFY(ExecSQLText(insert(), {1, 1}));
+            if (wrongRows)
+                QVERIFY(ExecSQLExpecting(u"UPDATE BT SET V=? WHERE ID=?"_s, {2, 99}, 1));
+            else
+                QVERIFY(ExecSQLText(insert(), {2, QVariant()}));
+            QVERIFY(ExecSQLText(insert(), {3, 3}));
+            if (readBetween) {
+                bool ok = true;
+                SqlScalar(u"SELECT COUNT(*) FROM BT WHERE ID>?"_s, {0}, &ok);
+                QVERIFY(!ok);
+            }
+            QVERIFY(!tr.commit());
+        }
+        QCOMPARE(messages.size(), wrongRows ? 0 : 1);
+        if (!wrongRows)
+            QVERIFY2(messages.first().startsWith(u"ExecSQL出错INSERT INTO BT"_s), qPrintable(messages.first()));
+        QCOMPARE(rows(), 0);
+        {
+            Transaction tr;
+            QVERIFY(ExecSQLText(insert(), {5, 5}));
+            QVERIFY(tr.commit());
+        }
+        QCOMPARE(rows(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatementBatch)
+#include "tst_statementbatch.moc"
