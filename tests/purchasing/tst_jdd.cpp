@@ -77,16 +77,10 @@ private slots:
         typeBox(w->cbbCKID, u"总仓"_s);
         w->dbdtJHRQ->setDate(QDate(2030, 5, 1));
         DataGrid *g = w->lines->grid();
-        g->appendRow();
-        typeCell(g, 0, u"cxGrid1DBTableView1HPBH"_s, u"A001"_s);
-        typeCell(g, 0, u"SL"_s, u"10"_s);
-        typeCell(g, 0, u"DJ"_s, u"12"_s);
+        typeLines(g, {{u"A001"_s, u"10"_s, u"12"_s}});
         // A line added after the header's date changed takes the new one; the first keeps its.
         w->dbdtJHRQ->setDate(QDate(2030, 6, 1));
-        g->appendRow();
-        typeCell(g, 1, u"cxGrid1DBTableView1HPBH"_s, u"B001"_s);
-        typeCell(g, 1, u"SL"_s, u"5"_s);
-        typeCell(g, 1, u"DJ"_s, u"2"_s);
+        typeLines(g, {{u"B001"_s, u"5"_s, u"2"_s}});
         typeCell(g, 1, u"JHRQ"_s, u"2030-07-15"_s);  // typed into its own cell
         // The deposit goes into a money account; the advance subject is not offered.
         const auto subjects = LookupSource::shared(DocMoneyGrid::subjectSourceName(w->kind()));

@@ -37,20 +37,13 @@ class TestXSD : public QObject {
     SalesFixture fx;
 
     // A new sale from 总仓 to the customer, its lines typed: goods code, quantity, price.
-    TfrmXSD *typeSale(const QList<std::tuple<QString, QString, QString>> &lines)
+    TfrmXSD *typeSale(const QList<TypedLine> &lines)
     {
         TfrmXSD *w = showNew<TfrmXSD>();
         QTest::mouseClick(w->btnAdd, Qt::LeftButton);
         typeBox(w->cbbDWID, u"华南商贸"_s);
         typeBox(w->cbbCKID, u"总仓"_s);
-        DataGrid *g = w->lines->grid();
-        for (int r = 0; r < lines.size(); ++r) {
-            const auto &[code, sl, dj] = lines.at(r);
-            g->appendRow();
-            typeCell(g, r, u"cxGrid1DBTableView1HPBH"_s, code);
-            typeCell(g, r, u"SL"_s, sl);
-            typeCell(g, r, u"DJ"_s, dj);
-        }
+        typeLines(w->lines->grid(), lines);
         return w;
     }
 
