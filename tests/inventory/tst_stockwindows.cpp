@@ -5,6 +5,7 @@
 #include "StockFixture.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
+#include "WindowRegistration.h"
 
 #include "../purchasing/ReportFixture.h"
 
@@ -507,14 +508,10 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, caption);
-        QCOMPARE(RegisteredKind(name), WindowKind::Document);
-        QWidget *w = CreateDocumentWindow(name, nullptr, QString());
-        QCOMPARE(w->windowTitle(), caption);
-        auto refs = [] { return QList<QWidget *>{frmQTRKD, frmQTCKD, frmDBD, frmTJD, frmZZCFD, frmBSD, frmBYD, frmQCKCD}; };
-        const qsizetype own = refs().indexOf(w);
-        QVERIFY(own >= 0);
-        delete w;
-        QCOMPARE(refs().at(own), nullptr);
+        verifyRegisteredDocument(name, caption,
+                                 {u"TfrmQTRKD"_s, u"TfrmQTCKD"_s, u"TfrmDBD"_s, u"TfrmTJD"_s, u"TfrmZZCFD"_s,
+                                  u"TfrmBSD"_s, u"TfrmBYD"_s, u"TfrmQCKCD"_s},
+                                 [] { return QList<QWidget *>{frmQTRKD, frmQTCKD, frmDBD, frmTJD, frmZZCFD, frmBSD, frmBYD, frmQCKCD}; });
     }
 
     void shots()

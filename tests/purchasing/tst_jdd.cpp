@@ -4,6 +4,7 @@
 #include "PurchaseFixture.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
+#include "WindowRegistration.h"
 
 #include "purchasing/RegisterPurchasing.h"
 #include "purchasing/uJDD.h"
@@ -231,12 +232,8 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, caption);
-        QCOMPARE(RegisteredKind(name), WindowKind::Document);
-        QWidget *w = CreateDocumentWindow(name, nullptr, QString());
-        QCOMPARE(w->windowTitle(), caption);
-        QCOMPARE(static_cast<QWidget *>(name == u"TfrmJDD"_s ? static_cast<QWidget *>(frmJDD) : frmJTD), w);
-        delete w;
-        QVERIFY(!frmJDD && !frmJTD);
+        verifyRegisteredDocument(name, caption, {u"TfrmJDD"_s, u"TfrmJTD"_s},
+                                 [] { return QList<QWidget *>{frmJDD, frmJTD}; });
     }
 };
 

@@ -5,6 +5,7 @@
 #include "SalesFixture.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
+#include "WindowRegistration.h"
 
 #include "core/books/DocumentStore.h"
 #include "purchasing/RegisterPurchasing.h"
@@ -377,13 +378,8 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, caption);
-        QCOMPARE(RegisteredKind(name), WindowKind::Document);
-        QWidget *w = CreateDocumentWindow(name, nullptr, QString());
-        QCOMPARE(w->windowTitle(), caption);
-        const QList<QWidget *> refs{frmXDD, frmXSD, frmXTD};
-        QCOMPARE(refs.count(w), 1);
-        delete w;
-        QVERIFY(!frmXDD && !frmXSD && !frmXTD);
+        verifyRegisteredDocument(name, caption, {u"TfrmXDD"_s, u"TfrmXSD"_s, u"TfrmXTD"_s},
+                                 [] { return QList<QWidget *>{frmXDD, frmXSD, frmXTD}; });
     }
 };
 
