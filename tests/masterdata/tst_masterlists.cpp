@@ -49,22 +49,13 @@ QStringList column(const ui::DataGrid *g, const QString &field)
 
 Q_DECLARE_METATYPE(ListFactory)
 
-class TestMasterLists : public QObject {
+class TestMasterLists : public QObject, SignedInBooks {
     Q_OBJECT
-    TestDatabase db;
 
 private slots:
     void initTestCase() { KALMOR_REQUIRE_ENGINE(); }
-    void init()
-    {
-        QVERIFY(db.create());
-        CurCZYID = 1;
-    }
-    void cleanup()
-    {
-        CurCZYID = 0;
-        db.drop();
-    }
+    void init() { QVERIFY(signIn()); }
+    void cleanup() { signOut(); }
 
     // Three saves in one dialog, then "退出": three rows with the next codes and their
     // mnemonics, no empty row, names stored as typed.
