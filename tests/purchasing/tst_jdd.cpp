@@ -234,6 +234,7 @@ private slots:
         QFETCH(QString, caption);
         verifyRegisteredDocument(name, caption, {u"TfrmJDD"_s, u"TfrmJTD"_s},
                                  [] { return QList<QWidget *>{frmJDD, frmJTD}; });
+        QVERIFY(!frmJDD && !frmJTD);
     }
 };
 

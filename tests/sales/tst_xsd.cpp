@@ -380,6 +380,7 @@ private slots:
         QFETCH(QString, caption);
         verifyRegisteredDocument(name, caption, {u"TfrmXDD"_s, u"TfrmXSD"_s, u"TfrmXTD"_s},
                                  [] { return QList<QWidget *>{frmXDD, frmXSD, frmXTD}; });
+        QVERIFY(!frmXDD && !frmXSD && !frmXTD);
     }
 };
 

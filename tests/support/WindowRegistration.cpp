@@ -23,7 +23,7 @@ void verifyRegisteredDocument(const QString &name, const QString &caption, const
     QCOMPARE(held.at(own), w.get());
     QCOMPARE(held.count(w.get()), 1);
     w.reset();
-    QCOMPARE(refs().count(nullptr), names.size());
+    QCOMPARE(refs().at(own), nullptr);
 }
 
 }  // namespace kalmor::test

@@ -13,8 +13,8 @@ namespace kalmor::test {
 
 // Makes the window registered as `name` and checks it: a document window, its caption
 // `caption`, held while it lives by the reference at the place `name` has in `names`, and by no
-// other; once deleted, no reference of `refs` holds anything. `refs` reads the module's window
-// references afresh at each call, in the order of `names`.
+// other; once deleted, its reference is empty again. `refs` reads the module's window references
+// afresh at each call, in the order of `names`.
 void verifyRegisteredDocument(const QString &name, const QString &caption, const QStringList &names,
                               const std::function<QList<QWidget *>()> &refs);
 
