@@ -3,9 +3,7 @@
 // warehouses by mnemonic code, the unit cell's arrow), balances read again when a window comes
 // back to the front, search buttons captioned as each window writes them, and toolbars that fit
 // a screen 1024 pixels wide.
-#include "../sales/SalesFixture.h"
-#include "TestDb.h"
-#include "WindowDriving.h"
+#include "FrameFixture.h"
 
 #include "accounts/RegisterAccounts.h"
 #include "inventory/RegisterInventory.h"
@@ -80,12 +78,8 @@ LookupEdit *typeIntoCell(DataGrid *g, int row, const QString &column, const QStr
 
 }  // namespace
 
-class TestNewUser : public QObject {
+class TestNewUser : public QObject, FramedBooks {
     Q_OBJECT
-    TestDatabase db;
-    SalesFixture fx;
-    std::unique_ptr<MdiFrame> frame;
-    QMdiArea *area = nullptr;
 
     TfrmXSD *newSale()
     {
@@ -105,18 +99,8 @@ private slots:
         RegisterAccountsWindows();
         RegisterMasterDataWindows();
     }
-    void init()
-    {
-        QVERIFY(db.create());
-        fx.make();
-        frame = std::make_unique<MdiFrame>();
-        area = frame->area();
-    }
-    void cleanup()
-    {
-        frame.reset();
-        db.drop();
-    }
+    void init() { QVERIFY(openFramed()); }
+    void cleanup() { closeFramed(); }
 
     // A name typed into a lookup box that names nothing is said so when the box is left, and
     // again (not as an empty field) when the document is saved or the list queried.

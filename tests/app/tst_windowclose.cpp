@@ -1,9 +1,7 @@
 // Windows that never lose a typed document: a document being added or edited asks whether to
 // save it before it closes, whether it is closed itself, with the window that opened it or with
 // the program, and 取消 keeps every window open; and "退出" takes the window's tab with it.
-#include "../sales/SalesFixture.h"
-#include "TestDb.h"
-#include "WindowDriving.h"
+#include "FrameFixture.h"
 
 #include "app/uMain.h"
 #include "inventory/RegisterStockReports.h"
@@ -38,12 +36,8 @@ QMdiSubWindow *tabOf(QWidget *w) { return qobject_cast<QMdiSubWindow *>(w->paren
 
 }  // namespace
 
-class TestWindowClose : public QObject {
+class TestWindowClose : public QObject, FramedBooks {
     Q_OBJECT
-    TestDatabase db;
-    SalesFixture fx;
-    std::unique_ptr<MdiFrame> frame;
-    QMdiArea *area = nullptr;
 
     double returns() const { return num(u"SELECT COUNT(*) FROM DJ WHERE DJLB=?"_s, {DJLB::SalesReturn}); }
 
@@ -78,18 +72,8 @@ private slots:
         RegisterMasterDataWindows();
         RegisterStockReports();
     }
-    void init()
-    {
-        QVERIFY(db.create());
-        fx.make();
-        frame = std::make_unique<MdiFrame>();
-        area = frame->area();
-    }
-    void cleanup()
-    {
-        frame.reset();
-        db.drop();
-    }
+    void init() { QVERIFY(openFramed()); }
+    void cleanup() { closeFramed(); }
 
     // The return, unsaved with a remark, is asked about when its own tab closes and when the
     // list that opened the sale that made it closes: 是 saves it, 否 drops it, 取消 keeps every

@@ -4,9 +4,7 @@
 // was aimed, a unit clicked in a sale line's list taken with the quantity typed after it, a
 // stock-out line typed with Tab past the cost columns, and the dates of a header typed in the
 // program's format.
-#include "../sales/SalesFixture.h"
-#include "TestDb.h"
-#include "WindowDriving.h"
+#include "FrameFixture.h"
 
 #include "accounts/RegisterAccounts.h"
 #include "core/db/Catalogue.h"
@@ -44,11 +42,8 @@ using namespace kalmor::test;
 using namespace kalmor::ui;
 using namespace Qt::StringLiterals;
 
-class TestWindowEntry : public QObject {
+class TestWindowEntry : public QObject, FramedBooks {
     Q_OBJECT
-    TestDatabase db;
-    SalesFixture fx;
-    std::unique_ptr<MdiFrame> frame;
     qint64 liMing = 0, sales = 0;
 
     DocumentWindow *newDocument(const QString &cls)
@@ -103,19 +98,16 @@ private slots:
     }
     void init()
     {
-        QVERIFY(db.create());
-        fx.make();
+        QVERIFY(openFramed());
         liMing = fx.insert(u"INSERT INTO ZY (ZYBH,ZYXM,ZJM,ZT) VALUES ('001','李明','LM',0)"_s);
         fx.insert(u"INSERT INTO ZY (ZYBH,ZYXM,ZJM,ZT) VALUES ('002','王五','WW',0)"_s);
         sales = fx.insert(u"INSERT INTO BM (BMBH,BMMC,ZJM) VALUES ('01','销售部','XSB')"_s);
         fx.insert(u"INSERT INTO BM (BMBH,BMMC,ZJM) VALUES ('02','采购部','CGB')"_s);
-        frame = std::make_unique<MdiFrame>();
     }
     void cleanup()
     {
-        frame.reset();
+        closeFramed();
         SetModalRunner({});
-        db.drop();
     }
 
     // "lm" typed into an employee box finds 李明 (the list shows him with his mnemonic code) and

@@ -5,6 +5,7 @@
 #include "StockFixture.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
+#include "WindowRegistration.h"
 
 #include "../purchasing/ReportFixture.h"
 
@@ -40,13 +41,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kGoods1 = u"cxGrid1DBTableView1HPBH"_s;
+// The goods column of an assembly's second grid.
 const QString kGoods2 = u"cxGrid2DBTableView1HPBH"_s;
-
-// Typed into a line: goods code, quantity and (empty: none typed) price.
-struct Typed {
-    QString code, sl, dj;
-};
 
 }  // namespace
 
@@ -63,7 +59,7 @@ class TestStockWindows : public QObject {
 
     // A new document of the window class named, its header warehouses (the second one where the
     // kind has it) and its lines typed.
-    static DocumentWindow *typeDoc(const QString &form, const QList<Typed> &lines, const QString &wh = u"总仓"_s,
+    static DocumentWindow *typeDoc(const QString &form, const QList<TypedLine> &lines, const QString &wh = u"总仓"_s,
                                    const QString &wh2 = u"分仓"_s)
     {
         auto *w = static_cast<DocumentWindow *>(CreateDocumentWindow(form, nullptr, QString()));
@@ -74,21 +70,8 @@ class TestStockWindows : public QObject {
         typeBox(w->cbbCKID, wh);
         if (w->cbbCKID2->isVisible())
             typeBox(w->cbbCKID2, wh2);
-        typeLines(w->lines->grid(), kGoods1, lines);
+        typeLines(w->lines->grid(), lines);
         return w;
-    }
-
-    static void typeLines(DataGrid *g, const QString &goodsColumn, const QList<Typed> &lines)
-    {
-        for (const Typed &t : lines) {
-            const int r = g->model()->rows();
-            g->appendRow();
-            typeCell(g, r, goodsColumn, t.code);
-            if (!t.sl.isEmpty())
-                typeCell(g, r, u"SL"_s, t.sl);
-            if (!t.dj.isEmpty())
-                typeCell(g, r, u"DJ"_s, t.dj);
-        }
     }
 
     static double stockSL(qint64 wh, qint64 goods) { return kc(wh, goods).sl; }
@@ -191,7 +174,7 @@ private slots:
             CurCZYID = int(PurchaseFixture::operatorWithout(u"SH"_s, {tags.value(form)}));
         DocumentWindow *w = typeDoc(form, {{u"A001"_s, u"6"_s, {}}, {u"A001"_s, u"5"_s, {}}});
         if (w->lines2)
-            typeLines(w->lines2->grid(), kGoods2, {{u"B001"_s, u"1"_s, u"3"_s}});
+            typeLines(w->lines2->grid(), {{u"B001"_s, u"1"_s, u"3"_s}}, kGoods2);
         bool done = w->btnSaveClick();
         if (auditLater) {
             QVERIFY2(done && !w->document().header.SH, qPrintable(rec.texts().join(u'|')));
@@ -348,9 +331,9 @@ private slots:
         QFETCH(QString, message);
         MessageRecorder rec;
         fx.stockIn(fx.goodsA, fx.main, 8, 100);
-        QList<Typed> lines;
+        QList<TypedLine> lines;
         for (const QString &code : goods.split(u' '))
-            lines << Typed{code, {}, {}};
+            lines << TypedLine{code, {}, {}};
         DocumentWindow *w = typeDoc(u"TfrmTJD"_s, lines);
         for (int r = 0; r < lines.size(); ++r)
             typeCell(w->lines->grid(), r, u"ZHDJ"_s, u"15"_s);
@@ -371,7 +354,7 @@ private slots:
         QVERIFY(w->lines2 && w->btnConfig2->isVisible());
         QCOMPARE(w->lines->model()->value(0, u"DJ"_s).toDouble(), 5.5);
         QCOMPARE(w->lines->model()->value(0, u"JE"_s).toDouble(), 22.0);
-        typeLines(w->lines2->grid(), kGoods2, {{u"B001"_s, u"2"_s, u"30"_s}});
+        typeLines(w->lines2->grid(), {{u"B001"_s, u"2"_s, u"30"_s}}, kGoods2);
         QCOMPARE(w->lines2->model()->value(0, u"CKID"_s).toLongLong(), fx.branch);  // the header's 收货仓库
         shot(w, u"zzcfd-typed"_s);
         QVERIFY2(w->btnSaveClick(), qPrintable(rec.texts().join(u'|')));
@@ -414,9 +397,9 @@ private slots:
         QFETCH(bool, inLower);
         MessageRecorder rec;
         fx.stockIn(fx.goodsA, fx.main, 10, 55);
-        DocumentWindow *w = typeDoc(u"TfrmZZCFD"_s, upper ? QList<Typed>{{u"A001"_s, u"1"_s, {}}} : QList<Typed>{});
+        DocumentWindow *w = typeDoc(u"TfrmZZCFD"_s, upper ? QList<TypedLine>{{u"A001"_s, u"1"_s, {}}} : QList<TypedLine>{});
         if (lower)
-            typeLines(w->lines2->grid(), kGoods2, {{u"B001"_s, u"1"_s, u"3"_s}});
+            typeLines(w->lines2->grid(), {{u"B001"_s, u"1"_s, u"3"_s}}, kGoods2);
         if (clearWarehouse)
             w->lines->model()->setValue(0, u"CKID"_s, QVariant());
         QVERIFY(!w->btnSaveClick());
@@ -525,14 +508,10 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, caption);
-        QCOMPARE(RegisteredKind(name), WindowKind::Document);
-        QWidget *w = CreateDocumentWindow(name, nullptr, QString());
-        QCOMPARE(w->windowTitle(), caption);
-        auto refs = [] { return QList<QWidget *>{frmQTRKD, frmQTCKD, frmDBD, frmTJD, frmZZCFD, frmBSD, frmBYD, frmQCKCD}; };
-        const qsizetype own = refs().indexOf(w);
-        QVERIFY(own >= 0);
-        delete w;
-        QCOMPARE(refs().at(own), nullptr);
+        verifyRegisteredDocument(name, caption,
+                                 {u"TfrmQTRKD"_s, u"TfrmQTCKD"_s, u"TfrmDBD"_s, u"TfrmTJD"_s, u"TfrmZZCFD"_s,
+                                  u"TfrmBSD"_s, u"TfrmBYD"_s, u"TfrmQCKCD"_s},
+                                 [] { return QList<QWidget *>{frmQTRKD, frmQTCKD, frmDBD, frmTJD, frmZZCFD, frmBSD, frmBYD, frmQCKCD}; });
     }
 
     void shots()

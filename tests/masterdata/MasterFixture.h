@@ -1,6 +1,9 @@
 #pragma once
-// Shared by the master-data window tests: an operator with chosen rights, dialogs answered by a
-// queue of steps, the usual counts.
+// Shared by the master-data window tests: a database with the administrator signed in, an
+// operator with chosen rights, dialogs answered by a queue of steps, the usual counts.
+#include "TestDb.h"
+
+#include "core/access/Rights.h"
 #include "core/db/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
@@ -13,6 +16,25 @@
 #include <functional>
 
 namespace kalmor::test {
+
+// A fresh database for one test case with the administrator (operator 1) signed in, and signed
+// out again when the case ends.
+struct SignedInBooks {
+    TestDatabase db;
+
+    bool signIn()
+    {
+        if (!db.create())
+            return false;
+        CurCZYID = 1;
+        return true;
+    }
+    void signOut()
+    {
+        CurCZYID = 0;
+        db.drop();
+    }
+};
 
 // Runs every dialog the windows open through the queue: each step does what a user would do in
 // the dialog and returns its result; a dialog with no step left is cancelled.

@@ -37,9 +37,8 @@ using Slots = QList<Slot>;
 
 Q_DECLARE_METATYPE(Slots)
 
-class TestGoods : public QObject {
+class TestGoods : public QObject, test::SignedInBooks {
     Q_OBJECT
-    test::TestDatabase db;
     QHash<QString, qint64> units;
     test::DialogSteps dialogs;
     QList<std::function<int(QDialog *)>> &steps = dialogs.steps;
@@ -100,18 +99,13 @@ private slots:
     }
     void init()
     {
-        QVERIFY(db.create());
-        CurCZYID = 1;
+        QVERIFY(signIn());
         steps.clear();
         units.clear();
         for (const QString &n : {u"个"_s, u"盒"_s, u"箱"_s})
             units[n] = InsertReturningId(u"INSERT INTO DW (DWBH, DWMC) VALUES (?, ?) RETURNING ID"_s, {n, n});
     }
-    void cleanup()
-    {
-        CurCZYID = 0;
-        db.drop();
-    }
+    void cleanup() { signOut(); }
 
     void unitChecks_data()
     {

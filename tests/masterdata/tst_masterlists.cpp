@@ -37,34 +37,17 @@ qint64 addWarehouse(const QString &code, const QString &name)
 {
     return InsertReturningId(u"INSERT INTO CK (CKBH, CKMC, ZJM) VALUES (?,?,?) RETURNING ID"_s, {code, name, u""_s});
 }
-
-QStringList column(const ui::DataGrid *g, const QString &field)
-{
-    QStringList out;
-    for (int r = 0; r < g->model()->rows(); ++r)
-        out << g->model()->value(r, field).toString();
-    return out;
-}
 }  // namespace
 
 Q_DECLARE_METATYPE(ListFactory)
 
-class TestMasterLists : public QObject {
+class TestMasterLists : public QObject, SignedInBooks {
     Q_OBJECT
-    TestDatabase db;
 
 private slots:
     void initTestCase() { KALMOR_REQUIRE_ENGINE(); }
-    void init()
-    {
-        QVERIFY(db.create());
-        CurCZYID = 1;
-    }
-    void cleanup()
-    {
-        CurCZYID = 0;
-        db.drop();
-    }
+    void init() { QVERIFY(signIn()); }
+    void cleanup() { signOut(); }
 
     // Three saves in one dialog, then "退出": three rows with the next codes and their
     // mnemonics, no empty row, names stored as typed.
@@ -90,7 +73,7 @@ private slots:
         Click(w.btnAdd);
         QVERIFY2(msgs.records.isEmpty(), qPrintable(msgs.texts().join(u'|')));
         QCOMPARE(codesShown, (QStringList{u"00002"_s, u"00003"_s, u"00004"_s, u"00005"_s}));
-        QCOMPARE(column(w.cxGrid1DBTableView1, u"CKMC"_s),
+        QCOMPARE(ColumnTexts(w.cxGrid1DBTableView1, u"CKMC"_s),
                  (QStringList{u"总仓"_s, u"北京仓"_s, u"上海'仓%"_s, u"广州_仓"_s}));
         QCOMPARE(Count(u"SELECT COUNT(*) FROM CK"_s), 4);
         QCOMPARE(Count(u"SELECT COUNT(*) FROM CK WHERE CKBH='00002' AND ZJM='BJC'"_s), 1);
@@ -345,7 +328,7 @@ private slots:
         Type(w.dtName, name);
         Type(w.dtZJM, zjm);
         Click(w.btnCX);
-        QTEST(column(w.cxGrid1DBTableView1, u"CKMC"_s), "names");
+        QTEST(ColumnTexts(w.cxGrid1DBTableView1, u"CKMC"_s), "names");
         QVERIFY(msgs.records.isEmpty());
         // The picker searches the same way.
         TfrmCKXZ picker;
@@ -353,7 +336,7 @@ private slots:
         Type(picker.dtCode, code);
         Type(picker.dtZJM, zjm);
         Click(picker.btnCX);
-        QTEST(column(picker.cxGrid1DBTableView1, u"CKMC"_s), "names");
+        QTEST(ColumnTexts(picker.cxGrid1DBTableView1, u"CKMC"_s), "names");
     }
 
     // Buttons follow the rights of the list's number, also on an empty list, and the picker's
@@ -540,7 +523,7 @@ private slots:
         w.cxDBTreeList1->setCurrentId(drinks);
         QTest::mouseClick(w.cxDBTreeList1->viewport(), Qt::LeftButton, {},
                           w.cxDBTreeList1->visualRect(w.cxDBTreeList1->currentIndex()).center());
-        QCOMPARE(column(w.cxGrid1DBTableView1, u"HPMC"_s), (QStringList{u"橙汁"_s, u"可乐"_s}));
+        QCOMPARE(ColumnTexts(w.cxGrid1DBTableView1, u"HPMC"_s), (QStringList{u"橙汁"_s, u"可乐"_s}));
         QVERIFY(w.btnEdit->isEnabled());
         Click(w.moves.btnNext);
         QVERIFY(!w.btnEdit->isEnabled());

@@ -39,9 +39,8 @@ qint64 category(int dwlb, qint64 pid, const QString &name)
 }
 }  // namespace
 
-class TestPartners : public QObject {
+class TestPartners : public QObject, test::SignedInBooks {
     Q_OBJECT
-    test::TestDatabase db;
     test::DialogSteps dialogs;
     QList<std::function<int(QDialog *)>> &steps = dialogs.steps;
     qint64 khCat = 0, gysCat = 0;
@@ -53,8 +52,7 @@ private slots:
     }
     void init()
     {
-        QVERIFY(db.create());
-        CurCZYID = 1;
+        QVERIFY(signIn());
         steps.clear();
         khCat = category(1, 1, u"零售客户"_s);
         gysCat = category(2, 2, u"厂家"_s);
@@ -62,11 +60,7 @@ private slots:
         partner(1, u"00002"_s, u"客乙"_s, 1);
         partner(2, u"00001"_s, u"供甲"_s, gysCat);
     }
-    void cleanup()
-    {
-        CurCZYID = 0;
-        db.drop();
-    }
+    void cleanup() { signOut(); }
 
     // Each list shows its own kind's rows and its own kind's category tree; a click on the root
     // lists that kind only. Both windows open at once do not disturb each other.

@@ -25,9 +25,8 @@
 using namespace kalmor;
 using namespace Qt::StringLiterals;
 
-class TestPickers : public QObject {
+class TestPickers : public QObject, test::SignedInBooks {
     Q_OBJECT
-    test::TestDatabase db;
     test::DialogSteps dialogs;
     QList<std::function<int(QDialog *)>> &steps = dialogs.steps;
     QList<qint64> goods;
@@ -49,19 +48,14 @@ private slots:
     }
     void init()
     {
-        QVERIFY(db.create());
-        CurCZYID = 1;
+        QVERIFY(signIn());
         steps.clear();
         goods.clear();
         for (const QString &n : {u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s})
             goods << InsertReturningId(u"INSERT INTO HP (HPBH, HPMC, FLID) VALUES (?, ?, 1) RETURNING ID"_s,
                                        {u"0000"_s + QString::number(goods.size() + 1), n});
     }
-    void cleanup()
-    {
-        CurCZYID = 0;
-        db.drop();
-    }
+    void cleanup() { signOut(); }
 
     // On a new line the goods picker opens with check boxes; the ticked goods come back in the
     // list's order, whatever order they were ticked in, and become one line each.

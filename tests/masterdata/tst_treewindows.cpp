@@ -46,22 +46,13 @@ qint64 parentOf(const QString &table, const QString &name)
 }
 }  // namespace
 
-class TestTreeWindows : public QObject {
+class TestTreeWindows : public QObject, SignedInBooks {
     Q_OBJECT
-    TestDatabase db;
 
 private slots:
     void initTestCase() { KALMOR_REQUIRE_ENGINE(); }
-    void init()
-    {
-        QVERIFY(db.create());
-        CurCZYID = 1;
-    }
-    void cleanup()
-    {
-        CurCZYID = 0;
-        db.drop();
-    }
+    void init() { QVERIFY(signIn()); }
+    void cleanup() { signOut(); }
 
     // The root takes children but no sibling, edit or delete; "下级" with continuous entry puts
     // every node under the same parent; "同级" goes under the focused node's parent.

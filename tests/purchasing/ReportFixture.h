@@ -15,6 +15,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QtTest>
 
 namespace kalmor::test {
 
@@ -181,6 +182,15 @@ inline QString footer(ui::ReportWindow *w, const QString &field)
 {
     const ui::GridModel *m = w->cxGrid1DBTableView1->model();
     return m->footerText(m->columnOfField(field));
+}
+
+// The fields' columns shown, as the operator ticks them in the layout, and the report queried
+// again: a column the layout hides is not read until then.
+inline void showColumns(ui::ReportWindow *w, const QStringList &fields)
+{
+    for (const QString &f : fields)
+        w->cxGrid1DBTableView1->setColumnVisible(w->cxGrid1DBTableView1->columnIndex(f), true);
+    QVERIFY(w->btnCXClick());
 }
 
 // A double-click on a cell of the row in the column of the field.

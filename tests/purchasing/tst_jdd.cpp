@@ -4,6 +4,7 @@
 #include "PurchaseFixture.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
+#include "WindowRegistration.h"
 
 #include "purchasing/RegisterPurchasing.h"
 #include "purchasing/uJDD.h"
@@ -77,16 +78,10 @@ private slots:
         typeBox(w->cbbCKID, u"总仓"_s);
         w->dbdtJHRQ->setDate(QDate(2030, 5, 1));
         DataGrid *g = w->lines->grid();
-        g->appendRow();
-        typeCell(g, 0, u"cxGrid1DBTableView1HPBH"_s, u"A001"_s);
-        typeCell(g, 0, u"SL"_s, u"10"_s);
-        typeCell(g, 0, u"DJ"_s, u"12"_s);
+        typeLines(g, {{u"A001"_s, u"10"_s, u"12"_s}});
         // A line added after the header's date changed takes the new one; the first keeps its.
         w->dbdtJHRQ->setDate(QDate(2030, 6, 1));
-        g->appendRow();
-        typeCell(g, 1, u"cxGrid1DBTableView1HPBH"_s, u"B001"_s);
-        typeCell(g, 1, u"SL"_s, u"5"_s);
-        typeCell(g, 1, u"DJ"_s, u"2"_s);
+        typeLines(g, {{u"B001"_s, u"5"_s, u"2"_s}});
         typeCell(g, 1, u"JHRQ"_s, u"2030-07-15"_s);  // typed into its own cell
         // The deposit goes into a money account; the advance subject is not offered.
         const auto subjects = LookupSource::shared(DocMoneyGrid::subjectSourceName(w->kind()));
@@ -237,11 +232,8 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, caption);
-        QCOMPARE(RegisteredKind(name), WindowKind::Document);
-        QWidget *w = CreateDocumentWindow(name, nullptr, QString());
-        QCOMPARE(w->windowTitle(), caption);
-        QCOMPARE(static_cast<QWidget *>(name == u"TfrmJDD"_s ? static_cast<QWidget *>(frmJDD) : frmJTD), w);
-        delete w;
+        verifyRegisteredDocument(name, caption, {u"TfrmJDD"_s, u"TfrmJTD"_s},
+                                 [] { return QList<QWidget *>{frmJDD, frmJTD}; });
         QVERIFY(!frmJDD && !frmJTD);
     }
 };

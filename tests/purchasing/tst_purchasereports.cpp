@@ -247,9 +247,7 @@ private slots:
         QVERIFY(m->fieldIndex(u"JSHJ"_s) < 0);
         QVERIFY(m->fieldIndex(u"DJID"_s) >= 0);
         // Shown and queried again: read, signed, with the units and barcode of the goods.
-        for (const QString &f : {u"JSHJ"_s, u"FZSL"_s, u"TM"_s, u"DWMC_FZ1"_s, u"DWGX_FZ1"_s, u"FSL"_s})
-            w->cxGrid1DBTableView1->setColumnVisible(w->cxGrid1DBTableView1->columnIndex(f), true);
-        QVERIFY(w->btnCXClick());
+        test::showColumns(w.get(), {u"JSHJ"_s, u"FZSL"_s, u"TM"_s, u"DWMC_FZ1"_s, u"DWGX_FZ1"_s, u"FSL"_s});
         QCOMPARE(test::gridValues(w.get(), u"JSHJ"_s), (QStringList{u"226.00"_s, u"240.00"_s, u"10.00"_s, u"-33.90"_s}));
         QCOMPARE(test::gridValues(w.get(), u"FZSL"_s), (QStringList{u"1箱8个"_s, u"2箱"_s, u"5个"_s, u"-1箱9个"_s}));
         QCOMPARE(test::gridValues(w.get(), u"TM"_s), (QStringList{QString(), u"6900012"_s, QString(), QString()}));

@@ -32,13 +32,6 @@ class TestPurchaseSummaries : public QObject {
     test::ReportBook book;
     qint64 goodsC = 0;
 
-    static void showAll(ReportWindow *w, const QStringList &fields)
-    {
-        for (const QString &f : fields)
-            w->cxGrid1DBTableView1->setColumnVisible(w->cxGrid1DBTableView1->columnIndex(f), true);
-        QVERIFY(w->btnCXClick());
-    }
-
 private slots:
     void initTestCase()
     {
@@ -98,7 +91,7 @@ private slots:
         std::unique_ptr<QWidget> owner(CreateRegisteredWindow(cls, nullptr));
         auto *w = qobject_cast<ReportWindow *>(owner.get());
         QVERIFY(w);
-        showAll(w, {u"SHL"_s, u"JSHJ"_s, u"ZK"_s, u"HSDJ"_s});
+        test::showColumns(w, {u"SHL"_s, u"JSHJ"_s, u"ZK"_s, u"HSDJ"_s});
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(test::gridValues(w, u"HPMC"_s), names);
         QCOMPARE(test::gridValues(w, u"DWMC"_s), units);
@@ -161,7 +154,7 @@ private slots:
         std::unique_ptr<TfrmHPJHDHZ> w(new TfrmHPJHDHZ(nullptr));
         w->dtBegin->setDate(day.addDays(from));
         w->dtEnd->setDate(day.addDays(to));
-        showAll(w.get(), {u"SL"_s});
+        test::showColumns(w.get(), {u"SL"_s});
         QCOMPARE(test::gridValues(w.get(), u"SL"_s), found ? QStringList{u"1"_s} : QStringList());
     }
 

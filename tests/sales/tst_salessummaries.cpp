@@ -46,13 +46,6 @@ class TestSalesSummaries : public QObject {
         return test::addReportDoc(book, name, d, true);
     }
 
-    static void show(ReportWindow *w, const QStringList &fields)
-    {
-        for (const QString &f : fields)
-            w->cxGrid1DBTableView1->setColumnVisible(w->cxGrid1DBTableView1->columnIndex(f), true);
-        QVERIFY(w->btnCXClick());
-    }
-
 private slots:
     void initTestCase()
     {
@@ -118,7 +111,7 @@ private slots:
         MessageRecorder rec;
         std::unique_ptr<TfrmHPXSDHZ> w(new TfrmHPXSDHZ(nullptr));
         w->cbbHPID->setValue(goodsOf(goods));
-        show(w.get(), {u"JSHJ"_s});
+        test::showColumns(w.get(), {u"JSHJ"_s});
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(test::gridValues(w.get(), u"SL"_s), quantities);
         QCOMPARE(test::gridValues(w.get(), u"JSHJ"_s), amounts);
@@ -140,7 +133,7 @@ private slots:
         std::unique_ptr<TfrmHPXSDHZ> w(new TfrmHPXSDHZ(nullptr));
         w->dtBegin->setDate(day);
         w->dtEnd->setDate(day);
-        show(w.get(), {u"JSHJ"_s});
+        test::showColumns(w.get(), {u"JSHJ"_s});
         QCOMPARE(test::gridValues(w.get(), u"HPMC"_s), (QStringList{u"电钻"_s, u"螺丝"_s}));
         QCOMPARE(test::gridValues(w.get(), u"JSHJ"_s), (QStringList{u"113.00"_s, u"113.00"_s}));
         QCOMPARE(test::gridValues(w.get(), u"XSML"_s), (QStringList{u"40.00"_s, u"0.00"_s}));
@@ -155,7 +148,7 @@ private slots:
         auto *w = qobject_cast<ReportWindow *>(owner.get());
         QVERIFY(w);
         w->cbbJBRID->setValue(e3);
-        show(w, {u"SL"_s, u"DJ"_s, u"JSHJ"_s});
+        test::showColumns(w, {u"SL"_s, u"DJ"_s, u"JSHJ"_s});
         QCOMPARE(test::gridValues(w, u"WLDWMC"_s), QStringList{u"岭南百货"_s});
         QCOMPARE(test::gridValues(w, u"DJ"_s), QStringList{QString()});
         QCOMPARE(test::footer(w, u"SL"_s), u"0"_s);

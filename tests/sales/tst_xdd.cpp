@@ -77,10 +77,7 @@ private slots:
         typeBox(w->cbbCKID, u"总仓"_s);
         w->dbdtJHRQ->setDate(QDate(2030, 5, 1));
         DataGrid *g = w->lines->grid();
-        g->appendRow();
-        typeCell(g, 0, u"cxGrid1DBTableView1HPBH"_s, u"A001"_s);
-        typeCell(g, 0, u"SL"_s, u"10"_s);
-        typeCell(g, 0, u"DJ"_s, u"20"_s);
+        typeLines(g, {{u"A001"_s, u"10"_s, u"20"_s}});
         // The deposit goes into a money account; the advance subject is not offered.
         const auto subjects = LookupSource::shared(DocMoneyGrid::subjectSourceName(w->kind()));
         QCOMPARE(subjects->rowOfKey(3), -1);

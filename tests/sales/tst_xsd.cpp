@@ -5,6 +5,7 @@
 #include "SalesFixture.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
+#include "WindowRegistration.h"
 
 #include "core/books/DocumentStore.h"
 #include "purchasing/RegisterPurchasing.h"
@@ -37,20 +38,13 @@ class TestXSD : public QObject {
     SalesFixture fx;
 
     // A new sale from 总仓 to the customer, its lines typed: goods code, quantity, price.
-    TfrmXSD *typeSale(const QList<std::tuple<QString, QString, QString>> &lines)
+    TfrmXSD *typeSale(const QList<TypedLine> &lines)
     {
         TfrmXSD *w = showNew<TfrmXSD>();
         QTest::mouseClick(w->btnAdd, Qt::LeftButton);
         typeBox(w->cbbDWID, u"华南商贸"_s);
         typeBox(w->cbbCKID, u"总仓"_s);
-        DataGrid *g = w->lines->grid();
-        for (int r = 0; r < lines.size(); ++r) {
-            const auto &[code, sl, dj] = lines.at(r);
-            g->appendRow();
-            typeCell(g, r, u"cxGrid1DBTableView1HPBH"_s, code);
-            typeCell(g, r, u"SL"_s, sl);
-            typeCell(g, r, u"DJ"_s, dj);
-        }
+        typeLines(w->lines->grid(), lines);
         return w;
     }
 
@@ -384,12 +378,8 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, caption);
-        QCOMPARE(RegisteredKind(name), WindowKind::Document);
-        QWidget *w = CreateDocumentWindow(name, nullptr, QString());
-        QCOMPARE(w->windowTitle(), caption);
-        const QList<QWidget *> refs{frmXDD, frmXSD, frmXTD};
-        QCOMPARE(refs.count(w), 1);
-        delete w;
+        verifyRegisteredDocument(name, caption, {u"TfrmXDD"_s, u"TfrmXSD"_s, u"TfrmXTD"_s},
+                                 [] { return QList<QWidget *>{frmXDD, frmXSD, frmXTD}; });
         QVERIFY(!frmXDD && !frmXSD && !frmXTD);
     }
 };

@@ -63,6 +63,26 @@ inline Basics addBasics()
     return b;
 }
 
+// Two warehouses A and B, a supplier and a customer: where the posting tests move their goods
+// and whom they trade with.
+struct TwoWarehouses {
+    qint64 whA = 0, whB = 0, supplier = 0, customer = 0;
+
+    void makeParties()
+    {
+        whA = addWarehouse(QStringLiteral("A"));
+        whB = addWarehouse(QStringLiteral("B"));
+        supplier = addPartner(QStringLiteral("供应商"), 2);
+        customer = addPartner(QStringLiteral("客户"), 1);
+        if (whA <= 0 || whB <= 0 || supplier <= 0 || customer <= 0)
+            QTest::qFail("the warehouses and partners could not be made", __FILE__, __LINE__);
+    }
+
+    qint64 wh(const QString &name) const { return name == QStringLiteral("B") ? whB : whA; }
+    // The partner a document of the category needs (the store refuses trade documents without).
+    qint64 partner(int djlb) const { return djlb <= 3 ? supplier : djlb <= 6 ? customer : 0; }
+};
+
 // A goods line with the line arithmetic of the document windows; incoming lines cost JE.
 inline DocLine goodsLine(int djlb, qint64 hpid, qint64 ckid, double sl, double dj, qint64 dwid, double shl = 0,
                          double zk = 1)

@@ -52,6 +52,19 @@ void typeCell(ui::DataGrid *grid, int row, const QString &column, const QString 
         QTest::keyClick(v->activeEditor(), Qt::Key_Escape);
 }
 
+void typeLines(ui::DataGrid *grid, const QList<TypedLine> &lines, const QString &goodsColumn)
+{
+    for (const TypedLine &t : lines) {
+        const int r = grid->model()->rows();
+        grid->appendRow();
+        typeCell(grid, r, goodsColumn, t.code);
+        if (!t.sl.isEmpty())
+            typeCell(grid, r, QStringLiteral("SL"), t.sl);
+        if (!t.dj.isEmpty())
+            typeCell(grid, r, QStringLiteral("DJ"), t.dj);
+    }
+}
+
 void typeBox(ui::LookupEdit *box, const QString &text)
 {
     box->setFocus();

@@ -1,6 +1,7 @@
 #pragma once
 // Driving windows the way the operator does, for the offscreen window tests: keys typed into
 // editors, grid cells edited through their editors, lookup boxes typed into and chosen from.
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -33,6 +34,17 @@ void typeText(QWidget *w, const QString &text);
 // Types a text into a cell: open its editor, type, Enter; the editor Enter opens on the next
 // cell is left with Escape. `column` is a column's name or field.
 void typeCell(ui::DataGrid *grid, int row, const QString &column, const QString &text);
+
+// A line typed into a document's grid: goods code, quantity and price; an empty quantity or price
+// is not typed at all, so the window's own default stands.
+struct TypedLine {
+    QString code, sl, dj;
+};
+
+// Types the lines into the next rows of the grid, each appended as the operator appends it;
+// `goodsColumn` is the goods code column (the second grid of an assembly has its own).
+void typeLines(ui::DataGrid *grid, const QList<TypedLine> &lines,
+               const QString &goodsColumn = QStringLiteral("cxGrid1DBTableView1HPBH"));
 
 // Types into a header lookup box and takes what it finds.
 void typeBox(ui::LookupEdit *box, const QString &text);

@@ -61,13 +61,11 @@ struct Recipe {
 
 }  // namespace
 
-class TestCostOrder : public QObject {
+class TestCostOrder : public QObject, TwoWarehouses {
     Q_OBJECT
     TestDatabase db;
-    qint64 piece = 0, whA = 0, whB = 0, supplier = 0, customer = 0, clerk = 0, parts = 0;
+    qint64 piece = 0, clerk = 0, parts = 0;
     int made = 0;  // goods items made so far in the test: each subject and twin has its own
-
-    qint64 wh(const QString &name) const { return name == u"B"_s ? whB : whA; }
     qint64 newGoods() { return addGoods(u"G%1"_s.arg(++made), piece); }
 
     // The document of `recipe` for goods `g`; sales returns take the first line of document
@@ -109,8 +107,7 @@ class TestCostOrder : public QObject {
             l.CKID2 = wh(s.to);
         if (s.source >= 0)
             l.YDID = sources.value(s.source);
-        const qint64 partner = s.djlb <= 3 ? supplier : s.djlb <= 6 ? customer : 0;
-        return makeDoc(s.djlb, partner, {l}, {}, s.djlb <= 3 ? u"应付"_s : s.djlb <= 6 ? u"应收"_s : QString());
+        return makeDoc(s.djlb, partner(s.djlb), {l}, {}, s.djlb <= 3 ? u"应付"_s : s.djlb <= 6 ? u"应收"_s : QString());
     }
 
     // A sequence of documents of one goods item, posted one after the other.
@@ -241,10 +238,7 @@ private slots:
         QVERIFY(db.create());
         made = 0;
         piece = addUnit(u"个"_s);
-        whA = addWarehouse(u"A"_s);
-        whB = addWarehouse(u"B"_s);
-        supplier = addPartner(u"供应商"_s, 2);
-        customer = addPartner(u"客户"_s, 1);
+        makeParties();
         parts = addGoods(u"套件"_s, piece);
         clerk = addRow(u"INSERT INTO ZY (ZYBH,ZYXM) VALUES ('001','盘点员') RETURNING ID"_s, {});
     }

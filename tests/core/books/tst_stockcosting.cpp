@@ -17,12 +17,10 @@ using namespace kalmor;
 using namespace kalmor::test;
 using namespace Qt::StringLiterals;
 
-class TestStockCosting : public QObject {
+class TestStockCosting : public QObject, TwoWarehouses {
     Q_OBJECT
     TestDatabase db;
-    qint64 piece = 0, box = 0, goods = 0, whA = 0, whB = 0, supplier = 0, customer = 0;
-
-    qint64 wh(const QString &name) const { return name == u"B"_s ? whB : whA; }
+    qint64 piece = 0, box = 0, goods = 0;
 
     // "stock A": quantity and value of the warehouse's row, as text ("-5 -50").
     QString stockOf(qint64 ckid)
@@ -46,8 +44,7 @@ class TestStockCosting : public QObject {
         }
         DocLine l = goodsLine(djlb, goods, wh(w[1]), w[2].toDouble(), price, w[3] == u"box"_s ? box : piece);
         l.CKID2 = to;
-        const qint64 partner = djlb <= 3 ? supplier : djlb <= 6 ? customer : 0;
-        Document d = makeDoc(djlb, partner, {l});
+        Document d = makeDoc(djlb, partner(djlb), {l});
         const qint64 id = saveNew(d);
         if (out)
             *out = d;
@@ -71,10 +68,7 @@ private slots:
         piece = addUnit(u"个"_s);
         box = addUnit(u"盒"_s);
         goods = addGoods(u"笔"_s, piece, box, 12);
-        whA = addWarehouse(u"A"_s);
-        whB = addWarehouse(u"B"_s);
-        supplier = addPartner(u"供应商"_s, 2);
-        customer = addPartner(u"客户"_s, 1);
+        makeParties();
     }
     void cleanup() { db.drop(); }
 

@@ -14,13 +14,10 @@ using namespace kalmor;
 using namespace kalmor::test;
 using namespace Qt::StringLiterals;
 
-class TestStockPosting : public QObject {
+class TestStockPosting : public QObject, TwoWarehouses {
     Q_OBJECT
     TestDatabase db;
-    qint64 piece = 0, box = 0, crate = 0, goods = 0, whA = 0, whB = 0, supplier = 0, customer = 0;
-
-    // The partner a document of the category needs (the store refuses trade documents without).
-    qint64 partner(int djlb) const { return djlb <= 3 ? supplier : djlb <= 6 ? customer : 0; }
+    qint64 piece = 0, box = 0, crate = 0, goods = 0;
 
 private slots:
     void initTestCase() { KALMOR_REQUIRE_ENGINE(); }
@@ -31,10 +28,7 @@ private slots:
         box = addUnit(u"盒"_s);
         crate = addUnit(u"箱"_s);
         goods = addGoods(u"笔"_s, piece, box, 12, crate, 144);
-        whA = addWarehouse(u"A"_s);
-        whB = addWarehouse(u"B"_s);
-        supplier = addPartner(u"供应商"_s, 2);
-        customer = addPartner(u"客户"_s, 1);
+        makeParties();
     }
     void cleanup() { db.drop(); }
 

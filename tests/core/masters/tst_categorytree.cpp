@@ -1,6 +1,6 @@
 // Category trees: sibling, child and root rules, code uniqueness per kind, in-use refusals,
 // the descendant collection with its loop guard, and moving a node.
-#include "TestDb.h"
+#include "RecordFixture.h"
 
 #include "core/masters/CategoryTree.h"
 #include "core/db/MessageHook.h"
@@ -13,9 +13,8 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(kalmor::TreeKind)
 
-class TestCategoryTree : public QObject {
+class TestCategoryTree : public QObject, test::RecordBooks {
     Q_OBJECT
-    test::TestDatabase db;
 
     static qint64 addNode(TreeKind k, qint64 parent, const QString &code, const QString &name)
     {
@@ -37,10 +36,10 @@ private slots:
     void initTestCase()
     {
         KALMOR_REQUIRE_ENGINE();
-        SetCoreMessageHandler([](const QString &t) { qWarning().noquote() << t; });
+        logCoreMessages();
     }
     void init() { QVERIFY(db.create()); }
-    void cleanup() { db.drop(); }
+    void cleanup() { endCase(); }
 
     void rootRules_data()
     {

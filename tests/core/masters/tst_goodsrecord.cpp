@@ -1,6 +1,6 @@
 // Goods with their unit slots: the save checks in order, barcode uniqueness over all goods,
 // the unit lock while documents use a unit, and atomic save and delete.
-#include "TestDb.h"
+#include "RecordFixture.h"
 
 #include "core/db/Database.h"
 #include "core/masters/GoodsRecord.h"
@@ -12,9 +12,8 @@
 using namespace kalmor;
 using namespace Qt::StringLiterals;
 
-class TestGoodsRecord : public QObject {
+class TestGoodsRecord : public QObject, test::RecordBooks {
     Q_OBJECT
-    test::TestDatabase db;
 
     static qint64 unitId(const QString &name)
     {
@@ -42,20 +41,15 @@ class TestGoodsRecord : public QObject {
     {
         return {{u"HPBH"_s, code}, {u"HPMC"_s, u"矿泉水"_s}, {u"FLID"_s, 1}};
     }
-    static int count(const QString &sql, const Params &p = {}) { return SqlScalar(sql, p).toInt(); }
 
 private slots:
     void initTestCase()
     {
         KALMOR_REQUIRE_ENGINE();
-        SetCoreMessageHandler([](const QString &t) { qWarning().noquote() << t; });
+        logCoreMessages();
     }
     void init() { QVERIFY(db.create()); }
-    void cleanup()
-    {
-        SetFailureInjector(nullptr);
-        db.drop();
-    }
+    void cleanup() { endCase(); }
 
     void unitChecks_data()
     {

@@ -11,18 +11,9 @@
 using namespace kalmor;
 using namespace Qt::StringLiterals;
 
-class TestGoodsUnits : public QObject {
+class TestGoodsUnits : public QObject, test::BoxedGoods {
     Q_OBJECT
     test::TestDatabase db;
-    qint64 ge = 0, he = 0, xiang = 0, ping = 0;  // units 个, 盒, 箱, 瓶
-    qint64 hp = 0;                              // 个 / 盒 (12) / 箱 (48)
-
-    static qint64 unit(const QString &name) { return test::InsertUnit(name); }
-    static qint64 goods(const QString &code) { return test::InsertGoods(code); }
-    static void slot(qint64 hpid, int xm, qint64 dwid, double dwgx, const QString &tm = QString())
-    {
-        QVERIFY(test::InsertSlot(hpid, xm, dwid, dwgx, tm));
-    }
 
 private slots:
     void initTestCase()
@@ -33,14 +24,7 @@ private slots:
     void init()
     {
         QVERIFY(db.create());
-        ge = unit(u"个"_s);
-        he = unit(u"盒"_s);
-        xiang = unit(u"箱"_s);
-        ping = unit(u"瓶"_s);
-        hp = goods(u"00001"_s);
-        slot(hp, 0, ge, 1, u"690001"_s);
-        slot(hp, 1, he, 12, u"690012"_s);
-        slot(hp, 2, xiang, 48);
+        makeBoxedGoods();
     }
     void cleanup() { db.drop(); }
 

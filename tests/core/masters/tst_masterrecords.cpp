@@ -1,6 +1,6 @@
 // Flat master records: required fields, codes per kind, duplicates, in-use refusals and
 // deletes with their companion rows in one transaction.
-#include "TestDb.h"
+#include "RecordFixture.h"
 
 #include "core/db/Database.h"
 #include "core/masters/MasterRecords.h"
@@ -14,9 +14,8 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(kalmor::MasterKind)
 
-class TestMasterRecords : public QObject {
+class TestMasterRecords : public QObject, test::RecordBooks {
     Q_OBJECT
-    test::TestDatabase db;
 
     static QVariantMap record(MasterKind k, const QString &code, const QString &name)
     {
@@ -33,20 +32,15 @@ class TestMasterRecords : public QObject {
             qWarning().noquote() << r.message;
         return r.id;
     }
-    static int count(const QString &sql, const Params &p = {}) { return SqlScalar(sql, p).toInt(); }
 
 private slots:
     void initTestCase()
     {
         KALMOR_REQUIRE_ENGINE();
-        SetCoreMessageHandler([](const QString &t) { qWarning().noquote() << t; });
+        logCoreMessages();
     }
     void init() { QVERIFY(db.create()); }
-    void cleanup()
-    {
-        SetFailureInjector(nullptr);
-        db.drop();
-    }
+    void cleanup() { endCase(); }
 
     void requiredFields_data()
     {
