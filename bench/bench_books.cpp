@@ -357,8 +357,9 @@ void correction(benchmark::State &state, int later, bool unaudit)
 
 const BenchDb *g_db = nullptr;
 
-// The floor on PostgreSQL without the Qt driver: a C client (PgFloor.h).
-void libpqFloorSave(benchmark::State &state, int djlb)
+// The floor on PostgreSQL without the Qt driver: a C client (PgFloor.h), sending its statements
+// one round trip each, or pipelined (the receipt in one round trip, the sale in two).
+void libpqFloorSave(benchmark::State &state, int djlb, bool pipelined)
 {
     PgFloor floor;
     if (!floor.open(g_db->server, g_db->dbName)) {
@@ -369,28 +370,10 @@ void libpqFloorSave(benchmark::State &state, int djlb)
         state.PauseTiming();
         Document d = twentyLines(djlb);
         state.ResumeTiming();
-        if (!floor.save(d, floorNumber(), ratioOfLine)) {
+        const bool saved = pipelined ? floor.savePipelined(d, floorNumber(), ratioOfLine)
+                                     : floor.save(d, floorNumber(), ratioOfLine);
+        if (!saved) {
             state.SkipWithError("floor save failed");
-            break;
-        }
-    }
-    state.counters["docs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-// The same floor pipelined: the receipt in one round trip, the sale in two.
-void pipelinedFloorSave(benchmark::State &state, int djlb)
-{
-    PgFloor floor;
-    if (!floor.open(g_db->server, g_db->dbName)) {
-        state.SkipWithError("no floor connection");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        Document d = twentyLines(djlb);
-        state.ResumeTiming();
-        if (!floor.savePipelined(d, floorNumber(), ratioOfLine)) {
-            state.SkipWithError("pipelined floor save failed");
             break;
         }
     }
@@ -619,10 +602,10 @@ int main(int argc, char **argv)
     timed(benchmark::RegisterBenchmark("StoreSaveAudit_Sale20", storeSave, 5)->Arg(0));
     timed(benchmark::RegisterBenchmark("FloorSQL_Sale20", floorSave, 5));
     if (o.db.pg) {
-        timed(benchmark::RegisterBenchmark("FloorLibpq_Receipt20", libpqFloorSave, 2));
-        timed(benchmark::RegisterBenchmark("FloorLibpq_Sale20", libpqFloorSave, 5));
-        timed(benchmark::RegisterBenchmark("FloorPipelined_Receipt20", pipelinedFloorSave, 2));
-        timed(benchmark::RegisterBenchmark("FloorPipelined_Sale20", pipelinedFloorSave, 5));
+        timed(benchmark::RegisterBenchmark("FloorLibpq_Receipt20", libpqFloorSave, 2, false));
+        timed(benchmark::RegisterBenchmark("FloorLibpq_Sale20", libpqFloorSave, 5, false));
+        timed(benchmark::RegisterBenchmark("FloorPipelined_Receipt20", libpqFloorSave, 2, true));
+        timed(benchmark::RegisterBenchmark("FloorPipelined_Sale20", libpqFloorSave, 5, true));
     }
     // Corrections in the middle of the order: a few each, the books being made first.
     for (const int later : {1000, 10000}) {
