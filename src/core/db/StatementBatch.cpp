@@ -83,6 +83,12 @@ bool StatementBatch::run(bool commit, bool *committed)
     return true;
 }
 
+bool StatementBatch::wentThrough(qsizetype i) const
+{
+    return i < m_results.size() && m_results.at(i).ran
+        && (m_items.at(i).expectRows < 0 || m_results.at(i).affected == m_items.at(i).expectRows);
+}
+
 void DeferWritesToCommit()
 {
     if (Transaction::active())
@@ -115,12 +121,9 @@ bool FlushDeferredWrites(const BatchStatement *then, KeptResult *thenResult)
     // The statement that reads is the caller's: its own failure is the caller's to report.
     if (then && batch.results().size() == writes + 1) {
         *thenResult = batch.results().last();
-        const bool writesRan = std::all_of(batch.results().cbegin(), batch.results().cbegin() + writes, [&](const KeptResult &k) {
-            return k.ran;
-        });
-        ok = writesRan;
+        ok = true;
         for (qsizetype i = 0; ok && i < writes; ++i)
-            ok = batch.items().at(i).expectRows < 0 || batch.results().at(i).affected == batch.items().at(i).expectRows;
+            ok = batch.wentThrough(i);
     }
     if (!ok)
         g_deferred.failed = true;

@@ -32,6 +32,8 @@ public:
     // noted) or changed other rows than it had to; results() then holds what ran.
     bool run(bool commit = false, bool *committed = nullptr);
     const QList<KeptResult> &results() const { return m_results; }
+    // Whether the i-th statement ran and changed the rows it had to.
+    bool wentThrough(qsizetype i) const;
     // The last statement's failure is its caller's to report (a read sent with the writes).
     void leaveLastToCaller() { m_lastToCaller = true; }
 
