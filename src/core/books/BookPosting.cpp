@@ -23,13 +23,6 @@ namespace {
 
 using Pair = std::pair<qint64, qint64>;  // warehouse, goods
 
-// Ratio of the unit slot carrying a line's unit, the higher slot winning, the base slot 1.
-QString ratioSql(const QString &line)
-{
-    return u"(SELECT CASE WHEN D.XM=0 THEN 1 ELSE D.DWGX END FROM DDW D WHERE D.HPID=%1.HPID AND D.DWID=%1.DWID "
-           "AND D.XM BETWEEN 0 AND 2 ORDER BY D.XM DESC LIMIT 1)"_s.arg(line);
-}
-
 // Lines read by the walk back in one go.
 constexpr int kPage = 500;
 // Stock rows and changed lines go out by up to this many to a statement.
@@ -49,7 +42,7 @@ struct StockRow {
 QString stockColumns()
 {
     return u"KC.CKID, KC.HPID, KC.SL, KC.JE, KC.ZHXH, KC.ZJLID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1) "
-           "FROM KC LEFT JOIN DJL L ON L.ID=KC.ZJLID"_s.arg(ratioSql(u"L"_s));
+           "FROM KC LEFT JOIN DJL L ON L.ID=KC.ZJLID"_s.arg(UnitRatioSql(u"L"_s));
 }
 
 bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows)
@@ -219,7 +212,7 @@ OneRead latestSql(qint64 hpid, qint64 from, qint64 ckid)
                        "OR (L.DJLB=9 AND L.CKID2=?))"_s;
     const QString any = u"L.HPID=? AND L.SHXH<? AND L.SL>0 AND L.DJLB IN (2,6,7,9,14,19,1102)"_s;
     return {u"SELECT L.ID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE %2 "
-            "ORDER BY L.SHXH DESC, L.ID DESC LIMIT 1"_s.arg(ratioSql(u"L"_s), ckid ? in : any),
+            "ORDER BY L.SHXH DESC, L.ID DESC LIMIT 1"_s.arg(UnitRatioSql(u"L"_s), ckid ? in : any),
             ckid ? Params{hpid, from, ckid, ckid} : Params{hpid, from}};
 }
 
@@ -673,7 +666,7 @@ QString LineColumnsSql(const QString &line)
 {
     return u"%1.ID, %1.DJLB, %1.HPID, %1.CKID, %1.CKID2, %1.SL, %1.CBJE, %1.FSL, %2 AS DWGX, %1.YDID, %1.CBCY, %1.SHXH, "
            "%1.ZDBH, %1.ZHDJ, %1.ZHJE, %1.JE, CASE WHEN %1.DJLB=10 THEN (SELECT D.DWID FROM DDW D WHERE D.HPID=%1.HPID "
-           "AND D.XM=0) END AS JBDW"_s.arg(line, ratioSql(line));
+           "AND D.XM=0) END AS JBDW"_s.arg(line, UnitRatioSql(line));
 }
 
 PostedLine ReadPostedLine(const QSqlRecord &r)

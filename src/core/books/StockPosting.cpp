@@ -22,10 +22,6 @@ struct WrittenLines {
 
 namespace {
 
-// Ratio of the unit slot carrying a line's unit (aliased L), the higher slot winning, the base 1.
-const QString kRatioSql = u"(SELECT CASE WHEN D.XM=0 THEN 1 ELSE D.DWGX END FROM DDW D WHERE D.HPID=L.HPID "
-                          "AND D.DWID=L.DWID AND D.XM BETWEEN 0 AND 2 ORDER BY D.XM DESC LIMIT 1)"_s;
-
 // The lines the running action has just written, as stored (WrittenLinesScope).
 WrittenLines *g_written = nullptr;
 
@@ -193,7 +189,7 @@ double GetLatestInCost(qint64 hpid, qint64 ckid)
 {
     const QSqlRecord row = SqlRecord(
         u"SELECT L.CBJE, L.SL * COALESCE(%1,1) FROM KC JOIN DJL L ON L.ID=KC.ZJLID WHERE KC.HPID=? "
-        "ORDER BY CASE WHEN KC.CKID=? THEN 0 ELSE 1 END, L.SHXH DESC, KC.ZJLID DESC LIMIT 1"_s.arg(kRatioSql),
+        "ORDER BY CASE WHEN KC.CKID=? THEN 0 ELSE 1 END, L.SHXH DESC, KC.ZJLID DESC LIMIT 1"_s.arg(UnitRatioSql(u"L"_s)),
         {hpid, ckid});
     if (row.isEmpty())
         return 0;
@@ -204,7 +200,7 @@ double GetLatestInCost(qint64 hpid, qint64 ckid)
 double GetSaleLineUnitCost(qint64 saleLineId, bool *found)
 {
     QSqlQuery q;
-    const bool read = OpenSQL(q, u"SELECT L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE L.ID=? AND L.DJLB=?"_s.arg(kRatioSql),
+    const bool read = OpenSQL(q, u"SELECT L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE L.ID=? AND L.DJLB=?"_s.arg(UnitRatioSql(u"L"_s)),
                               {saleLineId, DJLB::Sale})
         && q.next();
     const double base = read ? Num(q.value(1)) : 0;

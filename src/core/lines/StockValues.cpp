@@ -32,6 +32,12 @@ double GetUnitRatio(qint64 hpid, qint64 dwid)
     return q.next() ? (q.value(0).isNull() ? 1.0 : Num(q.value(0))) : 1.0;
 }
 
+QString UnitRatioSql(const QString &line)
+{
+    return u"(SELECT CASE WHEN D.XM=0 THEN 1 ELSE D.DWGX END FROM DDW D WHERE D.HPID=%1.HPID AND D.DWID=%1.DWID "
+           "AND D.XM BETWEEN 0 AND 2 ORDER BY D.XM DESC LIMIT 1)"_s.arg(line);
+}
+
 double GetAvgCost(qint64 hpid, qint64 ckid)
 {
     QSqlQuery q;

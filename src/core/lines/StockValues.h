@@ -2,7 +2,7 @@
 // What a line reads of its goods' stock while it is typed, and the posting with it: a stock
 // row's quantity and value, its moving-average cost, and the unit ratios that turn a line's
 // quantity into base units.
-#include <QtGlobal>
+#include <QString>
 
 namespace kalmor {
 
@@ -14,6 +14,9 @@ bool ReadStockRow(qint64 hpid, qint64 ckid, double &qty, double &value);
 // (the higher slot wins when two carry it; the base slot counts 1). A unit that is none of the
 // goods' slots, or no unit at all, counts as the base unit. 0 when the lookup failed.
 double GetUnitRatio(qint64 hpid, qint64 dwid);
+// The same ratio as a correlated sub-query over a line aliased `line` (its HPID and DWID); null
+// where the unit is none of the goods' slots, which the caller counts as 1.
+QString UnitRatioSql(const QString &line);
 
 // Moving-average cost of a goods item in a warehouse: JE / SL of its stock row, 0 when the
 // row is missing or its quantity is 0.
