@@ -3,6 +3,8 @@
 #include "core/db/Database.h"
 #include "core/db/PgKept.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -14,9 +16,23 @@ namespace {
 struct Deferred {
     bool active = false;
     bool failed = false;
+    quint64 scope = 0;
     StatementBatch waiting;
+    QHash<int, KeptResult> answers;  // reads sent ahead, by ticket, until taken
 };
 Deferred g_deferred;
+quint64 g_scopes = 0;
+int g_tickets = 0;
+
+// The answers of the reads sent ahead in a batch that ran, kept until taken.
+void keepAnswers(const StatementBatch &batch)
+{
+    for (qsizetype i = 0; i < batch.results().size(); ++i) {
+        const int ticket = batch.items().at(i).ticket;
+        if (ticket != 0 && batch.results().at(i).ran)
+            g_deferred.answers.insert(ticket, batch.results().at(i));
+    }
+}
 
 // A statement that did not run, as its runner reports it; quietly when the failure that stopped
 // it was said already.
@@ -32,8 +48,10 @@ void report(const BatchStatement &b, const KeptResult &k)
 
 void StatementBatch::add(const QString &sql, const Params &params, int expectRows, qsizetype limit)
 {
-    m_items << BatchStatement{sql, params, expectRows, limit};
+    m_items << BatchStatement{sql, params, expectRows, limit, 0};
 }
+
+void StatementBatch::add(const BatchStatement &statement) { m_items << statement; }
 
 bool StatementBatch::run(bool commit, bool *committed)
 {
@@ -91,8 +109,10 @@ bool StatementBatch::wentThrough(qsizetype i) const
 
 void DeferWritesToCommit()
 {
-    if (Transaction::active())
+    if (Transaction::active() && !g_deferred.active) {
         g_deferred.active = true;
+        g_deferred.scope = ++g_scopes;
+    }
 }
 
 bool DeferWrite(const QString &sql, const Params &params, int expectRows)
@@ -118,6 +138,7 @@ bool FlushDeferredWrites(const BatchStatement *then, KeptResult *thenResult)
         batch.leaveLastToCaller();
     }
     bool ok = batch.run();
+    keepAnswers(batch);
     // The statement that reads is the caller's: its own failure is the caller's to report.
     if (then && batch.results().size() == writes + 1) {
         *thenResult = batch.results().last();
@@ -151,5 +172,32 @@ bool CommitDeferredWrites(bool *committed)
 }
 
 void EndDeferredWrites() { g_deferred = Deferred(); }
+
+int ReadAhead(const QString &sql, const Params &params)
+{
+    if (!g_deferred.active || g_deferred.failed || params.isEmpty())
+        return 0;
+    const int ticket = ++g_tickets > 0 ? g_tickets : (g_tickets = 1);
+    g_deferred.waiting.add(BatchStatement{sql, params, -1, 0, ticket});
+    return ticket;
+}
+
+bool TakeReadAhead(int ticket, KeptResult &out)
+{
+    if (ticket == 0 || !g_deferred.active)
+        return false;
+    const auto waiting = std::find_if(g_deferred.waiting.items().cbegin(), g_deferred.waiting.items().cend(),
+                                      [ticket](const BatchStatement &b) { return b.ticket == ticket; });
+    if (waiting != g_deferred.waiting.items().cend() && !FlushDeferredWrites())
+        return false;
+    const auto answer = g_deferred.answers.constFind(ticket);
+    if (answer == g_deferred.answers.cend() || g_deferred.failed)
+        return false;
+    out = *answer;
+    g_deferred.answers.erase(answer);
+    return true;
+}
+
+quint64 DeferredScope() { return g_deferred.active ? g_deferred.scope : 0; }
 
 }  // namespace kalmor

@@ -8,7 +8,8 @@
 //
 // The document store sends its writes so: once a document is written and its posting begins
 // (DeferWritesToCommit), the writes that follow wait, and go with the next statement that reads
-// (which needs them done) or with the COMMIT. What a check reads is never held back.
+// (which needs them done) or with the COMMIT. What a check reads is never held back, but a read
+// known in advance (ReadAhead) may go ahead with the writes, its answer kept until it is taken.
 #include "core/db/Sql.h"
 
 namespace kalmor {
@@ -18,11 +19,13 @@ struct BatchStatement {
     Params params;       // none: a plain command (COMMIT)
     int expectRows = -1;  // the rows it must change, else the batch fails, quietly; -1: any
     qsizetype limit = 0;  // rows kept of a read (0: all)
+    int ticket = 0;       // a read sent ahead (ReadAhead): its answer is kept under this
 };
 
 class StatementBatch {
 public:
     void add(const QString &sql, const Params &params, int expectRows = -1, qsizetype limit = 0);
+    void add(const BatchStatement &statement);
     bool isEmpty() const { return m_items.isEmpty(); }
     qsizetype size() const { return m_items.size(); }
     const QList<BatchStatement> &items() const { return m_items; }
@@ -65,5 +68,19 @@ bool DeferredWriteFailed();
 bool CommitDeferredWrites(bool *committed);
 // The transaction begins or rolls back: nothing waits any more.
 void EndDeferredWrites();
+
+// A read the running action will need, sent with the writes that wait (with the next statement
+// that reads, or the COMMIT) instead of in a trip of its own. Whoever queues it must know that
+// nothing the action writes before the answer is taken changes what it reads. A ticket (never 0)
+// for TakeReadAhead; 0 when writes do not wait (no action running): then read it when needed.
+// The statement must take at least one value.
+int ReadAhead(const QString &sql, const Params &params);
+// The answer of a read sent ahead, once: what waits is sent now when it has not gone yet. False
+// when there is none (a ticket of 0, taken already, or of an action that ended) or a statement
+// sent with it failed (said): then whatever the caller reads next fails too.
+bool TakeReadAhead(int ticket, KeptResult &out);
+// The running action's writes wait (DeferWritesToCommit): a number of its own, 0 when none.
+// What is kept for an action (an answer read ahead) is kept under this.
+quint64 DeferredScope();
 
 }  // namespace kalmor

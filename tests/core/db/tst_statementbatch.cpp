@@ -1,7 +1,8 @@
 // Statements sent together (StatementBatch): in order, the first failure stopping the rest and
 // said once as the statement's own, a statement changing other rows than it must failing quietly;
 // and the writes of a transaction waiting for the next read or the COMMIT (DeferWritesToCommit):
-// a read sees them, a commit writes them, a rollback or a failed write leaves nothing. On
+// a read sees them, a commit writes them, a rollback or a failed write leaves nothing; a read
+// sent ahead with them (ReadAhead) answers as it stood in that order, once. On
 // PostgreSQL the batch is pipelined over libpq, on SQLite it runs one statement after the other:
 // the outcome is the same.
 #include "TestDb.h"
@@ -166,6 +167,65 @@ private slots:
             QVERIFY(tr.commit());
         }
         QCOMPARE(rows(), 1);
+    }
+
+    // A read sent ahead goes after the writes queued before it and before those queued after it,
+    // whenever its answer is taken; it is taken once, and only in its own action.
+    void readAheadAnswersInItsPlace_data()
+    {
+        QTest::addColumn<bool>("takenBeforeAnyRead");
+        QTest::newRow("taken after another read sent it") << false;
+        QTest::newRow("taking it sends it") << true;
+    }
+    void readAheadAnswersInItsPlace()
+    {
+        QFETCH(bool, takenBeforeAnyRead);
+        QCOMPARE(ReadAhead(u"SELECT V FROM BT WHERE ID=?"_s, {1}), 0);  // no action: read it when needed
+        int ticket = 0;
+        {
+            Transaction tr;
+            DeferWritesToCommit();
+            QVERIFY(DeferredScope() != 0);
+            QVERIFY(ExecSQLText(insert(), {1, 10}));
+            ticket = ReadAhead(u"SELECT V FROM BT WHERE ID=?"_s, {1});
+            QVERIFY(ticket != 0);
+            QVERIFY(ExecSQLExpecting(u"UPDATE BT SET V=? WHERE ID=?"_s, {20, 1}, 1));
+            if (!takenBeforeAnyRead)
+                QCOMPARE(SqlScalar(u"SELECT V FROM BT WHERE ID=?"_s, {1}).toInt(), 20);
+            KeptResult k;
+            QVERIFY(TakeReadAhead(ticket, k));
+            QCOMPARE(k.rows.size(), 1);
+            QCOMPARE(k.rows.first().value(0).toInt(), 10);
+            QVERIFY(!TakeReadAhead(ticket, k));
+            QVERIFY(tr.commit());
+        }
+        KeptResult k;
+        QVERIFY(!TakeReadAhead(ticket, k));
+        QCOMPARE(DeferredScope(), quint64(0));
+        QCOMPARE(SqlScalar(u"SELECT V FROM BT WHERE ID=?"_s, {1}).toInt(), 20);
+        QVERIFY(messages.isEmpty());
+    }
+
+    // A read sent ahead that fails is said once, as its statement, and the action fails with it.
+    // (The lowest integer has no absolute value on either engine: it fails as it runs.)
+    void failedReadAheadFailsTheAction()
+    {
+        {
+            Transaction tr;
+            DeferWritesToCommit();
+            QVERIFY(ExecSQLText(insert(), {1, 10}));
+            const int ticket = ReadAhead(u"SELECT ABS(V*0-9223372036854775807-1) FROM BT WHERE ID=?"_s, {1});
+            QVERIFY(ticket != 0);
+            bool ok = true;
+            SqlScalar(u"SELECT V FROM BT WHERE ID=?"_s, {1}, &ok);
+            QVERIFY(!ok);
+            KeptResult k;
+            QVERIFY(!TakeReadAhead(ticket, k));
+            QVERIFY(!tr.commit());
+        }
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(u"ExecSQL出错SELECT ABS"_s), qPrintable(messages.first()));
+        QCOMPARE(rows(), 0);
     }
 };
 
