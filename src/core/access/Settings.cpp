@@ -1,13 +1,61 @@
 #include "core/access/Settings.h"
 
 #include "core/db/Sql.h"
+#include "core/db/StatementBatch.h"
+
+#include <QHash>
 
 namespace kalmor {
+
+namespace {
+
+// The settings as the running action read them ahead: valid for that action only.
+struct ReadSettings {
+    quint64 scope = 0;
+    int ticket = 0;  // not taken yet
+    QHash<QString, QString> values;
+};
+ReadSettings g_read;
+
+// The settings read ahead for the running action; nullptr when it read none (or they failed: it
+// then reads each as it needs it, and that fails too).
+const QHash<QString, QString> *readAhead()
+{
+    if (g_read.scope == 0 || g_read.scope != DeferredScope())
+        return nullptr;
+    if (g_read.ticket != 0) {
+        KeptResult k;
+        const bool taken = TakeReadAhead(std::exchange(g_read.ticket, 0), k);
+        if (!taken) {
+            g_read = ReadSettings();
+            return nullptr;
+        }
+        // The first row of a name counts (the lowest ID), as LoadSetting reads it.
+        for (qsizetype i = k.rows.size() - 1; i >= 0; --i)
+            g_read.values.insert(k.rows.at(i).value(0).toString(), k.rows.at(i).value(1).toString());
+    }
+    return &g_read.values;
+}
+
+}  // namespace
+
+void ReadSettingsAhead()
+{
+    const quint64 scope = DeferredScope();
+    if (scope == 0 || g_read.scope == scope)
+        return;
+    // Every name sorts at or after the empty text: the value is there because a statement sent
+    // ahead must take one.
+    const int ticket = ReadAhead(QStringLiteral("SELECT SNAME, SVALUE FROM STSZ WHERE SNAME>=? ORDER BY ID"), {QStringLiteral("")});
+    g_read = ticket != 0 ? ReadSettings{scope, ticket, {}} : ReadSettings();
+}
 
 QString LoadSetting(const QString &name)
 {
     if (name.isEmpty())
         return QString();
+    if (const QHash<QString, QString> *read = readAhead())
+        return read->value(name);
     // Kept prepared: the store's checks read settings while saving every document.
     return SqlScalar(QStringLiteral("SELECT SVALUE FROM STSZ WHERE SNAME=? ORDER BY ID"), {name}).toString();
 }
@@ -23,6 +71,11 @@ QStringList LoadSettings(const QStringList &names)
     }
     if (names.isEmpty())
         return values;
+    if (const QHash<QString, QString> *read = readAhead()) {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            values[i] = read->value(names.at(i));
+        return values;
+    }
     // The first row of a name counts, as LoadSetting reads it.
     QList<QSqlRecord> rows = SqlRecords(
         QStringLiteral("SELECT SNAME, SVALUE FROM STSZ WHERE SNAME IN (%1) ORDER BY ID DESC").arg(marks.join(QLatin1Char(','))),
@@ -39,6 +92,7 @@ bool SaveSetting(const QString &name, const QString &value)
 {
     if (name.isEmpty())
         return false;
+    g_read = ReadSettings();  // the action reads what it wrote
     return ExecSQLText(QStringLiteral("INSERT INTO STSZ (SNAME,SVALUE) VALUES (?,?) "
                                       "ON CONFLICT (SNAME) DO UPDATE SET SVALUE=excluded.SVALUE"),
                        {name, value});

@@ -6,6 +6,8 @@
 #include "core/access/Password.h"
 #include "core/access/Rights.h"
 #include "core/access/Settings.h"
+#include "core/db/Database.h"
+#include "core/db/StatementBatch.h"
 #include "core/db/Sql.h"
 
 #include <QtTest>
@@ -82,6 +84,32 @@ private slots:
         // Several at once: each as it is read alone, in the order asked, empty where missing.
         QCOMPARE(LoadSettings({u"BZ"_s, u"NOSUCH"_s, u"SHL"_s}), (QStringList{u"it's 100%"_s, QString(), u"17"_s}));
         QCOMPARE(LoadSettings({}), QStringList());
+    }
+
+    // Within an action the settings come from one read sent ahead; what the action saves, and
+    // what was saved before the next action, is what they read.
+    void settingsReadAhead()
+    {
+        QVERIFY(SaveSetting(u"SHL"_s, u"13"_s));
+        {
+            Transaction tr;
+            DeferWritesToCommit();
+            ReadSettingsAhead();
+            QCOMPARE(LoadSetting(u"SHL"_s), u"13"_s);
+            QCOMPARE(LoadSettings({u"NOSUCH"_s, u"SHL"_s}), (QStringList{QString(), u"13"_s}));
+            QVERIFY(SaveSetting(u"SHL"_s, u"14"_s));
+            QCOMPARE(LoadSetting(u"SHL"_s), u"14"_s);
+            QVERIFY(tr.commit());
+        }
+        QVERIFY(SaveSetting(u"SHL"_s, u"15"_s));
+        {
+            Transaction tr;
+            DeferWritesToCommit();
+            ReadSettingsAhead();
+            QCOMPARE(LoadSetting(u"SHL"_s), u"15"_s);
+            QVERIFY(tr.commit());
+        }
+        QCOMPARE(LoadSetting(u"SHL"_s), u"15"_s);
     }
 
     void rights_data()
