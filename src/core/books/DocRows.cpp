@@ -5,6 +5,7 @@
 #include "core/db/MessageHook.h"
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
+#include "core/db/StatementBatch.h"
 
 #include <QSet>
 #include <algorithm>
@@ -112,14 +113,11 @@ bool dropMissing(const QString &sql, const Params &params, const QList<qint64> &
 // documents, and few statement texts to keep prepared.
 constexpr qsizetype kLinesPerInsert = 32;
 
-// Runs an INSERT of several rows ... RETURNING ID through its kept prepared statement: the new
-// IDs in ascending order, which is the order of the rows in the statement (both engines number
-// the rows of one statement as they insert them). With `rows`, the whole rows returned (the ID
-// first) are added to it in the same order. ok false after the message when it fails.
-QList<qint64> insertReturningIds(const QString &sql, const Params &values, bool *ok, QList<QSqlRecord> *rows = nullptr)
+// Runs an INSERT ... RETURNING through its kept prepared statement. False after the message
+// when it fails (quietly when a write sent before it failed and was said).
+bool runReturning(const QString &sql, const Params &values, KeptResult &k)
 {
-    QList<qint64> ids;
-    KeptResult k;
+    k = KeptResult();
     if (!RunKeptStatement(sql, values, 0, k)) {
         QSqlQuery plain(Db());
         k.ran = ExecQuiet(plain, sql, values);
@@ -128,9 +126,20 @@ QList<qint64> insertReturningIds(const QString &sql, const Params &values, bool 
         else
             k.error = plain.lastError();
     }
-    const bool ran = k.ran;
-    if (!ran)
+    if (!k.ran && !k.said)
         ReportFailedStatement(k.error, u"ExecSQL出错"_s + sql);
+    return k.ran;
+}
+
+// Runs an INSERT of several rows ... RETURNING ID through its kept prepared statement: the new
+// IDs in ascending order, which is the order of the rows in the statement (both engines number
+// the rows of one statement as they insert them). With `rows`, the whole rows returned (the ID
+// first) are added to it in the same order. ok false after the message when it fails.
+QList<qint64> insertReturningIds(const QString &sql, const Params &values, bool *ok, QList<QSqlRecord> *rows = nullptr)
+{
+    QList<qint64> ids;
+    KeptResult k;
+    const bool ran = runReturning(sql, values, k);
     // Sorted by the ID read once per row (reading a record's value copies its field).
     std::vector<std::pair<qint64, qsizetype>> order;
     order.reserve(size_t(k.rows.size()));
@@ -213,35 +222,117 @@ std::optional<Document> ReadDocument(qint64 id, bool *ok)
     return doc;
 }
 
-bool InsertHeader(DocHeader &h, bool *numberTaken, bool takesPlace)
+namespace {
+
+// The insert of a new header: a number another header holds inserts nothing (and no error:
+// PostgreSQL would abort the transaction, a savepoint around the insert cost two more round trips
+// per save). The place in the order of posting is drawn by the insert itself unless it was drawn
+// before (h.SHXH).
+QString headerInsert(const DocHeader &h, bool takesPlace, qint64 id, Params &values)
 {
-    *numberTaken = false;
     QStringList cols = kHeaderCols;
     cols << u"ZDBH"_s << u"SH"_s << u"BBH"_s;
-    Params values = headerValues(h);
+    values = headerValues(h);
     values << text(h.ZDBH) << 0 << 1;  // stored unaudited; auditing flips it once the postings ran
-    // A number another header holds inserts nothing (and no error: PostgreSQL would abort the
-    // transaction, a savepoint around the insert cost two more round trips per save). The place
-    // in the order of posting is drawn by the insert itself.
+    if (id > 0) {
+        cols << u"ID"_s;
+        values << id;
+    }
     QStringList marks(cols.size(), u"?"_s);
     if (takesPlace) {
         cols << u"SHXH"_s;
-        marks << Dialect::nextPostingPlace(CurrentEngine());
+        if (h.SHXH > 0) {
+            marks << u"?"_s;
+            values << h.SHXH;
+        } else {
+            marks << Dialect::nextPostingPlace(CurrentEngine());
+        }
     }
-    const QString sql = u"INSERT INTO DJ (%1) VALUES (%2) ON CONFLICT DO NOTHING RETURNING ID, SHXH"_s.arg(
-        cols.join(u','), marks.join(u','));
-    bool ok = false;
-    QList<QSqlRecord> rows;
-    const QList<qint64> ids = insertReturningIds(sql, values, &ok, &rows);
-    if (!ok)
-        return false;
-    if (ids.isEmpty()) {
+    return u"INSERT INTO DJ (%1) VALUES (%2) ON CONFLICT DO NOTHING RETURNING ID, SHXH"_s.arg(cols.join(u','),
+                                                                                              marks.join(u','));
+}
+
+bool takeHeader(const KeptResult &k, DocHeader &h, bool *numberTaken)
+{
+    if (k.rows.isEmpty()) {
         *numberTaken = true;
         return false;
     }
-    h.ID = ids.first();
-    h.SHXH = rows.first().value(1).toLongLong();
+    h.ID = k.rows.first().value(0).toLongLong();
+    h.SHXH = k.rows.first().value(1).toLongLong();
     h.BBH = 1;
+    return true;
+}
+
+}  // namespace
+
+bool InsertHeader(DocHeader &h, bool *numberTaken, bool takesPlace, qint64 id)
+{
+    *numberTaken = false;
+    Params values;
+    const QString sql = headerInsert(h, takesPlace, id, values);
+    KeptResult k;
+    if (!runReturning(sql, values, k))
+        return false;
+    return takeHeader(k, h, numberTaken);
+}
+
+int InsertHeaderAhead(const DocHeader &h, bool takesPlace, qint64 id)
+{
+    if (takesPlace && h.SHXH <= 0)
+        return 0;  // the lines carry the place the insert draws: it must be known first
+    Params values;
+    const QString sql = headerInsert(h, takesPlace, id, values);
+    return ReadAhead(sql, values);
+}
+
+bool TakeInsertedHeader(int ticket, DocHeader &h, bool *numberTaken)
+{
+    *numberTaken = false;
+    KeptResult k;
+    return TakeReadAhead(ticket, k) && takeHeader(k, h, numberTaken);
+}
+
+int DrawNewRowsAhead(const Document &doc, bool takesPlace)
+{
+    if (CurrentEngine() != Engine::Postgres)
+        return 0;
+    const qsizetype money = std::count_if(doc.moneyRows.cbegin(), doc.moneyRows.cend(),
+                                          [](const MoneyRow &m) { return m.ID == 0; });
+    if (!takesPlace && money == 0)
+        return 0;
+    // The header's ID with them, the first drawn: a document's money rows follow its header, as
+    // the statements list them.
+    return ReadAhead(u"SELECT 0, nextval('SHXH_SEQ') WHERE ?<>0 UNION ALL "
+                     "SELECT 1, nextval(pg_get_serial_sequence('dj','id')) FROM generate_series(1,?)"_s,
+                     {takesPlace ? 1 : 0, int(money) + 1});
+}
+
+bool TakeNewRows(int ticket, Document &doc, bool takesPlace, qint64 &headerId, QList<qint64> &moneyIds)
+{
+    headerId = 0;
+    moneyIds.clear();
+    KeptResult k;
+    if (!TakeReadAhead(ticket, k))
+        return false;
+    qint64 place = 0;
+    QList<qint64> ids;
+    for (const QSqlRecord &r : std::as_const(k.rows)) {
+        const qint64 value = r.value(1).toLongLong();
+        if (value <= 0)
+            return false;  // no sequence to draw from (a table made otherwise): the rows draw their own
+        if (r.value(0).toInt() == 0)
+            place = value;
+        else
+            ids << value;
+    }
+    if ((takesPlace && place <= 0) || ids.isEmpty())
+        return false;
+    std::sort(ids.begin(), ids.end());
+    headerId = ids.takeFirst();
+    moneyIds = ids;
+    if (takesPlace)
+        doc.header.SHXH = place;
     return true;
 }
 
@@ -280,7 +371,7 @@ bool WriteLines(Document &doc, bool *stale, bool headerIsNew, const QString &ret
     return insertLines(added, doc.header.SHXH, headerIsNew ? returning : QString(), stored);
 }
 
-bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew)
+bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew, const QList<qint64> &drawnIds)
 {
     *stale = false;
     const int money = MoneyCategory(doc.header.DJLB);
@@ -292,10 +383,19 @@ bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew)
     if (!dropMissing(headerIsNew ? QString() : u"SELECT ID FROM DJ WHERE ZDBH=? AND +DJLB=?"_s, {doc.header.ZDBH, money},
                      given, u"DJ"_s, stale))
         return false;
+    qsizetype drawn = 0;
     for (MoneyRow &m : doc.moneyRows) {
         if (m.GUID.isEmpty())
             m.GUID = NewGUIDString();
-        if (m.ID == 0) {
+        if (m.ID == 0 && drawn < drawnIds.size()) {
+            // Its ID known, nothing is read back: the insert may wait with the writes.
+            m.ID = drawnIds.at(drawn++);
+            if (!ExecSQLExpecting(u"INSERT INTO DJ (ID,ZDBH,DJLB,GUID,KMID,JE,BZ) VALUES (?,?,?,?,?,?,?)"_s,
+                                  {m.ID, doc.header.ZDBH, money, m.GUID, m.KMID, Round4(m.JE), text(m.BZ)}, 1)) {
+                m.ID = 0;
+                return false;
+            }
+        } else if (m.ID == 0) {
             m.ID = InsertReturningId(u"INSERT INTO DJ (ZDBH,DJLB,GUID,KMID,JE,BZ) VALUES (?,?,?,?,?,?) RETURNING ID"_s,
                                      {doc.header.ZDBH, money, m.GUID, m.KMID, Round4(m.JE), text(m.BZ)});
             if (m.ID < 0) {

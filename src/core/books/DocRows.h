@@ -15,7 +15,23 @@ std::optional<Document> ReadDocument(qint64 id, bool *ok = nullptr);
 // transaction still usable, so the caller can draw fresh numbers and try again; any other failure
 // shows its message. `takesPlace`: the document is posted by this action, and the insert draws
 // its place in the order of posting (SHXH).
-bool InsertHeader(DocHeader &h, bool *numberTaken, bool takesPlace = false);
+// A place drawn beforehand (h.SHXH above 0) is written as it is, and so is an ID (`id`).
+bool InsertHeader(DocHeader &h, bool *numberTaken, bool takesPlace = false, qint64 id = 0);
+// The same insert sent ahead (ReadAhead) with the statement that next reads, the lines' insert:
+// a ticket for TakeInsertedHeader, 0 when it cannot go ahead (no action running, or a place to
+// draw that the lines must carry: then InsertHeader). Its answer is taken as InsertHeader's.
+int InsertHeaderAhead(const DocHeader &h, bool takesPlace, qint64 id = 0);
+bool TakeInsertedHeader(int ticket, DocHeader &h, bool *numberTaken);
+
+// What PostgreSQL hands a new document before its rows go in, read with the action's next trip
+// (ReadAhead): its place in the order of posting (with `takesPlace`) and the IDs of its header and
+// money rows, so that the header's insert can go with the lines' and the money rows' with what
+// follows.
+// A ticket, 0 on SQLite or when no action runs.
+int DrawNewRowsAhead(const Document &doc, bool takesPlace);
+// Sets doc.header.SHXH (with `takesPlace`) and gives the header's ID and the money rows' IDs, in
+// their order. False when nothing was drawn: the rows then draw their own.
+bool TakeNewRows(int ticket, Document &doc, bool takesPlace, qint64 &headerId, QList<qint64> &moneyIds);
 // Writes every column of a stored header except its ID, its link key and its audited flag.
 bool UpdateHeader(const DocHeader &h);
 
@@ -29,6 +45,8 @@ bool UpdateHeader(const DocHeader &h);
 // order, without a statement of their own.
 bool WriteLines(Document &doc, bool *stale, bool headerIsNew, const QString &returning = QString(),
                 QList<QSqlRecord> *stored = nullptr);
-bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew);
+// `drawnIds`: the IDs new money rows take (TakeNewRows), so that their inserts wait with the
+// writes (DeferWritesToCommit) instead of reading their IDs back.
+bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew, const QList<qint64> &drawnIds = {});
 
 }  // namespace kalmor

@@ -7,6 +7,7 @@
 #include "core/books/DocNumbers.h"
 #include "core/books/DocRefusals.h"
 #include "core/books/DocRows.h"
+#include "core/books/NewDocRows.h"
 #include "core/lines/LineRules.h"
 #include "core/db/MessageHook.h"
 #include "core/db/Money.h"
@@ -14,6 +15,7 @@
 #include "core/books/PartnerLedger.h"
 #include "core/books/PriceAdjust.h"
 #include "core/access/Rights.h"
+#include "core/access/Settings.h"
 #include "core/books/Settlement.h"
 #include "core/db/Sql.h"
 #include "core/db/StatementBatch.h"
@@ -21,7 +23,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <QRandomGenerator>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -176,41 +177,6 @@ void fillNewHeader(DocHeader &h)
         h.ZDSJ = QDateTime::currentDateTime();
     if (h.ZDRID == 0)
         h.ZDRID = CurCZYID;
-}
-
-// Inserts a new header; a number another workstation stored meanwhile is renewed and the insert
-// tried again. The counter of PostgreSQL never hands a number out twice, so one renewal is enough
-// there unless rows were numbered past it; on SQLite workstations that lost the same number draw
-// the same next one, so from the second clash on each steps a random distance further.
-bool insertNewHeader(Document &doc, bool takesPlace)
-{
-    const bool counter = CurrentEngine() == Engine::Postgres;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        bool taken = false;
-        if (InsertHeader(doc.header, &taken, takesPlace))
-            return true;
-        if (!taken)
-            return false;
-        const QString oldZdbh = doc.header.ZDBH, oldDjbh = doc.header.DJBH;
-        bool exhausted = false;
-        if (!(counter ? DrawDocNumbers(doc, nullptr, QDate::currentDate(), &exhausted, false)
-                      : EnsureUniqueDocNumbers(doc, nullptr, QDate::currentDate(), &exhausted))) {
-            if (exhausted)
-                ShowCoreMessage(NumbersExhaustedMessage());
-            return false;
-        }
-        if (!counter && attempt > 0) {
-            const int step = QRandomGenerator::global()->bounded(attempt + 1);
-            doc.header.ZDBH = OffsetDocNumber(doc.header.ZDBH, step);
-            doc.header.DJBH = OffsetDocNumber(doc.header.DJBH, step);
-            for (DocLine &l : doc.lines)
-                l.ZDBH = doc.header.ZDBH;
-        }
-        if (doc.header.ZDBH == oldZdbh && doc.header.DJBH == oldDjbh)
-            break;  // nothing left to renew: the clash is not ours to mend
-    }
-    ShowCoreMessage(NumberingFailedMessage());
-    return false;
 }
 
 // Whether a line of the document takes its cost amount from stock when it is applied.
@@ -372,6 +338,7 @@ StoreResult changeStored(qint64 id, StoreAction action, std::optional<qint64> ve
         if (!locks.take())
             return a.finish(result(StoreResult::Failed, id));
     }
+    ReadSettingsAhead();  // for the checks, with the claim
     bool wasAudited = action != StoreAction::Audit;
     // Locks the row for the rest of the action. An audit takes the document's place at the end of
     // the order of posting now that it holds its locks; an un-audit or delete gives it up.
@@ -441,6 +408,11 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
         if (!(stockRowsLater ? locks.takeAllButStockRows() : locks.take()))
             return a.finish(result(StoreResult::Failed));
     }
+    // What the checks and the new rows will need goes with the first read (the locks' trip).
+    ReadSettingsAhead();
+    std::optional<NewRowsAhead> drawn;
+    if (work.header.ID == 0)
+        drawn.emplace(work, asAuditor && TakesPostingPlace(work.header.DJLB));
     bool wasAudited = false;
     std::optional<KeepPlaceScope> kept;
     if (work.header.ID != 0) {
@@ -519,19 +491,23 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
     }
     const bool isNew = work.header.ID == 0;
     if (isNew)
-        work.header.SHXH = 0;  // drawn by the insert when the save posts it
-    const bool written = isNew ? insertNewHeader(work, asAuditor && TakesPostingPlace(work.header.DJLB))
-                               : UpdateHeader(work.header);
-    if (!written)
-        return a.finish(result(StoreResult::Failed));
+        work.header.SHXH = 0;  // drawn ahead, or by the insert, when the save posts it
     bool stale = false;
     // A new document posted at once: its lines come back from their insert as the posting reads
     // them, so it need not read them again.
     const bool postsNewLines = isNew && asAuditor && postsStock(work.header.DJLB);
     QList<QSqlRecord> storedLines;
-    if (!WriteLines(work, &stale, isNew, postsNewLines ? StockLineColumnsSql(u"DJL"_s) : QString(), &storedLines)
-        || !WriteMoneyRows(work, &stale, isNew))
+    const QString returning = postsNewLines ? StockLineColumnsSql(u"DJL"_s) : QString();
+    const bool written = isNew ? WriteNewDocument(work, asAuditor && TakesPostingPlace(work.header.DJLB), *drawn,
+                                                  returning, &storedLines, &stale)
+                               : UpdateHeader(work.header) && WriteLines(work, &stale, false)
+                                     && WriteMoneyRows(work, &stale, false);
+    if (!written)
         return a.finish(result(stale ? StoreResult::Conflict : StoreResult::Failed));
+    // The partner's balance reads the document's sums, which its postings leave as written: they
+    // go with the posting's first read.
+    if (asAuditor && IsTradeDoc(work.header.DJLB) && !rewritesLines(work, true))
+        ReadDocAmountsAhead(work.header.ZDBH, work.header.DJLB, u"JSHJ"_s);
     const WrittenLinesScope linesAtHand(postsNewLines ? work.header.ID : 0, storedLines);
     // A new document that only brings goods in locks its stock rows now, just before the posting
     // reads them. The header just written is the stored one the postings read.

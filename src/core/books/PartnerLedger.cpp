@@ -5,6 +5,7 @@
 #include "core/db/Money.h"
 #include "core/access/Rights.h"
 #include "core/db/Sql.h"
+#include "core/db/StatementBatch.h"
 
 #include <QSqlQuery>
 
@@ -38,7 +39,53 @@ struct ReadAmounts {
 };
 ReadAmounts *g_readAmounts = nullptr;
 
+// The sums of a document read ahead for the running action.
+struct AmountsAhead {
+    quint64 scope = 0;
+    int ticket = 0;
+    QString zdbh, column;
+    int djlb = 0;
+};
+AmountsAhead g_ahead;
+
+// The statement that reads the sums, and its values.
+QString amountsSql(const QString &lineColumn, int money, Params &values, const QString &zdbh)
+{
+    Q_ASSERT(lineColumn == "JE"_L1 || lineColumn == "JSHJ"_L1 || lineColumn == "BCJSJE"_L1);
+    if (money == 0) {
+        values = {zdbh};
+        return u"SELECT SUM(%1) FROM DJL WHERE ZDBH=?"_s.arg(lineColumn);
+    }
+    // The lines and the money rows in one round trip. "+DJLB" keeps SQLite from walking every
+    // money row of the category through the DJLB index: the link key finds the few rows of one
+    // document (so in every statement on money rows).
+    values = {zdbh, zdbh, money};
+    return u"SELECT (SELECT SUM(%1) FROM DJL WHERE ZDBH=?), SUM(JE), SUM(CASE WHEN KMID IN (2,3) THEN JE ELSE 0 END) "
+           "FROM DJ WHERE ZDBH=? AND +DJLB=?"_s.arg(lineColumn);
+}
+
+// The row of sums read ahead for this document, when the running action read it so.
+std::optional<QSqlRecord> amountsReadAhead(const QString &zdbh, int djlb, const QString &lineColumn)
+{
+    const AmountsAhead ahead = std::exchange(g_ahead, AmountsAhead());
+    if (ahead.scope == 0 || ahead.scope != DeferredScope() || ahead.zdbh != zdbh || ahead.djlb != djlb
+        || ahead.column != lineColumn)
+        return std::nullopt;
+    KeptResult k;
+    if (!TakeReadAhead(ahead.ticket, k))
+        return std::nullopt;
+    return k.rows.value(0);
+}
+
 }  // namespace
+
+void ReadDocAmountsAhead(const QString &zdbh, int djlb, const QString &lineColumn)
+{
+    Params values;
+    const QString sql = amountsSql(lineColumn, MoneyCategory(djlb), values, zdbh);
+    const int ticket = ReadAhead(sql, values);
+    g_ahead = ticket != 0 ? AmountsAhead{DeferredScope(), ticket, zdbh, lineColumn, djlb} : AmountsAhead();
+}
 
 DocAmountsScope::DocAmountsScope()
 {
@@ -60,22 +107,19 @@ bool ReadDocAmounts(const QString &zdbh, int djlb, const QString &lineColumn, Do
         return true;
     }
     out = DocAmounts();
-    Q_ASSERT(lineColumn == "JE"_L1 || lineColumn == "JSHJ"_L1 || lineColumn == "BCJSJE"_L1);
     bool ok = false;
     const int money = MoneyCategory(djlb);
-    if (money == 0) {
-        out.lines = Num(SqlScalar(u"SELECT SUM(%1) FROM DJL WHERE ZDBH=?"_s.arg(lineColumn), {zdbh}, &ok));
-    } else {
-        // The lines and the money rows in one round trip. "+DJLB" keeps SQLite from walking every
-        // money row of the category through the DJLB index: the link key finds the few rows of one
-        // document (so in every statement on money rows).
-        const QSqlRecord row = SqlRecord(
-            u"SELECT (SELECT SUM(%1) FROM DJL WHERE ZDBH=?), SUM(JE), SUM(CASE WHEN KMID IN (2,3) THEN JE ELSE 0 END) "
-            "FROM DJ WHERE ZDBH=? AND +DJLB=?"_s.arg(lineColumn),
-            {zdbh, zdbh, money}, &ok);
-        out.lines = Num(row.value(0));
-        out.paid = Num(row.value(1));
-        out.advance = Num(row.value(2));
+    Params values;
+    const QString sql = amountsSql(lineColumn, money, values, zdbh);
+    std::optional<QSqlRecord> row = amountsReadAhead(zdbh, djlb, lineColumn);
+    if (row)
+        ok = true;
+    else
+        row = SqlRecord(sql, values, &ok);
+    out.lines = Num(row->value(0));
+    if (money != 0) {
+        out.paid = Num(row->value(1));
+        out.advance = Num(row->value(2));
     }
     if (!ok)
         return false;

@@ -36,6 +36,9 @@ struct DocAmounts {
     double lines = 0, paid = 0, advance = 0;
 };
 bool ReadDocAmounts(const QString &zdbh, int djlb, const QString &lineColumn, DocAmounts &out);
+// The running action will read these sums, and writes nothing they count before it does: they
+// are read with its next trip to the database (ReadAhead) and ReadDocAmounts answers from that.
+void ReadDocAmountsAhead(const QString &zdbh, int djlb, const QString &lineColumn);
 
 // While it lives, ReadDocAmounts reads the sums of one document and column once and answers
 // again from them: for postings that follow each other without writing a line or money row of

@@ -197,21 +197,46 @@ private slots:
     }
 
     // A number stored by other means after the day's counter started (an older program on
-    // another workstation): the save that draws it renews past it instead of failing.
+    // another workstation): the save that draws it renews past it instead of failing, and the
+    // rows it wrote under the taken number go with it, none left under the other header.
+    void numberStoredPastTheCounter_data()
+    {
+        QTest::addColumn<bool>("asAuditor");
+        QTest::newRow("saved") << false;
+        QTest::newRow("saved and audited") << true;
+    }
     void numberStoredPastTheCounter()
     {
+        QFETCH(bool, asAuditor);
         const QString stem = u"JH_"_s + QDate::currentDate().toString(u"yyyyMMdd"_s);
-        const qint64 sup = addPartner(u"S"_s, 2), unit = addUnit(u"个"_s), g = addGoods(u"G"_s, unit);
-        Document d = makeDoc(2, sup, {goodsLine(2, g, 1, 1, 10, unit)}, {}, u"应付"_s);
+        const qint64 sup = addPartner(u"S"_s, 2), unit = addUnit(u"个"_s), g = addGoods(u"G"_s, unit),
+                     h = addGoods(u"H"_s, unit);
+        Document d = makeDoc(2, sup, {goodsLine(2, g, 1, 1, 10, unit), goodsLine(2, h, 1, 2, 5, unit)}, {money(3)},
+                             u"应付"_s);
         d.header.DJBH = d.header.ZDBH = stem + u"0001"_s;
         Document e = d;
-        QVERIFY(DocumentStore::save(d, true).ok());
+        QVERIFY(DocumentStore::save(d, asAuditor).ok());
         for (const QString &serial : {u"0002"_s, u"0003"_s})
             addHeader(stem + serial, stem + serial, 2, QDate::currentDate());
-        const StoreResult r = DocumentStore::save(e, true);
+        const StoreResult r = DocumentStore::save(e, asAuditor);
         QVERIFY(r.ok());
         QCOMPARE(e.header.DJBH, stem + u"0004"_s);
         QCOMPARE(r.notices, QStringList{RenumberedNotice(stem + u"0001"_s, stem + u"0004"_s)});
+        for (const QString &serial : {u"0002"_s, u"0003"_s}) {
+            QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=?"_s, {stem + serial}), 0.0);
+            QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE ZDBH=?"_s, {stem + serial}), 1.0);
+        }
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=?"_s, {e.header.ZDBH}), 2.0);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE ZDBH=? AND DJLB=1501"_s, {e.header.ZDBH}), 1.0);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH IS NOT NULL"_s), 4.0);
+        const std::optional<Document> stored = DocumentStore::load(e.header.ID);
+        QVERIFY(stored);
+        QCOMPARE(stored->lines.size(), 2);
+        QCOMPARE(stored->lines.at(0).ID, e.lines.at(0).ID);
+        QCOMPARE(stored->lines.at(1).ID, e.lines.at(1).ID);
+        QCOMPARE(stored->moneyRows.size(), 1);
+        QCOMPARE(stored->moneyRows.first().ID, e.moneyRows.first().ID);
+        QCOMPARE(stored->header.SH, asAuditor);
     }
 
     // On PostgreSQL a number goes to one save only, even one that then fails: the next save

@@ -1,0 +1,108 @@
+#include "core/books/NewDocRows.h"
+
+#include "core/books/DocNumbers.h"
+#include "core/books/DocRows.h"
+#include "core/db/Database.h"
+#include "core/db/MessageHook.h"
+#include "core/db/Sql.h"
+
+#include <QRandomGenerator>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor {
+
+namespace {
+
+// Inserts the header alone; a number another header holds is renewed and the insert tried again.
+bool insertNewHeader(Document &doc, bool takesPlace, qint64 id)
+{
+    const bool counter = CurrentEngine() == Engine::Postgres;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        bool taken = false;
+        if (InsertHeader(doc.header, &taken, takesPlace, id))
+            return true;
+        if (!taken)
+            return false;
+        const QString oldZdbh = doc.header.ZDBH, oldDjbh = doc.header.DJBH;
+        bool exhausted = false;
+        if (!(counter ? DrawDocNumbers(doc, nullptr, QDate::currentDate(), &exhausted, false)
+                      : EnsureUniqueDocNumbers(doc, nullptr, QDate::currentDate(), &exhausted))) {
+            if (exhausted)
+                ShowCoreMessage(NumbersExhaustedMessage());
+            return false;
+        }
+        if (!counter && attempt > 0) {
+            const int step = QRandomGenerator::global()->bounded(attempt + 1);
+            doc.header.ZDBH = OffsetDocNumber(doc.header.ZDBH, step);
+            doc.header.DJBH = OffsetDocNumber(doc.header.DJBH, step);
+            for (DocLine &l : doc.lines)
+                l.ZDBH = doc.header.ZDBH;
+        }
+        if (doc.header.ZDBH == oldZdbh && doc.header.DJBH == oldDjbh)
+            break;  // nothing left to renew: the clash is not ours to mend
+    }
+    ShowCoreMessage(NumberingFailedMessage());
+    return false;
+}
+
+// The lines just inserted under a number that turned out to be another header's go again, and
+// the document forgets their IDs.
+bool takeBackLines(Document &doc)
+{
+    QStringList marks;
+    Params ids;
+    for (DocLine &l : doc.lines) {
+        if (l.ID == 0)
+            continue;
+        marks << u"?"_s;
+        ids << std::exchange(l.ID, 0);
+    }
+    return ids.isEmpty() || ExecSQLText(u"DELETE FROM DJL WHERE ID IN (%1)"_s.arg(marks.join(u',')), ids);
+}
+
+}  // namespace
+
+NewRowsAhead::NewRowsAhead(const Document &doc, bool takesPlace)
+    : m_takesPlace(takesPlace), m_ticket(DrawNewRowsAhead(doc, takesPlace))
+{
+}
+
+void NewRowsAhead::take(Document &doc)
+{
+    if (m_ticket != 0 && !TakeNewRows(std::exchange(m_ticket, 0), doc, m_takesPlace, m_headerId, m_moneyIds)) {
+        m_headerId = 0;
+        m_moneyIds.clear();
+    }
+}
+
+bool WriteNewDocument(Document &doc, bool takesPlace, NewRowsAhead &drawn, const QString &returning,
+                      QList<QSqlRecord> *stored, bool *stale)
+{
+    *stale = false;
+    drawn.take(doc);
+    // The header's insert goes in the trip of the lines' insert; its answer says whether the
+    // number was free.
+    const int header = InsertHeaderAhead(doc.header, takesPlace, drawn.headerId());
+    bool inserted = false;
+    if (header != 0) {
+        QList<QSqlRecord> rows;
+        if (!WriteLines(doc, stale, true, returning, &rows))
+            return false;
+        bool taken = false;
+        inserted = TakeInsertedHeader(header, doc.header, &taken);
+        if (!inserted && !taken)
+            return false;
+        if (inserted && stored)
+            *stored = rows;
+        if (!inserted && !takeBackLines(doc))
+            return false;
+    }
+    if (!inserted) {
+        if (!insertNewHeader(doc, takesPlace, drawn.headerId()) || !WriteLines(doc, stale, true, returning, stored))
+            return false;
+    }
+    return WriteMoneyRows(doc, stale, true, drawn.moneyIds());
+}
+
+}  // namespace kalmor
