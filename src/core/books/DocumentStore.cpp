@@ -279,7 +279,8 @@ bool postDocument(const DocHeader &header, int djlb, int direction, const Writte
 
 // Conflicts, refusals and failures leave through here: the guard rolls the action back.
 struct Action {
-    Transaction tr;
+    // Every statement of an action goes through the SQL helpers: its BEGIN goes with its first.
+    Transaction tr{Transaction::Begin::WithFirstStatement};
     StoreResult finish(StoreResult r)
     {
         if (r.status == StoreResult::Done && !tr.commit())

@@ -429,8 +429,18 @@ bool InjectedFailure(const QString &sql) { return g_injector && g_injector(sql);
 
 bool FailureInjectorSet() { return bool(g_injector); }
 
-Transaction::Transaction()
+Transaction::Transaction(Begin begin)
 {
+    if (g_depth == 0 && begin == Begin::WithFirstStatement && CurrentEngine() == Engine::Postgres) {
+        g_storage = StorageFailure::None;
+        EndDeferredWrites();
+        m_outer = true;
+        g_doomed = false;
+        ++g_depth;
+        m_began = true;
+        BeginWithFirstStatement();
+        return;
+    }
     if (g_depth == 0) {
         g_storage = StorageFailure::None;
         EndDeferredWrites();
@@ -491,10 +501,13 @@ void Transaction::rollback()
         g_doomed = true;
         return;
     }
+    const bool began = !BeginStillWaits();
     EndDeferredWrites();
-    QSqlDatabase db = Db();
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("ROLLBACK"));
+    if (began) {
+        QSqlDatabase db = Db();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
     g_doomed = false;
 }
 

@@ -165,7 +165,12 @@ auto RunAction(Fn &&fn, GiveUp &&giveUp) -> decltype(fn())
 // without commit() dooms the whole action, which the outermost guard then rolls back.
 class Transaction {
 public:
-    Transaction();
+    // WithFirstStatement (PostgreSQL, an outermost guard): BEGIN is not a round trip of its own
+    // but goes with the transaction's first statements; its writes wait from the start
+    // (DeferWritesToCommit). Only for code whose every statement goes through the SQL helpers
+    // (core/db/Sql.h), which send what waits first: a statement run otherwise would run outside it.
+    enum class Begin { Now, WithFirstStatement };
+    explicit Transaction(Begin begin = Begin::Now);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

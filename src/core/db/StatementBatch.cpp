@@ -3,6 +3,9 @@
 #include "core/db/Database.h"
 #include "core/db/PgKept.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <QHash>
 
 #include <algorithm>
@@ -16,6 +19,7 @@ namespace {
 struct Deferred {
     bool active = false;
     bool failed = false;
+    bool beginWaits = false;  // the transaction's BEGIN goes with the first statements sent
     quint64 scope = 0;
     StatementBatch waiting;
     QHash<int, KeptResult> answers;  // reads sent ahead, by ticket, until taken
@@ -44,6 +48,18 @@ void report(const BatchStatement &b, const KeptResult &k)
     ReportFailedStatement(k.error, u"ExecSQL出错"_s + b.sql);
 }
 
+// What waits, taken to be sent: the BEGIN first when it waits too.
+StatementBatch takeWaiting()
+{
+    StatementBatch batch;
+    if (std::exchange(g_deferred.beginWaits, false))
+        batch.add(u"BEGIN"_s, {});
+    for (const BatchStatement &b : g_deferred.waiting.items())
+        batch.add(b);
+    g_deferred.waiting = StatementBatch();
+    return batch;
+}
+
 }  // namespace
 
 void StatementBatch::add(const QString &sql, const Params &params, int expectRows, qsizetype limit)
@@ -67,7 +83,13 @@ bool StatementBatch::run(bool commit, bool *committed)
         items = m_items;
         for (const BatchStatement &b : std::as_const(items)) {
             KeptResult k;
-            if (!RunKeptStatement(b.sql, b.params, b.limit, k)) {
+            if (b.params.isEmpty()) {
+                // A plain command (the BEGIN that waited): as Transaction runs it.
+                QSqlQuery q(Db());
+                k.ran = q.exec(b.sql);
+                if (!k.ran)
+                    k.error = q.lastError();
+            } else if (!RunKeptStatement(b.sql, b.params, b.limit, k)) {
                 // No kept statement for it: run plainly, which reports a failure itself.
                 k = KeptResult();
                 k.affected = ExecSQLCount(b.sql, b.params);
@@ -123,7 +145,17 @@ bool DeferWrite(const QString &sql, const Params &params, int expectRows)
     return true;
 }
 
-bool HasDeferredWrites() { return !g_deferred.waiting.isEmpty(); }
+bool HasDeferredWrites() { return g_deferred.beginWaits || !g_deferred.waiting.isEmpty(); }
+
+void BeginWithFirstStatement()
+{
+    g_deferred = Deferred();
+    g_deferred.active = true;
+    g_deferred.scope = ++g_scopes;
+    g_deferred.beginWaits = true;
+}
+
+bool BeginStillWaits() { return g_deferred.beginWaits; }
 
 bool DeferredWriteFailed() { return g_deferred.failed; }
 
@@ -131,7 +163,7 @@ bool FlushDeferredWrites(const BatchStatement *then, KeptResult *thenResult)
 {
     if (g_deferred.failed)
         return false;
-    StatementBatch batch = std::exchange(g_deferred.waiting, StatementBatch());
+    StatementBatch batch = takeWaiting();
     const qsizetype writes = batch.size();
     if (then) {
         batch.add(then->sql, then->params, -1, then->limit);
@@ -156,7 +188,14 @@ bool CommitDeferredWrites(bool *committed)
     *committed = false;
     if (g_deferred.failed)
         return false;
-    StatementBatch batch = std::exchange(g_deferred.waiting, StatementBatch());
+    if (g_deferred.beginWaits && g_deferred.waiting.isEmpty()) {
+        // Nothing was ever sent: there is nothing to commit.
+        g_deferred.beginWaits = false;
+        g_deferred.active = false;
+        *committed = true;
+        return true;
+    }
+    StatementBatch batch = takeWaiting();
     g_deferred.active = false;
     if (batch.isEmpty())
         return true;

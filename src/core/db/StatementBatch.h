@@ -68,6 +68,10 @@ bool DeferredWriteFailed();
 bool CommitDeferredWrites(bool *committed);
 // The transaction begins or rolls back: nothing waits any more.
 void EndDeferredWrites();
+// A transaction whose BEGIN waits, to go first with whatever is sent next (its writes wait from
+// now, as after DeferWritesToCommit); BeginStillWaits while nothing was sent.
+void BeginWithFirstStatement();
+bool BeginStillWaits();
 
 // A read the running action will need, sent with the writes that wait (with the next statement
 // that reads, or the COMMIT) instead of in a trip of its own. Whoever queues it must know that

@@ -206,6 +206,48 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
+    // A transaction whose BEGIN goes with its first statements holds them as any other: what it
+    // wrote goes on a rollback, stays on a commit; one that sent nothing commits nothing.
+    void beginGoesWithTheFirstStatement_data()
+    {
+        QTest::addColumn<bool>("commit");
+        QTest::newRow("rolled back") << false;
+        QTest::newRow("committed") << true;
+    }
+    void beginGoesWithTheFirstStatement()
+    {
+        QFETCH(bool, commit);
+        {
+            Transaction tr(Transaction::Begin::WithFirstStatement);
+            QVERIFY(tr.ok());
+            QCOMPARE(BeginStillWaits(), test::TestDatabase::isPostgres());
+            QVERIFY(ExecSQLText(insert(), {1, 1}));
+            QCOMPARE(rows(), 1);
+            QVERIFY(!BeginStillWaits());
+            QVERIFY(ExecSQLText(insert(), {2, 2}));
+            if (commit)
+                QVERIFY(tr.commit());
+            else
+                tr.rollback();
+        }
+        QCOMPARE(rows(), commit ? 2 : 0);
+        {
+            Transaction tr(Transaction::Begin::WithFirstStatement);
+            QVERIFY(tr.commit());
+        }
+        {
+            Transaction tr(Transaction::Begin::WithFirstStatement);
+            tr.rollback();
+        }
+        {
+            Transaction tr;
+            QVERIFY(ExecSQLText(insert(), {3, 3}));
+            tr.rollback();
+        }
+        QCOMPARE(rows(), commit ? 2 : 0);
+        QVERIFY(messages.isEmpty());
+    }
+
     // A read sent ahead that fails is said once, as its statement, and the action fails with it.
     // (The lowest integer has no absolute value on either engine: it fails as it runs.)
     void failedReadAheadFailsTheAction()
