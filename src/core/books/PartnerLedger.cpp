@@ -41,8 +41,7 @@ ReadAmounts *g_readAmounts = nullptr;
 
 // The sums of a document read ahead for the running action.
 struct AmountsAhead {
-    quint64 scope = 0;
-    int ticket = 0;
+    int ticket = 0;  // of the running action only: TakeReadAhead knows no other's
     QString zdbh, column;
     int djlb = 0;
 };
@@ -68,8 +67,7 @@ QString amountsSql(const QString &lineColumn, int money, Params &values, const Q
 std::optional<QSqlRecord> amountsReadAhead(const QString &zdbh, int djlb, const QString &lineColumn)
 {
     const AmountsAhead ahead = std::exchange(g_ahead, AmountsAhead());
-    if (ahead.scope == 0 || ahead.scope != DeferredScope() || ahead.zdbh != zdbh || ahead.djlb != djlb
-        || ahead.column != lineColumn)
+    if (ahead.ticket == 0 || ahead.zdbh != zdbh || ahead.djlb != djlb || ahead.column != lineColumn)
         return std::nullopt;
     KeptResult k;
     if (!TakeReadAhead(ahead.ticket, k))
@@ -84,7 +82,7 @@ void ReadDocAmountsAhead(const QString &zdbh, int djlb, const QString &lineColum
     Params values;
     const QString sql = amountsSql(lineColumn, MoneyCategory(djlb), values, zdbh);
     const int ticket = ReadAhead(sql, values);
-    g_ahead = ticket != 0 ? AmountsAhead{DeferredScope(), ticket, zdbh, lineColumn, djlb} : AmountsAhead();
+    g_ahead = AmountsAhead{ticket, zdbh, lineColumn, djlb};
 }
 
 DocAmountsScope::DocAmountsScope()
