@@ -262,7 +262,8 @@ public:
     // The warehouses (0: any) whose latest incoming line before the book no stock row tells.
     QList<qint64> latestUnknown() const;
     void costRound();
-    bool finish(Writes &w);
+    // False when it failed; `unheld` when the book changes a stock row the action does not hold.
+    bool finish(Writes &w, bool &unheld);
 
 private:
     bool readAllRows();
@@ -270,7 +271,7 @@ private:
     bool walkBack(const QHash<qint64, qint64> &requests);
     std::optional<BookLatest> latestBefore(qint64 ckid);
     bool rowTellsLatest(qint64 ckid) const;
-    bool held(Writes &w, const BookOutcome &o);
+    bool held(const Writes &w, const BookOutcome &o) const;
 
     const Posting &m_p;
     qint64 m_hpid;
@@ -441,12 +442,9 @@ QList<qint64> GoodsBook::latestUnknown() const
     return unknown;
 }
 
-// Whether the action holds every row the book changes; otherwise it runs again holding them all.
-bool GoodsBook::held(Writes &w, const BookOutcome &o)
+// Whether the action holds every row the book changes.
+bool GoodsBook::held(const Writes &w, const BookOutcome &o) const
 {
-    const LockSet *locks = HeldLocks();
-    if (!locks)
-        return true;
     QSet<qint64> changed;
     for (auto it = o.costs.cbegin(); it != o.costs.cend(); ++it) {
         const BookLine &l = m_lines.value(it.key()).book;
@@ -460,11 +458,8 @@ bool GoodsBook::held(Writes &w, const BookOutcome &o)
         if (w.stock.count(Pair(it.key(), m_hpid)))
             changed << it.key();
     for (const qint64 ckid : std::as_const(changed)) {
-        if (ckid != 0 && !locks->holdsStockRow(ckid, m_hpid)) {
-            HoldGoodsNextTime(m_hpid);
-            NoteActionClash();
+        if (ckid != 0 && !HoldsStockRow(ckid, m_hpid))
             return false;
-        }
     }
     return true;
 }
@@ -545,8 +540,9 @@ void GoodsBook::costRound()
     m_settled = m_requests.isEmpty() || ++m_round >= 16;
 }
 
-bool GoodsBook::finish(Writes &w)
+bool GoodsBook::finish(Writes &w, bool &unheld)
 {
+    unheld = false;
     const BookOutcome &o = m_o;
     const QSet<qint64> &docRows = m_docRows;
     if (!o.earlier.isEmpty())
@@ -604,7 +600,8 @@ bool GoodsBook::finish(Writes &w)
         m.latest = now.latest ? now.latest->line : 0;
         m.place = now.zhxh;
     }
-    return held(w, o);
+    unheld = !held(w, o);
+    return true;
 }
 
 // Before the books that want earlier lines walk back: every stock row of their goods and the first
@@ -717,7 +714,11 @@ bool ReadDocumentLines(const QString &zdbh, QList<PostedLine> &lines)
     return ok;
 }
 
-bool Post(const Posting &p, QHash<qint64, double> *costs)
+namespace {
+
+// The posting once, from what is stored now: false when it failed; goods whose books change stock
+// rows the action does not hold in `unheld`, and then nothing written.
+bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unheld)
 {
     // The goods, in key order, and the stock rows of the lines' pairs, read in one statement.
     QList<qint64> goods, warehouses;
@@ -772,9 +773,15 @@ bool Post(const Posting &p, QHash<qint64, double> *costs)
             b->costRound();
     }
     Writes w;
-    for (const auto &b : books)
-        if (!b->finish(w))
+    for (const auto &b : books) {
+        bool bookUnheld = false;
+        if (!b->finish(w, bookUnheld))
             return false;
+        if (bookUnheld)
+            unheld << b->hpid();
+    }
+    if (!unheld.isEmpty())
+        return true;
     if (costs) {
         for (const PostedLine &l : p.added) {
             const auto it = w.costs.find(l.book.id);
@@ -782,6 +789,34 @@ bool Post(const Posting &p, QHash<qint64, double> *costs)
         }
     }
     return p.dryRun || w.write();
+}
+
+}  // namespace
+
+bool Post(const Posting &p, QHash<qint64, double> *costs)
+{
+    QList<qint64> unheld;
+    if (!postOnce(p, costs, unheld))
+        return false;
+    if (unheld.isEmpty())
+        return true;
+    // A correction carried into stock rows the action does not hold (a transfer took the shortage
+    // it fills into another warehouse): every row of those goods is taken now, if no other action
+    // holds one, and the posting runs again from what is stored once they are held. Otherwise the
+    // action runs again, holding them from its start.
+    if (TryHoldGoodsNow(unheld)) {
+        unheld.clear();
+        if (!postOnce(p, costs, unheld))
+            return false;
+        if (unheld.isEmpty())
+            return true;
+    }
+    if (!ActionClashed()) {
+        for (const qint64 hpid : std::as_const(unheld))
+            HoldGoodsNextTime(hpid);
+        NoteActionClash();
+    }
+    return false;
 }
 
 bool TakeOut(const QList<PostedLine> &lines)

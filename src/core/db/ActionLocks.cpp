@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
 
@@ -82,7 +83,7 @@ QMap<qint64, bool> finalKeys(const QMap<qint64, bool> &keys)
 
 // What the running action holds (HeldLocksScope), and the goods a re-costing found it must hold
 // whole the next time it runs.
-const LockSet *g_held = nullptr;
+HeldLocksScope *g_held = nullptr;
 thread_local QSet<qint64> g_goodsToHold;
 
 }  // namespace
@@ -195,11 +196,52 @@ bool LockSet::takeKeys(int which) const
 
 bool LockSet::take() const { return takeKeys(kAll); }
 
-HeldLocksScope::HeldLocksScope(const LockSet &locks) : m_previous(g_held) { g_held = &locks; }
+HeldLocksScope::HeldLocksScope(const LockSet &locks) : m_locks(locks), m_previous(g_held) { g_held = this; }
 
 HeldLocksScope::~HeldLocksScope() { g_held = m_previous; }
 
-const LockSet *HeldLocks() { return g_held; }
+bool HoldsStockRow(qint64 ckid, qint64 hpid)
+{
+    return !g_held || g_held->m_locks.holdsStockRow(ckid, hpid) || g_held->m_since.holdsStockRow(ckid, hpid);
+}
+
+bool TryHoldGoodsNow(const QList<qint64> &hpids)
+{
+    if (!g_held || !ActionLocksNeeded())
+        return false;
+    LockSet wanted;
+    for (const qint64 hpid : hpids)
+        wanted.goods(hpid, true);
+    // Only the keys (or modes) not held yet; a key held shared is asked for again exclusively,
+    // which the server grants unless another action holds it too.
+    const QMap<qint64, bool> taken = finalKeys(g_held->m_locks.m_keys), since = g_held->m_since.m_keys;
+    QStringList calls;
+    Params p;
+    for (auto it = wanted.m_keys.cbegin(); it != wanted.m_keys.cend(); ++it) {
+        const auto heldIn = [&](const QMap<qint64, bool> &keys) {
+            const auto h = keys.constFind(it.key());
+            return h != keys.cend() && (h.value() || !it.value());
+        };
+        if (heldIn(taken) || heldIn(since))
+            continue;
+        calls << (it.value() ? u"pg_try_advisory_xact_lock(?)"_s : u"pg_try_advisory_xact_lock_shared(?)"_s);
+        p << it.key();
+    }
+    if (calls.isEmpty())
+        return true;
+    // Every one is tried, whatever the answers before it: a lock got stays until the action ends,
+    // which is harmless.
+    bool ok = false;
+    const QList<QSqlRecord> rows = SqlRecords(u"SELECT "_s + calls.join(u", "_s), p, &ok);
+    if (!ok || rows.size() != 1)
+        return false;
+    for (int i = 0; i < rows.first().count(); ++i)
+        if (!rows.first().value(i).toBool())
+            return false;
+    for (auto it = wanted.m_keys.cbegin(); it != wanted.m_keys.cend(); ++it)
+        g_held->m_since.add(it.key(), it.value());
+    return true;
+}
 
 void HoldGoodsNextTime(qint64 hpid) { g_goodsToHold.insert(hpid); }
 

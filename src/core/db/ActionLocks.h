@@ -20,6 +20,7 @@
 // warehouse (exclusive) waits for the documents in flight and makes the next ones wait.
 //
 // SQLite lets one writer in at a time (BEGIN IMMEDIATE): nothing to take there.
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -72,6 +73,8 @@ public:
     bool takeStockRows() const;
 
 private:
+    friend bool HoldsStockRow(qint64 ckid, qint64 hpid);
+    friend bool TryHoldGoodsNow(const QList<qint64> &hpids);
     enum { kAll, kAllButStockRows, kStockRows };
     bool takeKeys(int which) const;
     void add(qint64 key, bool exclusive);
@@ -80,20 +83,31 @@ private:
 
 // While it stands, the posting knows what the running action holds (nothing on SQLite, where
 // the action has the file to itself): a re-costing that must change a stock row the action does
-// not hold notes the goods (HoldGoodsNextTime) and a clash, and the action runs again holding
-// every row of those goods.
+// not hold tries to take every row of those goods at once (TryHoldGoodsNow) and posts again;
+// when another action holds one, it notes the goods (HoldGoodsNextTime) and a clash, and the
+// action runs again holding them from the start.
 class HeldLocksScope {
 public:
+    // `locks` is what the action takes (filled in after the scope begins, kept by reference).
     explicit HeldLocksScope(const LockSet &locks);
     ~HeldLocksScope();
     HeldLocksScope(const HeldLocksScope &) = delete;
     HeldLocksScope &operator=(const HeldLocksScope &) = delete;
 
 private:
-    const LockSet *m_previous;
+    friend bool HoldsStockRow(qint64 ckid, qint64 hpid);
+    friend bool TryHoldGoodsNow(const QList<qint64> &hpids);
+    const LockSet &m_locks;
+    LockSet m_since;  // what the action took since (TryHoldGoodsNow)
+    HeldLocksScope *m_previous;
 };
-// The locks of the running action; nullptr outside a HeldLocksScope.
-const LockSet *HeldLocks();
+// Whether the running action may change the stock row: always outside a HeldLocksScope.
+bool HoldsStockRow(qint64 ckid, qint64 hpid);
+// Takes every stock row of the goods exclusively for the running action, without waiting: a
+// lock taken out of the ascending order must never wait, or two actions could wait on each other.
+// True when the action now holds them; false when another action holds one of them, or the
+// statement failed.
+bool TryHoldGoodsNow(const QList<qint64> &hpids);
 void HoldGoodsNextTime(qint64 hpid);
 // Called when an action is over, however it ended.
 void ForgetGoodsToHold();

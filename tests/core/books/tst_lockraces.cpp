@@ -5,10 +5,14 @@
 //  - an action whose document changed between its first reading and its locks (another
 //    workstation moved the lines to another warehouse) runs again and locks what the document
 //    now holds, instead of posting to stock rows it never locked;
-//  - a deadlock the server breaks is a clash like any other: the action runs again.
+//  - a deadlock the server breaks is a clash like any other: the action runs again;
+//  - a stock-in filling a shortage that a transfer carried into another warehouse costs the
+//    transfer again, and what it moved there: it takes that warehouse's row as it goes when no
+//    other workstation holds it, and otherwise runs again and waits for it.
 // Negative stock is allowed throughout: the stock rows in question are below zero, where what a
 // line moves depends most on what the row holds.
 #include "AcctFixture.h"
+#include "FreshBooks.h"
 #include "RaceHarness.h"
 #include "TestDb.h"
 
@@ -55,6 +59,13 @@ void registerActions()
         Document d = makeDoc(DJLB::Sale, arg(a, 0), {goodsLine(DJLB::Sale, arg(a, 1), arg(a, 2), a.value(4).toDouble(), 30, arg(a, 3))},
                              {}, u"应收"_s);
         d.header.CKID = arg(a, 2);
+        return [d]() mutable { return outcomeOf([&d] { return DocumentStore::save(d, true); }); };
+    });
+    // stockin: goods, warehouse, unit, quantity, price; an other stock-in saved by an auditor
+    RegisterRaceAction(u"stockin"_s, [](const QStringList &a) {
+        Document d = makeDoc(DJLB::OtherIn, 0, {goodsLine(DJLB::OtherIn, arg(a, 0), arg(a, 1), a.value(3).toDouble(),
+                                                          a.value(4).toDouble(), arg(a, 2))});
+        d.header.CKID = arg(a, 1);
         return [d]() mutable { return outcomeOf([&d] { return DocumentStore::save(d, true); }); };
     });
     // move: document, warehouse, audited: the document as stored now with its lines in that
@@ -128,6 +139,37 @@ class TestLockRaces : public QObject {
         QVERIFY(workers.arm(1, {u"move"_s, QString::number(doc), QString::number(whC), audited ? u"1"_s : u"0"_s}));
         workers.go(1);
         QCOMPARE(workers.result(1).outcome, u"done"_s);
+    }
+    QStringList stockIn16(qint64 wh, double qty) const
+    {
+        return {u"stockin"_s, QString::number(b.goods), QString::number(wh), QString::number(b.unit), QString::number(qty),
+                u"16"_s};
+    }
+    // B holds 2 at 10; a transfer of 4 into A leaves B 2 short and brings 4 into A worth 40 (the
+    // two short at the 10 B's goods last came in at).
+    void carriedShortIntoA()
+    {
+        QVERIFY(stockIn(whB, 2, 10) > 0);
+        DocLine l = goodsLine(DJLB::Transfer, b.goods, whB, 4, 0, b.unit);
+        l.CKID2 = b.wh;
+        Document d = makeDoc(DJLB::Transfer, 0, {l});
+        d.header.CKID = whB;
+        d.header.CKID2 = b.wh;
+        QVERIFY(saveNew(d) > 0);
+        QCOMPARE(kc(whB, b.goods).sl, -2.0);
+        QCOMPARE(kc(b.wh, b.goods).je, 40.0);
+    }
+    // What B's shortage filled at 16 and a sale of 1 from A leave, in whichever order: B 1 worth
+    // 16; A 3 worth 39 (the transfer brought 2 at 10 and 2 at 16, the sale took one at 13).
+    void filledAtSixteen()
+    {
+        QCOMPARE(kc(whB, b.goods).sl, 1.0);
+        QCOMPARE(kc(whB, b.goods).je, 16.0);
+        QCOMPARE(kc(b.wh, b.goods).sl, 3.0);
+        QCOMPARE(kc(b.wh, b.goods).je, 39.0);
+        QCOMPARE(costOfLastSale(), u"13"_s);
+        const QStringList fresh = FreshBooksDiffer({b.goods});
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u"; "_s)));
     }
     static QString costOfLastSale()
     {
@@ -263,6 +305,42 @@ private slots:
         outcomes.sort();
         QCOMPARE(outcomes, (QStringList{u"done"_s, u"done again"_s}));
         QVERIFY(results[0].messages.isEmpty() && results[1].messages.isEmpty());
+    }
+
+    // A stock-in into B fills the shortage the transfer carried into A, which the stock-in did not
+    // lock: with no other workstation in A, it takes A as it goes and runs once.
+    void fillingTakesTheCarriedRowAtOnce()
+    {
+        carriedShortIntoA();
+        QVERIFY(sell(b.wh, 1) > 0);
+        QVERIFY(workers.arm(0, stockIn16(whB, 3)));
+        workers.go(0);
+        const RaceResult r = workers.result(0);
+        QVERIFY2(FailureShown({r}).isEmpty(), qPrintable(FailureShown({r})));
+        QCOMPARE(r.outcome, u"done"_s);
+        filledAtSixteen();
+    }
+
+    // The same while a sale from A is held after it read A: the stock-in cannot take A at once,
+    // runs again holding every row of the goods, and waits for the sale.
+    void fillingWaitsForTheCarriedRow()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("SQLite lets one writer in at a time: no other workstation holds A meanwhile");
+        carriedShortIntoA();
+        workers.holdAt(0, u"INSERT INTO KC"_s);
+        QVERIFY(workers.arm(0, sale(b.wh, 1)));
+        workers.go(0);
+        QVERIFY(workers.waitHeld(0));
+        QVERIFY(workers.arm(1, stockIn16(whB, 3)));
+        workers.go(1);
+        workers.settle(1);
+        workers.release(0);
+        const QList<RaceResult> results{workers.result(0), workers.result(1)};
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QCOMPARE(results[0].outcome, u"done"_s);
+        QCOMPARE(results[1].outcome, u"done again"_s);
+        filledAtSixteen();
     }
 };
 
