@@ -12,6 +12,14 @@ namespace {
 // hundred parameters are far within both engines' limits.
 constexpr qsizetype kReadsPerStatement = 64;
 
+qsizetype paddedCount(qsizetype n)
+{
+    qsizetype p = 1;
+    while (p < n)
+        p *= 2;
+    return p;
+}
+
 // The type a value is read as on PostgreSQL; empty when not one of these.
 QString pgType(const QVariant &v)
 {
@@ -60,12 +68,16 @@ bool lateral(const QList<OneRead> &reads, qsizetype from, qsizetype n, QString &
     QStringList rows, names;
     for (qsizetype j = 0; j < k; ++j)
         names << u"P%1_"_s.arg(j + 1);
-    for (qsizetype i = 0; i < n; ++i) {
+    // Rows of nulls up to a power of two, their answers left out: a handful of texts, each kept
+    // prepared and soon run on the server's generic plan, where a text for every count was planned
+    // afresh at every run of its first few.
+    const Params nulls(k);
+    for (qsizetype i = 0; i < paddedCount(n); ++i) {
         QStringList marks;
         for (qsizetype j = 0; j < k; ++j)
             marks << (i == 0 ? u"CAST(? AS %1)"_s.arg(types.at(j)) : u"?"_s);
         rows << u"(%1,%2)"_s.arg(marks.join(u','), QString::number(i));
-        params += reads.at(from + i).params;
+        params += i < n ? reads.at(from + i).params : nulls;
     }
     sql = u"SELECT R.*, RV_.T_ AS RT_ FROM (VALUES %1) RV_(%2,T_) CROSS JOIN LATERAL (%3) R"_s.arg(
         rows.join(u','), names.join(u','), body);
