@@ -634,12 +634,19 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
     if (pages.isEmpty() || !ReadTogether(pages, read))
         return pages.isEmpty();
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        // Latest first, as the walk reads them.
-        std::sort(read[i].begin(), read[i].end(), [](const QSqlRecord &a, const QSqlRecord &b) {
-            const qint64 pa = a.value(11).toLongLong(), pb = b.value(11).toLongLong();
-            return pa != pb ? pa > pb : a.value(0).toLongLong() > b.value(0).toLongLong();
-        });
-        g.pages.insert(keys.at(i), read.at(i));
+        // Latest first, as the walk reads them; by (place, ID) read once per row, not per comparison.
+        QList<std::pair<Pair, qsizetype>> order;
+        order.reserve(read.at(i).size());
+        for (qsizetype j = 0; j < read.at(i).size(); ++j) {
+            const QSqlRecord &r = read.at(i).at(j);
+            order.append({Pair(r.value(11).toLongLong(), r.value(0).toLongLong()), j});
+        }
+        std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        QList<QSqlRecord> page;
+        page.reserve(order.size());
+        for (const auto &o : std::as_const(order))
+            page.append(read.at(i).at(o.second));
+        g.pages.insert(keys.at(i), page);
     }
     return true;
 }
