@@ -56,11 +56,16 @@ void dropLeastUsed(PGconn *conn)
     g_prepared.erase(oldest);
 }
 
-// The statement prepared on the server, and what its rows hold. nullptr when the server refused
-// it (Qt's driver then runs it and reports why).
-Prepared *prepared(PGconn *conn, const QString &sql)
+// The statement prepared on the server for these values, and what its rows hold. nullptr when the
+// server refused it (Qt's driver then runs it and reports why). A statement whose values include
+// moments is kept apart for each set of their positions, which its parameters' types follow.
+Prepared *prepared(PGconn *conn, const QString &sql, const Params &params)
 {
-    auto it = g_prepared.find(sql);
+    const QList<int> moments = MomentParams(params);
+    QString key = sql;
+    for (const int i : moments)
+        key += u'\x1f' + QString::number(i);
+    auto it = g_prepared.find(key);
     if (it != g_prepared.end())
         return &it->second;
     if (qsizetype(g_prepared.size()) >= kPrepared)
@@ -68,7 +73,16 @@ Prepared *prepared(PGconn *conn, const QString &sql)
     Prepared p;
     p.name = "kalmor_kept_" + QByteArray::number(++g_serial);
     const QByteArray text = numberedPlaceholders(sql);
-    const PgResult made(PQprepare(conn, p.name.constData(), text.constData(), 0, nullptr), PQclear);
+    constexpr Oid kTimestampTz = 1184;
+    std::vector<Oid> types;
+    if (!moments.isEmpty()) {
+        types.assign(size_t(params.size()), 0);
+        for (const int i : moments)
+            types[size_t(i)] = kTimestampTz;
+    }
+    const PgResult made(PQprepare(conn, p.name.constData(), text.constData(), int(types.size()),
+                                  types.empty() ? nullptr : types.data()),
+                        PQclear);
     if (PQresultStatus(made.get()) != PGRES_COMMAND_OK)
         return nullptr;
     const PgResult described(PQdescribePrepared(conn, p.name.constData()), PQclear);
@@ -82,7 +96,7 @@ Prepared *prepared(PGconn *conn, const QString &sql)
         p.types.push_back(type);
         p.shape.append(QSqlField(QString::fromUtf8(PQfname(described.get(), i)), qt));
     }
-    return &g_prepared.emplace(sql, std::move(p)).first->second;
+    return &g_prepared.emplace(key, std::move(p)).first->second;
 }
 
 
@@ -145,7 +159,7 @@ bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, Kept
     ParamTexts texts;
     if (!texts.set(params))
         return false;
-    Prepared *p = prepared(conn, sql);
+    Prepared *p = prepared(conn, sql, params);
     if (!p || !p->usable)
         return false;
     p->used = ++g_uses;
@@ -176,7 +190,7 @@ bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out
             continue;
         if (!texts[size_t(i)].set(b.params))
             return false;
-        Prepared *p = prepared(conn, b.sql);
+        Prepared *p = prepared(conn, b.sql, b.params);
         if (!p || !p->usable)
             return false;
         p->used = ++g_uses;

@@ -1,8 +1,11 @@
 #include "core/db/PgWire.h"
 
+#include <QLocale>
+
 #include "core/db/Sql.h"
 
 #include <QDate>
+#include <QLocale>
 
 #include <charconv>
 #include <cstdio>
@@ -88,6 +91,14 @@ bool appendParam(const QVariant &v, std::string &out)
         out.append(utf8.constData(), size_t(utf8.size()));
         return true;
     }
+    case QMetaType::QDateTime: {
+        // As Qt's driver writes a moment: the instant in UTC, sent as a TIMESTAMP WITH TIME ZONE
+        // (the statement is prepared so, MomentParams), which the server turns into the session's
+        // time where a TIMESTAMP is wanted.
+        const QString text = QLocale::c().toString(v.toDateTime().toUTC(), u"yyyy-MM-ddThh:mm:ss.zzz") + u'Z';
+        out += text.toStdString();
+        return true;
+    }
     case QMetaType::QDate: {
         const QDate d = v.toDate();
         if (d.isValid() && d.year() >= 1 && d.year() <= 9999) {
@@ -104,6 +115,15 @@ bool appendParam(const QVariant &v, std::string &out)
 }
 
 }  // namespace
+
+QList<int> MomentParams(const QList<QVariant> &params)
+{
+    QList<int> at;
+    for (qsizetype i = 0; i < params.size(); ++i)
+        if (params.at(i).typeId() == QMetaType::QDateTime)
+            at << int(i);
+    return at;
+}
 
 bool ParamTexts::set(const QList<QVariant> &params)
 {

@@ -4,6 +4,7 @@
 // statements). Each conversion gives what Qt's PostgreSQL driver gives for the same value, so a
 // statement reads the same whichever way it ran.
 #include <QByteArray>
+#include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -36,6 +37,10 @@ QByteArray numberedPlaceholders(const QString &sql);
 // The bound values of one statement as the texts the server reads into the parameters' types,
 // which it infers from the statement as it does for Qt's prepared statements: NULL as a null
 // pointer. One buffer holds them all (a document's lines bind hundreds of values).
+// The positions of the values that are moments (QDateTime, null or not): the statement is
+// prepared with those parameters typed TIMESTAMP WITH TIME ZONE, the others left to the server.
+QList<int> MomentParams(const QList<QVariant> &params);
+
 class ParamTexts {
 public:
     // False for a kind of value Qt's driver would send some other way.

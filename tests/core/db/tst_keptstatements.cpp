@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTimeZone>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -109,6 +110,52 @@ private slots:
             QCOMPARE(all.last().value(0).toString(), u"b2"_s);
             QCOMPARE(SqlScalar(u"SELECT COUNT(*) FROM DJ WHERE DJLB=? AND ZDSJ IS NOT NULL"_s, {2}).toInt(), 3);
         }
+        QVERIFY(messages.isEmpty());
+    }
+
+    // A moment is written as Qt's driver writes it, whichever way the statement runs, also in a
+    // session whose time zone is not the machine's; null or not, a value of that kind keeps the
+    // statement on the kept way, and a statement taking a moment in one place and a text in
+    // another is kept apart for each.
+    void momentsWrittenAsQtWritesThem_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::newRow("machine's zone") << QString();
+        QTest::newRow("another zone") << u"Asia/Shanghai"_s;
+        QTest::newRow("zone with summer time") << u"America/New_York"_s;
+    }
+    void momentsWrittenAsQtWritesThem()
+    {
+        QFETCH(QString, zone);
+        if (!zone.isEmpty()) {
+            if (!test::TestDatabase::isPostgres())
+                QSKIP("SQLite keeps no session time zone");
+            QVERIFY(ExecSQLText(u"SET TimeZone = '%1'"_s.arg(zone)));
+        }
+        const QList<QVariant> moments{QVariant(QDateTime(QDate(2024, 7, 1), QTime(23, 30, 15, 250))),
+                                      QVariant(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC)),
+                                      QVariant(QMetaType(QMetaType::QDateTime))};
+        const QString insert = u"INSERT INTO DJ (ZDBH,DJLB,ZDSJ,BZ) VALUES (?,?,?,?)"_s;
+        for (qsizetype i = 0; i < moments.size(); ++i) {
+            const Params kept{u"K%1"_s.arg(i), 2, moments.at(i), u"x"_s}, byQt{u"Q%1"_s.arg(i), 2, moments.at(i), u"x"_s};
+            KeptResult r;
+            QVERIFY(RunKeptStatement(insert, kept, 0, r));
+            QVERIFY2(r.ran, qPrintable(r.error.text()));
+            QSqlQuery q;
+            QVERIFY(OpenSQL(q, insert, byQt));
+            const QString read = u"SELECT ZDSJ FROM DJ WHERE ZDBH=?"_s;
+            QCOMPARE(SqlScalar(read, {u"K%1"_s.arg(i)}), SqlScalar(read, {u"Q%1"_s.arg(i)}));
+        }
+        // The moment in the place of the text (written as its text), none in the moment's.
+        KeptResult r;
+        QVERIFY(RunKeptStatement(insert, {u"K9"_s, 2, QVariant(QMetaType(QMetaType::QString)), moments.first()}, 0, r));
+        QVERIFY2(r.ran, qPrintable(r.error.text()));
+        QSqlQuery q;
+        QVERIFY(OpenSQL(q, insert, {u"Q9"_s, 2, QVariant(QMetaType(QMetaType::QString)), moments.first()}));
+        const QString read = u"SELECT BZ FROM DJ WHERE ZDBH=?"_s;
+        QCOMPARE(SqlScalar(read, {u"K9"_s}), SqlScalar(read, {u"Q9"_s}));
+        if (!zone.isEmpty())
+            QVERIFY(ExecSQLText(u"SET TimeZone = DEFAULT"_s));
         QVERIFY(messages.isEmpty());
     }
 
