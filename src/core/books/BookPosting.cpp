@@ -213,13 +213,12 @@ OneRead latestSql(qint64 hpid, qint64 from, qint64 ckid)
         // per row of values (ReadTogether). SQLite reads them together as a union of each read
         // anyway: its statements stay as they were.
         return {u"SELECT L.ID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE L.HPID=? AND L.SHXH<? AND L.SL>0 "
-                "AND ((?=0 AND L.DJLB IN (2,6,7,9,14,19,1102)) OR (L.DJLB IN (2,6,7,14,19,1102) AND L.CKID=?) "
-                "OR (L.DJLB=9 AND L.CKID2=?)) ORDER BY L.SHXH DESC, L.ID DESC LIMIT 1"_s.arg(UnitRatioSql(u"L"_s)),
+                "AND ((?=0 AND %2) OR %3) ORDER BY L.SHXH DESC, L.ID DESC LIMIT 1"_s.arg(
+                    UnitRatioSql(u"L"_s), IncomingAnySql(u"L"_s), IncomingIntoSql(u"L"_s, u"?"_s)),
                 Params{hpid, from, ckid, ckid, ckid}};
     }
-    const QString in = u"L.HPID=? AND L.SHXH<? AND L.SL>0 AND ((L.DJLB IN (2,6,7,14,19,1102) AND L.CKID=?) "
-                       "OR (L.DJLB=9 AND L.CKID2=?))"_s;
-    const QString any = u"L.HPID=? AND L.SHXH<? AND L.SL>0 AND L.DJLB IN (2,6,7,9,14,19,1102)"_s;
+    const QString in = u"L.HPID=? AND L.SHXH<? AND L.SL>0 AND "_s + IncomingIntoSql(u"L"_s, u"?"_s);
+    const QString any = u"L.HPID=? AND L.SHXH<? AND L.SL>0 AND "_s + IncomingAnySql(u"L"_s);
     return {u"SELECT L.ID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE %2 "
             "ORDER BY L.SHXH DESC, L.ID DESC LIMIT 1"_s.arg(UnitRatioSql(u"L"_s), ckid ? in : any),
             ckid ? Params{hpid, from, ckid, ckid} : Params{hpid, from}};

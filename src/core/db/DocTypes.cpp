@@ -51,6 +51,13 @@ bool TakesPostingPlace(int djlb)
 
 QString PostingCategoriesSql() { return QStringLiteral("2,3,5,6,7,8,9,10,11,13,14,19"); }
 
+QString IncomingIntoSql(const QString &line, const QString &warehouse)
+{
+    return QStringLiteral("((%1.DJLB IN (2,6,7,14,19,1102) AND %1.CKID=%2) OR (%1.DJLB=9 AND %1.CKID2=%2))").arg(line, warehouse);
+}
+
+QString IncomingAnySql(const QString &line) { return QStringLiteral("%1.DJLB IN (2,6,7,9,14,19,1102)").arg(line); }
+
 QString NumText(double v) { return QtyText(v); }
 
 Refusal Refusal::message(const QString &text, int row, const QString &field)

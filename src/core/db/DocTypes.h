@@ -42,6 +42,12 @@ int StockSign(int lineDjlb);
 // the books follow. In SQL, as a list for IN (...).
 bool TakesPostingPlace(int djlb);
 QString PostingCategoriesSql();
+// In SQL, a line (table alias `line`) of a kind that brings goods into its warehouse: a receipt,
+// sales return, other stock-in, stock count gain or goods made by assembly into CKID, a transfer
+// into CKID2; into the warehouse `warehouse` (a column or "?", its parameter twice), or into any.
+// A line that brought goods in also has a quantity above 0.
+QString IncomingIntoSql(const QString &line, const QString &warehouse);
+QString IncomingAnySql(const QString &line);
 
 // Quantities and amounts in messages: the shortest decimal text ("3", "0.25", "-50").
 QString NumText(double v);

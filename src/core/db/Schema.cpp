@@ -1,5 +1,7 @@
 #include "core/db/Schema.h"
 
+#include "core/db/DocTypes.h"
+
 #include "core/db/SchemaKeys.h"
 
 #include <QRegularExpression>
@@ -253,8 +255,9 @@ bool IndexNamesOnly(const QString &statement, const ColumnFilter &present)
 QString LatestIncomingLineSql()
 {
     return QStringLiteral("(SELECT L.ID FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.DJLB BETWEEN 1 AND 19 "
-                          "WHERE L.HPID=KC.HPID AND L.SHXH IS NOT NULL AND H.SH<>0 AND L.SL>0 AND ((L.DJLB IN (2,6,7,14,19,1102) "
-                          "AND L.CKID=KC.CKID) OR (L.DJLB=9 AND L.CKID2=KC.CKID)) ORDER BY L.SHXH DESC, L.ID DESC LIMIT 1)");
+                          "WHERE L.HPID=KC.HPID AND L.SHXH IS NOT NULL AND H.SH<>0 AND L.SL>0 AND %1 "
+                          "ORDER BY L.SHXH DESC, L.ID DESC LIMIT 1)")
+        .arg(IncomingIntoSql(QStringLiteral("L"), QStringLiteral("KC.CKID")));
 }
 
 QStringList PostingOrderStatements(Engine e)
