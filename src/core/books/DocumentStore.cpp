@@ -1,5 +1,6 @@
 #include "core/books/DocumentStore.h"
 
+#include "core/books/DocClaims.h"
 #include "core/db/ActionLocks.h"
 #include "core/db/Database.h"
 #include "core/books/DocLocks.h"
@@ -20,6 +21,7 @@
 #include "core/db/Sql.h"
 #include "core/db/StatementBatch.h"
 #include "core/books/StockPosting.h"
+#include "core/books/StoreChecks.h"
 
 #include <QHash>
 #include <algorithm>
@@ -30,46 +32,6 @@ using namespace Qt::StringLiterals;
 namespace kalmor {
 
 namespace {
-
-using CheckKey = QPair<int, int>;
-
-QHash<CheckKey, QList<StoreCheck>> &checks()
-{
-    static QHash<CheckKey, QList<StoreCheck>> c;
-    return c;
-}
-
-// The checks of every category (core/books/DocRefusals.h), installed before the first action runs and
-// kept for the life of the process; clearChecks takes back only what was added besides.
-QHash<CheckKey, QList<StoreCheck>> &standardChecks()
-{
-    static QHash<CheckKey, QList<StoreCheck>> c;
-    return c;
-}
-bool g_installingStandard = false;
-
-void ensureStandardChecks()
-{
-    static bool installed = false;
-    if (std::exchange(installed, true))
-        return;
-    g_installingStandard = true;
-    InstallStoreChecks();
-    g_installingStandard = false;
-}
-
-Refusal runList(const QHash<CheckKey, QList<StoreCheck>> &list, const StoreContext &ctx)
-{
-    const auto it = list.constFind(CheckKey(ctx.doc.header.DJLB, int(ctx.action)));
-    if (it == list.constEnd())
-        return Refusal();
-    for (const StoreCheck &check : it.value()) {
-        const Refusal r = check(ctx);
-        if (r.refused())
-            return r;
-    }
-    return Refusal();
-}
 
 StoreResult result(StoreResult::Status s, qint64 id = 0)
 {
@@ -89,68 +51,6 @@ StoreResult refused(const Refusal &why)
     return r;
 }
 
-Refusal runChecks(const StoreContext &ctx)
-{
-    ensureStandardChecks();
-    const Refusal r = runList(standardChecks(), ctx);
-    return r.refused() ? r : runList(checks(), ctx);
-}
-
-// Takes the stored audited flag from `from` to `to` for this document, and only if it still is
-// `from`: the row is locked for the rest of the transaction, and a second window that read the
-// same state finds nothing to change. The auditor (SHID) is the operator who audits, and none
-// (0, as a new header stores it) once it is un-audited: the printed document names who audited it.
-int claim(qint64 id, bool from, bool to)
-{
-    const qint64 auditor = to ? CurCZYID : 0;
-    return ExecSQLCount(u"UPDATE DJ SET SH=?, SHID=? WHERE ID=? AND SH=?"_s, {to ? 1 : 0, auditor, id, from ? 1 : 0});
-}
-
-// The audited flag taken on by the save that posts the document: it must change the one row. A
-// header this action inserted (unaudited, and seen by no other workstation before the commit) is
-// that row for certain, so its claim goes with the COMMIT unjudged; a stored one is judged before
-// the COMMIT is sent.
-bool claimAudit(qint64 id, bool insertedHere)
-{
-    const QString sql = u"UPDATE DJ SET SH=?, SHID=? WHERE ID=? AND SH=?"_s;
-    const Params values{1, CurCZYID, id, 0};
-    return insertedHere ? ExecSQLText(sql, values) : ExecSQLExpecting(sql, values, 1);
-}
-
-// What the first claim of an action does to the document's place in the order of posting.
-enum class Place { Keep, Clear, Draw };
-
-// The first claim of an action on a stored document: the audited flag taken off (from `from`),
-// the version moved on, the place kept, cleared or drawn anew (*shxh: the place it holds now).
-// With `version`, only while the stored document is still at the version its window loaded. The
-// number of rows claimed, -1 when the statement failed.
-int claimForAction(qint64 id, bool from, Place place, qint64 *shxh, std::optional<qint64> version = std::nullopt)
-{
-    const QString placeSql = place == Place::Clear ? u", SHXH=NULL"_s
-                             : place == Place::Draw ? u", SHXH=CASE WHEN DJLB IN (%1) THEN %2 END"_s.arg(
-                                                          PostingCategoriesSql(), Dialect::nextPostingPlace(CurrentEngine()))
-                                                    : QString();
-    bool ok = false;
-    Params values{id, from ? 1 : 0};
-    if (version)
-        values << *version;
-    const QList<QSqlRecord> rows = SqlRecords(
-        u"UPDATE DJ SET SH=0, SHID=0, BBH=COALESCE(BBH,0)+1%1 WHERE ID=? AND SH=?%2 RETURNING SHXH"_s.arg(
-            placeSql, version ? u" AND COALESCE(BBH,0)=?"_s : QString()),
-        values, &ok);
-    if (!ok)
-        return -1;
-    if (!rows.isEmpty())
-        *shxh = rows.first().value(0).toLongLong();
-    return int(rows.size());
-}
-
-// The lines of a document carry its place, for the posting that reads them in that order.
-bool placeLines(const QString &zdbh, qint64 shxh)
-{
-    return ExecSQLText(u"UPDATE DJL SET SHXH=? WHERE ZDBH=?"_s,
-                       {shxh > 0 ? QVariant(shxh) : QVariant(QMetaType(QMetaType::LongLong)), zdbh});
-}
 
 void applyTotals(Document &doc)
 {
@@ -343,12 +243,12 @@ StoreResult changeStored(qint64 id, StoreAction action, std::optional<qint64> ve
     bool wasAudited = action != StoreAction::Audit;
     // Locks the row for the rest of the action. An audit takes the document's place at the end of
     // the order of posting now that it holds its locks; an un-audit or delete gives it up.
-    const Place place = action == StoreAction::Audit ? Place::Draw : Place::Clear;
+    const PlaceClaim place = action == StoreAction::Audit ? PlaceClaim::Draw : PlaceClaim::Clear;
     qint64 shxh = 0;
-    int n = claimForAction(id, wasAudited, place, &shxh, version);
+    int n = ClaimForAction(id, wasAudited, place, &shxh, version);
     if (n == 0 && action == StoreAction::Remove) {
         wasAudited = false;
-        n = claimForAction(id, false, place, &shxh, version);
+        n = ClaimForAction(id, false, place, &shxh, version);
     }
     if (n <= 0)
         return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict, id));
@@ -362,18 +262,18 @@ StoreResult changeStored(qint64 id, StoreAction action, std::optional<qint64> ve
     const int djlb = stored->header.DJLB;
     // An audit's lines take its place before they post; a reversal reads the place it gives up
     // from its lines, which leave the order once it has run.
-    if (action == StoreAction::Audit && TakesPostingPlace(djlb) && !placeLines(stored->header.ZDBH, shxh))
+    if (action == StoreAction::Audit && TakesPostingPlace(djlb) && !PlaceLines(stored->header.ZDBH, shxh))
         return a.finish(result(StoreResult::Failed, id));
     if (wasAudited && !postDocument(stored->header, djlb, 0, Written::from(*stored, false)))
         return a.finish(result(StoreResult::Failed, id));
-    if (action == StoreAction::Unaudit && TakesPostingPlace(djlb) && !placeLines(stored->header.ZDBH, 0))
+    if (action == StoreAction::Unaudit && TakesPostingPlace(djlb) && !PlaceLines(stored->header.ZDBH, 0))
         return a.finish(result(StoreResult::Failed, id));
-    const Refusal why = runChecks({action, *stored, action == StoreAction::Audit, wasAudited});
+    const Refusal why = RunStoreChecks({action, *stored, action == StoreAction::Audit, wasAudited});
     if (why.refused())
         return a.finish(refused(why));
     bool done = true;
     if (action == StoreAction::Audit)
-        done = postDocument(stored->header, djlb, 1, Written::from(*stored, false)) && claim(id, false, true) == 1;
+        done = postDocument(stored->header, djlb, 1, Written::from(*stored, false)) && ClaimAudited(id, false, true) == 1;
     else if (action == StoreAction::Remove)
         done = DeleteDocLinks(id) && ExecSQLText(u"DELETE FROM DJ WHERE ID=?"_s, {id});
     return a.finish(result(done ? StoreResult::Done : StoreResult::Failed, id));
@@ -439,12 +339,12 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
         // Saved audited again, the document keeps its place in the order of posting; saved
         // unaudited, it leaves the order; audited by this save, it takes the next place.
         const bool places = TakesPostingPlace(stored->DJLB);
-        const Place place = wasAudited ? (asAuditor ? Place::Keep : Place::Clear)
-                                       : (asAuditor && places ? Place::Draw : Place::Keep);
+        const PlaceClaim place = wasAudited ? (asAuditor ? PlaceClaim::Keep : PlaceClaim::Clear)
+                                            : (asAuditor && places ? PlaceClaim::Draw : PlaceClaim::Keep);
         qint64 shxh = 0;
         // A window's copy saves only over the version it loaded.
         const std::optional<qint64> version = asLoaded ? std::optional<qint64>(doc.header.BBH) : std::nullopt;
-        const int n = claimForAction(work.header.ID, wasAudited, place, &shxh, version);
+        const int n = ClaimForAction(work.header.ID, wasAudited, place, &shxh, version);
         if (n <= 0)
             return a.finish(result(n < 0 ? StoreResult::Failed : StoreResult::Conflict));
         work.header.SHXH = shxh;  // the lines written below carry it
@@ -478,7 +378,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
     if (!why.refused())
         why = RefuseTakenLineDropped(work);
     if (!why.refused())
-        why = runChecks({StoreAction::Save, work, asAuditor, wasAudited});
+        why = RunStoreChecks({StoreAction::Save, work, asAuditor, wasAudited});
     if (why.refused())
         return a.finish(refused(why));
     if (work.header.ID == 0 && ActionLocksNeeded()) {
@@ -514,7 +414,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
     // reads them. The header just written is the stored one the postings read.
     if (asAuditor && stockRowsLater && !locks.takeStockRows())
         return a.finish(result(StoreResult::Failed));
-    if (asAuditor && (!postDocument(work.header, work.header.DJLB, 1, Written::from(work, isNew)) || !claimAudit(work.header.ID, isNew)))
+    if (asAuditor && (!postDocument(work.header, work.header.DJLB, 1, Written::from(work, isNew)) || !ClaimAudit(work.header.ID, isNew)))
         return a.finish(result(StoreResult::Failed));
     if (costsFromStock(work)) {
         // Applying fixed the costs taken from stock; an unapplied document shows an estimate.
@@ -562,12 +462,6 @@ std::optional<Document> DocumentStore::load(int djlb, const QString &djbh)
     return ReadDocument(id.toLongLong());
 }
 
-void DocumentStore::addCheck(int djlb, StoreAction action, StoreCheck check)
-{
-    (g_installingStandard ? standardChecks() : checks())[CheckKey(djlb, int(action))] << std::move(check);
-}
-
-void DocumentStore::clearChecks() { checks().clear(); }
 
 bool DocumentStore::post(qint64 id, int djlb, int direction)
 {
