@@ -5,6 +5,7 @@
 #include "core/db/Sql.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 
 #include <charconv>
@@ -196,12 +197,24 @@ QMetaType qtType(Oid type)
     case VarcharOid: return QMetaType::fromType<QString>();
     case BoolOid: return QMetaType::fromType<bool>();
     case DateOid: return QMetaType::fromType<QDate>();
+    case TimestampOid: return QMetaType::fromType<QDateTime>();
     default: return QMetaType();
     }
 }
 
 QVariant qtValue(Oid type, const char *s, int len)
 {
+    if (type == TimestampOid) {
+        // As Qt's driver reads a TIMESTAMP: ISO text, an offset given as hours made whole, in the
+        // machine's time.
+        QString text = QString::fromLatin1(s, len);
+        if (text.size() < 10)
+            return QDateTime();
+        const QChar sign = text.at(text.size() - 3);
+        if (sign == u'-' || sign == u'+')
+            text += QStringLiteral(":00");
+        return QDateTime::fromString(text, Qt::ISODate).toLocalTime();
+    }
     bool ok = true;
     switch (pgKind(type)) {
     case PgKind::Integer: {

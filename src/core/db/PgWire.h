@@ -19,7 +19,7 @@ namespace kalmor::pgwire {
 // Type OIDs of the columns read here.
 enum PgType : Oid {
     BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, NameOid = 19, UnknownOid = 705,
-    Float4Oid = 700, Float8Oid = 701, BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082, NumericOid = 1700,
+    Float4Oid = 700, Float8Oid = 701, BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082, TimestampOid = 1114, NumericOid = 1700,
     VoidOid = 2278,  // what a function called for its effect returns (pg_advisory_xact_lock): empty text
 };
 

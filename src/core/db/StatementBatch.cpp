@@ -27,6 +27,7 @@ struct Deferred {
 Deferred g_deferred;
 quint64 g_scopes = 0;
 int g_tickets = 0;
+quint64 g_oneByOne = 0;  // BatchesSentOneByOne
 
 // The answers of the reads sent ahead in a batch that ran, kept until taken.
 void keepAnswers(const StatementBatch &batch)
@@ -62,6 +63,8 @@ StatementBatch takeWaiting()
 
 }  // namespace
 
+quint64 BatchesSentOneByOne() { return g_oneByOne; }
+
 void StatementBatch::add(const QString &sql, const Params &params, int expectRows, qsizetype limit)
 {
     m_items << BatchStatement{sql, params, expectRows, limit, 0};
@@ -78,6 +81,8 @@ bool StatementBatch::run(bool commit, bool *committed)
         items << BatchStatement{u"COMMIT"_s, {}};
     m_results.clear();
     bool pipelined = RunKeptBatchOnPg(items, m_results);
+    if (!pipelined && CurrentEngine() == Engine::Postgres && !FailureInjectorSet())
+        ++g_oneByOne;
     if (!pipelined) {
         // One after the other; the caller commits.
         items = m_items;

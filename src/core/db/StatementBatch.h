@@ -46,6 +46,11 @@ private:
     QList<KeptResult> m_results;
 };
 
+// How many batches went one statement after the other on PostgreSQL, each a round trip, since
+// the program started: a value or a result of a kind the kept way cannot take holds back the whole
+// batch it is in. Tests check that the store's actions never do.
+quint64 BatchesSentOneByOne();
+
 // Whether a test steers statements now (SetFailureInjector): a batch then runs one statement
 // after the other, each seen by the injector just before it runs, never several on their way at
 // once.

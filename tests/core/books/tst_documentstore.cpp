@@ -4,6 +4,7 @@
 #include "TestDb.h"
 
 #include "core/db/Database.h"
+#include "core/db/StatementBatch.h"
 #include "core/books/DocChecks.h"
 #include "core/db/MessageHook.h"
 #include "core/access/Settings.h"
@@ -72,6 +73,36 @@ private slots:
     {
         DocumentStore::clearChecks();
         db.drop();
+    }
+
+    // On PostgreSQL every action of the store sends the statements it groups together in one trip:
+    // none of its values or results (the header's making time among them) holds a batch back to
+    // one statement after the other.
+    void everyActionSendsItsBatchesTogether()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("SQLite runs every statement where it is");
+        const quint64 before = BatchesSentOneByOne();
+        Document r = receipt(5, {money(20)});
+        const qint64 id = saveNew(r);
+        QVERIFY(id > 0);
+        QVERIFY(LoadHeader(id).value_or(DocHeader()).ZDSJ.isValid());
+        Document sale = makeDoc(5, customer, {goodsLine(5, goods, wh, 2, 30, unit)}, {money(10)}, u"应收"_s);
+        QVERIFY(saveNew(sale) > 0);
+        QVERIFY(DocumentStore::unaudit(id).ok());
+        QVERIFY(DocumentStore::audit(id).ok());
+        Document again = DocumentStore::load(id).value_or(Document());
+        again.lines[0].SL = 6;
+        QVERIFY(DocumentStore::save(again, true).ok());
+        DocLine move = goodsLine(9, goods, wh, 1, 0, unit);
+        move.CKID2 = wh2;
+        Document transfer = makeDoc(9, 0, {move});
+        transfer.header.CKID = wh;
+        transfer.header.CKID2 = wh2;
+        QVERIFY(saveNew(transfer) > 0);
+        QVERIFY(DocumentStore::unaudit(id).ok());
+        QVERIFY(DocumentStore::remove(id).ok());
+        QCOMPARE(BatchesSentOneByOne(), before);
     }
 
     // A line another document took (a return, audited or not; a receipt from an order) stays:

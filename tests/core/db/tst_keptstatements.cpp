@@ -69,6 +69,10 @@ private slots:
         QTest::newRow("null date") << u"CAST(? AS DATE)"_s << QVariant(QMetaType(QMetaType::QDate));
         QTest::newRow("comparison") << u"(CAST(? AS INTEGER) > 0)"_s << QVariant(3);
         QTest::newRow("moment") << u"CAST(? AS TIMESTAMP)"_s << QVariant(QDateTime(QDate(2024, 3, 1), QTime(9, 30, 15)));
+        QTest::newRow("moment with milliseconds") << u"CAST(? AS TIMESTAMP)"_s
+                                                  << QVariant(QDateTime(QDate(2024, 7, 31), QTime(23, 59, 59, 120)));
+        QTest::newRow("midnight") << u"CAST(? AS TIMESTAMP)"_s << QVariant(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+        QTest::newRow("null moment") << u"CAST(? AS TIMESTAMP)"_s << QVariant(QMetaType(QMetaType::QDateTime));
     }
 
     // Read twice through the kept statement (the second run is the kept one) and once through
@@ -89,6 +93,8 @@ private slots:
             QCOMPARE(kept.value(0).metaType().name(), qt.value(0).metaType().name());
             QCOMPARE(kept.isNull(0), qt.isNull(0));
             QCOMPARE(kept.value(0), qt.value(0));
+            if (qt.value(0).typeId() == QMetaType::QDateTime)
+                QCOMPARE(kept.value(0).toDateTime().toString(Qt::ISODateWithMs), qt.value(0).toDateTime().toString(Qt::ISODateWithMs));
             QCOMPARE(kept.value(u"K"_s).toInt(), 1);
         }
         QVERIFY(messages.isEmpty());
