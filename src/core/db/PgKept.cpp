@@ -59,7 +59,7 @@ void dropLeastUsed(PGconn *conn)
 // The statement prepared on the server for these values, and what its rows hold. nullptr when the
 // server refused it (Qt's driver then runs it and reports why). A statement whose values include
 // moments is kept apart for each set of their positions, which its parameters' types follow.
-Prepared *prepared(PGconn *conn, const QString &sql, const Params &params)
+Prepared *prepared(PGconn *conn, const QString &sql, const Params &params, QSqlError *refused = nullptr)
 {
     const QList<int> moments = MomentParams(params);
     QString key = sql;
@@ -83,8 +83,11 @@ Prepared *prepared(PGconn *conn, const QString &sql, const Params &params)
     const PgResult made(PQprepare(conn, p.name.constData(), text.constData(), int(types.size()),
                                   types.empty() ? nullptr : types.data()),
                         PQclear);
-    if (PQresultStatus(made.get()) != PGRES_COMMAND_OK)
+    if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+        if (refused)
+            *refused = pgError(conn, made.get());
         return nullptr;
+    }
     const PgResult described(PQdescribePrepared(conn, p.name.constData()), PQclear);
     if (PQresultStatus(described.get()) != PGRES_COMMAND_OK)
         return nullptr;
@@ -190,7 +193,18 @@ bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out
             continue;
         if (!texts[size_t(i)].set(b.params))
             return false;
-        Prepared *p = prepared(conn, b.sql, b.params);
+        QSqlError refused;
+        Prepared *p = prepared(conn, b.sql, b.params, &refused);
+        if (!p && refused.isValid() && PQtransactionStatus(conn) == PQTRANS_INERROR) {
+            // The refusal ended the transaction: every statement would now fail for that alone,
+            // so the refused one is the one said, and none of the batch goes.
+            out = QList<KeptResult>(items.size());
+            for (KeptResult &k : out)
+                k.said = true;
+            out[i].said = false;
+            out[i].error = refused;
+            return true;
+        }
         if (!p || !p->usable)
             return false;
         p->used = ++g_uses;

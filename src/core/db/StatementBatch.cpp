@@ -106,8 +106,13 @@ bool StatementBatch::run(bool commit, bool *committed)
                 break;
         }
     }
+    bool failed = false;
     for (qsizetype i = 0; i < m_results.size(); ++i) {
         const KeptResult &k = m_results.at(i);
+        if (!k.ran && k.said) {
+            failed = true;  // said already, or never sent for another that failed: look for that one
+            continue;
+        }
         if (!k.ran) {
             if (i == m_items.size()) {
                 // The COMMIT: a clash there is noted, the rest is the transaction's to say.
@@ -121,7 +126,7 @@ bool StatementBatch::run(bool commit, bool *committed)
         if (items.at(i).expectRows >= 0 && k.affected != items.at(i).expectRows)
             return false;
     }
-    if (m_results.size() < items.size())
+    if (failed || m_results.size() < items.size())
         return false;
     if (committed)
         *committed = pipelined && commit;

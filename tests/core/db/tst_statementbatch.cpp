@@ -79,6 +79,24 @@ private slots:
         QCOMPARE(rows(), 0);
     }
 
+    // A statement the server refuses to prepare, in the middle of a batch inside a transaction:
+    // the one message names it, and nothing of the batch stays.
+    void refusedStatementIsTheOneNamed()
+    {
+        {
+            Transaction tr;
+            StatementBatch b;
+            b.add(insert(), {1, 1});
+            b.add(u"UPDATE NO_SUCH_TABLE SET V=? WHERE ID=?"_s, {2, 1});
+            b.add(insert(), {2, 2});
+            QVERIFY(!b.run());
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().startsWith(u"ExecSQL出错UPDATE NO_SUCH_TABLE"_s), qPrintable(messages.first()));
+            tr.rollback();
+        }
+        QCOMPARE(rows(), 0);
+    }
+
     void otherRowsChangedFailsQuietly()
     {
         Transaction tr;
