@@ -634,11 +634,12 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
         return pages.isEmpty();
     for (qsizetype i = 0; i < keys.size(); ++i) {
         // Latest first, as the walk reads them; by (place, ID) read once per row, not per comparison.
-        QList<std::pair<Pair, qsizetype>> order;
+        using PlaceAndId = std::pair<qint64, qint64>;
+        QList<std::pair<PlaceAndId, qsizetype>> order;
         order.reserve(read.at(i).size());
         for (qsizetype j = 0; j < read.at(i).size(); ++j) {
             const QSqlRecord &r = read.at(i).at(j);
-            order.append({Pair(r.value(11).toLongLong(), r.value(0).toLongLong()), j});
+            order.append({PlaceAndId(r.value(11).toLongLong(), r.value(0).toLongLong()), j});
         }
         std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
         QList<QSqlRecord> page;
