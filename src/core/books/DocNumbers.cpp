@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "core/db/MessageHook.h"
+#include "core/db/NumbersTrip.h"
 #include "core/db/Sql.h"
 
 #include <QRegularExpression>
@@ -137,24 +138,119 @@ bool splitNumber(const QString &number, const QString &prefix, QString *stem, in
     return true;
 }
 
-bool drawFromCounter(Document &doc, QStringList *notices, const QDate &day, bool *exhausted, bool keepTyped)
+}  // namespace
+
+// What a new document asks of the day's counter: its stem (the day of the number its window
+// showed, else the day's), the serials shown under that stem, and whether a number of another
+// form was typed (it stands while it is free, as any shown number did).
+struct CounterAsk {
+    QString stem;
+    int shownZ = 0, shownD = 0;
+    bool typedZ = false, typedD = false;
+
+    CounterAsk(const DocHeader &h, const QDate &day, bool keepTyped)
+    {
+        const QString prefix = DocPrefix(h.DJLB);
+        stem = prefix + u'_' + day.toString(u"yyyyMMdd"_s);
+        QString shown;
+        int serial = 0;
+        typedZ = keepTyped && !h.ZDBH.isEmpty() && !splitNumber(h.ZDBH, prefix, &shown, &serial);
+        typedD = keepTyped && !h.DJBH.isEmpty() && !splitNumber(h.DJBH, prefix, &shown, &serial);
+        if (splitNumber(h.DJBH, prefix, &shown, &serial))
+            stem = shown;
+        shownD = splitNumber(h.DJBH, prefix, &shown, &serial) && shown == stem ? serial : 0;
+        shownZ = splitNumber(h.ZDBH, prefix, &shown, &serial) && shown == stem ? serial : 0;
+    }
+    Params stepParams() const { return {stem, shownZ, shownD, stem}; }
+    bool operator==(const CounterAsk &o) const
+    {
+        return stem == o.stem && shownZ == o.shownZ && shownD == o.shownD && typedZ == o.typedZ && typedD == o.typedD;
+    }
+};
+
+NumbersAhead::NumbersAhead(const Document &doc, const QDate &day)
+{
+    if (doc.header.ID != 0 || CurrentEngine() != Engine::Postgres || DocPrefix(doc.header.DJLB).size() != 2)
+        return;
+    auto ask = std::make_unique<CounterAsk>(doc.header, day, true);
+    if (ask->typedZ && ask->typedD)
+        return;
+    auto trip = std::make_unique<NumbersTrip>();
+    if (!trip->send(kCounterStep, ask->stepParams()))
+        return;
+    m_ask = std::move(ask);
+    m_trip = std::move(trip);
+}
+
+NumbersAhead::~NumbersAhead() { giveBack(); }
+
+bool NumbersAhead::answers(const CounterAsk &ask) const { return m_trip && *m_ask == ask; }
+
+bool NumbersAhead::take(int &serialZ, int &serialD)
+{
+    serialZ = serialD = 0;
+    const std::unique_ptr<NumbersTrip> trip = std::move(m_trip);
+    QList<QVariantList> rows;
+    QSqlError error;
+    if (!trip || !trip->take(rows, &error)) {
+        qWarning().noquote() << "numbering:" << error.text();
+        ReportFailedStatement(error, u"ExecSQL出错"_s + kCounterStep);
+        return false;
+    }
+    for (const QVariantList &r : std::as_const(rows))
+        (r.value(0).toString() == "ZDBH"_L1 ? serialZ : serialD) = r.value(1).toInt();
+    return true;
+}
+
+void NumbersAhead::giveBack()
+{
+    const std::unique_ptr<NumbersTrip> trip = std::move(m_trip);
+    QList<QVariantList> rows;
+    QSqlError error;
+    if (!trip || !trip->take(rows, &error) || rows.isEmpty())
+        return;
+    // The day's rows locked in the order every step takes them; each goes back only while it still
+    // stands at the serial drawn here (no other workstation drew after it). A failure leaves a gap.
+    static const QString giveBackSql =
+        u"WITH K AS (SELECT ZD FROM BHJS WHERE QZ=? AND ZD IN ('DJBH','ZDBH') ORDER BY ZD FOR UPDATE) "
+        "UPDATE BHJS SET XH=BHJS.XH-1 FROM K WHERE BHJS.QZ=? AND BHJS.ZD=K.ZD "
+        "AND BHJS.XH=CASE BHJS.ZD WHEN 'ZDBH' THEN CAST(? AS INTEGER) ELSE CAST(? AS INTEGER) END"_s;
+    int serialZ = 0, serialD = 0;
+    for (const QVariantList &r : std::as_const(rows))
+        (r.value(0).toString() == "ZDBH"_L1 ? serialZ : serialD) = r.value(1).toInt();
+    QSqlQuery *q = NumbersQuery(giveBackSql);
+    if (!q)
+        return;
+    const Params values{m_ask->stem, m_ask->stem, serialZ, serialD};
+    for (qsizetype i = 0; i < values.size(); ++i)
+        q->bindValue(int(i), values.at(i));
+    if (!q->exec())
+        qWarning().noquote() << "numbering: not given back:" << q->lastError().text();
+    q->finish();
+}
+
+namespace {
+
+bool drawFromCounter(Document &doc, QStringList *notices, const QDate &day, bool *exhausted, bool keepTyped,
+                     NumbersAhead *ahead)
 {
     DocHeader &h = doc.header;
-    const QString prefix = DocPrefix(h.DJLB);
-    QString stem = prefix + u'_' + day.toString(u"yyyyMMdd"_s), shown;
-    int serial = 0;
-    // A number of another form was typed: it stands while it is free, as any shown number did.
-    const bool typedZ = keepTyped && !h.ZDBH.isEmpty() && !splitNumber(h.ZDBH, prefix, &shown, &serial);
-    const bool typedD = keepTyped && !h.DJBH.isEmpty() && !splitNumber(h.DJBH, prefix, &shown, &serial);
+    const CounterAsk ask(h, day, keepTyped);
+    const bool typedZ = ask.typedZ, typedD = ask.typedD;
     if (typedZ && typedD)
         return true;
-    if (splitNumber(h.DJBH, prefix, &shown, &serial))
-        stem = shown;  // the day of the number the window showed
-    const int shownD = splitNumber(h.DJBH, prefix, &shown, &serial) && shown == stem ? serial : 0;
-    const int shownZ = splitNumber(h.ZDBH, prefix, &shown, &serial) && shown == stem ? serial : 0;
+    const QString &stem = ask.stem;
+    const int shownZ = ask.shownZ, shownD = ask.shownD;
     int serialZ = 0, serialD = 0;
-    if (keepTyped && !runCounter(kCounterStep, {stem, shownZ, shownD, stem}, serialZ, serialD))
-        return false;
+    if (keepTyped && ahead && ahead->answers(ask)) {
+        if (!ahead->take(serialZ, serialD))
+            return false;
+    } else {
+        if (ahead)
+            ahead->giveBack();  // asked for other numbers than these
+        if (keepTyped && !runCounter(kCounterStep, ask.stepParams(), serialZ, serialD))
+            return false;
+    }
     if (serialZ <= 0 || serialD <= 0) {
         const Params lookup{stem + u"0000"_s, stem + u"9999"_s, stem};
         if (!runCounter(counterStartSql(), Params{stem, shownD} + lookup + Params{stem, shownZ} + lookup, serialZ, serialD))
@@ -238,7 +334,8 @@ QString NumbersExhaustedMessage()
 
 QString NumberingFailedMessage() { return u"不能为单据生成新的编号，单据没有保存，请稍后再试。"_s; }
 
-bool DrawDocNumbers(Document &doc, QStringList *notices, const QDate &day, bool *exhausted, bool keepTyped)
+bool DrawDocNumbers(Document &doc, QStringList *notices, const QDate &day, bool *exhausted, bool keepTyped,
+                    NumbersAhead *ahead)
 {
     bool used = false;
     if (!exhausted)
@@ -248,7 +345,7 @@ bool DrawDocNumbers(Document &doc, QStringList *notices, const QDate &day, bool 
         return true;  // a stored document keeps its numbers
     if (CurrentEngine() != Engine::Postgres || DocPrefix(doc.header.DJLB).size() != 2)
         return EnsureUniqueDocNumbers(doc, notices, day, exhausted);
-    return drawFromCounter(doc, notices, day, exhausted, keepTyped);
+    return drawFromCounter(doc, notices, day, exhausted, keepTyped, ahead);
 }
 
 bool EnsureUniqueDocNumbers(Document &doc, QStringList *notices, const QDate &day, bool *exhausted)

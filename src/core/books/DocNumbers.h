@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace kalmor {
 
 // The next number for a prefix on a day: prefix + "_" + yyyymmdd + a four-digit serial, the
@@ -41,8 +43,37 @@ bool EnsureUniqueDocNumbers(Document &doc, QStringList *notices = nullptr, const
 // writer is alone, EnsureUniqueDocNumbers. A changed DJBH adds the RenumberedNotice. False when
 // the numbers could not be drawn (message shown) or the day's 9999 serials are used up
 // (*exhausted, no message).
+// With `ahead`, the counter's answer drawn while the action made its first trip is taken, when it
+// was drawn for these numbers and day (otherwise it is given back and the counter asked now).
+class NumbersAhead;
 bool DrawDocNumbers(Document &doc, QStringList *notices, const QDate &day = QDate::currentDate(),
-                    bool *exhausted = nullptr, bool keepTyped = true);
+                    bool *exhausted = nullptr, bool keepTyped = true, NumbersAhead *ahead = nullptr);
+
+// A new document's numbers asked of the counter as its save begins, on the numbering connection
+// (NumbersTrip), so that the answer comes while the action's first trip is on its way instead of
+// in a trip after it; DrawDocNumbers takes them once the checks passed. Numbers drawn and never
+// taken (the save refused, or failed before) are given back as this goes, where no other
+// workstation drew after them: a refused save still uses up nothing, unless another workstation
+// drew meanwhile (then its numbers are skipped, as a failed save's are). Nothing on SQLite, nor
+// when both numbers were typed in another form.
+struct CounterAsk;
+class NumbersTrip;
+class NumbersAhead {
+public:
+    explicit NumbersAhead(const Document &doc, const QDate &day = QDate::currentDate());
+    ~NumbersAhead();
+    NumbersAhead(const NumbersAhead &) = delete;
+    NumbersAhead &operator=(const NumbersAhead &) = delete;
+
+    bool answers(const CounterAsk &ask) const;
+    // The serials the counter gave; false after the failure's message.
+    bool take(int &serialZ, int &serialD);
+    void giveBack();
+
+private:
+    std::unique_ptr<CounterAsk> m_ask;
+    std::unique_ptr<NumbersTrip> m_trip;
+};
 
 // What the store says when a category has used up the serials of a day.
 QString NumbersExhaustedMessage();

@@ -290,6 +290,11 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
     DeferWritesToCommit();
     Document work = doc;
     const QString shownNumber = work.header.DJBH;
+    // A new document's numbers are asked for now: the answer comes while the first trip is on its
+    // way, and waits for the checks to pass.
+    std::optional<NumbersAhead> numbers;
+    if (work.header.ID == 0)
+        numbers.emplace(work);
     StoreResult r;
     LockSet locks;
     const HeldLocksScope held(locks);
@@ -383,7 +388,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
         return a.finish(refused(why));
     if (work.header.ID == 0 && ActionLocksNeeded()) {
         bool exhausted = false;
-        if (!DrawDocNumbers(work, nullptr, QDate::currentDate(), &exhausted)) {
+        if (!DrawDocNumbers(work, nullptr, QDate::currentDate(), &exhausted, true, numbers ? &*numbers : nullptr)) {
             StoreResult refused = result(exhausted ? StoreResult::Refused : StoreResult::Failed);
             if (exhausted)
                 refused.refusal = Refusal::message(NumbersExhaustedMessage());

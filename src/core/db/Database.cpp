@@ -3,6 +3,7 @@
 #include "core/db/AppPath.h"
 #include "core/db/Dialect.h"
 #include "core/db/MessageHook.h"
+#include "core/db/NumbersTrip.h"
 #include "core/db/PgKept.h"
 #include "core/db/SqliteKept.h"
 #include "core/db/StatementBatch.h"
@@ -225,6 +226,7 @@ void CloseDatabase()
 {
     // A prepared statement belongs to its connection: gone before the connection goes.
     forgetKeptStatements();
+    NumbersTrip::settleAny();  // nothing left on its way over a connection about to close
     for (const QString &name : {QString(QLatin1String(QSqlDatabase::defaultConnection)), kNumbersConnection}) {
         if (!QSqlDatabase::contains(name))
             continue;
@@ -304,6 +306,7 @@ QSqlDatabase NumbersConnection()
 
 QSqlQuery *NumbersQuery(const QString &sql)
 {
+    NumbersTrip::settleAny();  // its answer read first: the connection takes one statement at a time
     auto it = g_numbersKept.find(sql);
     if (it != g_numbersKept.end())
         return it->second.get();

@@ -11,9 +11,8 @@ namespace {
 // Qt's drivers hand their handle over as a QVariant of the handle's pointer type, named as the
 // driver was built: the struct's name or its typedef.
 template <typename Handle>
-Handle *handleOf(const char *typeName, const char *otherName)
+Handle *handleOf(const QSqlDatabase &db, const char *typeName, const char *otherName)
 {
-    QSqlDatabase db = Db();
     if (!db.isValid() || !db.isOpen() || !db.driver())
         return nullptr;
     const QVariant h = db.driver()->handle();
@@ -24,8 +23,10 @@ Handle *handleOf(const char *typeName, const char *otherName)
 
 }  // namespace
 
-pg_conn *PgHandle() { return handleOf<pg_conn>("pg_conn*", "PGconn*"); }
+pg_conn *PgHandle() { return handleOf<pg_conn>(Db(), "pg_conn*", "PGconn*"); }
 
-sqlite3 *SqliteHandle() { return handleOf<sqlite3>("sqlite3*", "sqlite3*"); }
+pg_conn *PgHandleOf(const QSqlDatabase &db) { return handleOf<pg_conn>(db, "pg_conn*", "PGconn*"); }
+
+sqlite3 *SqliteHandle() { return handleOf<sqlite3>(Db(), "sqlite3*", "sqlite3*"); }
 
 }  // namespace kalmor

@@ -5,11 +5,14 @@
 
 struct pg_conn;
 struct sqlite3;
+class QSqlDatabase;
 
 namespace kalmor {
 
 // nullptr unless the connection is open on that engine.
 pg_conn *PgHandle();
+// The same of another connection the program opened (the numbering connection).
+pg_conn *PgHandleOf(const QSqlDatabase &db);
 sqlite3 *SqliteHandle();
 
 }  // namespace kalmor

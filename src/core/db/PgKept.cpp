@@ -36,14 +36,6 @@ quint64 g_uses = 0;
 int g_serial = 0;
 constexpr qsizetype kPrepared = 256;
 
-QSqlError pgError(PGconn *conn, const PGresult *res)
-{
-    const char *code = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    const QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
-    return QSqlError(u"Unable to create query"_s, text, QSqlError::StatementError,
-                     code ? QString::fromLatin1(code) : QString());
-}
-
 // Forgets the least used statement, and deallocates it on the server when the connection can
 // take a statement (not inside a failed transaction): otherwise it stays there until the
 // connection closes, unused.
@@ -85,7 +77,7 @@ Prepared *prepared(PGconn *conn, const QString &sql, const Params &params, QSqlE
                         PQclear);
     if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
         if (refused)
-            *refused = pgError(conn, made.get());
+            *refused = ServerError(conn, made.get());
         return nullptr;
     }
     const PgResult described(PQdescribePrepared(conn, p.name.constData()), PQclear);
@@ -132,7 +124,7 @@ void takeResult(PGconn *conn, const Prepared *p, const PGresult *res, qsizetype 
 {
     const ExecStatusType status = PQresultStatus(res);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        out.error = pgError(conn, res);
+        out.error = ServerError(conn, res);
         return;
     }
     out.ran = true;
@@ -249,7 +241,7 @@ bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out
     }
     if (!ok || sendFailed) {
         // The connection broke mid-way: whatever was not answered failed with its error.
-        const QSqlError lost = pgError(conn, nullptr);
+        const QSqlError lost = ServerError(conn, nullptr);
         const qsizetype upTo = std::min(items.size(), sendFailed ? sent + 1 : sent);
         for (qsizetype i = 0; i < upTo; ++i)
             if (!out[i].ran && !out[i].said && !out[i].error.isValid())

@@ -246,4 +246,12 @@ QVariant qtValue(Oid type, const char *s, int len)
     return QVariant(qtType(type));
 }
 
+QSqlError ServerError(PGconn *conn, const PGresult *res)
+{
+    const char *code = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
+    return QSqlError(QStringLiteral("Unable to create query"), text, QSqlError::StatementError,
+                     code ? QString::fromLatin1(code) : QString());
+}
+
 }  // namespace kalmor::pgwire

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 
@@ -52,6 +53,10 @@ private:
     std::string m_text;
     std::vector<const char *> m_values;
 };
+
+// A failed statement's error as Qt's driver reports it (the server's message and SQLSTATE), or the
+// connection's when there is no result.
+QSqlError ServerError(PGconn *conn, const PGresult *res);
 
 // A NUMERIC or floating value's text as a double ("NaN" and the infinities too).
 double pgReal(const char *s, int len, bool *ok);

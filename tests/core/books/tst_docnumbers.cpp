@@ -256,6 +256,54 @@ private slots:
         QCOMPARE(e.header.DJBH, stem + (TestDatabase::isPostgres() ? u"0002"_s : u"0001"_s));
     }
 
+    // A save its checks refuse uses up no number, though on PostgreSQL its numbers were asked of
+    // the counter as it began: they go back, and the next save takes them.
+    void refusedSaveUsesNoNumber()
+    {
+        const QString stem = u"JH_"_s + QDate::currentDate().toString(u"yyyyMMdd"_s);
+        const qint64 sup = addPartner(u"S"_s, 2), unit = addUnit(u"个"_s), g = addGoods(u"G"_s, unit);
+        Document first = makeDoc(2, sup, {goodsLine(2, g, 1, 1, 10, unit)}, {}, u"应付"_s);
+        QVERIFY(DocumentStore::save(first, true).ok());
+        QCOMPARE(first.header.DJBH, stem + u"0001"_s);
+        Document refused = makeDoc(2, sup, {goodsLine(2, g + 1000, 1, 1, 10, unit)}, {}, u"应付"_s);  // no such goods
+        QCOMPARE(DocumentStore::save(refused, true).status, StoreResult::Refused);
+        Document next = makeDoc(2, sup, {goodsLine(2, g, 1, 1, 10, unit)}, {}, u"应付"_s);
+        QVERIFY(DocumentStore::save(next, true).ok());
+        QCOMPARE(next.header.DJBH, stem + u"0002"_s);
+        QCOMPARE(next.header.ZDBH, stem + u"0002"_s);
+    }
+
+    // Numbers asked for ahead and never taken go back only while the counter still stands where
+    // they left it: once another save drew after them, they are skipped, and no number is given
+    // twice.
+    void numbersAskedAheadGoBack_data()
+    {
+        QTest::addColumn<bool>("otherDrew");
+        QTest::addColumn<QString>("nextSerial");
+        QTest::newRow("alone") << false << u"0002"_s;
+        QTest::newRow("another save drew meanwhile") << true << u"0004"_s;
+    }
+    void numbersAskedAheadGoBack()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("SQLite numbers inside the single writer's transaction");
+        QFETCH(bool, otherDrew);
+        QFETCH(QString, nextSerial);
+        const QString stem = u"JH_"_s + QDate::currentDate().toString(u"yyyyMMdd"_s);
+        const auto drawn = [] {
+            Document d = makeDoc(2, 0, {DocLine()});
+            return DrawDocNumbers(d, nullptr) ? d.header.DJBH : QString();
+        };
+        QCOMPARE(drawn(), stem + u"0001"_s);  // the day's counter started
+        {
+            const NumbersAhead ahead(makeDoc(2, 0, {DocLine()}));
+            if (otherDrew)
+                QCOMPARE(drawn(), stem + u"0003"_s);  // after the one asked for ahead
+        }
+        QCOMPARE(drawn(), stem + nextSerial);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM BHJS WHERE QZ=? AND XH=?"_s, {stem, nextSerial.toInt()}), 2.0);
+    }
+
     // Serial 9999 is the day's last number and is given; once it is taken the store says so and
     // writes nothing, instead of failing without a word.
     void usedUpDayRefused()
