@@ -8,6 +8,7 @@
 #include "core/masters/Pickers.h"
 #include "core/db/ReadTogether.h"
 #include "core/db/Sql.h"
+#include "core/db/StatementBatch.h"
 #include "core/books/StockPosting.h"
 
 #include <algorithm>
@@ -45,10 +46,52 @@ QString stockColumns()
            "FROM KC LEFT JOIN DJL L ON L.ID=KC.ZJLID"_s.arg(UnitRatioSql(u"L"_s));
 }
 
-bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows)
+// The stock rows a posting's first read asks for, sent ahead with the action's rows (ReadStockRowsAhead).
+struct StockRowsAhead {
+    quint64 scope = 0;  // the action's (DeferredScope): TakeReadAhead knows no other's tickets
+    int ticket = 0;
+    BoundSql read;
+};
+StockRowsAhead g_stockAhead;
+
+// The goods of the lines, in key order, and the stock rows of the lines' pairs, in one statement.
+struct StockRowsRead {
+    QList<qint64> goods, warehouses;
+
+    void add(qint64 hpid, qint64 ckid, qint64 ckid2, int djlb)
+    {
+        if (!goods.contains(hpid))
+            goods << hpid;
+        for (const qint64 c : {ckid, djlb == DJLB::Transfer ? ckid2 : 0})
+            if (c && !warehouses.contains(c))
+                warehouses << c;
+    }
+    BoundSql sql()
+    {
+        std::sort(goods.begin(), goods.end());
+        BoundSql s{u"SELECT %1 WHERE 1=1"_s.arg(stockColumns()), {}};
+        AppendInCondition(s, u"KC.CKID"_s, warehouses);
+        AppendInCondition(s, u"KC.HPID"_s, goods);
+        return s;
+    }
+};
+
+// `ahead`: the read may have gone ahead with the action's rows; its answer is taken from there
+// when it asked the same.
+bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows, bool ahead = false)
 {
     bool ok = false;
-    for (const QSqlRecord &r : SqlRecords(s.sql, s.params, &ok)) {
+    QList<QSqlRecord> records;
+    KeptResult k;
+    const StockRowsAhead sent = ahead ? std::exchange(g_stockAhead, StockRowsAhead()) : StockRowsAhead();
+    if (sent.ticket != 0 && sent.scope == DeferredScope() && sent.read.sql == s.sql && sent.read.params == s.params
+        && TakeReadAhead(sent.ticket, k)) {
+        records = std::move(k.rows);
+        ok = true;
+    } else {
+        records = SqlRecords(s.sql, s.params, &ok);
+    }
+    for (const QSqlRecord &r : std::as_const(records)) {
         StockRow row;
         row.q = Num(r.value(2));
         row.v = Num(r.value(3));
@@ -728,25 +771,15 @@ namespace {
 bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unheld)
 {
     // The goods, in key order, and the stock rows of the lines' pairs, read in one statement.
-    QList<qint64> goods, warehouses;
-    for (const QList<PostedLine> *set : {&p.added, &p.removed}) {
-        for (const PostedLine &l : *set) {
-            if (!goods.contains(l.hpid))
-                goods << l.hpid;
-            for (const qint64 ckid : {l.book.ckid, l.book.djlb == DJLB::Transfer ? l.book.ckid2 : 0})
-                if (ckid && !warehouses.contains(ckid))
-                    warehouses << ckid;
-        }
-    }
-    std::sort(goods.begin(), goods.end());
+    StockRowsRead read;
+    for (const QList<PostedLine> *set : {&p.added, &p.removed})
+        for (const PostedLine &l : *set)
+            read.add(l.hpid, l.book.ckid, l.book.ckid2, l.book.djlb);
+    const BoundSql s = read.sql();
+    const QList<qint64> &goods = read.goods;
     QHash<Pair, StockRow> pairs;
-    if (!goods.isEmpty()) {
-        BoundSql s{u"SELECT %1 WHERE 1=1"_s.arg(stockColumns()), {}};
-        AppendInCondition(s, u"KC.CKID"_s, warehouses);
-        AppendInCondition(s, u"KC.HPID"_s, goods);
-        if (!readStock(s, pairs))
-            return false;
-    }
+    if (!goods.isEmpty() && !readStock(s, pairs, true))
+        return false;
     // The books of all goods go round by round; what the rounds need from before their books is
     // read for all of them together.
     Gathered g;
@@ -799,6 +832,19 @@ bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unh
 }
 
 }  // namespace
+
+void ReadStockRowsAhead(const Document &doc)
+{
+    StockRowsRead read;
+    for (const DocLine &l : doc.lines)
+        if (l.HPID != 0)  // as the posting reads the stored lines
+            read.add(l.HPID, l.CKID, l.CKID2, l.DJLB != 0 ? l.DJLB : doc.header.DJLB);
+    if (read.goods.isEmpty())
+        return;
+    const BoundSql s = read.sql();
+    const int ticket = ReadAhead(s.sql, s.params);
+    g_stockAhead = ticket != 0 ? StockRowsAhead{DeferredScope(), ticket, s} : StockRowsAhead();
+}
 
 bool Post(const Posting &p, QHash<qint64, double> *costs)
 {

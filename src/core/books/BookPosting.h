@@ -10,6 +10,7 @@
 // order (un-audited, deleted, saved again) has what it moved taken out at once, and the lines after
 // its place on every row of its goods are read in one statement and costed again from there.
 #include "core/books/StockBook.h"
+#include "core/db/DocTypes.h"
 
 #include <QSqlRecord>
 
@@ -48,6 +49,12 @@ struct Posting {
 // adjustment lines, stock rows. `costs`: the cost each added line holds afterwards. False when a
 // statement failed (message shown) or the action must run again holding more (a clash noted).
 bool Post(const Posting &p, QHash<qint64, double> *costs = nullptr);
+
+// The stock rows the posting of a new document's lines reads first, sent ahead (ReadAhead) with
+// whatever the action sends next: the posting takes its answer from there when it reads the same
+// rows. Queue it where nothing the action writes before the posting changes those rows (after the
+// rows' locks).
+void ReadStockRowsAhead(const Document &doc);
 
 // Takes what the lines moved out of the stock rows: quantity, value (a price adjustment its
 // revaluation) and secondary quantity, as they were posted.

@@ -131,28 +131,55 @@ bool runReturning(const QString &sql, const Params &values, KeptResult &k)
     return k.ran;
 }
 
-// Runs an INSERT of several rows ... RETURNING ID through its kept prepared statement: the new
-// IDs in ascending order, which is the order of the rows in the statement (both engines number
-// the rows of one statement as they insert them). With `rows`, the whole rows returned (the ID
-// first) are added to it in the same order. ok false after the message when it fails.
-QList<qint64> insertReturningIds(const QString &sql, const Params &values, bool *ok, QList<QSqlRecord> *rows = nullptr)
+// The IDs an INSERT of several rows ... RETURNING ID gave, in ascending order, which is the order
+// of the rows in the statement (both engines number the rows of one statement as they insert
+// them). With `rows`, the whole rows returned (the ID first) are added to it in the same order.
+QList<qint64> returnedIds(const KeptResult &k, QList<QSqlRecord> *rows)
 {
-    QList<qint64> ids;
-    KeptResult k;
-    const bool ran = runReturning(sql, values, k);
     // Sorted by the ID read once per row (reading a record's value copies its field).
     std::vector<std::pair<qint64, qsizetype>> order;
     order.reserve(size_t(k.rows.size()));
     for (qsizetype i = 0; i < k.rows.size(); ++i)
         order.emplace_back(k.rows.at(i).value(0).toLongLong(), i);
     std::sort(order.begin(), order.end());
+    QList<qint64> ids;
     for (const auto &[id, i] : order) {
         ids << id;
         if (rows)
             *rows << k.rows.at(i);
     }
-    *ok = ran;
     return ids;
+}
+
+// The insert of a chunk of new lines, returning their IDs (or the `returning` columns).
+QString linesInsert(const QList<DocLine *> &chunk, qint64 shxh, const QString &returning, Params &values)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < kWrittenLineCols.size(); ++i)
+        marks << u"?"_s;
+    const QString row = u"("_s + marks.join(u',') + u")"_s;
+    QStringList rows;
+    values.clear();
+    for (const DocLine *l : chunk) {
+        rows << row;
+        values += lineValues(*l);
+        values << place(shxh);
+    }
+    return u"INSERT INTO DJL (%1) VALUES %2 RETURNING %3"_s.arg(kWrittenLineCols.join(u','), rows.join(u','),
+                                                              returning.isEmpty() ? u"ID"_s : returning);
+}
+
+// Sets the chunk's IDs from its insert's answer. False after the message when the count is wrong.
+bool setLineIds(const QList<DocLine *> &chunk, const KeptResult &k, const QString &sql, QList<QSqlRecord> *stored)
+{
+    const QList<qint64> ids = returnedIds(k, stored);
+    if (ids.size() != chunk.size()) {
+        ShowCoreMessage(u"ExecSQL出错"_s + sql);
+        return false;
+    }
+    for (qsizetype i = 0; i < chunk.size(); ++i)
+        chunk[i]->ID = ids[i];
+    return true;
 }
 
 // Inserts the lines, in their order, and sets their IDs (ascending in that order, as the lines of
@@ -162,31 +189,23 @@ bool insertLines(const QList<DocLine *> &lines, qint64 shxh, const QString &retu
 {
     for (qsizetype from = 0; from < lines.size(); from += kLinesPerInsert) {
         const QList<DocLine *> chunk = lines.mid(from, kLinesPerInsert);
-        QStringList marks;
-        for (qsizetype i = 0; i < kWrittenLineCols.size(); ++i)
-            marks << u"?"_s;
-        const QString row = u"("_s + marks.join(u',') + u")"_s;
-        QStringList rows;
         Params values;
-        for (const DocLine *l : chunk) {
-            rows << row;
-            values += lineValues(*l);
-            values << place(shxh);
-        }
-        bool ok = false;
-        const QString sql = u"INSERT INTO DJL (%1) VALUES %2 RETURNING %3"_s.arg(
-            kWrittenLineCols.join(u','), rows.join(u','), returning.isEmpty() ? u"ID"_s : returning);
-        const QList<qint64> ids = insertReturningIds(sql, values, &ok, returning.isEmpty() ? nullptr : stored);
-        if (!ok)
+        const QString sql = linesInsert(chunk, shxh, returning, values);
+        KeptResult k;
+        if (!runReturning(sql, values, k) || !setLineIds(chunk, k, sql, returning.isEmpty() ? nullptr : stored))
             return false;
-        if (ids.size() != chunk.size()) {
-            ShowCoreMessage(u"ExecSQL出错"_s + sql);
-            return false;
-        }
-        for (qsizetype i = 0; i < chunk.size(); ++i)
-            chunk[i]->ID = ids[i];
     }
     return true;
+}
+
+// What a new line carries before it is written: its document's link key and kind, a GUID.
+void completeLine(DocLine &l, const DocHeader &h)
+{
+    l.ZDBH = h.ZDBH;
+    if (l.DJLB == 0)
+        l.DJLB = h.DJLB;
+    if (l.GUID.isEmpty())
+        l.GUID = NewGUIDString();
 }
 
 }  // namespace
@@ -354,11 +373,7 @@ bool WriteLines(Document &doc, bool *stale, bool headerIsNew, const QString &ret
     const QString upd = updateSql(u"DJL"_s, kWrittenLineCols, kPostedLineCols);
     QList<DocLine *> added;
     for (DocLine &l : doc.lines) {
-        l.ZDBH = doc.header.ZDBH;
-        if (l.DJLB == 0)
-            l.DJLB = doc.header.DJLB;
-        if (l.GUID.isEmpty())
-            l.GUID = NewGUIDString();
+        completeLine(l, doc.header);
         if (l.ID == 0) {
             added << &l;
         } else {
@@ -369,6 +384,44 @@ bool WriteLines(Document &doc, bool *stale, bool headerIsNew, const QString &ret
         }
     }
     return insertLines(added, doc.header.SHXH, headerIsNew ? returning : QString(), stored);
+}
+
+LinesAhead InsertLinesAhead(Document &doc, const QString &returning)
+{
+    LinesAhead ahead;
+    if (std::any_of(doc.lines.cbegin(), doc.lines.cend(), [](const DocLine &l) { return l.ID != 0; }))
+        return ahead;
+    for (DocLine &l : doc.lines)
+        completeLine(l, doc.header);
+    ahead.returning = returning;
+    for (qsizetype from = 0; from < doc.lines.size(); from += kLinesPerInsert) {
+        QList<DocLine *> chunk;
+        for (qsizetype i = from; i < std::min(doc.lines.size(), from + kLinesPerInsert); ++i)
+            chunk << &doc.lines[i];
+        Params values;
+        const QString sql = linesInsert(chunk, doc.header.SHXH, returning, values);
+        const int ticket = ReadAhead(sql, values);
+        if (ticket == 0)
+            return LinesAhead();  // nothing waits (the first one decides)
+        ahead.chunks.append({ticket, from, chunk.size(), sql});
+    }
+    ahead.sent = true;
+    return ahead;
+}
+
+bool TakeInsertedLines(Document &doc, const LinesAhead &ahead, QList<QSqlRecord> *stored)
+{
+    for (const LinesAhead::Chunk &c : ahead.chunks) {
+        KeptResult k;
+        if (!TakeReadAhead(c.ticket, k))
+            return false;  // said as the trip ran
+        QList<DocLine *> chunk;
+        for (qsizetype i = c.from; i < c.from + c.count; ++i)
+            chunk << &doc.lines[i];
+        if (!setLineIds(chunk, k, c.sql, ahead.returning.isEmpty() ? nullptr : stored))
+            return false;
+    }
+    return true;
 }
 
 bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew, const QList<qint64> &drawnIds)

@@ -45,6 +45,24 @@ bool UpdateHeader(const DocHeader &h);
 // order, without a statement of their own.
 bool WriteLines(Document &doc, bool *stale, bool headerIsNew, const QString &returning = QString(),
                 QList<QSqlRecord> *stored = nullptr);
+// The lines of a new header sent ahead (ReadAhead) with the statement that next reads, so that
+// what the action queues after them goes in the same trip: none sent (`sent` false) when they
+// cannot go ahead (no action running, a line stored already): then WriteLines. Their link key,
+// kind and GUID are set as WriteLines sets them. TakeInsertedLines sets their IDs from the answers
+// and, with `returning`, gives the lines as stored, as WriteLines does; false after the message.
+struct LinesAhead {
+    struct Chunk {
+        int ticket = 0;
+        qsizetype from = 0, count = 0;  // the document's lines it inserts
+        QString sql;
+    };
+    QList<Chunk> chunks;
+    QString returning;
+    bool sent = false;
+};
+LinesAhead InsertLinesAhead(Document &doc, const QString &returning);
+bool TakeInsertedLines(Document &doc, const LinesAhead &ahead, QList<QSqlRecord> *stored);
+
 // `drawnIds`: the IDs new money rows take (TakeNewRows), so that their inserts wait with the
 // writes (DeferWritesToCommit) instead of reading their IDs back.
 bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew, const QList<qint64> &drawnIds = {});

@@ -1,5 +1,6 @@
 #include "core/books/DocumentStore.h"
 
+#include "core/books/BookPosting.h"
 #include "core/books/DocClaims.h"
 #include "core/db/ActionLocks.h"
 #include "core/db/Database.h"
@@ -404,21 +405,27 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
     const bool postsNewLines = isNew && asAuditor && postsStock(work.header.DJLB);
     QList<QSqlRecord> storedLines;
     const QString returning = postsNewLines ? StockLineColumnsSql(u"DJL"_s) : QString();
+    // What the posting reads first goes with the rows' inserts (a new document's, in their trip):
+    // the document's sums, which the partner's balance reads and its postings leave as written;
+    // the stock rows' locks of a new document that only brings goods in, taken just before the
+    // posting reads them; and a new document's stock rows.
+    const auto withRows = [&] {
+        if (asAuditor && IsTradeDoc(work.header.DJLB) && !rewritesLines(work, true))
+            ReadDocAmountsAhead(work.header.ZDBH, work.header.DJLB, u"JSHJ"_s);
+        if (asAuditor && stockRowsLater && !locks.takeStockRows())
+            return false;
+        if (postsNewLines)
+            books::ReadStockRowsAhead(work);
+        return true;
+    };
     const bool written = isNew ? WriteNewDocument(work, asAuditor && TakesPostingPlace(work.header.DJLB), *drawn,
-                                                  returning, &storedLines, &stale)
+                                                  returning, &storedLines, &stale, withRows)
                                : UpdateHeader(work.header) && WriteLines(work, &stale, false)
-                                     && WriteMoneyRows(work, &stale, false);
+                                     && WriteMoneyRows(work, &stale, false) && withRows();
     if (!written)
         return a.finish(result(stale ? StoreResult::Conflict : StoreResult::Failed));
-    // The partner's balance reads the document's sums, which its postings leave as written: they
-    // go with the posting's first read.
-    if (asAuditor && IsTradeDoc(work.header.DJLB) && !rewritesLines(work, true))
-        ReadDocAmountsAhead(work.header.ZDBH, work.header.DJLB, u"JSHJ"_s);
+    // The header just written is the stored one the postings read.
     const WrittenLinesScope linesAtHand(postsNewLines ? work.header.ID : 0, storedLines);
-    // A new document that only brings goods in locks its stock rows now, just before the posting
-    // reads them. The header just written is the stored one the postings read.
-    if (asAuditor && stockRowsLater && !locks.takeStockRows())
-        return a.finish(result(StoreResult::Failed));
     if (asAuditor && (!postDocument(work.header, work.header.DJLB, 1, Written::from(work, isNew)) || !ClaimAudit(work.header.ID, isNew)))
         return a.finish(result(StoreResult::Failed));
     if (costsFromStock(work)) {

@@ -46,19 +46,28 @@ bool insertNewHeader(Document &doc, bool takesPlace, qint64 id)
     return false;
 }
 
-// The lines just inserted under a number that turned out to be another header's go again, and
-// the document forgets their IDs.
-bool takeBackLines(Document &doc)
+// The lines (and the money rows of the IDs drawn for them) just inserted under a number that
+// turned out to be another header's go again, and the document forgets their IDs.
+bool takeBackRows(Document &doc, const QList<qint64> &moneyIds = {})
 {
-    QStringList marks;
-    Params ids;
-    for (DocLine &l : doc.lines) {
-        if (l.ID == 0)
-            continue;
-        marks << u"?"_s;
-        ids << std::exchange(l.ID, 0);
-    }
-    return ids.isEmpty() || ExecSQLText(u"DELETE FROM DJL WHERE ID IN (%1)"_s.arg(marks.join(u',')), ids);
+    const auto takeBack = [](const QString &table, const QList<qint64 *> &rows) {
+        QStringList marks;
+        Params ids;
+        for (qint64 *id : rows) {
+            if (*id == 0)
+                continue;
+            marks << u"?"_s;
+            ids << std::exchange(*id, 0);
+        }
+        return ids.isEmpty() || ExecSQLText(u"DELETE FROM %1 WHERE ID IN (%2)"_s.arg(table, marks.join(u',')), ids);
+    };
+    QList<qint64 *> lines, money;
+    for (DocLine &l : doc.lines)
+        lines << &l.ID;
+    for (MoneyRow &m : doc.moneyRows)
+        if (moneyIds.contains(m.ID))
+            money << &m.ID;
+    return takeBack(u"DJL"_s, lines) && takeBack(u"DJ"_s, money);
 }
 
 }  // namespace
@@ -77,13 +86,33 @@ void NewRowsAhead::take(Document &doc)
 }
 
 bool WriteNewDocument(Document &doc, bool takesPlace, NewRowsAhead &drawn, const QString &returning,
-                      QList<QSqlRecord> *stored, bool *stale)
+                      QList<QSqlRecord> *stored, bool *stale, const std::function<bool()> &withRows)
 {
     *stale = false;
     drawn.take(doc);
-    // The header's insert goes in the trip of the lines' insert; its answer says whether the
-    // number was free.
+    // The header's, the lines' and the money rows' inserts go in one trip, and what the caller
+    // sends with them after; the header's answer says whether the number was free.
     const int header = InsertHeaderAhead(doc.header, takesPlace, drawn.headerId());
+    if (header != 0) {
+        const LinesAhead lines = InsertLinesAhead(doc, returning);
+        if (lines.sent) {
+            if (!WriteMoneyRows(doc, stale, true, drawn.moneyIds()) || (withRows && !withRows()))
+                return false;
+            QList<QSqlRecord> rows;
+            bool taken = false;
+            if (!TakeInsertedLines(doc, lines, &rows))
+                return false;
+            if (TakeInsertedHeader(header, doc.header, &taken)) {
+                if (stored)
+                    *stored = rows;
+                return true;
+            }
+            if (!taken || !takeBackRows(doc, drawn.moneyIds()))
+                return false;
+            return insertNewHeader(doc, takesPlace, drawn.headerId()) && WriteLines(doc, stale, true, returning, stored)
+                && WriteMoneyRows(doc, stale, true, drawn.moneyIds());
+        }
+    }
     bool inserted = false;
     if (header != 0) {
         QList<QSqlRecord> rows;
@@ -95,14 +124,14 @@ bool WriteNewDocument(Document &doc, bool takesPlace, NewRowsAhead &drawn, const
             return false;
         if (inserted && stored)
             *stored = rows;
-        if (!inserted && !takeBackLines(doc))
+        if (!inserted && !takeBackRows(doc))
             return false;
     }
     if (!inserted) {
         if (!insertNewHeader(doc, takesPlace, drawn.headerId()) || !WriteLines(doc, stale, true, returning, stored))
             return false;
     }
-    return WriteMoneyRows(doc, stale, true, drawn.moneyIds());
+    return WriteMoneyRows(doc, stale, true, drawn.moneyIds()) && (!withRows || withRows());
 }
 
 }  // namespace kalmor

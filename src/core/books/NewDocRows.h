@@ -5,6 +5,8 @@
 
 #include <QSqlRecord>
 
+#include <functional>
+
 namespace kalmor {
 
 // What the action draws for a new document with its first trip (on PostgreSQL: its place in the
@@ -32,8 +34,10 @@ private:
 // renewal is enough unless rows were numbered past it; on SQLite workstations that lost the same
 // number draw the same next one, so from the second clash on each steps a random distance
 // further. With `returning` (columns over DJL, the ID first) the lines come back as stored into
-// `stored`. False after the message; *stale as WriteLines says it.
+// `stored`. `withRows` queues what is to go in the same trip as the rows' inserts (reads sent
+// ahead, locks), called once, after the inserts are queued; false from it ends the write with false.
+// False after the message; *stale as WriteLines says it.
 bool WriteNewDocument(Document &doc, bool takesPlace, NewRowsAhead &drawn, const QString &returning,
-                      QList<QSqlRecord> *stored, bool *stale);
+                      QList<QSqlRecord> *stored, bool *stale, const std::function<bool()> &withRows = {});
 
 }  // namespace kalmor

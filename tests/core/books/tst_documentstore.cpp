@@ -11,9 +11,13 @@
 #include "core/books/Settlement.h"
 #include "core/books/StockPosting.h"
 
+#include "core/db/EngineHandle.h"
+
 #include <QSqlQuery>
 #include <QtTest>
+#include <cstdio>
 #include <functional>
+#include <libpq-fe.h>
 
 using namespace kalmor;
 using namespace kalmor::test;
@@ -50,6 +54,33 @@ class TestDocumentStore : public QObject {
             QVERIFY2(n < 500, "the action never succeeds");
         }
         QVERIFY(n > 3);
+    }
+
+    // The round trips an action makes on the program's PostgreSQL connection, as libpq traces its
+    // messages: each run of messages the client sends after it read an answer is one.
+    static int tripsOf(const std::function<void()> &action)
+    {
+        PGconn *conn = PgHandle();
+        char *text = nullptr;
+        size_t size = 0;
+        FILE *trace = open_memstream(&text, &size);
+        PQtrace(conn, trace);
+        PQsetTraceFlags(conn, PQTRACE_SUPPRESS_TIMESTAMPS);
+        action();
+        PQuntrace(conn);
+        std::fclose(trace);
+        int trips = 0;
+        bool sending = false;
+        for (const QByteArray &line : QByteArray(text, qsizetype(size)).split('\n')) {
+            const bool fromClient = line.startsWith("F\t");
+            trips += fromClient && !sending;
+            if (fromClient || line.startsWith("B\t"))
+                sending = fromClient;
+        }
+        if (qEnvironmentVariableIsSet("KALMOR_TRACE_TRIPS"))
+            std::fwrite(text, 1, size, stderr);
+        std::free(text);
+        return trips;
     }
 
 private slots:
@@ -103,6 +134,43 @@ private slots:
         QVERIFY(DocumentStore::unaudit(id).ok());
         QVERIFY(DocumentStore::remove(id).ok());
         QCOMPARE(BatchesSentOneByOne(), before);
+    }
+
+    // A new 20-line document saved audited on PostgreSQL goes in three round trips on the program's
+    // connection: its locks and its checks' reads; its rows with the posting's reads; the
+    // posting's writes with the COMMIT. Its numbers come meanwhile, on the numbering connection.
+    void newDocumentInThreeTrips_data()
+    {
+        QTest::addColumn<int>("djlb");
+        QTest::newRow("receipt") << 2;
+        QTest::newRow("sale") << 5;
+    }
+    void newDocumentInThreeTrips()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("SQLite makes no round trips");
+        QFETCH(int, djlb);
+        const qint64 partner = djlb == 2 ? supplier : customer;
+        QList<qint64> many;
+        for (int i = 0; i < 20; ++i)
+            many << addGoods(u"M%1"_s.arg(i), unit);
+        const auto twenty = [&](int kind) {
+            QList<DocLine> lines;
+            for (const qint64 g : std::as_const(many))
+                lines << goodsLine(kind, g, wh, 1, 10, unit);
+            return makeDoc(kind, kind == 2 ? supplier : partner, lines, {money(5)}, kind == 2 ? u"应付"_s : u"应收"_s);
+        };
+        // The goods in stock, and the statements prepared once, by a first document of each kind.
+        for (const int kind : {2, 2, djlb}) {
+            Document d = twenty(kind);
+            QVERIFY(saveNew(d) > 0);
+        }
+        Document second = twenty(djlb);
+        StoreResult r;
+        const int trips = tripsOf([&] { r = DocumentStore::save(second, true); });
+        QVERIFY(r.ok());
+        QCOMPARE(trips, 3);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=? AND CBJE<>0"_s, {second.header.ZDBH}), 20.0);
     }
 
     // A line another document took (a return, audited or not; a receipt from an order) stays:
