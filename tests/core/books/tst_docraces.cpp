@@ -87,6 +87,25 @@ void registerActions()
             return u"done"_s;
         };
     });
+    // ahead: rounds: numbers asked for as a save begins; every other round keeps them (a header
+    // stored under them), the others let them go back, as a refused save does
+    RegisterRaceAction(u"ahead"_s, [](const QStringList &a) {
+        return [n = int(arg(a, 0))] {
+            for (int i = 0; i < n; ++i) {
+                Document d;
+                d.header.DJLB = 2;
+                NumbersAhead ahead(d);
+                if (i % 2)
+                    continue;
+                bool exhausted = false;
+                if (!DrawDocNumbers(d, nullptr, QDate::currentDate(), &exhausted, true, &ahead)
+                    || !ExecSQLText(u"INSERT INTO DJ (DJBH,ZDBH,DJLB,DJRQ) VALUES (?,?,2,?)"_s,
+                                    {d.header.DJBH, d.header.ZDBH, QDate::currentDate()}))
+                    return u"failed"_s;
+            }
+            return u"done"_s;
+        };
+    });
     // reopen: the database closed and opened again, as a workstation starting the program
     RegisterRaceAction(u"reopen"_s, [](const QStringList &) {
         return [] {
@@ -542,6 +561,30 @@ private slots:
         const QString stem = DocPrefix(2) + u'_' + QDate::currentDate().toString(u"yyyyMMdd"_s);
         for (const QString &field : {u"ZDBH"_s, u"DJBH"_s})
             QCOMPARE(num(u"SELECT XH FROM BHJS WHERE ZD=? AND QZ=?"_s, {field, stem}), double(kWorkers * kDraws));
+    }
+
+    // Workstations asking for numbers as their saves begin, half of them giving theirs back as a
+    // refused save does, all at the same instant: a number goes back only while no one drew after
+    // it, so none is kept twice and the counter never falls behind a number kept.
+    void numbersGivenBackAtOnce()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("SQLite numbers inside the single writer's transaction");
+        constexpr int kRounds = 120;
+        const QList<RaceResult> results =
+            workers.race(QList<QStringList>(kWorkers, QStringList{u"ahead"_s, QString::number(kRounds)}));
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QCOMPARE(DoneCount(results), kWorkers);
+        const double kept = kWorkers * kRounds / 2;
+        QCOMPARE(num(u"SELECT COUNT(DISTINCT DJBH) FROM DJ WHERE DJLB=2"_s), kept);
+        QCOMPARE(num(u"SELECT COUNT(DISTINCT ZDBH) FROM DJ WHERE DJLB=2"_s), kept);
+        const QString stem = DocPrefix(2) + u'_' + QDate::currentDate().toString(u"yyyyMMdd"_s);
+        for (const QString &field : {u"ZDBH"_s, u"DJBH"_s}) {
+            const double counter = num(u"SELECT XH FROM BHJS WHERE ZD=? AND QZ=?"_s, {field, stem});
+            const double highest = num(u"SELECT MAX(CAST(SUBSTR(%1,12,4) AS INTEGER)) FROM DJ WHERE DJLB=2"_s.arg(field));
+            QVERIFY2(counter >= highest, qPrintable(u"%1: counter %2, highest kept %3"_s.arg(field).arg(counter).arg(highest)));
+            QVERIFY(counter <= kWorkers * kRounds);
+        }
     }
 
     // Workstations starting at the same instant on a database of the previous version, whose
