@@ -49,6 +49,7 @@ void forgetKeptStatements()
     ForgetSqliteKept();
     g_kept.clear();
     g_numbersKept.clear();
+    NumbersTrip::forgetPrepared();
 }
 FailureInjector g_injector;
 int g_depth = 0;          // nesting of Transaction guards
@@ -290,6 +291,7 @@ QSqlDatabase NumbersConnection()
         if (db.isOpen())
             return db;
         g_numbersKept.clear();
+        NumbersTrip::forgetPrepared();
         QSqlDatabase::removeDatabase(kNumbersConnection);
     }
     QSqlDatabase db = makeConnection(kNumbersConnection, g_current);

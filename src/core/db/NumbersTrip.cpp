@@ -5,6 +5,8 @@
 #include "core/db/PgWire.h"
 #include "core/db/StatementBatch.h"
 
+#include <unordered_map>
+
 namespace kalmor {
 
 namespace {
@@ -14,7 +16,37 @@ using namespace pgwire;
 // The trip whose answer is still to be read: one at a time.
 NumbersTrip *g_onItsWay = nullptr;
 
+// The statements prepared on the numbering connection, by text: planned once, not on every trip.
+PGconn *g_preparedOn = nullptr;
+std::unordered_map<QString, QByteArray> g_prepared;
+
+// The name the statement is prepared under on the connection; empty when the server refused it.
+QByteArray preparedName(PGconn *conn, const QString &sql)
+{
+    if (conn != g_preparedOn) {
+        g_prepared.clear();
+        g_preparedOn = conn;
+    }
+    if (const auto it = g_prepared.find(sql); it != g_prepared.end())
+        return it->second;
+    const QByteArray name = "kalmor_numbers_" + QByteArray::number(qulonglong(g_prepared.size() + 1));
+    PGresult *made = PQprepare(conn, name.constData(), numberedPlaceholders(sql).constData(), 0, nullptr);
+    const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
+    PQclear(made);
+    if (!ok)
+        return QByteArray();
+    g_prepared.emplace(sql, name);
+    return name;
+}
+
 }  // namespace
+
+void NumbersTrip::forgetPrepared()
+{
+    settleAny();
+    g_prepared.clear();
+    g_preparedOn = nullptr;
+}
 
 void NumbersTrip::settleAny()
 {
@@ -46,8 +78,8 @@ bool NumbersTrip::send(const QString &sql, const Params &params)
     ParamTexts texts;
     if (!texts.set(params))
         return false;
-    const QByteArray text = numberedPlaceholders(sql);
-    if (!PQsendQueryParams(conn, text.constData(), texts.count(), nullptr, texts.values(), nullptr, nullptr, 0))
+    const QByteArray name = preparedName(conn, sql);
+    if (name.isEmpty() || !PQsendQueryPrepared(conn, name.constData(), texts.count(), texts.values(), nullptr, nullptr, 0))
         return false;
     PQflush(conn);
     m_conn = conn;

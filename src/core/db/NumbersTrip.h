@@ -29,6 +29,8 @@ public:
     // Reads the answer of whichever trip is on its way, to be taken later, so that the numbering
     // connection can take another statement: whoever uses it calls this first.
     static void settleAny();
+    // The numbering connection closes or opens anew: the statements prepared there go with it.
+    static void forgetPrepared();
 
 private:
     void settle();
