@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlRecord>
+#include <bit>
 
 using namespace Qt::StringLiterals;
 
@@ -178,9 +179,7 @@ bool LockSet::takeKeys(int which) const
         keys.removeIf([which](const auto &it) { return ((it.key() >> 56) == Stock) != (which == kStockRows); });
     if (keys.isEmpty())
         return true;
-    int n = 1;
-    while (n < keys.size())
-        n *= 2;
+    const qsizetype n = qsizetype(std::bit_ceil(size_t(keys.size())));
     Params p;
     p.reserve(3 * n);
     for (auto it = keys.cbegin(); it != keys.cend(); ++it)
@@ -191,7 +190,7 @@ bool LockSet::takeKeys(int which) const
         p += last;
     // Nothing is read from it: it may wait with the writes of a batch and go with the statement
     // that reads what it locks.
-    return ExecSQLText(lockSql(n), p);
+    return ExecSQLText(lockSql(int(n)), p);
 }
 
 bool LockSet::take() const { return takeKeys(kAll); }

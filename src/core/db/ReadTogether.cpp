@@ -2,6 +2,9 @@
 
 #include "core/db/Database.h"
 
+#include <algorithm>
+#include <bit>
+
 using namespace Qt::StringLiterals;
 
 namespace kalmor {
@@ -12,13 +15,7 @@ namespace {
 // hundred parameters are far within both engines' limits.
 constexpr qsizetype kReadsPerStatement = 64;
 
-qsizetype paddedCount(qsizetype n)
-{
-    qsizetype p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
+qsizetype paddedCount(qsizetype n) { return qsizetype(std::bit_ceil(size_t(std::max<qsizetype>(n, 1)))); }
 
 // The type a value is read as on PostgreSQL; empty when not one of these.
 QString pgType(const QVariant &v)

@@ -2,6 +2,9 @@
 
 #include "core/db/Dialect.h"
 
+#include <algorithm>
+#include <bit>
+
 using namespace Qt::StringLiterals;
 
 namespace kalmor {
@@ -40,10 +43,16 @@ void AppendInCondition(BoundSql &s, const QString &column, const QList<qint64> &
         s.sql += u" AND 1=0"_s;
         return;
     }
+    // Up to a power of two, the last ID named again (IN takes it once however often it is named):
+    // a handful of statement texts then serve every count, each kept prepared and soon planned
+    // once. A long list goes as it is.
+    constexpr qsizetype kPadded = 1024;
+    const qsizetype n = ids.size() <= kPadded ? qsizetype(std::bit_ceil(size_t(ids.size()))) : ids.size();
     QStringList marks;
-    for (const qint64 id : ids) {
+    marks.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
         marks << u"?"_s;
-        s.params << id;
+        s.params << ids.at(std::min(i, ids.size() - 1));
     }
     s.sql += u" AND %1 IN (%2)"_s.arg(column, marks.join(u','));
 }
