@@ -258,7 +258,9 @@ bool StockBook::runPass(Pass &p)
         double baseCost = stored;
         if (costedHere && (out || fromStock(l.djlb))) {
             if (out) {
-                const OutgoingSplit split = SplitOutgoing({out->s.q, out->s.v}, s.n, fallback(s.out, false));
+                // The unit cost beyond the stock is looked up only for a line that goes beyond it.
+                const StockState st{out->s.q, out->s.v};
+                const OutgoingSplit split = SplitOutgoing(st, s.n, TakesFallback(st, s.n) ? fallback(s.out, false) : 0.0);
                 baseCost = split.cost;
                 p.base.insert(l.id, baseCost);
                 if (!p.pin.contains(l.id))

@@ -16,6 +16,12 @@ double OutgoingCost(const StockState &s, double n, double fallback)
     return Round2(n * fallback);
 }
 
+bool TakesFallback(const StockState &s, double n)
+{
+    const double q = Round4(s.qty);
+    return !(q > 0 && (Round4(n) == q || n < q));
+}
+
 OutgoingSplit SplitOutgoing(const StockState &s, double n, double fallback)
 {
     OutgoingSplit o;

@@ -19,6 +19,9 @@ struct StockState {
 // The cost amount (2 decimals, as CBJE is held) of n > 0 base units going out of `s`; fallback
 // is the unit cost taken beyond the stock.
 double OutgoingCost(const StockState &s, double n, double fallback);
+// Whether OutgoingCost takes any of the n units at the fallback (when not, the fallback need not
+// be looked up).
+bool TakesFallback(const StockState &s, double n);
 
 // The same, split: the cost, the base units beyond the stock (0 while it covers them), and what
 // those are worth in the row once it went out (the cost less the value the stock had: the row is

@@ -142,14 +142,17 @@ private slots:
     void newDocumentInThreeTrips_data()
     {
         QTest::addColumn<int>("djlb");
-        QTest::newRow("receipt") << 2;
-        QTest::newRow("sale") << 5;
+        QTest::addColumn<bool>("received");  // the stock came by receipts, else with no line (an older database)
+        QTest::newRow("receipt") << 2 << true;
+        QTest::newRow("sale") << 5 << true;
+        QTest::newRow("sale, stock rows naming no receipt") << 5 << false;
     }
     void newDocumentInThreeTrips()
     {
         if (!TestDatabase::isPostgres())
             QSKIP("SQLite makes no round trips");
         QFETCH(int, djlb);
+        QFETCH(bool, received);
         const qint64 partner = djlb == 2 ? supplier : customer;
         QList<qint64> many;
         for (int i = 0; i < 20; ++i)
@@ -161,7 +164,10 @@ private slots:
             return makeDoc(kind, kind == 2 ? supplier : partner, lines, {money(5)}, kind == 2 ? u"应付"_s : u"应收"_s);
         };
         // The goods in stock, and the statements prepared once, by a first document of each kind.
-        for (const int kind : {2, 2, djlb}) {
+        if (!received)
+            for (const qint64 g : std::as_const(many))
+                QVERIFY(UpdateKC(g, wh, 1, 100, 1000, 0));
+        for (const int kind : received ? QList<int>{2, 2, djlb} : QList<int>{djlb}) {
             Document d = twenty(kind);
             QVERIFY(saveNew(d) > 0);
         }
