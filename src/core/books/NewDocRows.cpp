@@ -8,6 +8,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kalmor {
@@ -96,7 +98,13 @@ bool WriteNewDocument(Document &doc, bool takesPlace, NewRowsAhead &drawn, const
     if (header != 0) {
         const LinesAhead lines = InsertLinesAhead(doc, returning);
         if (lines.sent) {
-            if (!WriteMoneyRows(doc, stale, true, drawn.moneyIds()) || (withRows && !withRows()))
+            // The money rows go ahead only under the IDs drawn for them: those are the ones taken
+            // back when the number was another header's. Otherwise they follow the header's answer,
+            // and what the caller sends follows them.
+            const qsizetype newMoney = std::count_if(doc.moneyRows.cbegin(), doc.moneyRows.cend(),
+                                                     [](const MoneyRow &m) { return m.ID == 0; });
+            const bool moneyAhead = newMoney <= drawn.moneyIds().size();
+            if (moneyAhead && (!WriteMoneyRows(doc, stale, true, drawn.moneyIds()) || (withRows && !withRows())))
                 return false;
             QList<QSqlRecord> rows;
             bool taken = false;
@@ -105,12 +113,12 @@ bool WriteNewDocument(Document &doc, bool takesPlace, NewRowsAhead &drawn, const
             if (TakeInsertedHeader(header, doc.header, &taken)) {
                 if (stored)
                     *stored = rows;
-                return true;
+                return moneyAhead || (WriteMoneyRows(doc, stale, true, drawn.moneyIds()) && (!withRows || withRows()));
             }
-            if (!taken || !takeBackRows(doc, drawn.moneyIds()))
+            if (!taken || !takeBackRows(doc, moneyAhead ? drawn.moneyIds() : QList<qint64>()))
                 return false;
             return insertNewHeader(doc, takesPlace, drawn.headerId()) && WriteLines(doc, stale, true, returning, stored)
-                && WriteMoneyRows(doc, stale, true, drawn.moneyIds());
+                && WriteMoneyRows(doc, stale, true, drawn.moneyIds()) && (moneyAhead || !withRows || withRows());
         }
     }
     bool inserted = false;

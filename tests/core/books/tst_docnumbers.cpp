@@ -4,6 +4,8 @@
 
 #include "core/db/Database.h"
 #include "core/books/DocNumbers.h"
+#include "core/books/NewDocRows.h"
+#include "core/db/StatementBatch.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -237,6 +239,30 @@ private slots:
         QCOMPARE(stored->moneyRows.size(), 1);
         QCOMPARE(stored->moneyRows.first().ID, e.moneyRows.first().ID);
         QCOMPARE(stored->header.SH, asAuditor);
+    }
+
+    // Money rows whose IDs were not drawn beforehand wait for the header's answer: when the
+    // number turns out to be another header's, none of them is left under it.
+    void undrawnMoneyRowsFollowTheRenewedNumber()
+    {
+        const QString stem = u"JH_"_s + QDate::currentDate().toString(u"yyyyMMdd"_s);
+        addHeader(stem + u"0001"_s, stem + u"0001"_s, 2, QDate::currentDate());
+        const qint64 sup = addPartner(u"S"_s, 2), unit = addUnit(u"个"_s), g = addGoods(u"G"_s, unit);
+        Document d = makeDoc(2, sup, {goodsLine(2, g, 1, 1, 10, unit)}, {money(3), money(4)}, u"应付"_s);
+        d.header.DJBH = d.header.ZDBH = stem + u"0001"_s;  // taken, and the store is not asked to renew it first
+        NewRowsAhead drawn(d, false);  // outside an action: nothing drawn
+        Transaction tr(Transaction::Begin::WithFirstStatement);
+        QVERIFY(tr.ok());
+        DeferWritesToCommit();
+        bool stale = false, asked = false;
+        QVERIFY(WriteNewDocument(d, false, drawn, QString(), nullptr, &stale, [&] { return asked = true; }));
+        QVERIFY(tr.commit());
+        QVERIFY(asked);
+        QVERIFY(d.header.ZDBH != stem + u"0001"_s);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE ZDBH=?"_s, {stem + u"0001"_s}), 1.0);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=?"_s, {stem + u"0001"_s}), 0.0);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE ZDBH=? AND DJLB=1501"_s, {d.header.ZDBH}), 2.0);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=?"_s, {d.header.ZDBH}), 1.0);
     }
 
     // On PostgreSQL a number goes to one save only, even one that then fails: the next save
