@@ -186,28 +186,34 @@ NumbersAhead::~NumbersAhead() { giveBack(); }
 
 bool NumbersAhead::answers(const CounterAsk &ask) const { return m_trip && *m_ask == ask; }
 
-bool NumbersAhead::take(int &serialZ, int &serialD)
+// The serials a counter step's answer gives (0 for a row it did not step); false when the step
+// failed (*error) or was never sent.
+static bool answeredSerials(std::unique_ptr<NumbersTrip> trip, int &serialZ, int &serialD, QSqlError *error)
 {
     serialZ = serialD = 0;
-    const std::unique_ptr<NumbersTrip> trip = std::move(m_trip);
     QList<QVariantList> rows;
-    QSqlError error;
-    if (!trip || !trip->take(rows, &error)) {
-        qWarning().noquote() << "numbering:" << error.text();
-        ReportFailedStatement(error, u"ExecSQL出错"_s + kCounterStep);
+    if (!trip || !trip->take(rows, error))
         return false;
-    }
     for (const QVariantList &r : std::as_const(rows))
         (r.value(0).toString() == "ZDBH"_L1 ? serialZ : serialD) = r.value(1).toInt();
     return true;
 }
 
+bool NumbersAhead::take(int &serialZ, int &serialD)
+{
+    QSqlError error;
+    if (answeredSerials(std::move(m_trip), serialZ, serialD, &error))
+        return true;
+    qWarning().noquote() << "numbering:" << error.text();
+    ReportFailedStatement(error, u"ExecSQL出错"_s + kCounterStep);
+    return false;
+}
+
 void NumbersAhead::giveBack()
 {
-    const std::unique_ptr<NumbersTrip> trip = std::move(m_trip);
-    QList<QVariantList> rows;
+    int serialZ = 0, serialD = 0;
     QSqlError error;
-    if (!trip || !trip->take(rows, &error) || rows.isEmpty())
+    if (!answeredSerials(std::move(m_trip), serialZ, serialD, &error) || (serialZ <= 0 && serialD <= 0))
         return;
     // The day's rows locked in the order every step takes them; each goes back only while it still
     // stands at the serial drawn here (no other workstation drew after it). A failure leaves a gap.
@@ -215,9 +221,6 @@ void NumbersAhead::giveBack()
         u"WITH K AS (SELECT ZD FROM BHJS WHERE QZ=? AND ZD IN ('DJBH','ZDBH') ORDER BY ZD FOR UPDATE) "
         "UPDATE BHJS SET XH=BHJS.XH-1 FROM K WHERE BHJS.QZ=? AND BHJS.ZD=K.ZD "
         "AND BHJS.XH=CASE BHJS.ZD WHEN 'ZDBH' THEN CAST(? AS INTEGER) ELSE CAST(? AS INTEGER) END"_s;
-    int serialZ = 0, serialD = 0;
-    for (const QVariantList &r : std::as_const(rows))
-        (r.value(0).toString() == "ZDBH"_L1 ? serialZ : serialD) = r.value(1).toInt();
     QSqlQuery *q = NumbersQuery(giveBackSql);
     if (!q)
         return;
