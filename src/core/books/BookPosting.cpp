@@ -51,6 +51,9 @@ struct StockRowsAhead {
     quint64 scope = 0;  // the action's (DeferredScope): TakeReadAhead knows no other's tickets
     int ticket = 0;
     BoundSql read;
+    // Read already, by the costs worked out ahead of a new document's lines: the rows are held
+    // and only the posting changes them, so its read is answered from here.
+    std::optional<QList<QSqlRecord>> kept;
 };
 StockRowsAhead g_stockAhead;
 
@@ -77,20 +80,25 @@ struct StockRowsRead {
 };
 
 // `ahead`: the read may have gone ahead with the action's rows; its answer is taken from there
-// when it asked the same.
-bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows, bool ahead = false)
+// when it asked the same. `keep`: what was read is kept for the next such read of the action.
+bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows, bool ahead = false, bool keep = false)
 {
     bool ok = false;
     QList<QSqlRecord> records;
     KeptResult k;
-    const StockRowsAhead sent = ahead ? std::exchange(g_stockAhead, StockRowsAhead()) : StockRowsAhead();
-    if (sent.ticket != 0 && sent.scope == DeferredScope() && sent.read.sql == s.sql && sent.read.params == s.params
-        && TakeReadAhead(sent.ticket, k)) {
+    StockRowsAhead sent = ahead ? std::exchange(g_stockAhead, StockRowsAhead()) : StockRowsAhead();
+    const bool same = sent.scope != 0 && sent.scope == DeferredScope() && sent.read.sql == s.sql && sent.read.params == s.params;
+    if (same && sent.kept) {
+        records = std::move(*sent.kept);
+        ok = true;
+    } else if (same && sent.ticket != 0 && TakeReadAhead(sent.ticket, k)) {
         records = std::move(k.rows);
         ok = true;
     } else {
         records = SqlRecords(s.sql, s.params, &ok);
     }
+    if (keep && ok && DeferredScope() != 0)
+        g_stockAhead = StockRowsAhead{DeferredScope(), 0, s, records};
     for (const QSqlRecord &r : std::as_const(records)) {
         StockRow row;
         row.q = Num(r.value(2));
@@ -295,6 +303,8 @@ public:
 
     bool begin();
     bool settled() const { return m_settled; }
+    // Working out costs ahead (Posting::predict), the book would have read more than it had.
+    bool missed() const { return m_missed; }
     bool wantsEarlier() const { return !m_requests.isEmpty(); }
     bool hasAllRows() const { return m_allRows; }
     qint64 hpid() const { return m_hpid; }
@@ -331,6 +341,7 @@ private:
     BookOutcome m_o;
     int m_round = 0;
     bool m_settled = false;
+    bool m_missed = false;
 };
 
 bool GoodsBook::readAllRows()
@@ -451,6 +462,10 @@ std::optional<BookLatest> GoodsBook::latestBefore(qint64 ckid)
             return *gathered;
         }
     }
+    if (m_p.predict) {
+        m_missed = true;
+        return std::nullopt;
+    }
     const OneRead r = latestSql(m_hpid, m_book.from, ckid);
     bool ok = false;
     const QSqlRecord row = SqlRecord(r.sql, r.params, &ok);
@@ -531,6 +546,8 @@ bool GoodsBook::begin()
     });
     for (auto it = m_pairs.cbegin(); it != m_pairs.cend() && !middle && !m_p.estimate; ++it)
         middle = it.key().second == m_hpid && it->zhxh > m_p.place;
+    if (middle && m_p.predict)
+        return false;
     if (middle && (!readAllRows() || !readSegment(m_p.place)))
         return false;
     for (const PostedLine &l : m_p.removed)
@@ -546,7 +563,11 @@ bool GoodsBook::begin()
         if (it.key().second == m_hpid)
             m_book.stock.insert(it.key().first, BookRow{it->q, it->v});
     m_book.latestBefore = [this](qint64 ckid) { return latestBefore(ckid); };
-    m_book.saleUnit = [](qint64 line) -> std::optional<double> {
+    m_book.saleUnit = [this](qint64 line) -> std::optional<double> {
+        if (m_p.predict) {
+            m_missed = true;
+            return std::nullopt;
+        }
         bool found = false;
         const double unit = GetSaleLineUnitCost(line, &found);
         return found ? std::optional<double>(unit) : std::nullopt;
@@ -642,7 +663,7 @@ bool GoodsBook::finish(Writes &w, bool &unheld)
         m.latest = now.latest ? now.latest->line : 0;
         m.place = now.zhxh;
     }
-    unheld = !held(w, o);
+    unheld = !m_p.predict && !held(w, o);  // worked out ahead, the posting itself asks
     return true;
 }
 
@@ -778,7 +799,7 @@ bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unh
     const BoundSql s = read.sql();
     const QList<qint64> &goods = read.goods;
     QHash<Pair, StockRow> pairs;
-    if (!goods.isEmpty() && !readStock(s, pairs, true))
+    if (!goods.isEmpty() && !readStock(s, pairs, true, p.predict))
         return false;
     // The books of all goods go round by round; what the rounds need from before their books is
     // read for all of them together.
@@ -801,6 +822,8 @@ bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unh
         if (running.isEmpty())
             break;
         if (!walking.isEmpty()) {
+            if (p.predict)
+                return false;
             if (!gatherWalks(walking, p.zdbh, g))
                 return false;
             for (GoodsBook *b : std::as_const(walking))
@@ -814,6 +837,8 @@ bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unh
     }
     Writes w;
     for (const auto &b : books) {
+        if (b->missed())
+            return false;
         bool bookUnheld = false;
         if (!b->finish(w, bookUnheld))
             return false;
@@ -828,7 +853,7 @@ bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unh
             costs->insert(l.book.id, it != w.costs.end() ? it->second.cost : Round2(l.book.cost));
         }
     }
-    return p.dryRun || w.write();
+    return p.dryRun || p.predict || w.write();
 }
 
 }  // namespace
@@ -843,7 +868,7 @@ void ReadStockRowsAhead(const Document &doc)
         return;
     const BoundSql s = read.sql();
     const int ticket = ReadAhead(s.sql, s.params);
-    g_stockAhead = ticket != 0 ? StockRowsAhead{DeferredScope(), ticket, s} : StockRowsAhead();
+    g_stockAhead = ticket != 0 ? StockRowsAhead{DeferredScope(), ticket, s, std::nullopt} : StockRowsAhead();
 }
 
 bool Post(const Posting &p, QHash<qint64, double> *costs)
@@ -851,8 +876,8 @@ bool Post(const Posting &p, QHash<qint64, double> *costs)
     QList<qint64> unheld;
     if (!postOnce(p, costs, unheld))
         return false;
-    if (unheld.isEmpty())
-        return true;
+    if (unheld.isEmpty() || p.predict)
+        return unheld.isEmpty();
     // A correction carried into stock rows the action does not hold (a transfer took the shortage
     // it fills into another warehouse): every row of those goods is taken now, if no other action
     // holds one, and the posting runs again from what is stored once they are held. Otherwise the

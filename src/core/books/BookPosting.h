@@ -42,6 +42,10 @@ struct Posting {
     QList<PostedLine> added, removed;
     bool estimate = false;
     bool dryRun = false;  // the costs worked out, nothing written
+    // A new document's costs worked out before its lines are written, from the stock rows read
+    // ahead alone: nothing else is read (false where the posting would read more) and nothing
+    // written; the stock rows read serve the posting that follows in the same action.
+    bool predict = false;
 };
 
 // Runs the books of every goods item of the posting and writes what changed: line costs (and the

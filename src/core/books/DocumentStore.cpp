@@ -10,6 +10,7 @@
 #include "core/books/DocRefusals.h"
 #include "core/books/DocRows.h"
 #include "core/books/NewDocRows.h"
+#include "core/books/NewLineCosts.h"
 #include "core/lines/LineRules.h"
 #include "core/db/MessageHook.h"
 #include "core/db/Money.h"
@@ -380,6 +381,14 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
     }
     applyTotals(work);
     work.header.SH = asAuditor;
+    // A new document posted at once costs its lines before they are written, from the stock rows
+    // read with the checks (held since the locks): they go in with their costs, and the posting
+    // has none to write back.
+    const bool isNew = work.header.ID == 0;
+    const bool postsNewLines = isNew && asAuditor && postsStock(work.header.DJLB);
+    std::optional<NewLineCosts> lineCosts;
+    if (postsNewLines && !stockRowsLater && costsFromStock(work) && !rewritesLines(work, true))
+        lineCosts.emplace(work);
     Refusal why = CheckMasterReferences(work);
     if (!why.refused())
         why = RefuseTakenLineDropped(work);
@@ -396,13 +405,13 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
             return a.finish(refused);
         }
     }
-    const bool isNew = work.header.ID == 0;
     if (isNew)
         work.header.SHXH = 0;  // drawn ahead, or by the insert, when the save posts it
+    if (lineCosts)
+        lineCosts->fill(work);
     bool stale = false;
     // A new document posted at once: its lines come back from their insert as the posting reads
     // them, so it need not read them again.
-    const bool postsNewLines = isNew && asAuditor && postsStock(work.header.DJLB);
     QList<QSqlRecord> storedLines;
     const QString returning = postsNewLines ? StockLineColumnsSql(u"DJL"_s) : QString();
     // What the posting reads first goes with the rows' inserts (a new document's, in their trip):
@@ -414,7 +423,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
             ReadDocAmountsAhead(work.header.ZDBH, work.header.DJLB, u"JSHJ"_s);
         if (asAuditor && stockRowsLater && !locks.takeStockRows())
             return false;
-        if (postsNewLines)
+        if (postsNewLines && !lineCosts)
             books::ReadStockRowsAhead(work);
         return true;
     };

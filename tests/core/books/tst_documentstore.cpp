@@ -179,6 +179,57 @@ private slots:
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=? AND CBJE<>0"_s, {second.header.ZDBH}), 20.0);
     }
 
+    // A new sale saved audited writes its lines with the costs its posting gives them, and the
+    // posting has none to write back; where the costs cannot be told before the lines go in (the
+    // stock row names no receipt, and the line goes beyond it), the posting writes them as before.
+    void newSaleGoesInWithItsCosts_data()
+    {
+        QTest::addColumn<double>("received");  // by a receipt at 10 a unit; else on the row with no line
+        QTest::addColumn<bool>("byReceipt");
+        QTest::addColumn<double>("sold");
+        QTest::addColumn<bool>("inBoxes");  // 6 units a box
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<bool>("writtenBack");
+        QTest::newRow("within the stock") << 10.0 << true << 3.0 << false << 30.0 << false;
+        QTest::newRow("in boxes") << 30.0 << true << 2.0 << true << 120.0 << false;
+        QTest::newRow("beyond the stock, at the latest receipt") << 2.0 << true << 5.0 << false << 50.0 << false;
+        QTest::newRow("nothing in stock") << 0.0 << true << 1.0 << true << 60.0 << false;
+        QTest::newRow("within a stock no receipt brought") << 10.0 << false << 4.0 << false << 40.0 << false;
+        QTest::newRow("beyond a stock no receipt brought") << 2.0 << false << 3.0 << false << 20.0 << true;
+    }
+    void newSaleGoesInWithItsCosts()
+    {
+        QFETCH(double, received);
+        QFETCH(bool, byReceipt);
+        QFETCH(double, sold);
+        QFETCH(bool, inBoxes);
+        QFETCH(double, cost);
+        QFETCH(bool, writtenBack);
+        if (byReceipt) {
+            Document in = makeDoc(2, supplier, {goodsLine(2, goods, wh, std::max(received, 1.0), 10, unit)}, {}, u"应付"_s);
+            QVERIFY(saveNew(in) > 0);
+            if (received == 0) {
+                Document out = makeDoc(5, customer, {goodsLine(5, goods, wh, 1, 30, unit)}, {}, u"应收"_s);
+                QVERIFY(saveNew(out) > 0);
+            }
+        } else {
+            QVERIFY(UpdateKC(goods, wh, 1, received, received * 10, 0));
+        }
+        Document sale = makeDoc(5, customer, {goodsLine(5, goods, wh, sold, 30, inBoxes ? box : unit)}, {money(10)}, u"应收"_s);
+        QStringList seen;
+        SetFailureInjector([&seen](const QString &sql) {
+            seen << sql;
+            return false;
+        });
+        const StoreResult r = DocumentStore::save(sale, true);
+        SetFailureInjector({});
+        QVERIFY(r.ok());
+        QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE ZDBH=? AND HPID=?"_s, {sale.header.ZDBH, goods}), cost);
+        QCOMPARE(sale.lines.at(0).CBJE, cost);
+        const bool wrote = std::any_of(seen.cbegin(), seen.cend(), [](const QString &s) { return s.startsWith(u"UPDATE DJL SET CBJE"_s); });
+        QCOMPARE(wrote, writtenBack);
+    }
+
     // A line another document took (a return, audited or not; a receipt from an order) stays:
     // whoever saves the document without it is refused by the store, nothing changed. Lines
     // nothing took may go.
