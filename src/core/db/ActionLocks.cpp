@@ -65,6 +65,8 @@ const QString &lockSql(int n)
 // there are too many of them.
 QMap<qint64, bool> finalKeys(const QMap<qint64, bool> &keys)
 {
+    if (keys.size() <= kFineKeys)
+        return keys;  // no kind can have more than its own keys
     QHash<qint64, int> count;
     for (auto it = keys.cbegin(); it != keys.cend(); ++it)
         ++count[it.key() >> 56];
@@ -80,6 +82,18 @@ QMap<qint64, bool> finalKeys(const QMap<qint64, bool> &keys)
         if (count.value(kind) > kFineKeys)
             out.insert(allOf(kind), true);
     return out;
+}
+
+// Whether the final keys `mine` hold every lock of `keys` in at least its mode.
+bool coveredBy(const QMap<qint64, bool> &mine, const QMap<qint64, bool> &keys)
+{
+    const QMap<qint64, bool> theirs = finalKeys(keys);
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
+        const auto held = mine.constFind(it.key());
+        if (held == mine.cend() || (it.value() && !held.value()))
+            return false;
+    }
+    return true;
 }
 
 // What the running action holds (HeldLocksScope), and the goods a re-costing found it must hold
@@ -135,7 +149,8 @@ bool LockSet::holdsStockRow(qint64 ckid, qint64 hpid) const
     row.stock(ckid, hpid, true);
     LockSet whole;
     whole.goods(hpid, true);
-    return covers(row) || covers(whole);
+    const QMap<qint64, bool> mine = finalKeys(m_keys);
+    return coveredBy(mine, row.m_keys) || coveredBy(mine, whole.m_keys);
 }
 
 void LockSet::table(const QString &table, bool exclusive) { add(key(Table, fnv(table.toUpper())), exclusive); }
@@ -159,16 +174,7 @@ void LockSet::alarmLimit(int djlb, qint64 hpid, qint64 ckid)
     add(key(Alarm, fnv(u"%1/%2/%3"_s.arg(djlb).arg(hpid).arg(ckid))), true);
 }
 
-bool LockSet::covers(const LockSet &other) const
-{
-    const QMap<qint64, bool> mine = finalKeys(m_keys), theirs = finalKeys(other.m_keys);
-    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
-        const auto held = mine.constFind(it.key());
-        if (held == mine.cend() || (it.value() && !held.value()))
-            return false;
-    }
-    return true;
-}
+bool LockSet::covers(const LockSet &other) const { return coveredBy(finalKeys(m_keys), other.m_keys); }
 
 bool LockSet::takeKeys(int which) const
 {
