@@ -25,7 +25,7 @@ NewLineCosts::NewLineCosts(const Document &doc)
     books::ReadStockRowsAhead(doc);
     QList<qint64> goods;
     for (const DocLine &l : doc.lines)
-        if (l.HPID != 0 && l.DWID != 0 && !goods.contains(l.HPID))
+        if (l.HPID != 0 && !goods.contains(l.HPID))
             goods << l.HPID;
     if (goods.isEmpty())
         return;
