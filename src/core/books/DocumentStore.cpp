@@ -419,8 +419,12 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
     // the stock rows' locks of a new document that only brings goods in, taken just before the
     // posting reads them; and a new document's stock rows.
     const auto withRows = [&] {
-        if (asAuditor && IsTradeDoc(work.header.DJLB) && !rewritesLines(work, true))
-            ReadDocAmountsAhead(work.header.ZDBH, work.header.DJLB, u"JSHJ"_s);
+        if (asAuditor && IsTradeDoc(work.header.DJLB) && !rewritesLines(work, true)) {
+            if (isNew)
+                KnowNewDocAmounts(work);
+            else
+                ReadDocAmountsAhead(work.header.ZDBH, work.header.DJLB, u"JSHJ"_s);
+        }
         if (asAuditor && stockRowsLater && !locks.takeStockRows())
             return false;
         if (postsNewLines && !lineCosts)

@@ -44,6 +44,8 @@ struct AmountsAhead {
     int ticket = 0;  // of the running action only: TakeReadAhead knows no other's
     QString zdbh, column;
     int djlb = 0;
+    std::optional<DocAmounts> known;  // added up from the rows the action wrote
+    quint64 scope = 0;                // the action they are known to (DeferredScope)
 };
 AmountsAhead g_ahead;
 
@@ -82,7 +84,27 @@ void ReadDocAmountsAhead(const QString &zdbh, int djlb, const QString &lineColum
     Params values;
     const QString sql = amountsSql(lineColumn, MoneyCategory(djlb), values, zdbh);
     const int ticket = ReadAhead(sql, values);
-    g_ahead = AmountsAhead{ticket, zdbh, lineColumn, djlb};
+    g_ahead = AmountsAhead{ticket, zdbh, lineColumn, djlb, std::nullopt, DeferredScope()};
+}
+
+void KnowNewDocAmounts(const Document &doc)
+{
+    // Each row holds its amount at the stored scale, so their sum at that scale is the one the
+    // database adds up.
+    DocAmounts a;
+    for (const DocLine &l : doc.lines)
+        a.lines += Round4(l.JSHJ);
+    for (const MoneyRow &m : doc.moneyRows) {
+        a.paid += Round4(m.JE);
+        if (m.KMID == 2 || m.KMID == 3)
+            a.advance += Round4(m.JE);
+    }
+    a.lines = Round4(a.lines);
+    a.paid = Round4(a.paid);
+    a.advance = Round4(a.advance);
+    if (MoneyCategory(doc.header.DJLB) == 0)
+        a.paid = a.advance = 0;
+    g_ahead = AmountsAhead{0, doc.header.ZDBH, u"JSHJ"_s, doc.header.DJLB, a, DeferredScope()};
 }
 
 DocAmountsScope::DocAmountsScope()
@@ -109,6 +131,13 @@ bool ReadDocAmounts(const QString &zdbh, int djlb, const QString &lineColumn, Do
     const int money = MoneyCategory(djlb);
     Params values;
     const QString sql = amountsSql(lineColumn, money, values, zdbh);
+    if (g_ahead.known && g_ahead.scope != 0 && g_ahead.scope == DeferredScope() && g_ahead.zdbh == zdbh
+        && g_ahead.djlb == djlb && g_ahead.column == lineColumn) {
+        out = *std::exchange(g_ahead, AmountsAhead()).known;
+        if (kept)
+            *kept = ReadAmounts{zdbh, lineColumn, djlb, true, out};
+        return true;
+    }
     std::optional<QSqlRecord> row = amountsReadAhead(zdbh, djlb, lineColumn);
     if (row)
         ok = true;

@@ -1,5 +1,6 @@
 #pragma once
 // Partner balances (WLDWZ): what a partner owes or is owed (YSYF) and its advance (YUSYF).
+#include "core/db/DocTypes.h"
 #include <QString>
 
 namespace kalmor {
@@ -39,6 +40,9 @@ bool ReadDocAmounts(const QString &zdbh, int djlb, const QString &lineColumn, Do
 // The running action will read these sums, and writes nothing they count before it does: they
 // are read with its next trip to the database (ReadAhead) and ReadDocAmounts answers from that.
 void ReadDocAmountsAhead(const QString &zdbh, int djlb, const QString &lineColumn);
+// The sums of a trade document the running action has just written whole (a new one), as the
+// rows it wrote add up: ReadDocAmounts answers from them, as if it had read them ahead.
+void KnowNewDocAmounts(const Document &doc);
 
 // While it lives, ReadDocAmounts reads the sums of one document and column once and answers
 // again from them: for postings that follow each other without writing a line or money row of

@@ -230,6 +230,42 @@ private slots:
         QCOMPARE(wrote, writtenBack);
     }
 
+    // A new trade document saved audited moves its partner's balance by the sums of the rows it
+    // wrote, added up without reading them back: exactly what un-auditing it (which reads them)
+    // takes out again.
+    void newTradeDocumentAddsUpItsOwnSums_data()
+    {
+        QTest::addColumn<int>("djlb");
+        QTest::newRow("receipt") << 2;
+        QTest::newRow("sale") << 5;
+        QTest::newRow("sales return") << 6;
+    }
+    void newTradeDocumentAddsUpItsOwnSums()
+    {
+        QFETCH(int, djlb);
+        const qint64 partner = djlb <= 3 ? supplier : customer;
+        QVERIFY(UpdateKC(goods, wh, 1, 1000, 10000, 0));
+        QList<DocLine> lines;
+        // Prices and taxes whose amounts carry four decimals, which the sums keep.
+        for (int i = 0; i < 17; ++i)
+            lines << goodsLine(djlb, goods, wh, 1 + i % 3, 3.3333 + i * 0.0107, i % 2 ? box : unit, 13, 0.97);
+        Document d = makeDoc(djlb, partner, lines, {money(12.3456), money(7.0001, 2), money(0.3333, 3)},
+                             djlb == 2 ? u"应付"_s : u"应收"_s);
+        QStringList seen;
+        SetFailureInjector([&seen](const QString &sql) {
+            seen << sql;
+            return false;
+        });
+        const StoreResult r = DocumentStore::save(d, true);
+        SetFailureInjector({});
+        QVERIFY(r.ok());
+        QVERIFY(std::none_of(seen.cbegin(), seen.cend(), [](const QString &s) { return s.contains(u"SUM(JSHJ)"_s); }));
+        QVERIFY(num(u"SELECT ABS(YSYF) + ABS(YUSYF) FROM WLDWZ WHERE DWID=?"_s, {partner}) > 0);
+        QVERIFY(DocumentStore::unaudit(d.header.ID).ok());
+        QCOMPARE(num(u"SELECT YSYF FROM WLDWZ WHERE DWID=?"_s, {partner}), 0.0);
+        QCOMPARE(num(u"SELECT YUSYF FROM WLDWZ WHERE DWID=?"_s, {partner}), 0.0);
+    }
+
     // A line another document took (a return, audited or not; a receipt from an order) stays:
     // whoever saves the document without it is refused by the store, nothing changed. Lines
     // nothing took may go.
