@@ -312,46 +312,99 @@ bool TakeInsertedHeader(int ticket, DocHeader &h, bool *numberTaken)
     return TakeReadAhead(ticket, k) && takeHeader(k, h, numberTaken);
 }
 
-int DrawNewRowsAhead(const Document &doc, bool takesPlace)
+int DrawNewRowsAhead(const Document &doc, bool takesPlace, qsizetype lines)
 {
     if (CurrentEngine() != Engine::Postgres)
         return 0;
     const qsizetype money = std::count_if(doc.moneyRows.cbegin(), doc.moneyRows.cend(),
                                           [](const MoneyRow &m) { return m.ID == 0; });
-    if (!takesPlace && money == 0)
+    if (!takesPlace && money == 0 && lines == 0)
         return 0;
     // The header's ID with them, the first drawn: a document's money rows follow its header, as
     // the statements list them.
     return ReadAhead(u"SELECT 0, nextval('SHXH_SEQ') WHERE ?<>0 UNION ALL "
-                     "SELECT 1, nextval(pg_get_serial_sequence('dj','id')) FROM generate_series(1,?)"_s,
-                     {takesPlace ? 1 : 0, int(money) + 1});
+                     "SELECT 1, nextval(pg_get_serial_sequence('dj','id')) FROM generate_series(1,?) UNION ALL "
+                     "SELECT 2, nextval(pg_get_serial_sequence('djl','id')) FROM generate_series(1,?)"_s,
+                     {takesPlace ? 1 : 0, int(money) + 1, int(lines)});
 }
 
-bool TakeNewRows(int ticket, Document &doc, bool takesPlace, qint64 &headerId, QList<qint64> &moneyIds)
+bool TakeNewRows(int ticket, Document &doc, bool takesPlace, qint64 &headerId, QList<qint64> &moneyIds,
+                 QList<qint64> &lineIds)
 {
     headerId = 0;
     moneyIds.clear();
+    lineIds.clear();
     KeptResult k;
     if (!TakeReadAhead(ticket, k))
         return false;
     qint64 place = 0;
-    QList<qint64> ids;
+    QList<qint64> ids, lines;
     for (const QSqlRecord &r : std::as_const(k.rows)) {
         const qint64 value = r.value(1).toLongLong();
         if (value <= 0)
             return false;  // no sequence to draw from (a table made otherwise): the rows draw their own
-        if (r.value(0).toInt() == 0)
+        const int kind = r.value(0).toInt();
+        if (kind == 0)
             place = value;
-        else
+        else if (kind == 1)
             ids << value;
+        else
+            lines << value;
     }
     if ((takesPlace && place <= 0) || ids.isEmpty())
         return false;
     std::sort(ids.begin(), ids.end());
+    std::sort(lines.begin(), lines.end());
     headerId = ids.takeFirst();
     moneyIds = ids;
+    lineIds = lines;
     if (takesPlace)
         doc.header.SHXH = place;
+    return true;
+}
+
+bool InsertDrawnRows(Document &doc)
+{
+    DocHeader &h = doc.header;
+    if (h.ID <= 0)
+        return false;
+    const int money = MoneyCategory(h.DJLB);
+    if (std::any_of(doc.lines.cbegin(), doc.lines.cend(), [](const DocLine &l) { return l.ID <= 0; })
+        || (money != 0 && std::any_of(doc.moneyRows.cbegin(), doc.moneyRows.cend(), [](const MoneyRow &m) { return m.ID <= 0; })))
+        return false;
+    QStringList cols = kHeaderCols;
+    cols << u"ZDBH"_s << u"SH"_s << u"BBH"_s << u"ID"_s << u"SHXH"_s;
+    Params values = headerValues(h);
+    values << text(h.ZDBH) << 0 << 1 << h.ID << place(h.SHXH);
+    if (!ExecSQLText(u"INSERT INTO DJ (%1) VALUES (%2)"_s.arg(cols.join(u','), QStringList(cols.size(), u"?"_s).join(u',')),
+                     values))
+        return false;
+    h.BBH = 1;
+    const QStringList lineCols = QStringList{u"ID"_s} + kWrittenLineCols;
+    const QString row = u"("_s + QStringList(lineCols.size(), u"?"_s).join(u',') + u")"_s;
+    for (qsizetype from = 0; from < doc.lines.size(); from += kLinesPerInsert) {
+        QStringList rows;
+        Params lineValuesOfChunk;
+        for (qsizetype i = from; i < std::min(doc.lines.size(), from + kLinesPerInsert); ++i) {
+            DocLine &l = doc.lines[i];
+            completeLine(l, h);
+            rows << row;
+            lineValuesOfChunk << l.ID;
+            lineValuesOfChunk += lineValues(l);
+            lineValuesOfChunk << place(h.SHXH);
+        }
+        if (!ExecSQLText(u"INSERT INTO DJL (%1) VALUES %2"_s.arg(lineCols.join(u','), rows.join(u',')), lineValuesOfChunk))
+            return false;
+    }
+    if (money == 0)
+        return true;
+    for (MoneyRow &m : doc.moneyRows) {
+        if (m.GUID.isEmpty())
+            m.GUID = NewGUIDString();
+        if (!ExecSQLText(u"INSERT INTO DJ (ID,ZDBH,DJLB,GUID,KMID,JE,BZ) VALUES (?,?,?,?,?,?,?)"_s,
+                         {m.ID, h.ZDBH, money, m.GUID, m.KMID, Round4(m.JE), text(m.BZ)}))
+            return false;
+    }
     return true;
 }
 

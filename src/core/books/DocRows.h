@@ -27,11 +27,19 @@ bool TakeInsertedHeader(int ticket, DocHeader &h, bool *numberTaken);
 // (ReadAhead): its place in the order of posting (with `takesPlace`) and the IDs of its header and
 // money rows, so that the header's insert can go with the lines' and the money rows' with what
 // follows.
-// A ticket, 0 on SQLite or when no action runs.
-int DrawNewRowsAhead(const Document &doc, bool takesPlace);
-// Sets doc.header.SHXH (with `takesPlace`) and gives the header's ID and the money rows' IDs, in
-// their order. False when nothing was drawn: the rows then draw their own.
-bool TakeNewRows(int ticket, Document &doc, bool takesPlace, qint64 &headerId, QList<qint64> &moneyIds);
+// With `lines`, the IDs of that many lines too, so that nothing of the rows' inserts need come
+// back. A ticket, 0 on SQLite or when no action runs.
+int DrawNewRowsAhead(const Document &doc, bool takesPlace, qsizetype lines = 0);
+// Sets doc.header.SHXH (with `takesPlace`) and gives the header's ID, the money rows' IDs and the
+// lines' IDs, each ascending. False when nothing was drawn: the rows then draw their own.
+bool TakeNewRows(int ticket, Document &doc, bool takesPlace, qint64 &headerId, QList<qint64> &moneyIds,
+                 QList<qint64> &lineIds);
+// Queues the inserts of a new document's header, lines and money rows under the IDs drawn for
+// them (TakeNewRows; doc.header.ID, the lines' and money rows' IDs set), to go with the writes
+// that wait (DeferWritesToCommit): nothing comes back. The header takes its number as it is: one
+// another header holds fails the insert, which the caller's action must take as a clash
+// (UniqueClashScope) and run again. Sets the lines' link key, kind and GUID as WriteLines does.
+bool InsertDrawnRows(Document &doc);
 // Writes every column of a stored header except its ID, its link key and its audited flag.
 bool UpdateHeader(const DocHeader &h);
 

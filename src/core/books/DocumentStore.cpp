@@ -281,8 +281,18 @@ StoreResult changeStored(qint64 id, StoreAction action, std::optional<qint64> ve
     return a.finish(result(done ? StoreResult::Done : StoreResult::Failed, id));
 }
 
+// Whether the document's lines or money rows are all new (a copy may carry stored IDs).
+bool allRowsNew(const Document &doc)
+{
+    return std::all_of(doc.lines.cbegin(), doc.lines.cend(), [](const DocLine &l) { return l.ID == 0; })
+        && std::all_of(doc.moneyRows.cbegin(), doc.moneyRows.cend(), [](const MoneyRow &m) { return m.ID == 0; });
+}
+
 // One attempt of a save (the runner repeats it from the caller's document after a clash).
-StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
+// `rowsBlind`: a new document may write its rows under IDs drawn beforehand without waiting for
+// their inserts' answers (the first attempt of an action of its own; after a clash the rows go in
+// as before, renewing a number another header holds).
+StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlind)
 {
     Action a;
     if (!a.tr.ok())
@@ -298,6 +308,21 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
     if (work.header.ID == 0)
         numbers.emplace(work);
     StoreResult r;
+    if (work.header.ID == 0)
+        for (DocLine &l : work.lines)
+            if (l.DJLB == 0)
+                l.DJLB = work.header.DJLB;  // as stored, so the checks see the line's direction
+    // A new document posted at once, on PostgreSQL, goes in two round trips: its locks (the stock
+    // rows' with them), its checks' reads, what it posts from (its stock rows, its goods' unit
+    // ratios) and the IDs of its rows; then its rows under those IDs, their costs worked out, and
+    // the posting's writes with the COMMIT. Nothing the rows' inserts give back is waited for: a
+    // number another header took meanwhile fails the header's insert, and the action runs again
+    // the way that renews it.
+    const bool direct = rowsBlind && ActionLocksNeeded() && work.header.ID == 0 && asAuditor
+        && postsStock(work.header.DJLB) && !rewritesLines(work, true) && allRowsNew(work);
+    std::optional<UniqueClashScope> numberTaken;
+    if (direct)
+        numberTaken.emplace();
     LockSet locks;
     const HeldLocksScope held(locks);
     bool stockRowsLater = false;
@@ -312,7 +337,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
             AddCorrectionLocks(locks, *first);
         if (!AddDocumentLocks(locks, work))
             return a.finish(result(StoreResult::Failed));
-        stockRowsLater = PostingReadsStockFirst(work);
+        stockRowsLater = !direct && PostingReadsStockFirst(work);
         if (!(stockRowsLater ? locks.takeAllButStockRows() : locks.take()))
             return a.finish(result(StoreResult::Failed));
     }
@@ -320,7 +345,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
     ReadSettingsAhead();
     std::optional<NewRowsAhead> drawn;
     if (work.header.ID == 0)
-        drawn.emplace(work, asAuditor && TakesPostingPlace(work.header.DJLB));
+        drawn.emplace(work, asAuditor && TakesPostingPlace(work.header.DJLB), direct ? work.lines.size() : 0);
     bool wasAudited = false;
     std::optional<KeepPlaceScope> kept;
     if (work.header.ID != 0) {
@@ -387,7 +412,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
     const bool isNew = work.header.ID == 0;
     const bool postsNewLines = isNew && asAuditor && postsStock(work.header.DJLB);
     std::optional<NewLineCosts> lineCosts;
-    if (postsNewLines && !stockRowsLater && costsFromStock(work) && !rewritesLines(work, true))
+    if (direct || (postsNewLines && !stockRowsLater && costsFromStock(work) && !rewritesLines(work, true)))
         lineCosts.emplace(work);
     Refusal why = CheckMasterReferences(work);
     if (!why.refused())
@@ -407,8 +432,33 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
     }
     if (isNew)
         work.header.SHXH = 0;  // drawn ahead, or by the insert, when the save posts it
-    if (lineCosts)
+    // Under the IDs drawn for them the rows go in with the writes, and the posting reads its lines
+    // as they will be stored.
+    std::optional<QList<books::PostedLine>> directLines;
+    if (direct) {
+        drawn->take(work);
+        const qsizetype money = MoneyCategory(work.header.DJLB) != 0 ? work.moneyRows.size() : 0;
+        if (drawn->headerId() > 0 && drawn->lineIds().size() == work.lines.size() && drawn->moneyIds().size() >= money
+            && work.header.SHXH > 0) {
+            if (costsFromStock(work))
+                lineCosts->fill(work);
+            work.header.ID = drawn->headerId();
+            for (qsizetype i = 0; i < work.lines.size(); ++i)
+                work.lines[i].ID = drawn->lineIds().at(i);
+            for (qsizetype i = 0; i < money; ++i)
+                work.moneyRows[i].ID = drawn->moneyIds().at(i);
+            directLines = lineCosts->storedLines(work);
+            if (!directLines) {
+                work.header.ID = 0;
+                for (DocLine &l : work.lines)
+                    l.ID = 0;
+                for (MoneyRow &m : work.moneyRows)
+                    m.ID = 0;
+            }
+        }
+    } else if (lineCosts) {
         lineCosts->fill(work);
+    }
     bool stale = false;
     // A new document posted at once: its lines come back from their insert as the posting reads
     // them, so it need not read them again.
@@ -431,14 +481,18 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded)
             books::ReadStockRowsAhead(work);
         return true;
     };
-    const bool written = isNew ? WriteNewDocument(work, asAuditor && TakesPostingPlace(work.header.DJLB), *drawn,
+    if (directLines && asAuditor && IsTradeDoc(work.header.DJLB))
+        KnowNewDocAmounts(work);
+    const bool written = directLines ? InsertDrawnRows(work)
+                       : isNew ? WriteNewDocument(work, asAuditor && TakesPostingPlace(work.header.DJLB), *drawn,
                                                   returning, &storedLines, &stale, withRows)
                                : UpdateHeader(work.header) && WriteLines(work, &stale, false)
                                      && WriteMoneyRows(work, &stale, false) && withRows();
     if (!written)
         return a.finish(result(stale ? StoreResult::Conflict : StoreResult::Failed));
     // The header just written is the stored one the postings read.
-    const WrittenLinesScope linesAtHand(postsNewLines ? work.header.ID : 0, storedLines);
+    const WrittenLinesScope linesAtHand = directLines ? WrittenLinesScope(work.header.ID, *directLines)
+                                                      : WrittenLinesScope(postsNewLines ? work.header.ID : 0, storedLines);
     if (asAuditor && (!postDocument(work.header, work.header.DJLB, 1, Written::from(work, isNew)) || !ClaimAudit(work.header.ID, isNew)))
         return a.finish(result(StoreResult::Failed));
     if (costsFromStock(work)) {
@@ -499,8 +553,12 @@ bool DocumentStore::post(qint64 id, int djlb, int direction)
 
 StoreResult DocumentStore::save(Document &doc, bool asAuditor, bool asLoaded)
 {
-    const StoreResult r =
-        RunAction([&] { return saveOnce(doc, asAuditor, asLoaded); }, [] { return result(StoreResult::Failed); });
+    // Within another action, a clash runs that one again from its start: the rows go in as they
+    // always did.
+    const bool ownAction = !detail::ActionRunning();
+    int attempt = 0;
+    const StoreResult r = RunAction([&] { return saveOnce(doc, asAuditor, asLoaded, ownAction && attempt++ == 0); },
+                                    [] { return result(StoreResult::Failed); });
     ForgetGoodsToHold();
     return r;
 }

@@ -74,16 +74,18 @@ bool takeBackRows(Document &doc, const QList<qint64> &moneyIds = {})
 
 }  // namespace
 
-NewRowsAhead::NewRowsAhead(const Document &doc, bool takesPlace)
-    : m_takesPlace(takesPlace), m_ticket(DrawNewRowsAhead(doc, takesPlace))
+NewRowsAhead::NewRowsAhead(const Document &doc, bool takesPlace, qsizetype lines)
+    : m_takesPlace(takesPlace), m_ticket(DrawNewRowsAhead(doc, takesPlace, lines))
 {
 }
 
 void NewRowsAhead::take(Document &doc)
 {
-    if (m_ticket != 0 && !TakeNewRows(std::exchange(m_ticket, 0), doc, m_takesPlace, m_headerId, m_moneyIds)) {
+    if (m_ticket != 0
+        && !TakeNewRows(std::exchange(m_ticket, 0), doc, m_takesPlace, m_headerId, m_moneyIds, m_lineIds)) {
         m_headerId = 0;
         m_moneyIds.clear();
+        m_lineIds.clear();
     }
 }
 

@@ -14,17 +14,19 @@ namespace kalmor {
 // the action holds its locks: the place drawn comes after whatever posted before them.
 class NewRowsAhead {
 public:
-    NewRowsAhead(const Document &doc, bool takesPlace);
+    // `lines`: IDs for that many lines too (InsertDrawnRows).
+    NewRowsAhead(const Document &doc, bool takesPlace, qsizetype lines = 0);
     // Sets what was drawn into the document (header.SHXH) before its rows are written.
     void take(Document &doc);
     qint64 headerId() const { return m_headerId; }  // 0: the insert draws it
     const QList<qint64> &moneyIds() const { return m_moneyIds; }
+    const QList<qint64> &lineIds() const { return m_lineIds; }
 
 private:
     bool m_takesPlace = false;
     int m_ticket = 0;
     qint64 m_headerId = 0;
-    QList<qint64> m_moneyIds;
+    QList<qint64> m_moneyIds, m_lineIds;
 };
 
 // Inserts the new document's header, lines and money rows. The header goes with the lines'

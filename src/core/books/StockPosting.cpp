@@ -16,6 +16,7 @@ using books::PostedLine;
 struct WrittenLines {
     qint64 docId = 0;
     QList<QSqlRecord> rows;
+    std::optional<QList<PostedLine>> lines;  // in place of rows: the lines as their insert stores them
     bool taken = false;             // the posting has read them: they change from here on
     std::optional<QHash<qint64, double>> costs;  // each line's CBJE as applying left it
 };
@@ -48,6 +49,8 @@ bool readLines(qint64 docId, std::optional<DocHeader> &h, QList<PostedLine> &lin
         return ok;
     if (g_written && g_written->docId == docId && !g_written->taken) {
         // Once: the posting is about to change the lines (their costs).
+        if (g_written->lines)
+            lines = *std::exchange(g_written->lines, std::nullopt);
         for (const QSqlRecord &r : std::exchange(g_written->rows, {})) {
             const PostedLine l = books::ReadPostedLine(r);
             if (l.hpid != 0)
@@ -120,7 +123,16 @@ WrittenLinesScope::WrittenLinesScope(qint64 docId, const QList<QSqlRecord> &rows
     if (docId == 0)
         return;
     m_previous = g_written;
-    g_written = new WrittenLines{docId, rows};
+    g_written = new WrittenLines{docId, rows, std::nullopt, false, std::nullopt};
+    m_active = true;
+}
+
+WrittenLinesScope::WrittenLinesScope(qint64 docId, const QList<books::PostedLine> &lines)
+{
+    if (docId == 0)
+        return;
+    m_previous = g_written;
+    g_written = new WrittenLines{docId, {}, lines, false, std::nullopt};
     m_active = true;
 }
 

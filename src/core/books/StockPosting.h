@@ -1,5 +1,6 @@
 #pragma once
 // Stock (KC): posting of stored documents, price adjustments, moving-average cost.
+#include "core/books/BookPosting.h"
 #include "core/db/DocTypes.h"
 #include "core/lines/StockValues.h"
 
@@ -51,6 +52,9 @@ struct WrittenLines;
 class WrittenLinesScope {
 public:
     WrittenLinesScope(qint64 docId, const QList<QSqlRecord> &rows);
+    // The lines as their insert stores them, worked out from the document (NewLineCosts), for an
+    // action whose inserts bring nothing back.
+    WrittenLinesScope(qint64 docId, const QList<books::PostedLine> &lines);
     ~WrittenLinesScope();
     WrittenLinesScope(const WrittenLinesScope &) = delete;
     WrittenLinesScope &operator=(const WrittenLinesScope &) = delete;

@@ -136,10 +136,10 @@ private slots:
         QCOMPARE(BatchesSentOneByOne(), before);
     }
 
-    // A new 20-line document saved audited on PostgreSQL goes in three round trips on the program's
-    // connection: its locks and its checks' reads; its rows with the posting's reads; the
-    // posting's writes with the COMMIT. Its numbers come meanwhile, on the numbering connection.
-    void newDocumentInThreeTrips_data()
+    // A new 20-line document saved audited on PostgreSQL goes in two round trips on the program's
+    // connection: its locks, its checks' reads and what its posting reads; its rows with the
+    // posting's writes and the COMMIT. Its numbers come meanwhile, on the numbering connection.
+    void newDocumentInTwoTrips_data()
     {
         QTest::addColumn<int>("djlb");
         QTest::addColumn<bool>("received");  // the stock came by receipts, else with no line (an older database)
@@ -147,7 +147,7 @@ private slots:
         QTest::newRow("sale") << 5 << true;
         QTest::newRow("sale, stock rows naming no receipt") << 5 << false;
     }
-    void newDocumentInThreeTrips()
+    void newDocumentInTwoTrips()
     {
         if (!TestDatabase::isPostgres())
             QSKIP("SQLite makes no round trips");
@@ -175,7 +175,7 @@ private slots:
         StoreResult r;
         const int trips = tripsOf([&] { r = DocumentStore::save(second, true); });
         QVERIFY(r.ok());
-        QCOMPARE(trips, 3);
+        QCOMPARE(trips, 2);
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=? AND CBJE<>0"_s, {second.header.ZDBH}), 20.0);
     }
 
