@@ -51,6 +51,8 @@ bool NewLineCosts::readRatios()
         if (!ok)
             return false;
         for (const QSqlRecord &r : std::as_const(rows)) {
+            if (r.value(1).isNull())
+                continue;  // an empty slot carries no unit a line could name
             const std::pair<qint64, qint64> key(r.value(0).toLongLong(), r.value(1).toLongLong());
             const int xm = r.value(2).toInt();
             const double ratio = xm == 0 || r.value(3).isNull() ? 1.0 : Num(r.value(3));

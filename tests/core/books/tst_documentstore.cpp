@@ -9,6 +9,7 @@
 #include "core/db/MessageHook.h"
 #include "core/access/Settings.h"
 #include "core/books/Settlement.h"
+#include "core/books/NewLineCosts.h"
 #include "core/books/StockPosting.h"
 
 #include "core/db/EngineHandle.h"
@@ -228,6 +229,63 @@ private slots:
         QCOMPARE(sale.lines.at(0).CBJE, cost);
         const bool wrote = std::any_of(seen.cbegin(), seen.cend(), [](const QString &s) { return s.startsWith(u"UPDATE DJL SET CBJE"_s); });
         QCOMPARE(wrote, writtenBack);
+    }
+
+    // The lines a new document's posting works from before they are stored are, value for value,
+    // the lines it would have read back: the typed values at the scales their columns keep, the
+    // unit ratios as the goods' slots give them.
+    void linesWorkedOutAsStored_data()
+    {
+        QTest::addColumn<int>("djlb");
+        QTest::addColumn<int>("unitKind");  // 0 the base unit, 1 boxes, 2 none, 3 a unit the goods do not have
+        QTest::newRow("receipt in units") << 2 << 0;
+        QTest::newRow("receipt in boxes") << 2 << 1;
+        QTest::newRow("sale without a unit") << 5 << 2;
+        QTest::newRow("sale in a foreign unit") << 5 << 3;
+        QTest::newRow("purchase return in boxes") << 3 << 1;
+    }
+    void linesWorkedOutAsStored()
+    {
+        QFETCH(int, djlb);
+        QFETCH(int, unitKind);
+        const qint64 foreign = addUnit(u"箱"_s);
+        const qint64 dwid = QList<qint64>{unit, box, 0, foreign}.at(unitKind);
+        QVERIFY(UpdateKC(goods, wh, 1, 1000, 10000, 0));
+        QList<DocLine> lines;
+        for (int i = 0; i < 3; ++i) {
+            DocLine l = goodsLine(djlb, goods, wh, 1.23456 + i, 7.77777, dwid, 13, 0.9333);
+            l.FSL = 2.345678 + i;
+            l.ZHDJ = 1.234567;
+            l.CBJE = 3.14159;
+            lines << l;
+        }
+        Document d = makeDoc(djlb, djlb <= 3 ? supplier : customer, lines, {}, djlb <= 3 ? u"应付"_s : u"应收"_s);
+        QVERIFY(DocumentStore::save(d, true).ok());
+        NewLineCosts worked(d);
+        const std::optional<QList<books::PostedLine>> ahead = worked.storedLines(d);
+        QVERIFY(ahead);
+        QList<books::PostedLine> stored;
+        QVERIFY(books::ReadDocumentLines(d.header.ZDBH, stored));
+        QCOMPARE(ahead->size(), stored.size());
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            const books::PostedLine &a = ahead->at(i), &s = stored.at(i);
+            QCOMPARE(a.book.id, s.book.id);
+            QCOMPARE(a.book.djlb, s.book.djlb);
+            QCOMPARE(a.hpid, s.hpid);
+            QCOMPARE(a.book.ckid, s.book.ckid);
+            QCOMPARE(a.book.place, s.book.place);
+            QCOMPARE(a.zdbh, s.zdbh);
+            QCOMPARE(a.book.ydid, s.book.ydid);
+            // Exactly: the posting's sums must not drift by a last place.
+            for (const auto &[x, y] : {std::pair(a.book.sl, s.book.sl), std::pair(a.book.base, s.book.base),
+                                       std::pair(a.book.cost, s.book.cost), std::pair(a.fsl, s.fsl),
+                                       std::pair(a.book.variance, s.book.variance),
+                                       std::pair(a.book.newValue, s.book.newValue),
+                                       std::pair(a.book.oldValue, s.book.oldValue),
+                                       std::pair(a.book.typedBase, s.book.typedBase),
+                                       std::pair(a.book.newUnit.value_or(-1), s.book.newUnit.value_or(-1))})
+                QVERIFY2(x == y, qPrintable(u"line %1: %2 against %3 as stored"_s.arg(i).arg(x, 0, 'g', 17).arg(y, 0, 'g', 17)));
+        }
     }
 
     // A new trade document saved audited moves its partner's balance by the sums of the rows it
