@@ -288,6 +288,34 @@ bool allRowsNew(const Document &doc)
         && std::all_of(doc.moneyRows.cbegin(), doc.moneyRows.cend(), [](const MoneyRow &m) { return m.ID == 0; });
 }
 
+// A new document's rows take the IDs drawn for them, its lines their costs: the lines as they will
+// be stored, for the posting. None when something was not drawn (no sequence to draw from): the
+// document is then as it was, and its rows go in the way that reads their IDs back.
+std::optional<QList<books::PostedLine>> takeDrawnRows(Document &work, NewRowsAhead &drawn, NewLineCosts &costs)
+{
+    drawn.take(work);
+    const qsizetype money = MoneyCategory(work.header.DJLB) != 0 ? work.moneyRows.size() : 0;
+    if (drawn.headerId() <= 0 || drawn.lineIds().size() != work.lines.size() || drawn.moneyIds().size() < money
+        || work.header.SHXH <= 0)
+        return std::nullopt;
+    if (costsFromStock(work))
+        costs.fill(work);
+    work.header.ID = drawn.headerId();
+    for (qsizetype i = 0; i < work.lines.size(); ++i)
+        work.lines[i].ID = drawn.lineIds().at(i);
+    for (qsizetype i = 0; i < money; ++i)
+        work.moneyRows[i].ID = drawn.moneyIds().at(i);
+    std::optional<QList<books::PostedLine>> lines = costs.storedLines(work);
+    if (!lines) {
+        work.header.ID = 0;
+        for (DocLine &l : work.lines)
+            l.ID = 0;
+        for (MoneyRow &m : work.moneyRows)
+            m.ID = 0;
+    }
+    return lines;
+}
+
 // One attempt of a save (the runner repeats it from the caller's document after a clash).
 // `rowsBlind`: a new document may write its rows under IDs drawn beforehand without waiting for
 // their inserts' answers (the first attempt of an action of its own; after a clash the rows go in
@@ -311,7 +339,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlin
     if (work.header.ID == 0)
         for (DocLine &l : work.lines)
             if (l.DJLB == 0)
-                l.DJLB = work.header.DJLB;  // as stored, so the checks see the line's direction
+                l.DJLB = work.header.DJLB;  // as stored: how it goes in depends on its lines' kinds
     // A new document posted at once, on PostgreSQL, goes in two round trips: its locks (the stock
     // rows' with them), its checks' reads, what it posts from (its stock rows, its goods' unit
     // ratios) and the IDs of its rows; then its rows under those IDs, their costs worked out, and
@@ -435,30 +463,10 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlin
     // Under the IDs drawn for them the rows go in with the writes, and the posting reads its lines
     // as they will be stored.
     std::optional<QList<books::PostedLine>> directLines;
-    if (direct) {
-        drawn->take(work);
-        const qsizetype money = MoneyCategory(work.header.DJLB) != 0 ? work.moneyRows.size() : 0;
-        if (drawn->headerId() > 0 && drawn->lineIds().size() == work.lines.size() && drawn->moneyIds().size() >= money
-            && work.header.SHXH > 0) {
-            if (costsFromStock(work))
-                lineCosts->fill(work);
-            work.header.ID = drawn->headerId();
-            for (qsizetype i = 0; i < work.lines.size(); ++i)
-                work.lines[i].ID = drawn->lineIds().at(i);
-            for (qsizetype i = 0; i < money; ++i)
-                work.moneyRows[i].ID = drawn->moneyIds().at(i);
-            directLines = lineCosts->storedLines(work);
-            if (!directLines) {
-                work.header.ID = 0;
-                for (DocLine &l : work.lines)
-                    l.ID = 0;
-                for (MoneyRow &m : work.moneyRows)
-                    m.ID = 0;
-            }
-        }
-    } else if (lineCosts) {
+    if (direct)
+        directLines = takeDrawnRows(work, *drawn, *lineCosts);
+    else if (lineCosts)
         lineCosts->fill(work);
-    }
     bool stale = false;
     // A new document posted at once: its lines come back from their insert as the posting reads
     // them, so it need not read them again.
