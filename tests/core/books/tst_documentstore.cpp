@@ -84,6 +84,19 @@ class TestDocumentStore : public QObject {
         return trips;
     }
 
+    // The statements an action runs, one after the other as the store hands them to the driver.
+    static QStringList statementsOf(const std::function<void()> &action)
+    {
+        QStringList seen;
+        SetFailureInjector([&seen](const QString &sql) {
+            seen << sql;
+            return false;
+        });
+        action();
+        SetFailureInjector({});
+        return seen;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -217,13 +230,8 @@ private slots:
             QVERIFY(UpdateKC(goods, wh, 1, received, received * 10, 0));
         }
         Document sale = makeDoc(5, customer, {goodsLine(5, goods, wh, sold, 30, inBoxes ? box : unit)}, {money(10)}, u"应收"_s);
-        QStringList seen;
-        SetFailureInjector([&seen](const QString &sql) {
-            seen << sql;
-            return false;
-        });
-        const StoreResult r = DocumentStore::save(sale, true);
-        SetFailureInjector({});
+        StoreResult r;
+        const QStringList seen = statementsOf([&] { r = DocumentStore::save(sale, true); });
         QVERIFY(r.ok());
         QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE ZDBH=? AND HPID=?"_s, {sale.header.ZDBH, goods}), cost);
         QCOMPARE(sale.lines.at(0).CBJE, cost);
@@ -309,13 +317,8 @@ private slots:
             lines << goodsLine(djlb, goods, wh, 1 + i % 3, 3.3333 + i * 0.0107, i % 2 ? box : unit, 13, 0.97);
         Document d = makeDoc(djlb, partner, lines, {money(12.3456), money(7.0001, 2), money(0.3333, 3)},
                              djlb == 2 ? u"应付"_s : u"应收"_s);
-        QStringList seen;
-        SetFailureInjector([&seen](const QString &sql) {
-            seen << sql;
-            return false;
-        });
-        const StoreResult r = DocumentStore::save(d, true);
-        SetFailureInjector({});
+        StoreResult r;
+        const QStringList seen = statementsOf([&] { r = DocumentStore::save(d, true); });
         QVERIFY(r.ok());
         QVERIFY(std::none_of(seen.cbegin(), seen.cend(), [](const QString &s) { return s.contains(u"SUM(JSHJ)"_s); }));
         QVERIFY(num(u"SELECT ABS(YSYF) + ABS(YUSYF) FROM WLDWZ WHERE DWID=?"_s, {partner}) > 0);
