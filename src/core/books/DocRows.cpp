@@ -151,22 +151,24 @@ QList<qint64> returnedIds(const KeptResult &k, QList<QSqlRecord> *rows)
     return ids;
 }
 
-// The insert of a chunk of new lines, returning their IDs (or the `returning` columns).
-QString linesInsert(const QList<DocLine *> &chunk, qint64 shxh, const QString &returning, Params &values)
+// The insert of a chunk of new lines, returning their IDs (or the `returning` columns); with
+// `drawnIds`, under the IDs the lines hold already, returning nothing.
+QString linesInsert(const QList<DocLine *> &chunk, qint64 shxh, const QString &returning, Params &values,
+                    bool drawnIds = false)
 {
-    QStringList marks;
-    for (qsizetype i = 0; i < kWrittenLineCols.size(); ++i)
-        marks << u"?"_s;
-    const QString row = u"("_s + marks.join(u',') + u")"_s;
+    const QStringList cols = drawnIds ? QStringList{u"ID"_s} + kWrittenLineCols : kWrittenLineCols;
+    const QString row = u"("_s + QStringList(cols.size(), u"?"_s).join(u',') + u")"_s;
     QStringList rows;
     values.clear();
     for (const DocLine *l : chunk) {
         rows << row;
+        if (drawnIds)
+            values << l->ID;
         values += lineValues(*l);
         values << place(shxh);
     }
-    return u"INSERT INTO DJL (%1) VALUES %2 RETURNING %3"_s.arg(kWrittenLineCols.join(u','), rows.join(u','),
-                                                              returning.isEmpty() ? u"ID"_s : returning);
+    const QString insert = u"INSERT INTO DJL (%1) VALUES %2"_s.arg(cols.join(u','), rows.join(u','));
+    return drawnIds ? insert : insert + u" RETURNING "_s + (returning.isEmpty() ? u"ID"_s : returning);
 }
 
 // Sets the chunk's IDs from its insert's answer. False after the message when the count is wrong.
@@ -247,7 +249,9 @@ namespace {
 // PostgreSQL would abort the transaction, a savepoint around the insert cost two more round trips
 // per save). The place in the order of posting is drawn by the insert itself unless it was drawn
 // before (h.SHXH).
-QString headerInsert(const DocHeader &h, bool takesPlace, qint64 id, Params &values)
+// With `answered` false the insert takes its number as it is and returns nothing: a number another
+// header holds fails it.
+QString headerInsert(const DocHeader &h, bool takesPlace, qint64 id, Params &values, bool answered = true)
 {
     QStringList cols = kHeaderCols;
     cols << u"ZDBH"_s << u"SH"_s << u"BBH"_s;
@@ -267,8 +271,8 @@ QString headerInsert(const DocHeader &h, bool takesPlace, qint64 id, Params &val
             marks << Dialect::nextPostingPlace(CurrentEngine());
         }
     }
-    return u"INSERT INTO DJ (%1) VALUES (%2) ON CONFLICT DO NOTHING RETURNING ID, SHXH"_s.arg(cols.join(u','),
-                                                                                              marks.join(u','));
+    const QString insert = u"INSERT INTO DJ (%1) VALUES (%2)"_s.arg(cols.join(u','), marks.join(u','));
+    return answered ? insert + u" ON CONFLICT DO NOTHING RETURNING ID, SHXH"_s : insert;
 }
 
 bool takeHeader(const KeptResult &k, DocHeader &h, bool *numberTaken)
@@ -363,49 +367,27 @@ bool TakeNewRows(int ticket, Document &doc, bool takesPlace, qint64 &headerId, Q
     return true;
 }
 
-bool InsertDrawnRows(Document &doc)
+bool InsertDrawnRows(Document &doc, const QList<qint64> &moneyIds)
 {
     DocHeader &h = doc.header;
-    if (h.ID <= 0)
+    if (h.ID <= 0 || h.SHXH <= 0
+        || std::any_of(doc.lines.cbegin(), doc.lines.cend(), [](const DocLine &l) { return l.ID <= 0; }))
         return false;
-    const int money = MoneyCategory(h.DJLB);
-    if (std::any_of(doc.lines.cbegin(), doc.lines.cend(), [](const DocLine &l) { return l.ID <= 0; })
-        || (money != 0 && std::any_of(doc.moneyRows.cbegin(), doc.moneyRows.cend(), [](const MoneyRow &m) { return m.ID <= 0; })))
-        return false;
-    QStringList cols = kHeaderCols;
-    cols << u"ZDBH"_s << u"SH"_s << u"BBH"_s << u"ID"_s << u"SHXH"_s;
-    Params values = headerValues(h);
-    values << text(h.ZDBH) << 0 << 1 << h.ID << place(h.SHXH);
-    if (!ExecSQLText(u"INSERT INTO DJ (%1) VALUES (%2)"_s.arg(cols.join(u','), QStringList(cols.size(), u"?"_s).join(u',')),
-                     values))
+    Params values;
+    if (!ExecSQLText(headerInsert(h, true, h.ID, values, false), values))
         return false;
     h.BBH = 1;
-    const QStringList lineCols = QStringList{u"ID"_s} + kWrittenLineCols;
-    const QString row = u"("_s + QStringList(lineCols.size(), u"?"_s).join(u',') + u")"_s;
     for (qsizetype from = 0; from < doc.lines.size(); from += kLinesPerInsert) {
-        QStringList rows;
-        Params lineValuesOfChunk;
+        QList<DocLine *> chunk;
         for (qsizetype i = from; i < std::min(doc.lines.size(), from + kLinesPerInsert); ++i) {
-            DocLine &l = doc.lines[i];
-            completeLine(l, h);
-            rows << row;
-            lineValuesOfChunk << l.ID;
-            lineValuesOfChunk += lineValues(l);
-            lineValuesOfChunk << place(h.SHXH);
+            completeLine(doc.lines[i], h);
+            chunk << &doc.lines[i];
         }
-        if (!ExecSQLText(u"INSERT INTO DJL (%1) VALUES %2"_s.arg(lineCols.join(u','), rows.join(u',')), lineValuesOfChunk))
+        if (!ExecSQLText(linesInsert(chunk, h.SHXH, QString(), values, true), values))
             return false;
     }
-    if (money == 0)
-        return true;
-    for (MoneyRow &m : doc.moneyRows) {
-        if (m.GUID.isEmpty())
-            m.GUID = NewGUIDString();
-        if (!ExecSQLText(u"INSERT INTO DJ (ID,ZDBH,DJLB,GUID,KMID,JE,BZ) VALUES (?,?,?,?,?,?,?)"_s,
-                         {m.ID, h.ZDBH, money, m.GUID, m.KMID, Round4(m.JE), text(m.BZ)}))
-            return false;
-    }
-    return true;
+    bool stale = false;
+    return WriteMoneyRows(doc, &stale, true, moneyIds);
 }
 
 bool UpdateHeader(const DocHeader &h)
@@ -494,10 +476,11 @@ bool WriteMoneyRows(Document &doc, bool *stale, bool headerIsNew, const QList<qi
         if (m.GUID.isEmpty())
             m.GUID = NewGUIDString();
         if (m.ID == 0 && drawn < drawnIds.size()) {
-            // Its ID known, nothing is read back: the insert may wait with the writes.
+            // Its ID known, nothing is read back: the insert may wait with the writes, and go with
+            // the COMMIT (one row inserted or an error: nothing to judge before committing).
             m.ID = drawnIds.at(drawn++);
-            if (!ExecSQLExpecting(u"INSERT INTO DJ (ID,ZDBH,DJLB,GUID,KMID,JE,BZ) VALUES (?,?,?,?,?,?,?)"_s,
-                                  {m.ID, doc.header.ZDBH, money, m.GUID, m.KMID, Round4(m.JE), text(m.BZ)}, 1)) {
+            if (!ExecSQLText(u"INSERT INTO DJ (ID,ZDBH,DJLB,GUID,KMID,JE,BZ) VALUES (?,?,?,?,?,?,?)"_s,
+                             {m.ID, doc.header.ZDBH, money, m.GUID, m.KMID, Round4(m.JE), text(m.BZ)})) {
                 m.ID = 0;
                 return false;
             }

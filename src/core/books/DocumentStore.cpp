@@ -288,8 +288,8 @@ bool allRowsNew(const Document &doc)
         && std::all_of(doc.moneyRows.cbegin(), doc.moneyRows.cend(), [](const MoneyRow &m) { return m.ID == 0; });
 }
 
-// A new document's rows take the IDs drawn for them, its lines their costs: the lines as they will
-// be stored, for the posting. None when something was not drawn (no sequence to draw from): the
+// A new document's header and lines take the IDs drawn for them (its money rows take theirs as
+// they go in), its lines their costs: the lines as they will be stored, for the posting. None when something was not drawn (no sequence to draw from): the
 // document is then as it was, and its rows go in the way that reads their IDs back.
 std::optional<QList<books::PostedLine>> takeDrawnRows(Document &work, NewRowsAhead &drawn, NewLineCosts &costs)
 {
@@ -303,15 +303,11 @@ std::optional<QList<books::PostedLine>> takeDrawnRows(Document &work, NewRowsAhe
     work.header.ID = drawn.headerId();
     for (qsizetype i = 0; i < work.lines.size(); ++i)
         work.lines[i].ID = drawn.lineIds().at(i);
-    for (qsizetype i = 0; i < money; ++i)
-        work.moneyRows[i].ID = drawn.moneyIds().at(i);
     std::optional<QList<books::PostedLine>> lines = costs.storedLines(work);
     if (!lines) {
         work.header.ID = 0;
         for (DocLine &l : work.lines)
             l.ID = 0;
-        for (MoneyRow &m : work.moneyRows)
-            m.ID = 0;
     }
     return lines;
 }
@@ -336,10 +332,11 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlin
     if (work.header.ID == 0)
         numbers.emplace(work);
     StoreResult r;
-    if (work.header.ID == 0)
-        for (DocLine &l : work.lines)
-            if (l.DJLB == 0)
-                l.DJLB = work.header.DJLB;  // as stored: how it goes in depends on its lines' kinds
+    // Each line's kind as stored: the checks see its direction, and how a new document goes in
+    // depends on it.
+    for (DocLine &l : work.lines)
+        if (l.DJLB == 0)
+            l.DJLB = work.header.DJLB;
     // A new document posted at once, on PostgreSQL, goes in two round trips: its locks (the stock
     // rows' with them), its checks' reads, what it posts from (its stock rows, its goods' unit
     // ratios) and the IDs of its rows; then its rows under those IDs, their costs worked out, and
@@ -426,8 +423,6 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlin
     }
     for (DocLine &l : work.lines) {
         l.ZDBH = work.header.ZDBH;
-        if (l.DJLB == 0)
-            l.DJLB = work.header.DJLB;  // as stored, so the checks see the line's direction
         // Goods coming in at their price cost their discounted amount, whatever the caller says.
         if (LineRulesFor(l.DJLB).cost == LineCost::Discounted)
             l.CBJE = Round2(l.ZHJE != 0 ? l.ZHJE : l.je());
@@ -491,7 +486,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlin
     };
     if (directLines && asAuditor && IsTradeDoc(work.header.DJLB))
         KnowNewDocAmounts(work);
-    const bool written = directLines ? InsertDrawnRows(work)
+    const bool written = directLines ? InsertDrawnRows(work, drawn->moneyIds())
                        : isNew ? WriteNewDocument(work, asAuditor && TakesPostingPlace(work.header.DJLB), *drawn,
                                                   returning, &storedLines, &stale, withRows)
                                : UpdateHeader(work.header) && WriteLines(work, &stale, false)
