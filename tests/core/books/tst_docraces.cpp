@@ -59,6 +59,14 @@ void registerActions()
         d.header.YDID = arg(a, 9);  // the count of a loss report
         return [d, audited = arg(a, 8) != 0]() mutable { return StoreOutcome(DocumentStore::save(d, audited)); };
     });
+    // saveas: number, then as save: the document shown under that number when it was started
+    RegisterRaceAction(u"saveas"_s, [](const QStringList &a) {
+        const QStringList rest = a.mid(1);
+        Document d = oneLine(int(arg(rest, 0)), arg(rest, 1), arg(rest, 2), arg(rest, 3), arg(rest, 4),
+                             rest.value(5).toDouble(), rest.value(6).toDouble(), arg(rest, 7));
+        d.header.DJBH = d.header.ZDBH = a.value(0);
+        return [d, audited = arg(rest, 8) != 0]() mutable { return StoreOutcome(DocumentStore::save(d, audited)); };
+    });
     // settle: customer, sale, amount: a receipt of the amount settling the sale, audited
     RegisterRaceAction(u"settle"_s, [](const QStringList &a) {
         Document d = makeDoc(16, arg(a, 0), {}, {money(a.value(2).toDouble())}, u"应收"_s);
@@ -585,6 +593,40 @@ private slots:
             QVERIFY2(counter >= highest, qPrintable(u"%1: counter %2, highest kept %3"_s.arg(field).arg(counter).arg(highest)));
             QVERIFY(counter <= kWorkers * kRounds);
         }
+    }
+
+    // Workstations saving new receipts at the same instant while the day's next numbers are
+    // already stored (by an older program): each first insert meets a taken number, and each
+    // workstation runs its save again under a number of its own; no row stays under another
+    // header and the stock counts every receipt once.
+    void newDocumentsPastTakenNumbersAtOnce()
+    {
+        const QString stem = DocPrefix(2) + u'_' + QDate::currentDate().toString(u"yyyyMMdd"_s);
+        // The day's counter started by a first receipt; the numbers after it stored behind its back.
+        Document first = oneLine(2, b.supplier, b.goods, b.wh, b.unit, 1, 10, 0);
+        QVERIFY(saveNew(first) > 0);
+        constexpr int kTaken = kWorkers + 2;
+        QStringList taken;
+        for (int i = 2; i <= kTaken + 1; ++i) {
+            taken << stem + QString::number(i).rightJustified(4, u'0');
+            QVERIFY(ExecSQLText(u"INSERT INTO DJ (DJBH,ZDBH,DJLB,DJRQ) VALUES (?,?,2,?)"_s,
+                                {taken.last(), taken.last(), QDate::currentDate()}));
+        }
+        // Each started before the numbers were stored, under the first of them.
+        QStringList command = save(2, b.supplier, b.goods, b.wh, b.unit, 1, 10);
+        command[0] = taken.first();
+        command.prepend(u"saveas"_s);
+        const QList<RaceResult> results = workers.race(QList<QStringList>(kWorkers, command));
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QCOMPARE(DoneCount(results), kWorkers);
+        QCOMPARE(num(u"SELECT COUNT(DISTINCT DJBH) FROM DJ WHERE DJLB=2"_s), double(1 + kTaken + kWorkers));
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE DJLB=2 AND SH=1"_s), double(1 + kWorkers));
+        for (const QString &zdbh : std::as_const(taken))
+            QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=?"_s, {zdbh}), 0.0);
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH WHERE H.DJLB=2 AND H.SH=1"_s),
+                 double(1 + kWorkers));
+        QCOMPARE(kc(b.wh, b.goods).sl, double(1 + kWorkers));
+        QCOMPARE(kc(b.wh, b.goods).je, 10.0 * (1 + kWorkers));
     }
 
     // Workstations starting at the same instant on a database of the previous version, whose
