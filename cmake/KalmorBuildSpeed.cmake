@@ -7,11 +7,13 @@
 #   and reused by every suite. Only system headers go in: a change to one of our headers never
 #   rebuilds a precompiled header.
 # - Unity builds of the libraries: a folder's sources compiled eight to a unit. Most of a unit's
-#   time is loading the precompiled headers (150-200 MB each) and Qt's templates again; eight
+#   time is loading the precompiled headers (150-280 MB each) and Qt's templates again; eight
 #   files to a unit cut the libraries' build to about a quarter of its processor time. A source
 #   whose file-local names (anonymous namespace, static) clash with another's of its folder is
-#   compiled apart: KALMOR_UNITY_APART below. A new clash shows as a compile error in the unit;
-#   list the file there (or rename). -DKALMOR_UNITY_BUILD=OFF builds one file at a time.
+#   compiled apart: KALMOR_UNITY_APART below. A new clash of the same signature shows as a
+#   compile error in the unit; list the file there (or rename). One with other parameters would
+#   silently overload instead, so file-local helpers are not given a name another file of the
+#   folder uses for one. -DKALMOR_UNITY_BUILD=OFF builds one file at a time.
 # - LLVM's linker (Debian `lld`) when it is there: links several times faster than the default.
 # - With ccache as compiler launcher it is told to accept precompiled headers (the sloppiness its
 #   manual asks for), so cached objects stay cached.

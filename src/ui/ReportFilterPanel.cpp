@@ -43,7 +43,7 @@ DateBox *dateBox(QWidget *parent, const QString &name, const QString &caption)
 // money rows' subjects of the document windows.
 QString subjectSource(int kind) { return u"KJKM_LB%1"_s.arg(kind); }
 
-qint64 idOf(const LookupEdit *box) { return box->value().isNull() ? 0 : box->value().toLongLong(); }
+qint64 boxId(const LookupEdit *box) { return box->value().isNull() ? 0 : box->value().toLongLong(); }
 
 }  // namespace
 
@@ -332,7 +332,7 @@ QList<ReportCondition> ReportFilterPanel::conditions(ReportArgs &applied) const
         case FilterBox::Subject: {
             // Only a chosen entry counts: a typed text that names none leaves the box without id.
             const auto *box = static_cast<LookupEdit *>(b.widget);
-            const qint64 id = idOf(box);
+            const qint64 id = boxId(box);
             int ReportArgs::*arg = f.box == FilterBox::Partner      ? &ReportArgs::iDWID
                                    : f.box == FilterBox::Employee   ? &ReportArgs::iJBRID
                                    : f.box == FilterBox::Department ? &ReportArgs::iBMID
@@ -352,7 +352,7 @@ QList<ReportCondition> ReportFilterPanel::conditions(ReportArgs &applied) const
         }
         case FilterBox::Unit: {
             // The unit belongs to the goods it came with: another goods item drops it.
-            const bool kept = m_unit != 0 && cbbHPID && m_unitGoods != 0 && idOf(cbbHPID) == m_unitGoods;
+            const bool kept = m_unit != 0 && cbbHPID && m_unitGoods != 0 && boxId(cbbHPID) == m_unitGoods;
             applied.iDWIDL = kept ? int(m_unit) : 0;
             if (kept)
                 out << IdCondition(f.column, m_unit);
