@@ -23,8 +23,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace kalmor;
@@ -34,6 +37,25 @@ using namespace Qt::StringLiterals;
 namespace {
 
 qint64 arg(const QStringList &a, int i) { return a.value(i).toLongLong(); }
+
+// A loopback port nothing holds now, as the kernel hands one out. A port made from the process ID
+// can be one the suites' hundreds of connections beside it hold as their own end.
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
 
 // From here on this process writes no file beyond `bytes`: a write past it fails (EFBIG) as a
 // full disk fails it, instead of ending the process.
@@ -225,7 +247,8 @@ private slots:
                                     u"-E"_s, u"UTF8"_s, u"--locale=C.UTF-8"_s},
                      &out),
                  qPrintable(out));
-        const int port = 30000 + int(QCoreApplication::applicationPid() % 20000);
+        const int port = freePort();
+        QVERIFY(port > 0);
         QVERIFY2(run(u"runuser"_s, {u"-u"_s, u"postgres"_s, u"--"_s, bin + u"/pg_ctl"_s, u"-D"_s, disk + u"/data"_s, u"-l"_s,
                                     top.filePath(u"log"_s), u"-w"_s, u"-o"_s,
                                     u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off"_s.arg(port).arg(sock),
