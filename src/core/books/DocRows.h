@@ -36,9 +36,10 @@ bool TakeNewRows(int ticket, Document &doc, bool takesPlace, qint64 &headerId, Q
                  QList<qint64> &lineIds);
 // Queues the inserts of a new document's header, lines and money rows under the IDs drawn for
 // them (TakeNewRows; doc.header.ID and SHXH and the lines' IDs set, the money rows take
-// `moneyIds`), to go with the writes that wait (DeferWritesToCommit): nothing comes back. The header takes its number as it is: one
-// another header holds fails the insert, which the caller's action must take as a clash
-// (UniqueClashScope) and run again. Sets the lines' link key, kind and GUID as WriteLines does.
+// `moneyIds`), to go with the writes that wait (DeferWritesToCommit): nothing comes back. The
+// header takes its number as it is: one another header holds fails the insert, which the
+// caller's action must take as a clash (UniqueClashScope) and run again. Sets the lines' link
+// key, kind and GUID as WriteLines does.
 bool InsertDrawnRows(Document &doc, const QList<qint64> &moneyIds);
 // Writes every column of a stored header except its ID, its link key and its audited flag.
 bool UpdateHeader(const DocHeader &h);

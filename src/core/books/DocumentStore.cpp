@@ -289,8 +289,9 @@ bool allRowsNew(const Document &doc)
 }
 
 // A new document's header and lines take the IDs drawn for them (its money rows take theirs as
-// they go in), its lines their costs: the lines as they will be stored, for the posting. None when something was not drawn (no sequence to draw from): the
-// document is then as it was, and its rows go in the way that reads their IDs back.
+// they go in), its lines their costs: the lines as they will be stored, for the posting. None
+// when something was not drawn (no sequence to draw from): the document is then as it was, and
+// its rows go in the way that reads their IDs back.
 std::optional<QList<books::PostedLine>> takeDrawnRows(Document &work, NewRowsAhead &drawn, NewLineCosts &costs)
 {
     drawn.take(work);
