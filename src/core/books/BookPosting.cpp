@@ -10,6 +10,7 @@
 #include "core/db/Sql.h"
 #include "core/db/StatementBatch.h"
 #include "core/books/StockPosting.h"
+#include "core/books/UnitSlots.h"
 
 #include <algorithm>
 #include <map>
@@ -248,12 +249,56 @@ void addSecondary(std::map<Pair, Writes::Move> &moves, const PostedLine &l, int 
         moves[Pair(l.book.ckid2, l.hpid)].f += sign * l.fsl;
 }
 
+// A stored line as read by LineColumnsSql, or by slottedColumnsSql with its ratio worked out here.
+PostedLine postedLineOf(const QSqlRecord &r, double ratio)
+{
+    PostedLine l;
+    BookLine &b = l.book;
+    b.id = r.value(0).toLongLong();
+    b.djlb = r.value(1).toInt();
+    l.hpid = r.value(2).toLongLong();
+    b.ckid = r.value(3).toLongLong();
+    b.ckid2 = r.value(4).toLongLong();
+    b.sl = Num(r.value(5));
+    b.base = b.sl * ratio;
+    b.cost = Num(r.value(6));
+    l.fsl = Num(r.value(7));
+    b.ydid = r.value(9).toLongLong();
+    b.variance = Num(r.value(10));
+    b.place = r.value(11).toLongLong();
+    l.zdbh = r.value(12).toString();
+    if (!r.value(13).isNull())
+        b.newUnit = Num(r.value(13));
+    b.newValue = Num(r.value(14));
+    b.oldValue = Num(r.value(15));
+    b.typedBase = b.base;
+    return l;
+}
+
+// The columns of LineColumnsSql with the line's unit in place of its ratio, for the reads of many
+// lines of a few goods (the walk back, the lines after a correction): their ratios and base
+// units come from the goods' slots, read once (UnitSlots).
+QString slottedColumnsSql(const QString &line)
+{
+    return u"%1.ID, %1.DJLB, %1.HPID, %1.CKID, %1.CKID2, %1.SL, %1.CBJE, %1.FSL, %1.DWID, %1.YDID, %1.CBCY, %1.SHXH, "
+           "%1.ZDBH, %1.ZHDJ, %1.ZHJE, %1.JE"_s.arg(line);
+}
+
+PostedLine readSlottedLine(const QSqlRecord &r, const UnitSlots &units)
+{
+    const qint64 hpid = r.value(2).toLongLong();
+    PostedLine l = postedLineOf(r, units.ratio(hpid, r.value(8)));
+    if (l.book.djlb == DJLB::PriceAdjust)
+        l.baseUnit = units.baseUnit(hpid);
+    return l;
+}
+
 // A page of the lines before a book, latest first: of one goods item, before a place (or at it,
 // below a line ID), its document's own lines left out.
 QString walkBackSql()
 {
     return u"SELECT %1 FROM DJL L WHERE L.HPID=? AND L.ZDBH<>? AND (L.SHXH<? OR (L.SHXH=? AND L.ID<?)) "
-           "ORDER BY L.SHXH DESC, L.ID DESC LIMIT %2"_s.arg(LineColumnsSql(u"L"_s)).arg(kPage);
+           "ORDER BY L.SHXH DESC, L.ID DESC LIMIT %2"_s.arg(slottedColumnsSql(u"L"_s)).arg(kPage);
 }
 
 // The latest incoming line of a goods item before a place, into one warehouse or (ckid 0) any.
@@ -291,7 +336,42 @@ struct Gathered {
     QHash<qint64, QHash<Pair, StockRow>> rows;               // goods -> every stock row of it
     QHash<Pair, QList<QSqlRecord>> pages;                    // (goods, place) -> first page back
     QHash<qint64, QHash<Pair, std::optional<BookLatest>>> latest;  // goods -> (from, ckid) -> line
+    // The unit slots of every goods item of the posting, asked for with the first read of lines.
+    QList<qint64> goods;
+    UnitSlots units;
+    bool slotsKnown = false;
+    BoundSql slotsRead;
+    int slotsTicket = 0;  // asked, not taken yet
 };
+
+// The slots go with the next statement that reads (queueSlots before it, takeSlots after it), in
+// its round trip.
+void queueSlots(Gathered &g)
+{
+    if (g.slotsKnown || !g.slotsRead.sql.isEmpty())
+        return;
+    g.slotsRead = UnitSlots::readSql(g.goods);
+    g.slotsTicket = ReadAhead(g.slotsRead.sql, g.slotsRead.params);
+}
+
+bool takeSlots(Gathered &g)
+{
+    if (g.slotsKnown)
+        return true;
+    queueSlots(g);
+    QList<QSqlRecord> rows;
+    KeptResult k;
+    bool ok = true;
+    if (g.slotsTicket != 0 && TakeReadAhead(std::exchange(g.slotsTicket, 0), k))
+        rows = std::move(k.rows);
+    else
+        rows = SqlRecords(g.slotsRead.sql, g.slotsRead.params, &ok);
+    if (!ok)
+        return false;
+    g.units.add(g.goods, rows);
+    g.slotsKnown = true;
+    return true;
+}
 
 // The book of one goods item of a posting. Run in rounds by the posting, which gathers what the
 // rounds of all its goods read (begin, then walk where earlier lines are wanted and costRound
@@ -364,21 +444,26 @@ bool GoodsBook::readAllRows()
 bool GoodsBook::readSegment(qint64 from)
 {
     bool ok = false;
+    queueSlots(m_g);
     const QList<QSqlRecord> rows = SqlRecords(
-        u"SELECT %1 FROM DJL L WHERE L.HPID=? AND L.SHXH>=? AND L.ZDBH<>? ORDER BY L.SHXH, L.ID"_s.arg(LineColumnsSql(u"L"_s)),
+        u"SELECT %1 FROM DJL L WHERE L.HPID=? AND L.SHXH>=? AND L.ZDBH<>? ORDER BY L.SHXH, L.ID"_s.arg(slottedColumnsSql(u"L"_s)),
         {m_hpid, from, m_p.zdbh}, &ok);
+    if (!ok || !takeSlots(m_g))
+        return false;
     for (const QSqlRecord &r : rows) {
-        const PostedLine l = ReadPostedLine(r);
+        const PostedLine l = readSlottedLine(r, m_g.units);
         m_lines.insert(l.book.id, l);
         m_book.lines << l.book;
     }
-    return ok;
+    return true;
 }
 
 // Lines before the book, read backwards until each asked row stood at or above 0 (the place it is
 // then costed afresh from); the book then starts at the earliest of those places.
 bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
 {
+    if (!takeSlots(m_g))
+        return false;
     QHash<qint64, double> q;
     for (auto it = requests.cbegin(); it != requests.cend(); ++it)
         q.insert(it.key(), m_book.atFrom(it.key()).q);
@@ -403,7 +488,7 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
             return false;
         more = page.size() == kPage;
         for (const QSqlRecord &r : page) {
-            const PostedLine l = ReadPostedLine(r);
+            const PostedLine l = readSlottedLine(r, m_g.units);
             if (l.book.place != current) {
                 settle(current);  // each row as it stood before the document at `current`
                 current = l.book.place;
@@ -671,6 +756,7 @@ bool GoodsBook::finish(Writes &w, bool &unheld)
 // page of each walk, in a statement each.
 bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathered &g)
 {
+    queueSlots(g);
     QList<qint64> goods;
     QList<OneRead> pages;
     QList<Pair> keys;
@@ -694,8 +780,10 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
             g.rows[it.key().second].insert(it.key(), it.value());
     }
     QList<QList<QSqlRecord>> read;
-    if (pages.isEmpty() || !ReadTogether(pages, read))
-        return pages.isEmpty();
+    if (!pages.isEmpty() && !ReadTogether(pages, read))
+        return false;
+    if (!takeSlots(g))
+        return false;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         // Latest first, as the walk reads them; by (place, ID) read once per row, not per comparison.
         using PlaceAndId = std::pair<qint64, qint64>;
@@ -748,27 +836,7 @@ QString LineColumnsSql(const QString &line)
 
 PostedLine ReadPostedLine(const QSqlRecord &r)
 {
-    PostedLine l;
-    BookLine &b = l.book;
-    b.id = r.value(0).toLongLong();
-    b.djlb = r.value(1).toInt();
-    l.hpid = r.value(2).toLongLong();
-    b.ckid = r.value(3).toLongLong();
-    b.ckid2 = r.value(4).toLongLong();
-    b.sl = Num(r.value(5));
-    const double ratio = r.value(8).isNull() ? 1.0 : Num(r.value(8));
-    b.base = b.sl * ratio;
-    b.cost = Num(r.value(6));
-    l.fsl = Num(r.value(7));
-    b.ydid = r.value(9).toLongLong();
-    b.variance = Num(r.value(10));
-    b.place = r.value(11).toLongLong();
-    l.zdbh = r.value(12).toString();
-    if (!r.value(13).isNull())
-        b.newUnit = Num(r.value(13));
-    b.newValue = Num(r.value(14));
-    b.oldValue = Num(r.value(15));
-    b.typedBase = b.base;
+    PostedLine l = postedLineOf(r, r.value(8).isNull() ? 1.0 : Num(r.value(8)));
     l.baseUnit = r.value(16).toLongLong();
     return l;
 }
@@ -804,6 +872,7 @@ bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unh
     // The books of all goods go round by round; what the rounds need from before their books is
     // read for all of them together.
     Gathered g;
+    g.goods = goods;
     std::vector<std::unique_ptr<GoodsBook>> books;
     for (const qint64 hpid : std::as_const(goods)) {
         books.push_back(std::make_unique<GoodsBook>(p, hpid, pairs, g));

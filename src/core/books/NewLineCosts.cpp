@@ -21,25 +21,21 @@ constexpr qint64 kFirstUnstoredId = qint64(1) << 50;
 NewLineCosts::NewLineCosts(const Document &doc)
 {
     books::ReadStockRowsAhead(doc);
-    QList<qint64> goods;
     for (const DocLine &l : doc.lines)
-        if (l.HPID != 0 && !goods.contains(l.HPID))
-            goods << l.HPID;
-    if (goods.isEmpty())
+        if (l.HPID != 0 && !m_goods.contains(l.HPID))
+            m_goods << l.HPID;
+    if (m_goods.isEmpty())
         return;
-    std::sort(goods.begin(), goods.end());
-    m_ratioRead = BoundSql{u"SELECT D.HPID, D.DWID, D.XM, D.DWGX FROM DDW D WHERE D.XM BETWEEN 0 AND 2"_s, {}};
-    AppendInCondition(m_ratioRead, u"D.HPID"_s, goods);
+    m_ratioRead = books::UnitSlots::readSql(m_goods);
     m_ticket = ReadAhead(m_ratioRead.sql, m_ratioRead.params);
 }
 
-// Base units per unit as the posting reads them off a stored line: the highest slot of the goods
-// carrying the unit, the base slot counting 1; no slot (or no ratio) counts 1.
+// Base units per unit as the posting reads them off a stored line (books::UnitSlots).
 bool NewLineCosts::readRatios()
 {
     if (m_ratios)
         return true;
-    QHash<std::pair<qint64, qint64>, std::pair<int, double>> ratios;
+    books::UnitSlots found;
     if (!m_ratioRead.sql.isEmpty()) {
         QList<QSqlRecord> rows;
         KeptResult k;
@@ -50,18 +46,9 @@ bool NewLineCosts::readRatios()
             rows = SqlRecords(m_ratioRead.sql, m_ratioRead.params, &ok);
         if (!ok)
             return false;
-        for (const QSqlRecord &r : std::as_const(rows)) {
-            if (r.value(1).isNull())
-                continue;  // an empty slot carries no unit a line could name
-            const std::pair<qint64, qint64> key(r.value(0).toLongLong(), r.value(1).toLongLong());
-            const int xm = r.value(2).toInt();
-            const double ratio = xm == 0 || r.value(3).isNull() ? 1.0 : Num(r.value(3));
-            const auto it = ratios.constFind(key);
-            if (it == ratios.constEnd() || it->first < xm)
-                ratios.insert(key, {xm, ratio});
-        }
+        found.add(m_goods, rows);
     }
-    m_ratios = std::move(ratios);
+    m_ratios = std::move(found);
     return true;
 }
 
@@ -77,7 +64,7 @@ books::PostedLine NewLineCosts::postedLine(const Document &doc, const DocLine &l
     b.ckid = l.CKID;
     b.ckid2 = l.CKID2;
     b.sl = Round2(l.sl());
-    b.base = b.sl * m_ratios->value({l.HPID, l.DWID}, {0, 1.0}).second;
+    b.base = b.sl * m_ratios->ratio(l.HPID, l.DWID);
     b.typedBase = b.base;
     b.cost = Round2(l.CBJE);
     pl.fsl = Round4(l.FSL);

@@ -8,6 +8,7 @@
 // Working the costs out is only a head start: the posting that follows costs the lines as always
 // and writes whatever differs (a line whose cost could not be told from what was read ahead).
 #include "core/books/BookPosting.h"
+#include "core/books/UnitSlots.h"
 #include "core/db/DocTypes.h"
 #include "core/masters/Pickers.h"
 
@@ -34,7 +35,8 @@ private:
 
     int m_ticket = 0;  // the unit ratios read ahead (0: read when needed)
     BoundSql m_ratioRead;
-    std::optional<QHash<std::pair<qint64, qint64>, std::pair<int, double>>> m_ratios;  // (goods, unit) -> slot, ratio
+    QList<qint64> m_goods;
+    std::optional<books::UnitSlots> m_ratios;
 };
 
 }  // namespace kalmor

@@ -154,15 +154,16 @@ class TestCostOrder : public QObject, TwoWarehouses {
         return out;
     }
 
-    // The costs of a document's lines of the goods; of a price adjustment the old and new value.
+    // The costs of a document's lines of the goods; of a price adjustment the old and new value,
+    // and the unit it names (the goods' base unit, which writing it again must keep).
     static QList<double> lineCosts(qint64 docId, qint64 goods)
     {
         QList<double> out;
-        for (const QSqlRecord &r : SqlRecords(u"SELECT L.CBJE, L.JE, L.ZHJE, L.DJLB FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH "
+        for (const QSqlRecord &r : SqlRecords(u"SELECT L.CBJE, L.JE, L.ZHJE, L.DJLB, L.DWID FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH "
                                               "AND H.ID=? WHERE L.HPID=? ORDER BY L.ID"_s,
                                               {docId, goods})) {
             if (r.value(3).toInt() == DJLB::PriceAdjust)
-                out << Num(r.value(1)) << Num(r.value(2));
+                out << Num(r.value(1)) << Num(r.value(2)) << (r.value(4).isNull() ? -1.0 : r.value(4).toDouble());
             else
                 out << Num(r.value(0));
         }

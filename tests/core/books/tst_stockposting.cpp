@@ -6,6 +6,8 @@
 #include "core/books/DocChecks.h"
 #include "core/access/Settings.h"
 #include "core/books/StockPosting.h"
+#include "core/books/UnitSlots.h"
+#include "core/lines/StockValues.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -176,6 +178,54 @@ private slots:
     {
         const qint64 g = addGoods(u"双"_s, piece, box, 6, box, 10);
         QCOMPARE(GetUnitRatio(g, box), 10.0);
+    }
+
+    // Reading many lines of a few goods, the posting works each line's ratio and base unit out
+    // from its goods' slots, read once, where the server works it out per line. Both must agree
+    // for every unit a line may name, whatever the slots hold.
+    void slotsGiveWhatTheServerGives()
+    {
+        const qint64 a = addUnit(u"甲"_s), b = addUnit(u"乙"_s), c = addUnit(u"丙"_s);
+        struct Slot {
+            int xm;
+            QVariant dwid, dwgx;
+        };
+        const QVariant none;
+        const QList<QList<Slot>> configs = {
+            {{0, a, none}, {1, b, 6}, {2, c, 60}},  // three units
+            {{0, a, none}, {1, b, 6}, {2, b, 10}},  // one unit in two slots: the higher wins
+            {{0, a, none}, {1, b, none}},           // a slot without a ratio
+            {{0, none, none}, {1, b, 4}},           // no base unit
+            {{0, a, 5}, {3, b, 7}},                 // the base counts 1; slot 3 is none of them
+            {{1, 0LL, 3}},                          // a unit stored as 0
+            {},                                     // no slots at all
+        };
+        QList<qint64> goods;
+        for (qsizetype i = 0; i < configs.size(); ++i) {
+            goods << 900001 + i;
+            for (const Slot &s : configs.at(i))
+                QVERIFY(ExecSQLText(u"INSERT INTO DDW (HPID, XM, DWID, DWGX) VALUES (?,?,?,?)"_s,
+                                    {goods.last(), s.xm, s.dwid.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : s.dwid,
+                                     s.dwgx.isNull() ? QVariant(QMetaType(QMetaType::Double)) : s.dwgx}));
+        }
+        const BoundSql read = books::UnitSlots::readSql(goods);
+        bool ok = false;
+        const QList<QSqlRecord> rows = SqlRecords(read.sql, read.params, &ok);
+        QVERIFY(ok);
+        books::UnitSlots units;
+        units.add(goods, rows);
+        const QString server = u"SELECT COALESCE(%1,1), (SELECT D.DWID FROM DDW D WHERE D.HPID=X.HPID AND D.XM=0) "
+                               "FROM (SELECT CAST(? AS BIGINT) AS HPID, CAST(? AS BIGINT) AS DWID) X"_s.arg(UnitRatioSql(u"X"_s));
+        for (const qint64 g : std::as_const(goods)) {
+            QVERIFY(units.knows(g));
+            for (const QVariant &unit : {QVariant(QMetaType(QMetaType::LongLong)), QVariant(0LL), QVariant(a), QVariant(b), QVariant(c)}) {
+                const QSqlRecord r = SqlRecord(server, {g, unit}, &ok);
+                QVERIFY(ok);
+                const QString at = u"goods %1, unit %2"_s.arg(g).arg(unit.isNull() ? u"none"_s : unit.toString());
+                QVERIFY2(units.ratio(g, unit) == Num(r.value(0)), qPrintable(at));
+                QVERIFY2(units.baseUnit(g) == r.value(1).toLongLong(), qPrintable(at));
+            }
+        }
     }
 
     void priceAdjustmentRevaluesOnly()
