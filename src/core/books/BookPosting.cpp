@@ -368,7 +368,7 @@ bool takeSlots(Gathered &g)
         rows = SqlRecords(g.slotsRead.sql, g.slotsRead.params, &ok);
     if (!ok)
         return false;
-    g.units.add(g.goods, rows);
+    g.units.add(rows);
     g.slotsKnown = true;
     return true;
 }

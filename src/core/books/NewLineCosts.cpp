@@ -4,7 +4,6 @@
 #include "core/db/Sql.h"
 #include "core/db/StatementBatch.h"
 
-#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -21,12 +20,13 @@ constexpr qint64 kFirstUnstoredId = qint64(1) << 50;
 NewLineCosts::NewLineCosts(const Document &doc)
 {
     books::ReadStockRowsAhead(doc);
+    QList<qint64> goods;
     for (const DocLine &l : doc.lines)
-        if (l.HPID != 0 && !m_goods.contains(l.HPID))
-            m_goods << l.HPID;
-    if (m_goods.isEmpty())
+        if (l.HPID != 0)
+            goods << l.HPID;
+    if (goods.isEmpty())
         return;
-    m_ratioRead = books::UnitSlots::readSql(m_goods);
+    m_ratioRead = books::UnitSlots::readSql(goods);
     m_ticket = ReadAhead(m_ratioRead.sql, m_ratioRead.params);
 }
 
@@ -46,7 +46,7 @@ bool NewLineCosts::readRatios()
             rows = SqlRecords(m_ratioRead.sql, m_ratioRead.params, &ok);
         if (!ok)
             return false;
-        found.add(m_goods, rows);
+        found.add(rows);
     }
     m_ratios = std::move(found);
     return true;

@@ -35,7 +35,6 @@ private:
 
     int m_ticket = 0;  // the unit ratios read ahead (0: read when needed)
     BoundSql m_ratioRead;
-    QList<qint64> m_goods;
     std::optional<books::UnitSlots> m_ratios;
 };
 

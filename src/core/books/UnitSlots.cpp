@@ -17,7 +17,7 @@ BoundSql UnitSlots::readSql(QList<qint64> goods)
     return s;
 }
 
-void UnitSlots::add(const QList<qint64> &goods, const QList<QSqlRecord> &rows)
+void UnitSlots::add(const QList<QSqlRecord> &rows)
 {
     for (const QSqlRecord &r : rows) {
         if (r.value(1).isNull())
@@ -33,8 +33,6 @@ void UnitSlots::add(const QList<qint64> &goods, const QList<QSqlRecord> &rows)
         if (it == m_ratios.constEnd() || it->first < xm)
             m_ratios.insert(key, {xm, ratio});
     }
-    for (const qint64 hpid : goods)
-        m_known.insert(hpid);
 }
 
 double UnitSlots::ratio(qint64 hpid, const QVariant &dwid) const

@@ -12,7 +12,6 @@
 #include "core/masters/Pickers.h"
 
 #include <QHash>
-#include <QSet>
 #include <utility>
 
 namespace kalmor::books {
@@ -21,9 +20,8 @@ class UnitSlots {
 public:
     // The read of the slots of `goods` (each once, in key order).
     static BoundSql readSql(QList<qint64> goods);
-    // Takes the rows of readSql(goods): those goods are known from now on, with or without slots.
-    void add(const QList<qint64> &goods, const QList<QSqlRecord> &rows);
-    bool knows(qint64 hpid) const { return m_known.contains(hpid); }
+    // Takes the rows of readSql.
+    void add(const QList<QSqlRecord> &rows);
 
     // Base units per unit `dwid` (a line's DWID as read: null matches no slot).
     double ratio(qint64 hpid, const QVariant &dwid) const;
@@ -34,7 +32,6 @@ public:
 private:
     QHash<std::pair<qint64, qint64>, std::pair<int, double>> m_ratios;  // (goods, unit) -> slot, ratio
     QHash<qint64, qint64> m_base;
-    QSet<qint64> m_known;
 };
 
 }  // namespace kalmor::books

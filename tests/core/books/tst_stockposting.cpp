@@ -213,11 +213,10 @@ private slots:
         const QList<QSqlRecord> rows = SqlRecords(read.sql, read.params, &ok);
         QVERIFY(ok);
         books::UnitSlots units;
-        units.add(goods, rows);
+        units.add(rows);
         const QString server = u"SELECT COALESCE(%1,1), (SELECT D.DWID FROM DDW D WHERE D.HPID=X.HPID AND D.XM=0) "
                                "FROM (SELECT CAST(? AS BIGINT) AS HPID, CAST(? AS BIGINT) AS DWID) X"_s.arg(UnitRatioSql(u"X"_s));
         for (const qint64 g : std::as_const(goods)) {
-            QVERIFY(units.knows(g));
             for (const QVariant &unit : {QVariant(QMetaType(QMetaType::LongLong)), QVariant(0LL), QVariant(a), QVariant(b), QVariant(c)}) {
                 const QSqlRecord r = SqlRecord(server, {g, unit}, &ok);
                 QVERIFY(ok);
