@@ -80,6 +80,23 @@ struct StockRowsRead {
     }
 };
 
+void takeStockRows(const QList<QSqlRecord> &records, QHash<Pair, StockRow> &rows)
+{
+    for (const QSqlRecord &r : records) {
+        StockRow row;
+        row.q = Num(r.value(2));
+        row.v = Num(r.value(3));
+        row.zhxh = r.value(4).toLongLong();
+        if (r.value(5).toLongLong() > 0 && !r.value(6).isNull()) {
+            const double base = Num(r.value(8));
+            row.latest = BookLatest{r.value(6).toLongLong(), r.value(5).toLongLong(), base > 0 ? Num(r.value(7)) / base : 0};
+        } else {
+            row.latestKnown = r.value(5).toLongLong() <= 0;
+        }
+        rows.insert(Pair(r.value(0).toLongLong(), r.value(1).toLongLong()), row);
+    }
+}
+
 // `ahead`: the read may have gone ahead with the action's rows; its answer is taken from there
 // when it asked the same. `keep`: what was read is kept for the next such read of the action.
 bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows, bool ahead = false, bool keep = false)
@@ -100,19 +117,7 @@ bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows, bool ahead = fals
     }
     if (keep && ok && DeferredScope() != 0)
         g_stockAhead = StockRowsAhead{DeferredScope(), 0, s, records};
-    for (const QSqlRecord &r : std::as_const(records)) {
-        StockRow row;
-        row.q = Num(r.value(2));
-        row.v = Num(r.value(3));
-        row.zhxh = r.value(4).toLongLong();
-        if (r.value(5).toLongLong() > 0 && !r.value(6).isNull()) {
-            const double base = Num(r.value(8));
-            row.latest = BookLatest{r.value(6).toLongLong(), r.value(5).toLongLong(), base > 0 ? Num(r.value(7)) / base : 0};
-        } else {
-            row.latestKnown = r.value(5).toLongLong() <= 0;
-        }
-        rows.insert(Pair(r.value(0).toLongLong(), r.value(1).toLongLong()), row);
-    }
+    takeStockRows(records, rows);
     return ok;
 }
 
@@ -768,20 +773,33 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
             keys << Pair(b->hpid(), b->from());
         }
     }
+    // The stock rows go ahead with the pages: neither waits for the other's answer.
+    BoundSql rowsRead{u"SELECT %1 WHERE 1=1"_s.arg(stockColumns()), {}};
+    int rowsTicket = 0;
     if (!goods.isEmpty()) {
-        BoundSql s{u"SELECT %1 WHERE 1=1"_s.arg(stockColumns()), {}};
-        AppendInCondition(s, u"KC.HPID"_s, goods);
-        QHash<Pair, StockRow> rows;
-        if (!readStock(s, rows))
+        AppendInCondition(rowsRead, u"KC.HPID"_s, goods);
+        rowsTicket = ReadAhead(rowsRead.sql, rowsRead.params);
+    }
+    QList<QList<QSqlRecord>> read;
+    if (!pages.isEmpty() && !ReadTogether(pages, read))
+        return false;
+    if (!goods.isEmpty()) {
+        QList<QSqlRecord> records;
+        KeptResult k;
+        bool ok = true;
+        if (rowsTicket != 0 && TakeReadAhead(rowsTicket, k))
+            records = std::move(k.rows);
+        else
+            records = SqlRecords(rowsRead.sql, rowsRead.params, &ok);
+        if (!ok)
             return false;
+        QHash<Pair, StockRow> rows;
+        takeStockRows(records, rows);
         for (const qint64 hpid : std::as_const(goods))
             g.rows[hpid];  // a goods item without a stock row has none to read either
         for (auto it = rows.cbegin(); it != rows.cend(); ++it)
             g.rows[it.key().second].insert(it.key(), it.value());
     }
-    QList<QList<QSqlRecord>> read;
-    if (!pages.isEmpty() && !ReadTogether(pages, read))
-        return false;
     if (!takeSlots(g))
         return false;
     for (qsizetype i = 0; i < keys.size(); ++i) {

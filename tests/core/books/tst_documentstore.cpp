@@ -193,6 +193,45 @@ private slots:
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=? AND CBJE<>0"_s, {second.header.ZDBH}), 20.0);
     }
 
+    // A new receipt filling the shortages of twenty goods on PostgreSQL goes in four round trips
+    // on the program's connection: the locks and the checks' reads; its rows, with what the walks
+    // back read first (every stock row of those goods, the first page of lines before it of each,
+    // the goods' unit slots); the latest receipts before the walks; the posting's writes with the
+    // COMMIT. The shortages are costed at the receipt's price.
+    void receiptFillingShortagesInFourTrips()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("SQLite makes no round trips");
+        // Each goods item ends 3 short, its history crossing zero three times; a receipt of 9 at 16
+        // fills that. The first round prepares the statements, the second is counted.
+        for (int round = 0; round < 2; ++round) {
+            QList<qint64> many;
+            for (int i = 0; i < 20; ++i)
+                many << addGoods(u"M%1_%2"_s.arg(round).arg(i), unit);
+            const auto twenty = [&](int kind, double quantity, double price) {
+                QList<DocLine> lines;
+                for (const qint64 g : std::as_const(many))
+                    lines << goodsLine(kind, g, wh, quantity, price, unit);
+                return makeDoc(kind, kind == 2 ? supplier : customer, lines, {money(5)}, kind == 2 ? u"应付"_s : u"应收"_s);
+            };
+            for (const auto &[kind, quantity] : QList<std::pair<int, double>>{{2, 1}, {5, 3}, {5, 1}, {2, 1}, {5, 2}, {2, 1}}) {
+                Document d = twenty(kind, quantity, 10);
+                QVERIFY(saveNew(d) > 0);
+            }
+            QCOMPARE(kc(wh, many.first()).sl, -3.0);
+            Document fill = twenty(2, 9, 16);
+            StoreResult r;
+            const int trips = tripsOf([&] { r = DocumentStore::save(fill, true); });
+            QVERIFY(r.ok());
+            if (round == 1)
+                QCOMPARE(trips, 4);
+            for (const qint64 g : std::as_const(many)) {
+                QCOMPARE(kc(wh, g).sl, 6.0);
+                QCOMPARE(kc(wh, g).je, 96.0);
+            }
+        }
+    }
+
     // A new sale saved audited writes its lines with the costs its posting gives them, and the
     // posting has none to write back; where the costs cannot be told before the lines go in (the
     // stock row names no receipt, and the line goes beyond it), the posting writes them as before.
