@@ -364,13 +364,9 @@ bool takeSlots(Gathered &g)
     if (g.slotsKnown)
         return true;
     queueSlots(g);
-    QList<QSqlRecord> rows;
-    KeptResult k;
-    bool ok = true;
-    if (g.slotsTicket != 0 && TakeReadAhead(std::exchange(g.slotsTicket, 0), k))
-        rows = std::move(k.rows);
-    else
-        rows = SqlRecords(g.slotsRead.sql, g.slotsRead.params, &ok);
+    bool ok = false;
+    const QList<QSqlRecord> rows =
+        TakeReadAheadOrRead(std::exchange(g.slotsTicket, 0), g.slotsRead.sql, g.slotsRead.params, &ok);
     if (!ok)
         return false;
     g.units.add(rows);
@@ -784,13 +780,8 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
     if (!pages.isEmpty() && !ReadTogether(pages, read))
         return false;
     if (!goods.isEmpty()) {
-        QList<QSqlRecord> records;
-        KeptResult k;
-        bool ok = true;
-        if (rowsTicket != 0 && TakeReadAhead(rowsTicket, k))
-            records = std::move(k.rows);
-        else
-            records = SqlRecords(rowsRead.sql, rowsRead.params, &ok);
+        bool ok = false;
+        const QList<QSqlRecord> records = TakeReadAheadOrRead(rowsTicket, rowsRead.sql, rowsRead.params, &ok);
         if (!ok)
             return false;
         QHash<Pair, StockRow> rows;

@@ -37,13 +37,9 @@ bool NewLineCosts::readRatios()
         return true;
     books::UnitSlots found;
     if (!m_ratioRead.sql.isEmpty()) {
-        QList<QSqlRecord> rows;
-        KeptResult k;
-        bool ok = true;
-        if (m_ticket != 0 && TakeReadAhead(std::exchange(m_ticket, 0), k))
-            rows = std::move(k.rows);
-        else
-            rows = SqlRecords(m_ratioRead.sql, m_ratioRead.params, &ok);
+        bool ok = false;
+        const QList<QSqlRecord> rows =
+            TakeReadAheadOrRead(std::exchange(m_ticket, 0), m_ratioRead.sql, m_ratioRead.params, &ok);
         if (!ok)
             return false;
         found.add(rows);
