@@ -10,7 +10,6 @@
 #include "core/db/Sql.h"
 #include "core/db/StatementBatch.h"
 #include "core/books/StockPosting.h"
-#include "core/books/UnitSlots.h"
 
 #include <algorithm>
 #include <map>
@@ -57,6 +56,14 @@ struct StockRowsAhead {
     std::optional<QList<QSqlRecord>> kept;
 };
 StockRowsAhead g_stockAhead;
+
+// The unit slots an action has read already (KnowUnitSlots), of its scope only.
+struct SlotsKnown {
+    quint64 scope = 0;
+    QList<qint64> goods;
+    UnitSlots units;
+};
+SlotsKnown g_slotsKnown;
 
 // The goods of the lines, in key order, and the stock rows of the lines' pairs, in one statement.
 struct StockRowsRead {
@@ -341,7 +348,8 @@ struct Gathered {
     QHash<qint64, QHash<Pair, StockRow>> rows;               // goods -> every stock row of it
     QHash<Pair, QList<QSqlRecord>> pages;                    // (goods, place) -> first page back
     QHash<qint64, QHash<Pair, std::optional<BookLatest>>> latest;  // goods -> (from, ckid) -> line
-    // The unit slots of every goods item of the posting, asked for with the first read of lines.
+    // The unit slots of every goods item of the posting: known to the action already
+    // (KnowUnitSlots), else asked for with the first read of lines.
     QList<qint64> goods;
     UnitSlots units;
     bool slotsKnown = false;
@@ -882,6 +890,11 @@ bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unh
     // read for all of them together.
     Gathered g;
     g.goods = goods;
+    if (g_slotsKnown.scope != 0 && g_slotsKnown.scope == DeferredScope()
+        && std::all_of(goods.cbegin(), goods.cend(), [](qint64 hpid) { return g_slotsKnown.goods.contains(hpid); })) {
+        g.units = g_slotsKnown.units;
+        g.slotsKnown = true;
+    }
     std::vector<std::unique_ptr<GoodsBook>> books;
     for (const qint64 hpid : std::as_const(goods)) {
         books.push_back(std::make_unique<GoodsBook>(p, hpid, pairs, g));
@@ -947,6 +960,11 @@ void ReadStockRowsAhead(const Document &doc)
     const BoundSql s = read.sql();
     const int ticket = ReadAhead(s.sql, s.params);
     g_stockAhead = ticket != 0 ? StockRowsAhead{DeferredScope(), ticket, s, std::nullopt} : StockRowsAhead();
+}
+
+void KnowUnitSlots(const QList<qint64> &goods, const UnitSlots &units)
+{
+    g_slotsKnown = DeferredScope() != 0 ? SlotsKnown{DeferredScope(), goods, units} : SlotsKnown();
 }
 
 bool Post(const Posting &p, QHash<qint64, double> *costs)

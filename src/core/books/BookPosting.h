@@ -10,6 +10,7 @@
 // order (un-audited, deleted, saved again) has what it moved taken out at once, and the lines after
 // its place on every row of its goods are read in one statement and costed again from there.
 #include "core/books/StockBook.h"
+#include "core/books/UnitSlots.h"
 #include "core/db/DocTypes.h"
 
 #include <QSqlRecord>
@@ -59,6 +60,10 @@ bool Post(const Posting &p, QHash<qint64, double> *costs = nullptr);
 // rows. Queue it where nothing the action writes before the posting changes those rows (after the
 // rows' locks).
 void ReadStockRowsAhead(const Document &doc);
+
+// The unit slots of `goods` the running action has read already (a new document's line costs
+// worked out ahead): its posting takes them from here instead of reading them again.
+void KnowUnitSlots(const QList<qint64> &goods, const UnitSlots &units);
 
 // Takes what the lines moved out of the stock rows: quantity, value (a price adjustment its
 // revaluation) and secondary quantity, as they were posted.

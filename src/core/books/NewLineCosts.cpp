@@ -26,6 +26,7 @@ NewLineCosts::NewLineCosts(const Document &doc)
             goods << l.HPID;
     if (goods.isEmpty())
         return;
+    m_goods = goods;
     m_ratioRead = books::UnitSlots::readSql(goods);
     m_ticket = ReadAhead(m_ratioRead.sql, m_ratioRead.params);
 }
@@ -43,6 +44,7 @@ bool NewLineCosts::readRatios()
         if (!ok)
             return false;
         found.add(rows);
+        books::KnowUnitSlots(m_goods, found);
     }
     m_ratios = std::move(found);
     return true;

@@ -35,6 +35,7 @@ private:
 
     int m_ticket = 0;  // the unit ratios read ahead (0: read when needed)
     BoundSql m_ratioRead;
+    QList<qint64> m_goods;  // whose ratios it reads
     std::optional<books::UnitSlots> m_ratios;
 };
 

@@ -194,16 +194,17 @@ private slots:
     }
 
     // A new receipt filling the shortages of twenty goods on PostgreSQL goes in four round trips
-    // on the program's connection: the locks and the checks' reads; its rows, with what the walks
-    // back read first (every stock row of those goods, the first page of lines before it of each,
-    // the goods' unit slots); the latest receipts before the walks; the posting's writes with the
-    // COMMIT. The shortages are costed at the receipt's price.
+    // on the program's connection: the locks and the checks' reads (the goods' unit slots among
+    // them); its rows, with what the walks back read first (every stock row of those goods and
+    // the first page of lines before it of each); the latest receipts before the walks; the
+    // posting's writes with the COMMIT. The shortages are costed at the receipt's price.
     void receiptFillingShortagesInFourTrips()
     {
         if (!TestDatabase::isPostgres())
             QSKIP("SQLite makes no round trips");
         // Each goods item ends 3 short, its history crossing zero three times; a receipt of 9 at 16
-        // fills that. The first round prepares the statements, the second is counted.
+        // fills that. The first round prepares the statements (and lists them), the second's trips
+        // are counted.
         for (int round = 0; round < 2; ++round) {
             QList<qint64> many;
             for (int i = 0; i < 20; ++i)
@@ -221,10 +222,14 @@ private slots:
             QCOMPARE(kc(wh, many.first()).sl, -3.0);
             Document fill = twenty(2, 9, 16);
             StoreResult r;
-            const int trips = tripsOf([&] { r = DocumentStore::save(fill, true); });
+            if (round == 0) {
+                // The goods' unit slots, read for the costs worked out ahead, serve the walks too.
+                const QStringList seen = statementsOf([&] { r = DocumentStore::save(fill, true); });
+                QCOMPARE(seen.filter(u"FROM DDW D WHERE D.XM BETWEEN 0 AND 2"_s).size(), 1);
+            } else {
+                QCOMPARE(tripsOf([&] { r = DocumentStore::save(fill, true); }), 4);
+            }
             QVERIFY(r.ok());
-            if (round == 1)
-                QCOMPARE(trips, 4);
             for (const qint64 g : std::as_const(many)) {
                 QCOMPARE(kc(wh, g).sl, 6.0);
                 QCOMPARE(kc(wh, g).je, 96.0);
