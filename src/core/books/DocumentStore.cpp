@@ -494,6 +494,10 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlin
                                      && WriteMoneyRows(work, &stale, false) && withRows();
     if (!written)
         return a.finish(result(stale ? StoreResult::Conflict : StoreResult::Failed));
+    // Rows under IDs drawn for them need no answer: the server writes them while the posting
+    // works out its writes.
+    if (directLines && asAuditor)
+        ShipDeferredWrites();
     // The header just written is the stored one the postings read.
     const WrittenLinesScope linesAtHand = directLines ? WrittenLinesScope(work.header.ID, *directLines)
                                                       : WrittenLinesScope(postsNewLines ? work.header.ID : 0, storedLines);

@@ -7,6 +7,8 @@
 
 #include <QSqlField>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -51,12 +53,23 @@ void dropLeastUsed(PGconn *conn)
 // The statement prepared on the server for these values, and what its rows hold. nullptr when the
 // server refused it (Qt's driver then runs it and reports why). A statement whose values include
 // moments is kept apart for each set of their positions, which its parameters' types follow.
-Prepared *prepared(PGconn *conn, const QString &sql, const Params &params, QSqlError *refused = nullptr)
+QString keptKey(const QString &sql, const QList<int> &moments)
 {
-    const QList<int> moments = MomentParams(params);
     QString key = sql;
     for (const int i : moments)
         key += u'\x1f' + QString::number(i);
+    return key;
+}
+
+bool isPrepared(const QString &sql, const Params &params)
+{
+    return g_prepared.find(keptKey(sql, MomentParams(params))) != g_prepared.end();
+}
+
+Prepared *prepared(PGconn *conn, const QString &sql, const Params &params, QSqlError *refused = nullptr)
+{
+    const QList<int> moments = MomentParams(params);
+    const QString key = keptKey(sql, moments);
     auto it = g_prepared.find(key);
     if (it != g_prepared.end())
         return &it->second;
@@ -167,24 +180,45 @@ bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, Kept
     return true;
 }
 
-bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out)
+namespace {
+
+// Statements sent down the connection's pipeline (SendKeptAheadOnPg) whose answers the next
+// batch reads: the server runs them meanwhile.
+struct SentAhead {
+    PGconn *conn = nullptr;
+    std::vector<const Prepared *> kept;  // nullptr: a plain command (BEGIN)
+    std::vector<qsizetype> limits;
+};
+SentAhead g_ahead;
+
+// What statements need to go down the pipeline: their values' texts and their prepared statements.
+struct Ready {
+    std::vector<ParamTexts> texts;
+    std::vector<Prepared *> kept;
+};
+
+enum class Readiness {
+    Ready,
+    NotKept,  // a value or result of a kind not converted here, or (mayPrepare false) not prepared yet
+    Refused,  // the server refused to prepare one, which ended the transaction: `out` says it
+};
+
+// Settles everything that could keep items[from..] from going down the pipeline before any is
+// sent. A statement without values (BEGIN, COMMIT) goes as it is.
+Readiness ready(PGconn *conn, const QList<BatchStatement> &items, qsizetype from, bool mayPrepare, Ready &r,
+                QList<KeptResult> &out)
 {
-    // A test steering statements sees each just before it runs, and may run statements of its own
-    // on the connection then: one after the other.
-    PGconn *conn = FailureInjectorSet() ? nullptr : freeConnection();
-    if (!conn || items.isEmpty())
-        return false;
-    // Everything that could keep a statement from going this way is settled before any is sent:
-    // the values' texts and the statements prepared. A statement without values (COMMIT) goes as
-    // it is.
-    std::vector<ParamTexts> texts(size_t(items.size()));
-    std::vector<Prepared *> kept(size_t(items.size()), nullptr);
-    for (qsizetype i = 0; i < items.size(); ++i) {
+    const size_t n = size_t(items.size() - from);
+    r.texts = std::vector<ParamTexts>(n);
+    r.kept.assign(n, nullptr);
+    for (qsizetype i = from; i < items.size(); ++i) {
         const BatchStatement &b = items.at(i);
         if (b.params.isEmpty())
             continue;
-        if (!texts[size_t(i)].set(b.params))
-            return false;
+        if (!r.texts[size_t(i - from)].set(b.params))
+            return Readiness::NotKept;
+        if (!mayPrepare && !isPrepared(b.sql, b.params))
+            return Readiness::NotKept;
         QSqlError refused;
         Prepared *p = prepared(conn, b.sql, b.params, &refused);
         if (!p && refused.isValid() && PQtransactionStatus(conn) == PQTRANS_INERROR) {
@@ -195,32 +229,40 @@ bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out
                 k.said = true;
             out[i].said = false;
             out[i].error = refused;
-            return true;
+            return Readiness::Refused;
         }
         if (!p || !p->usable)
-            return false;
+            return Readiness::NotKept;
         p->used = ++g_uses;
-        kept[size_t(i)] = p;
+        r.kept[size_t(i - from)] = p;
     }
-    if (PQenterPipelineMode(conn) != 1)
-        return false;
-    out = QList<KeptResult>(items.size());
-    qsizetype sent = 0;
-    bool sendFailed = false;
-    for (; sent < items.size(); ++sent) {
-        const BatchStatement &b = items.at(sent);
-        const Prepared *p = kept[size_t(sent)];
-        const int queued = p ? PQsendQueryPrepared(conn, p->name.constData(), texts[size_t(sent)].count(),
-                                                   texts[size_t(sent)].values(), nullptr, nullptr, 0)
+    return Readiness::Ready;
+}
+
+// Queues items[from..] in the pipeline; how many went.
+qsizetype send(PGconn *conn, const QList<BatchStatement> &items, qsizetype from, const Ready &r)
+{
+    qsizetype i = from;
+    for (; i < items.size(); ++i) {
+        const BatchStatement &b = items.at(i);
+        const Prepared *p = r.kept[size_t(i - from)];
+        const ParamTexts &t = r.texts[size_t(i - from)];
+        const int queued = p ? PQsendQueryPrepared(conn, p->name.constData(), t.count(), t.values(), nullptr, nullptr, 0)
                              : PQsendQueryParams(conn, b.sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-        if (queued != 1) {
-            sendFailed = true;
+        if (queued != 1)
             break;
-        }
     }
-    // The answers come in the order sent, each ended by a null; the sync's own answer last. (The
-    // statements of a batch answer with a few rows each: what they send back fits the socket's
-    // buffers, so the server never waits on a client still sending.)
+    return i - from;
+}
+
+// Syncs the pipeline and reads the answers of the `sent` statements queued in it, in the order
+// sent, each ended by a null, the sync's own answer last; then leaves pipeline mode. (The
+// statements answer with a few rows each: what they send back fits the socket's buffers, so the
+// server never waits on a client still sending.) `upTo`: the statements meant to go, of which
+// those not answered failed with the connection's error.
+void collect(PGconn *conn, qsizetype sent, qsizetype upTo, const std::function<const Prepared *(qsizetype)> &keptOf,
+             const std::function<qsizetype(qsizetype)> &limitOf, QList<KeptResult> &out)
+{
     bool ok = PQpipelineSync(conn) == 1;
     for (qsizetype i = 0; ok && i < sent; ++i) {
         PGresult *res = PQgetResult(conn);
@@ -232,28 +274,136 @@ bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out
         if (PQresultStatus(res) == PGRES_PIPELINE_ABORTED)
             out[i].said = true;  // skipped after the statement that failed, which is said
         else
-            takeResult(conn, kept[size_t(i)], res, items.at(i).limit, out[i]);
+            takeResult(conn, keptOf(i), res, limitOf(i), out[i]);
         PQclear(PQgetResult(conn));
     }
     if (ok) {
         const PgResult sync(PQgetResult(conn), PQclear);
         ok = sync && PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC;
     }
-    if (!ok || sendFailed) {
+    if (!ok || sent < upTo) {
         // The connection broke mid-way: whatever was not answered failed with its error.
         const QSqlError lost = ServerError(conn, nullptr);
-        const qsizetype upTo = std::min(items.size(), sendFailed ? sent + 1 : sent);
-        for (qsizetype i = 0; i < upTo; ++i)
+        for (qsizetype i = 0; i < std::min(upTo, sent + 1); ++i)
             if (!out[i].ran && !out[i].said && !out[i].error.isValid())
                 out[i].error = lost;
     }
     PQexitPipelineMode(conn);
+}
+
+// A batch whose first statements went ahead: the rest follow them down the same pipeline when
+// each is prepared already (preparing is a trip of its own, which a pipeline cannot hold);
+// otherwise those ahead are answered first and the rest go as a batch of their own.
+bool continueAhead(const QList<BatchStatement> &items, QList<KeptResult> &out)
+{
+    const SentAhead ahead = std::exchange(g_ahead, SentAhead());
+    const qsizetype k = qsizetype(ahead.kept.size());
+    PGconn *conn = ahead.conn;
+    out = QList<KeptResult>(std::max(items.size(), k));
+    Ready r;
+    QList<KeptResult> refused;
+    const bool follow = items.size() >= k && ready(conn, items, k, false, r, refused) == Readiness::Ready;
+    const qsizetype sent = k + (follow ? send(conn, items, k, r) : 0);
+    collect(
+        conn, sent, follow ? items.size() : k,
+        [&](qsizetype i) { return i < k ? ahead.kept[size_t(i)] : r.kept[size_t(i - k)]; },
+        [&](qsizetype i) { return i < k ? ahead.limits[size_t(i)] : items.at(i).limit; }, out);
+    if (follow)
+        return true;
+    const bool aheadWent = std::all_of(out.cbegin(), out.cbegin() + k, [](const KeptResult &a) { return a.ran; });
+    if (!aheadWent) {
+        for (qsizetype i = k; i < out.size(); ++i)
+            out[i].said = !out[i].ran && !out[i].error.isValid();
+        return true;
+    }
+    QList<KeptResult> rest;
+    if (RunKeptBatchOnPg(items.mid(k), rest)) {
+        for (qsizetype i = 0; i < rest.size(); ++i)
+            out[k + i] = rest.at(i);
+        return true;
+    }
+    out.resize(k);
+    return false;
+}
+
+}  // namespace
+
+bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out)
+{
+    if (!g_ahead.kept.empty())
+        return continueAhead(items, out);
+    // A test steering statements sees each just before it runs, and may run statements of its own
+    // on the connection then: one after the other.
+    PGconn *conn = FailureInjectorSet() ? nullptr : freeConnection();
+    if (!conn || items.isEmpty())
+        return false;
+    Ready r;
+    switch (ready(conn, items, 0, true, r, out)) {
+    case Readiness::Ready: break;
+    case Readiness::NotKept: return false;
+    case Readiness::Refused: return true;
+    }
+    if (PQenterPipelineMode(conn) != 1)
+        return false;
+    out = QList<KeptResult>(items.size());
+    const qsizetype sent = send(conn, items, 0, r);
+    collect(
+        conn, sent, items.size(), [&](qsizetype i) { return r.kept[size_t(i)]; },
+        [&](qsizetype i) { return items.at(i).limit; }, out);
     return true;
 }
 
+bool SendKeptAheadOnPg(const QList<BatchStatement> &items)
+{
+    if (FailureInjectorSet() || items.isEmpty())
+        return false;
+    const bool first = g_ahead.kept.empty();
+    // Not after a statement of Qt's driver whose answer it has not read to the end: when it reads
+    // or drops the rest, it would take these statements' answers instead.
+    PGconn *conn = g_ahead.conn;
+    if (first) {
+        PGconn *handle = PgHandle();
+        const PGTransactionStatusType t = handle ? PQtransactionStatus(handle) : PQTRANS_UNKNOWN;
+        if ((t != PQTRANS_IDLE && t != PQTRANS_INTRANS) || !(conn = freeConnection()))
+            return false;
+    }
+    Ready r;
+    QList<KeptResult> refused;
+    if (ready(conn, items, 0, false, r, refused) != Readiness::Ready)
+        return false;
+    if (first && PQenterPipelineMode(conn) != 1)
+        return false;
+    // What did not go (a broken connection) is found unanswered when the answers are read.
+    send(conn, items, 0, r);
+    // Out of libpq's buffer now, for the server to run while this side works. The server is asked
+    // to send their answers as they come, not only at the sync: whatever reads the connection
+    // next finds them there and never waits on an answer held back.
+    PQsendFlushRequest(conn);
+    PQflush(conn);
+    g_ahead.conn = conn;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        g_ahead.kept.push_back(r.kept[size_t(i)]);
+        g_ahead.limits.push_back(items.at(i).limit);
+    }
+    return true;
+}
+
+qsizetype KeptSentAhead() { return qsizetype(g_ahead.kept.size()); }
+
+void DropKeptAheadOnPg()
+{
+    if (g_ahead.kept.empty())
+        return;
+    const SentAhead ahead = std::exchange(g_ahead, SentAhead());
+    QList<KeptResult> unread(qsizetype(ahead.kept.size()));
+    collect(
+        ahead.conn, qsizetype(ahead.kept.size()), qsizetype(ahead.kept.size()),
+        [&](qsizetype i) { return ahead.kept[size_t(i)]; }, [](qsizetype) { return qsizetype(1); }, unread);
+}
 
 void ForgetPgKept()
 {
+    g_ahead = SentAhead();
     g_prepared.clear();
     g_conn = nullptr;
 }

@@ -25,6 +25,19 @@ bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, Kept
 struct BatchStatement;
 bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out);
 
+// Sends the statements down the connection's pipeline now, for the server to run while the
+// program goes on, and leaves their answers to the next RunKeptBatchOnPg, whose first statements
+// they must be (the rest follow them down the same pipeline). Only statements prepared already
+// go so. False when they have not gone (not on PostgreSQL, a statement not prepared yet or of a
+// kind not converted here, a test steering statements). While they are on their way nothing but
+// that batch, or DropKeptAheadOnPg, may use the connection. When that batch cannot go this way
+// (false), `out` holds the answers of those ahead and no more: the rest have not run.
+bool SendKeptAheadOnPg(const QList<BatchStatement> &items);
+// How many statements are on their way so.
+qsizetype KeptSentAhead();
+// The transaction rolls back: the statements on their way are answered and their answers dropped.
+void DropKeptAheadOnPg();
+
 // The connection closes: its server-side statements go with it.
 void ForgetPgKept();
 

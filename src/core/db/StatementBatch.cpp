@@ -22,6 +22,7 @@ struct Deferred {
     bool beginWaits = false;  // the transaction's BEGIN goes with the first statements sent
     quint64 scope = 0;
     StatementBatch waiting;
+    StatementBatch shipped;  // sent ahead of what waits (ShipDeferredWrites), not yet answered
     QHash<int, KeptResult> answers;  // reads sent ahead, by ticket, until taken
 };
 Deferred g_deferred;
@@ -49,10 +50,10 @@ void report(const BatchStatement &b, const KeptResult &k)
     ReportFailedStatement(k.error, u"ExecSQL出错"_s + b.sql);
 }
 
-// What waits, taken to be sent: the BEGIN first when it waits too.
+// What waits, taken to be sent: after what went ahead of it, and the BEGIN first when it waits too.
 StatementBatch takeWaiting()
 {
-    StatementBatch batch;
+    StatementBatch batch = std::exchange(g_deferred.shipped, StatementBatch());
     if (std::exchange(g_deferred.beginWaits, false))
         batch.add(u"BEGIN"_s, {});
     for (const BatchStatement &b : g_deferred.waiting.items())
@@ -84,9 +85,14 @@ bool StatementBatch::run(bool commit, bool *committed)
     if (!pipelined && CurrentEngine() == Engine::Postgres && !FailureInjectorSet())
         ++g_oneByOne;
     if (!pipelined) {
-        // One after the other; the caller commits.
+        // One after the other; the caller commits. Those that went ahead have their answers.
         items = m_items;
-        for (const BatchStatement &b : std::as_const(items)) {
+        const qsizetype answered = m_results.size();
+        bool goOn = true;
+        for (qsizetype i = 0; goOn && i < answered; ++i)
+            goOn = wentThrough(i);
+        for (qsizetype i = answered; goOn && i < items.size(); ++i) {
+            const BatchStatement &b = items.at(i);
             KeptResult k;
             if (b.params.isEmpty()) {
                 // A plain command (the BEGIN that waited): as Transaction runs it.
@@ -102,8 +108,7 @@ bool StatementBatch::run(bool commit, bool *committed)
                 k.said = !k.ran;
             }
             m_results << k;
-            if (!k.ran || (b.expectRows >= 0 && k.affected != b.expectRows))
-                break;
+            goOn = k.ran && (b.expectRows < 0 || k.affected == b.expectRows);
         }
     }
     bool failed = false;
@@ -155,7 +160,27 @@ bool DeferWrite(const QString &sql, const Params &params, int expectRows)
     return true;
 }
 
-bool HasDeferredWrites() { return g_deferred.beginWaits || !g_deferred.waiting.isEmpty(); }
+bool HasDeferredWrites()
+{
+    return g_deferred.beginWaits || !g_deferred.waiting.isEmpty() || !g_deferred.shipped.isEmpty();
+}
+
+void ShipDeferredWrites()
+{
+    if (!g_deferred.active || g_deferred.failed || (!g_deferred.beginWaits && g_deferred.waiting.isEmpty()))
+        return;
+    StatementBatch batch;
+    if (g_deferred.beginWaits)
+        batch.add(u"BEGIN"_s, {});
+    for (const BatchStatement &b : g_deferred.waiting.items())
+        batch.add(b);
+    if (!SendKeptAheadOnPg(batch.items()))
+        return;  // they wait as before
+    for (const BatchStatement &b : batch.items())
+        g_deferred.shipped.add(b);
+    g_deferred.beginWaits = false;
+    g_deferred.waiting = StatementBatch();
+}
 
 void BeginWithFirstStatement()
 {
@@ -198,7 +223,7 @@ bool CommitDeferredWrites(bool *committed)
     *committed = false;
     if (g_deferred.failed)
         return false;
-    if (g_deferred.beginWaits && g_deferred.waiting.isEmpty()) {
+    if (g_deferred.beginWaits && g_deferred.waiting.isEmpty() && g_deferred.shipped.isEmpty()) {
         // Nothing was ever sent: there is nothing to commit.
         g_deferred.beginWaits = false;
         g_deferred.active = false;
@@ -220,7 +245,12 @@ bool CommitDeferredWrites(bool *committed)
     return ok;
 }
 
-void EndDeferredWrites() { g_deferred = Deferred(); }
+void EndDeferredWrites()
+{
+    if (!g_deferred.shipped.isEmpty())
+        DropKeptAheadOnPg();
+    g_deferred = Deferred();
+}
 
 int ReadAhead(const QString &sql, const Params &params)
 {
@@ -235,9 +265,11 @@ bool TakeReadAhead(int ticket, KeptResult &out)
 {
     if (ticket == 0 || !g_deferred.active)
         return false;
-    const auto waiting = std::find_if(g_deferred.waiting.items().cbegin(), g_deferred.waiting.items().cend(),
-                                      [ticket](const BatchStatement &b) { return b.ticket == ticket; });
-    if (waiting != g_deferred.waiting.items().cend() && !FlushDeferredWrites())
+    const auto holds = [ticket](const StatementBatch &batch) {
+        return std::any_of(batch.items().cbegin(), batch.items().cend(),
+                           [ticket](const BatchStatement &b) { return b.ticket == ticket; });
+    };
+    if ((holds(g_deferred.waiting) || holds(g_deferred.shipped)) && !FlushDeferredWrites())
         return false;
     const auto answer = g_deferred.answers.constFind(ticket);
     if (answer == g_deferred.answers.cend() || g_deferred.failed)

@@ -63,6 +63,10 @@ void DeferWritesToCommit();
 // Queues the write when writes wait; false when it must run now.
 bool DeferWrite(const QString &sql, const Params &params, int expectRows = -1);
 bool HasDeferredWrites();
+// What waits goes on its way now, for the server to run while the action works out what follows;
+// its answers are read with the next statement that reads, or the COMMIT, as if it had waited.
+// Where it cannot go so (SendKeptAheadOnPg), it waits.
+void ShipDeferredWrites();
 // Sends what waits, and with it (last, in the same trip) the statement `then` when given, whose
 // result goes to *thenResult. False when a waiting write failed (said): `then` has not run.
 bool FlushDeferredWrites(const BatchStatement *then = nullptr, KeptResult *thenResult = nullptr);

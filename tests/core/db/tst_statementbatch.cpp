@@ -2,13 +2,15 @@
 // said once as the statement's own, a statement changing other rows than it must failing quietly;
 // and the writes of a transaction waiting for the next read or the COMMIT (DeferWritesToCommit):
 // a read sees them, a commit writes them, a rollback or a failed write leaves nothing; a read
-// sent ahead with them (ReadAhead) answers as it stood in that order, once. On
+// sent ahead with them (ReadAhead) answers as it stood in that order, once; writes sent on their
+// way before the read or the COMMIT (ShipDeferredWrites) answer as if they had waited. On
 // PostgreSQL the batch is pipelined over libpq, on SQLite it runs one statement after the other:
 // the outcome is the same.
 #include "TestDb.h"
 
 #include "core/db/Database.h"
 #include "core/db/MessageHook.h"
+#include "core/db/PgKept.h"
 #include "core/db/StatementBatch.h"
 
 #include <QtTest>
@@ -264,6 +266,91 @@ private slots:
         }
         QCOMPARE(rows(), commit ? 2 : 0);
         QVERIFY(messages.isEmpty());
+    }
+
+    // Writes sent on their way ahead (ShipDeferredWrites) answer as if they had waited, whatever
+    // comes next on the connection: a read of either kind, a statement not prepared yet, the
+    // COMMIT or a rollback finds them done, in order, or undone; one that failed fails the
+    // action, said once (not on a rollback, which drops waiting writes unsaid). On PostgreSQL
+    // they do go ahead, their statements prepared by an earlier run, the BEGIN with them when it
+    // waits; on SQLite they wait.
+    void shippedWritesAnswerAsIfTheyWaited_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("failing");
+        QTest::addColumn<bool>("beginWaits");
+        for (const char *then : {"kept read", "driver read", "new statement", "commit", "rollback"})
+            for (const bool failing : {false, true})
+                for (const bool beginWaits : {false, true})
+                    QTest::newRow(qPrintable(u"%1%2%3"_s.arg(QLatin1String(then), failing ? u", a write failed"_s : QString(),
+                                                             beginWaits ? u", BEGIN with them"_s : QString())))
+                        << QString::fromLatin1(then) << failing << beginWaits;
+    }
+    void shippedWritesAnswerAsIfTheyWaited()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, failing);
+        QFETCH(bool, beginWaits);
+        const QString read = u"SELECT V FROM BT WHERE ID=?"_s;
+        {
+            Transaction tr;
+            QVERIFY(ExecSQLText(insert(), {100, 1}));
+            SqlScalar(read, {100});
+            tr.rollback();
+        }
+        const bool committing = then != u"rollback";
+        {
+            Transaction tr(beginWaits ? Transaction::Begin::WithFirstStatement : Transaction::Begin::Now);
+            DeferWritesToCommit();
+            QVERIFY(ExecSQLText(insert(), {1, 1}));
+            QVERIFY(ExecSQLText(insert(), {2, failing ? QVariant() : QVariant(2)}));
+            const int ticket = ReadAhead(read, {1});
+            QVERIFY(ticket != 0);
+            ShipDeferredWrites();
+            QCOMPARE(KeptSentAhead(), test::TestDatabase::isPostgres() ? 3 + (beginWaits ? 1 : 0) : 0);
+            QVERIFY(HasDeferredWrites());
+            QVERIFY(ExecSQLText(insert(), {3, 3}));
+            bool ok = true;
+            if (then == u"kept read") {
+                const int n = SqlScalar(u"SELECT COUNT(*) FROM BT WHERE ID>?"_s, {0}, &ok).toInt();
+                QCOMPARE(ok, !failing);
+                if (ok)
+                    QCOMPARE(n, 3);
+                KeptResult k;
+                QCOMPARE(TakeReadAhead(ticket, k), !failing);
+                if (!failing)
+                    QCOMPARE(k.rows.value(0).value(0).toInt(), 1);
+            } else if (then == u"driver read") {
+                // No values: Qt's driver runs it, once what went ahead is answered.
+                QSqlQuery q;
+                ok = OpenSQL(q, u"SELECT COUNT(*) FROM BT"_s) && q.next();
+                QCOMPARE(ok, !failing);
+                if (ok)
+                    QCOMPARE(q.value(0).toInt(), 3);
+            } else if (then == u"new statement") {
+                QVERIFY(ExecSQLExpecting(u"UPDATE BT SET V=V+? WHERE ID>=? AND ID<=?"_s, {10, 1, 3}, 3));
+            }
+            QCOMPARE(DeferredWriteFailed(), failing && (then == u"kept read" || then == u"driver read"));
+            if (committing)
+                QCOMPARE(tr.commit(), !failing);
+            else
+                tr.rollback();
+        }
+        QVERIFY(!HasDeferredWrites());
+        QCOMPARE(KeptSentAhead(), 0);
+        QCOMPARE(messages.size(), failing && committing ? 1 : 0);
+        if (!messages.isEmpty())
+            QVERIFY2(messages.first().startsWith(u"ExecSQL出错INSERT INTO BT"_s), qPrintable(messages.first()));
+        QCOMPARE(rows(), committing && !failing ? 3 : 0);
+        if (committing && !failing && then == u"new statement")
+            QCOMPARE(SqlScalar(u"SELECT SUM(V) FROM BT WHERE ID>?"_s, {0}).toInt(), 36);
+        // The connection serves the next action as ever.
+        {
+            Transaction tr;
+            QVERIFY(ExecSQLText(insert(), {5, 5}));
+            QVERIFY(tr.commit());
+        }
+        QCOMPARE(rows(), committing && !failing ? 4 : 1);
     }
 
     // A read sent ahead that fails is said once, as its statement, and the action fails with it.
