@@ -325,10 +325,10 @@ int DrawNewRowsAhead(const Document &doc, bool takesPlace, qsizetype lines)
     if (!takesPlace && money == 0 && lines == 0)
         return 0;
     // The header's ID with them, the first drawn: a document's money rows follow its header, as
-    // the statements list them.
+    // the statements list them. Each table's sequence is looked up once, not once per row.
     return ReadAhead(u"SELECT 0, nextval('SHXH_SEQ') WHERE ?<>0 UNION ALL "
-                     "SELECT 1, nextval(pg_get_serial_sequence('dj','id')) FROM generate_series(1,?) UNION ALL "
-                     "SELECT 2, nextval(pg_get_serial_sequence('djl','id')) FROM generate_series(1,?)"_s,
+                     "SELECT 1, nextval((SELECT pg_get_serial_sequence('dj','id')::regclass)) FROM generate_series(1,?) UNION ALL "
+                     "SELECT 2, nextval((SELECT pg_get_serial_sequence('djl','id')::regclass)) FROM generate_series(1,?)"_s,
                      {takesPlace ? 1 : 0, int(money) + 1, int(lines)});
 }
 

@@ -382,7 +382,7 @@ bool BulkInsert::drawIds(qsizetype rows, std::vector<qint64> &ids)
     PGconn *conn = PgHandle();
     const QByteArray table = m_table.toLower().toUtf8(), count = QByteArray::number(rows);
     const char *values[] = {table.constData(), count.constData()};
-    const PgResult r(PQexecParams(conn, "SELECT nextval(pg_get_serial_sequence($1,'id')) FROM generate_series(1,$2::int)",
+    const PgResult r(PQexecParams(conn, "SELECT nextval((SELECT pg_get_serial_sequence($1,'id')::regclass)) FROM generate_series(1,$2::int)",
                                   2, nullptr, values, nullptr, nullptr, 0),
                      PQclear);
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != rows)
