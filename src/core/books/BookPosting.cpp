@@ -40,10 +40,14 @@ struct StockRow {
     bool latestKnown = true;  // false: the row names a line no longer posted (taken back meanwhile)
 };
 
-QString stockColumns()
+// With the latest line's quantity in base units, or (`slotted`) its quantity and unit, whose ratio
+// the goods' unit slots give (UnitSlots): the server's sub-query per row took about half of the
+// read's time.
+QString stockColumns(bool slotted = false)
 {
-    return u"KC.CKID, KC.HPID, KC.SL, KC.JE, KC.ZHXH, KC.ZJLID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1) "
-           "FROM KC LEFT JOIN DJL L ON L.ID=KC.ZJLID"_s.arg(UnitRatioSql(u"L"_s));
+    const QString base = slotted ? u"L.SL, L.DWID, L.HPID"_s : u"L.SL * COALESCE(%1,1)"_s.arg(UnitRatioSql(u"L"_s));
+    return u"KC.CKID, KC.HPID, KC.SL, KC.JE, KC.ZHXH, KC.ZJLID, L.SHXH, L.CBJE, %1 "
+           "FROM KC LEFT JOIN DJL L ON L.ID=KC.ZJLID"_s.arg(base);
 }
 
 // The stock rows a posting's first read asks for, sent ahead with the action's rows (ReadStockRowsAhead).
@@ -77,17 +81,18 @@ struct StockRowsRead {
             if (c && !warehouses.contains(c))
                 warehouses << c;
     }
-    BoundSql sql()
+    BoundSql sql(bool slotted)
     {
         std::sort(goods.begin(), goods.end());
-        BoundSql s{u"SELECT %1 WHERE 1=1"_s.arg(stockColumns()), {}};
+        BoundSql s{u"SELECT %1 WHERE 1=1"_s.arg(stockColumns(slotted)), {}};
         AppendInCondition(s, u"KC.CKID"_s, warehouses);
         AppendInCondition(s, u"KC.HPID"_s, goods);
         return s;
     }
 };
 
-void takeStockRows(const QList<QSqlRecord> &records, QHash<Pair, StockRow> &rows)
+// `units`: the rows were read slotted (stockColumns), with the slots of their goods.
+void takeStockRows(const QList<QSqlRecord> &records, QHash<Pair, StockRow> &rows, const UnitSlots *units = nullptr)
 {
     for (const QSqlRecord &r : records) {
         StockRow row;
@@ -95,7 +100,8 @@ void takeStockRows(const QList<QSqlRecord> &records, QHash<Pair, StockRow> &rows
         row.v = Num(r.value(3));
         row.zhxh = r.value(4).toLongLong();
         if (r.value(5).toLongLong() > 0 && !r.value(6).isNull()) {
-            const double base = Num(r.value(8));
+            const double ratio = units ? units->ratio(r.value(10).toLongLong(), r.value(9)) : 1.0;
+            const double base = Num(r.value(8)) * ratio;
             row.latest = BookLatest{r.value(6).toLongLong(), r.value(5).toLongLong(), base > 0 ? Num(r.value(7)) / base : 0};
         } else {
             row.latestKnown = r.value(5).toLongLong() <= 0;
@@ -106,7 +112,8 @@ void takeStockRows(const QList<QSqlRecord> &records, QHash<Pair, StockRow> &rows
 
 // `ahead`: the read may have gone ahead with the action's rows; its answer is taken from there
 // when it asked the same. `keep`: what was read is kept for the next such read of the action.
-bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows, bool ahead = false, bool keep = false)
+bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows, bool ahead = false, bool keep = false,
+               const UnitSlots *units = nullptr)
 {
     bool ok = false;
     QList<QSqlRecord> records;
@@ -124,7 +131,7 @@ bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows, bool ahead = fals
     }
     if (keep && ok && DeferredScope() != 0)
         g_stockAhead = StockRowsAhead{DeferredScope(), 0, s, records};
-    takeStockRows(records, rows);
+    takeStockRows(records, rows, units);
     return ok;
 }
 
@@ -881,20 +888,20 @@ bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unh
     for (const QList<PostedLine> *set : {&p.added, &p.removed})
         for (const PostedLine &l : *set)
             read.add(l.hpid, l.book.ckid, l.book.ckid2, l.book.djlb);
-    const BoundSql s = read.sql();
-    const QList<qint64> &goods = read.goods;
-    QHash<Pair, StockRow> pairs;
-    if (!goods.isEmpty() && !readStock(s, pairs, true, p.predict))
-        return false;
     // The books of all goods go round by round; what the rounds need from before their books is
     // read for all of them together.
     Gathered g;
-    g.goods = goods;
+    g.goods = read.goods;
     if (g_slotsKnown.scope != 0 && g_slotsKnown.scope == DeferredScope()
-        && std::all_of(goods.cbegin(), goods.cend(), [](qint64 hpid) { return g_slotsKnown.goods.contains(hpid); })) {
+        && std::all_of(g.goods.cbegin(), g.goods.cend(), [](qint64 hpid) { return g_slotsKnown.goods.contains(hpid); })) {
         g.units = g_slotsKnown.units;
         g.slotsKnown = true;
     }
+    const BoundSql s = read.sql(g.slotsKnown);
+    const QList<qint64> &goods = read.goods;
+    QHash<Pair, StockRow> pairs;
+    if (!goods.isEmpty() && !readStock(s, pairs, true, p.predict, g.slotsKnown ? &g.units : nullptr))
+        return false;
     std::vector<std::unique_ptr<GoodsBook>> books;
     for (const qint64 hpid : std::as_const(goods)) {
         books.push_back(std::make_unique<GoodsBook>(p, hpid, pairs, g));
@@ -949,7 +956,7 @@ bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unh
 
 }  // namespace
 
-void ReadStockRowsAhead(const Document &doc)
+void ReadStockRowsAhead(const Document &doc, bool slotted)
 {
     StockRowsRead read;
     for (const DocLine &l : doc.lines)
@@ -957,7 +964,7 @@ void ReadStockRowsAhead(const Document &doc)
             read.add(l.HPID, l.CKID, l.CKID2, l.DJLB != 0 ? l.DJLB : doc.header.DJLB);
     if (read.goods.isEmpty())
         return;
-    const BoundSql s = read.sql();
+    const BoundSql s = read.sql(slotted);
     const int ticket = ReadAhead(s.sql, s.params);
     g_stockAhead = ticket != 0 ? StockRowsAhead{DeferredScope(), ticket, s, std::nullopt} : StockRowsAhead();
 }

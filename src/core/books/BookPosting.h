@@ -58,8 +58,9 @@ bool Post(const Posting &p, QHash<qint64, double> *costs = nullptr);
 // The stock rows the posting of a new document's lines reads first, sent ahead (ReadAhead) with
 // whatever the action sends next: the posting takes its answer from there when it reads the same
 // rows. Queue it where nothing the action writes before the posting changes those rows (after the
-// rows' locks).
-void ReadStockRowsAhead(const Document &doc);
+// rows' locks). `slotted`: the goods' unit slots go ahead too and will be known to the posting
+// (KnowUnitSlots), which then reads the rows without working out their units' ratios.
+void ReadStockRowsAhead(const Document &doc, bool slotted = false);
 
 // The unit slots of `goods` the running action has read already (a new document's line costs
 // worked out ahead): its posting takes them from here instead of reading them again.

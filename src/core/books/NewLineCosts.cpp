@@ -19,11 +19,11 @@ constexpr qint64 kFirstUnstoredId = qint64(1) << 50;
 
 NewLineCosts::NewLineCosts(const Document &doc)
 {
-    books::ReadStockRowsAhead(doc);
     QList<qint64> goods;
     for (const DocLine &l : doc.lines)
         if (l.HPID != 0)
             goods << l.HPID;
+    books::ReadStockRowsAhead(doc, !goods.isEmpty());
     if (goods.isEmpty())
         return;
     m_goods = goods;
