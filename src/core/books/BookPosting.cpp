@@ -448,8 +448,8 @@ bool GoodsBook::readAllRows()
     if (const auto it = m_g.rows.constFind(m_hpid); it != m_g.rows.constEnd()) {
         rows = *it;
     } else {
-        BoundSql s{u"SELECT %1 WHERE KC.HPID=?"_s.arg(stockColumns()), {m_hpid}};
-        if (!readStock(s, rows))
+        BoundSql s{u"SELECT %1 WHERE KC.HPID=?"_s.arg(stockColumns(m_g.slotsKnown)), {m_hpid}};
+        if (!readStock(s, rows, false, false, m_g.slotsKnown ? &m_g.units : nullptr))
             return false;
     }
     m_pairs.insert(rows);
@@ -784,8 +784,9 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
             keys << Pair(b->hpid(), b->from());
         }
     }
-    // The stock rows go ahead with the pages: neither waits for the other's answer.
-    BoundSql rowsRead{u"SELECT %1 WHERE 1=1"_s.arg(stockColumns()), {}};
+    // The stock rows go ahead with the pages: neither waits for the other's answer. Their latest
+    // lines' ratios come from the slots, which go in the same trip.
+    BoundSql rowsRead{u"SELECT %1 WHERE 1=1"_s.arg(stockColumns(true)), {}};
     int rowsTicket = 0;
     if (!goods.isEmpty()) {
         AppendInCondition(rowsRead, u"KC.HPID"_s, goods);
@@ -797,10 +798,10 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
     if (!goods.isEmpty()) {
         bool ok = false;
         const QList<QSqlRecord> records = TakeReadAheadOrRead(rowsTicket, rowsRead.sql, rowsRead.params, &ok);
-        if (!ok)
+        if (!ok || !takeSlots(g))
             return false;
         QHash<Pair, StockRow> rows;
-        takeStockRows(records, rows);
+        takeStockRows(records, rows, &g.units);
         for (const qint64 hpid : std::as_const(goods))
             g.rows[hpid];  // a goods item without a stock row has none to read either
         for (auto it = rows.cbegin(); it != rows.cend(); ++it)
