@@ -50,15 +50,27 @@ void report(const BatchStatement &b, const KeptResult &k)
     ReportFailedStatement(k.error, u"ExecSQL出错"_s + b.sql);
 }
 
-// What waits, taken to be sent: after what went ahead of it, and the BEGIN first when it waits too.
-StatementBatch takeWaiting()
+// What waits, in the order it goes: the BEGIN first when it waits too.
+void appendWaiting(StatementBatch &batch)
 {
-    StatementBatch batch = std::exchange(g_deferred.shipped, StatementBatch());
-    if (std::exchange(g_deferred.beginWaits, false))
+    if (g_deferred.beginWaits)
         batch.add(u"BEGIN"_s, {});
     for (const BatchStatement &b : g_deferred.waiting.items())
         batch.add(b);
+}
+
+void forgetWaiting()
+{
+    g_deferred.beginWaits = false;
     g_deferred.waiting = StatementBatch();
+}
+
+// What waits, taken to be sent after what went ahead of it.
+StatementBatch takeWaiting()
+{
+    StatementBatch batch = std::exchange(g_deferred.shipped, StatementBatch());
+    appendWaiting(batch);
+    forgetWaiting();
     return batch;
 }
 
@@ -170,16 +182,11 @@ void ShipDeferredWrites()
     if (!g_deferred.active || g_deferred.failed || (!g_deferred.beginWaits && g_deferred.waiting.isEmpty()))
         return;
     StatementBatch batch;
-    if (g_deferred.beginWaits)
-        batch.add(u"BEGIN"_s, {});
-    for (const BatchStatement &b : g_deferred.waiting.items())
-        batch.add(b);
+    appendWaiting(batch);
     if (!SendKeptAheadOnPg(batch.items()))
         return;  // they wait as before
-    for (const BatchStatement &b : batch.items())
-        g_deferred.shipped.add(b);
-    g_deferred.beginWaits = false;
-    g_deferred.waiting = StatementBatch();
+    appendWaiting(g_deferred.shipped);
+    forgetWaiting();
 }
 
 void BeginWithFirstStatement()
