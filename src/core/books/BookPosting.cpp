@@ -417,6 +417,8 @@ private:
     bool readAllRows();
     bool readSegment(qint64 from);
     bool walkBack(const QHash<qint64, qint64> &requests);
+    void learnLatest(const QList<BookLine> &older, bool toFirst);
+    QSet<qint64> warehouses() const;
     std::optional<BookLatest> latestBefore(qint64 ckid);
     bool rowTellsLatest(qint64 ckid) const;
     bool held(const Writes &w, const BookOutcome &o) const;
@@ -485,6 +487,7 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
         q.insert(it.key(), m_book.atFrom(it.key()).q);
     QHash<qint64, qint64> found;
     QList<PostedLine> read;
+    QList<BookLine> beyond;  // the rest of the last page, latest first
     // Before the book's first place (the lines at it are in the book already).
     qint64 place = m_book.from, lastId = 0, current = m_book.from;
     bool more = true;
@@ -503,13 +506,21 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
         if (!ok)
             return false;
         more = page.size() == kPage;
+        bool done = false;
         for (const QSqlRecord &r : page) {
             const PostedLine l = readSlottedLine(r, m_g.units);
+            if (done) {
+                beyond << l.book;
+                continue;
+            }
             if (l.book.place != current) {
                 settle(current);  // each row as it stood before the document at `current`
                 current = l.book.place;
-                if (found.size() == q.size())
-                    break;
+                if (found.size() == q.size()) {
+                    done = true;
+                    beyond << l.book;
+                    continue;
+                }
             }
             const StockBook::Sides s = StockBook::sidesOf(l.book);
             if (q.contains(s.out))
@@ -540,7 +551,37 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
     m_book.from = from;
     for (auto it = found.cbegin(); it != found.cend(); ++it)
         m_book.starts.insert(it.key(), it.value());
+    // The lines read run back without a gap from the old start through the new one and on: the
+    // latest incoming line before the new start is among them when one came in, and none came
+    // in when the walk read back to the first line. Either way no statement need ask.
+    QList<BookLine> older;
+    for (const PostedLine &l : std::as_const(read))
+        if (l.book.place < from)
+            older << l.book;
+    older += beyond;
+    learnLatest(older, !more);
     return true;
+}
+
+// From lines read latest first, all lines before the book's start down to the last of them: the
+// latest incoming line before the start of each warehouse (0: any) the stock rows do not tell;
+// nothing came in when `toFirst` (the lines run back to the first line of the goods).
+void GoodsBook::learnLatest(const QList<BookLine> &older, bool toFirst)
+{
+    m_latest.clear();
+    m_latestFrom = m_book.from;
+    for (const qint64 ckid : warehouses()) {
+        if (rowTellsLatest(ckid))
+            continue;
+        const auto in = std::find_if(older.cbegin(), older.cend(), [&](const BookLine &l) {
+            return l.place < m_book.from && l.sl > 0
+                && (ckid == 0 ? IncomingAny(l.djlb) : IncomingInto(l.djlb, l.ckid, l.ckid2, ckid));
+        });
+        if (in != older.cend())
+            m_latest.insert(ckid, BookLatest{in->place, in->id, in->base > 0 ? in->cost / in->base : 0});
+        else if (toFirst)
+            m_latest.insert(ckid, std::nullopt);
+    }
 }
 
 std::optional<BookLatest> GoodsBook::latestBefore(qint64 ckid)
@@ -584,16 +625,22 @@ bool GoodsBook::rowTellsLatest(qint64 ckid) const
     return row != m_pairs.constEnd() && row->latestKnown && (!row->latest || row->latest->place < m_book.from);
 }
 
-QList<qint64> GoodsBook::latestUnknown() const
+// Where the book may want the latest incoming line: the warehouses of its rows and lines, and any.
+QSet<qint64> GoodsBook::warehouses() const
 {
-    QSet<qint64> warehouses{0};
+    QSet<qint64> out{0};
     for (auto it = m_pairs.cbegin(); it != m_pairs.cend(); ++it)
         if (it.key().second == m_hpid)
-            warehouses << it.key().first;
+            out << it.key().first;
     for (const BookLine &l : m_book.lines)
-        warehouses << l.ckid << l.ckid2;
+        out << l.ckid << l.ckid2;
+    return out;
+}
+
+QList<qint64> GoodsBook::latestUnknown() const
+{
     QList<qint64> unknown;
-    for (const qint64 ckid : std::as_const(warehouses))
+    for (const qint64 ckid : warehouses())
         if (!rowTellsLatest(ckid) && !(m_latestFrom == m_book.from && m_latest.contains(ckid)))
             unknown << ckid;
     std::sort(unknown.begin(), unknown.end());

@@ -58,6 +58,21 @@ QString IncomingIntoSql(const QString &line, const QString &warehouse)
 
 QString IncomingAnySql(const QString &line) { return QStringLiteral("%1.DJLB IN (2,6,7,9,14,19,1102)").arg(line); }
 
+bool IncomingAny(int djlb)
+{
+    switch (djlb) {
+    case 2: case 6: case 7: case 9: case 14: case 19: case 1102:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IncomingInto(int djlb, qint64 ckid, qint64 ckid2, qint64 warehouse)
+{
+    return djlb == 9 ? ckid2 == warehouse : IncomingAny(djlb) && ckid == warehouse;
+}
+
 QString NumText(double v) { return QtyText(v); }
 
 Refusal Refusal::message(const QString &text, int row, const QString &field)

@@ -48,6 +48,9 @@ QString PostingCategoriesSql();
 // A line that brought goods in also has a quantity above 0.
 QString IncomingIntoSql(const QString &line, const QString &warehouse);
 QString IncomingAnySql(const QString &line);
+// The same two tests on a line read already: they must agree with the statements above.
+bool IncomingInto(int djlb, qint64 ckid, qint64 ckid2, qint64 warehouse);
+bool IncomingAny(int djlb);
 
 // Quantities and amounts in messages: the shortest decimal text ("3", "0.25", "-50").
 QString NumText(double v);

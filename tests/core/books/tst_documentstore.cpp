@@ -193,12 +193,12 @@ private slots:
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=? AND CBJE<>0"_s, {second.header.ZDBH}), 20.0);
     }
 
-    // A new receipt filling the shortages of twenty goods on PostgreSQL goes in four round trips
+    // A new receipt filling the shortages of twenty goods on PostgreSQL goes in three round trips
     // on the program's connection: the locks and the checks' reads (the goods' unit slots among
     // them); its rows, with what the walks back read first (every stock row of those goods and
-    // the first page of lines before it of each); the latest receipts before the walks; the
-    // posting's writes with the COMMIT. The shortages are costed at the receipt's price.
-    void receiptFillingShortagesInFourTrips()
+    // the first page of lines before it of each, which holds the latest receipts before the walks
+    // too); the posting's writes with the COMMIT. The shortages are costed at the receipt's price.
+    void receiptFillingShortagesInThreeTrips()
     {
         if (!TestDatabase::isPostgres())
             QSKIP("SQLite makes no round trips");
@@ -227,7 +227,7 @@ private slots:
                 const QStringList seen = statementsOf([&] { r = DocumentStore::save(fill, true); });
                 QCOMPARE(seen.filter(u"FROM DDW D WHERE D.XM BETWEEN 0 AND 2"_s).size(), 1);
             } else {
-                QCOMPARE(tripsOf([&] { r = DocumentStore::save(fill, true); }), 4);
+                QCOMPARE(tripsOf([&] { r = DocumentStore::save(fill, true); }), 3);
             }
             QVERIFY(r.ok());
             for (const qint64 g : std::as_const(many)) {

@@ -8,6 +8,7 @@
 #include "TestDb.h"
 
 #include "core/db/Database.h"
+#include "core/db/DocTypes.h"
 #include "core/db/SchemaUpgrade.h"
 
 #include <QCoreApplication>
@@ -200,6 +201,26 @@ private slots:
         // The owner's start upgraded it.
         QVERIFY(DatabaseOpenRefusal().isEmpty());
         QVERIFY(QSqlQuery(Db()).exec(u"SELECT SHXH FROM DJ WHERE 1=0"_s));
+    }
+
+    // The books tell the latest incoming line from lines they read as the statements would: the
+    // two tests agree for every kind of line, into its own warehouse, the other one, or neither.
+    void incomingTestsAgreeWithStatements()
+    {
+        const QString sql = u"SELECT CASE WHEN %1 THEN 1 ELSE 0 END, CASE WHEN %2 THEN 1 ELSE 0 END FROM "
+                            "(SELECT CAST(? AS INTEGER) AS DJLB, CAST(? AS BIGINT) AS CKID, CAST(? AS BIGINT) AS CKID2) L"_s
+                                .arg(IncomingIntoSql(u"L"_s, u"CAST(? AS BIGINT)"_s), IncomingAnySql(u"L"_s));
+        QList<int> kinds{1102, 1105, 2101};
+        for (int djlb = 0; djlb <= 25; ++djlb)
+            kinds << djlb;
+        for (const int djlb : std::as_const(kinds)) {
+            for (const auto &[ckid, ckid2] : {std::pair<qint64, qint64>{7, 0}, {7, 8}, {8, 7}, {0, 7}, {8, 9}}) {
+                const QSqlRecord r = SqlRecord(sql, {7, 7, djlb, ckid, ckid2});  // in the order the text names them
+                QVERIFY2(!r.isEmpty(), qPrintable(QString::number(djlb)));
+                QCOMPARE(IncomingInto(djlb, ckid, ckid2, 7), r.value(0).toInt() == 1);
+                QCOMPARE(IncomingAny(djlb), r.value(1).toInt() == 1);
+            }
+        }
     }
 };
 
