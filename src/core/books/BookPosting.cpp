@@ -831,6 +831,12 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
             keys << Pair(b->hpid(), b->from());
         }
     }
+    // Every row of those goods is asked for first, without waiting, so that the reads after it
+    // see them held: a correction reaching rows the action did not hold then needs no second
+    // posting. Only goods nothing was read of yet (a book in the middle read its rows before).
+    std::optional<GoodsHoldAhead> hold;
+    if (!goods.isEmpty())
+        hold.emplace(goods);
     // The stock rows go ahead with the pages: neither waits for the other's answer. Their latest
     // lines' ratios come from the slots, which go in the same trip.
     BoundSql rowsRead{u"SELECT %1 WHERE 1=1"_s.arg(stockColumns(true)), {}};
@@ -841,6 +847,8 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
     }
     QList<QList<QSqlRecord>> read;
     if (!pages.isEmpty() && !ReadTogether(pages, read))
+        return false;
+    if (hold && !hold->take())
         return false;
     if (!goods.isEmpty()) {
         bool ok = false;

@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "core/db/Sql.h"
+#include "core/db/StatementBatch.h"
 
 #include <QHash>
 #include <QSet>
@@ -210,41 +211,106 @@ bool HoldsStockRow(qint64 ckid, qint64 hpid)
     return !g_held || g_held->m_locks.holdsStockRow(ckid, hpid) || g_held->m_since.holdsStockRow(ckid, hpid);
 }
 
+// Every key (and mode) of the goods' whole rows, each with the goods item it is for, and whether
+// it must be asked for: the running action does not hold it yet. A key held shared is asked for
+// again exclusively, which the server grants unless another action holds it too.
+QList<GoodsHoldAhead::Asked> GoodsHoldAhead::keysOf(const QList<qint64> &hpids)
+{
+    const QMap<qint64, bool> taken = finalKeys(g_held->m_locks.m_keys), since = g_held->m_since.m_keys;
+    QList<Asked> out;
+    for (const qint64 hpid : hpids) {
+        LockSet wanted;
+        wanted.goods(hpid, true);
+        for (auto it = wanted.m_keys.cbegin(); it != wanted.m_keys.cend(); ++it) {
+            const auto heldIn = [&](const QMap<qint64, bool> &held) {
+                const auto h = held.constFind(it.key());
+                return h != held.cend() && (h.value() || !it.value());
+            };
+            out.append({hpid, it.key(), it.value(), !heldIn(taken) && !heldIn(since)});
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// One statement trying every key to ask for, each a column; every one is tried, whatever the
+// answers before it: a lock got stays until the action ends, which is harmless. Empty when
+// nothing is to be asked.
+QString trySql(const QList<GoodsHoldAhead::Asked> &keys, Params &p)
+{
+    QStringList calls;
+    for (const GoodsHoldAhead::Asked &k : keys) {
+        if (!k.ask)
+            continue;
+        calls << (k.exclusive ? u"pg_try_advisory_xact_lock(?)"_s : u"pg_try_advisory_xact_lock_shared(?)"_s);
+        p << k.key;
+    }
+    return calls.isEmpty() ? QString() : u"SELECT "_s + calls.join(u", "_s);
+}
+
+}  // namespace
+
 bool TryHoldGoodsNow(const QList<qint64> &hpids)
 {
     if (!g_held || !ActionLocksNeeded())
         return false;
-    LockSet wanted;
-    for (const qint64 hpid : hpids)
-        wanted.goods(hpid, true);
-    // Only the keys (or modes) not held yet; a key held shared is asked for again exclusively,
-    // which the server grants unless another action holds it too.
-    const QMap<qint64, bool> taken = finalKeys(g_held->m_locks.m_keys), since = g_held->m_since.m_keys;
-    QStringList calls;
+    const QList<GoodsHoldAhead::Asked> keys = GoodsHoldAhead::keysOf(hpids);
     Params p;
-    for (auto it = wanted.m_keys.cbegin(); it != wanted.m_keys.cend(); ++it) {
-        const auto heldIn = [&](const QMap<qint64, bool> &keys) {
-            const auto h = keys.constFind(it.key());
-            return h != keys.cend() && (h.value() || !it.value());
-        };
-        if (heldIn(taken) || heldIn(since))
-            continue;
-        calls << (it.value() ? u"pg_try_advisory_xact_lock(?)"_s : u"pg_try_advisory_xact_lock_shared(?)"_s);
-        p << it.key();
-    }
-    if (calls.isEmpty())
-        return true;
-    // Every one is tried, whatever the answers before it: a lock got stays until the action ends,
-    // which is harmless.
-    bool ok = false;
-    const QList<QSqlRecord> rows = SqlRecords(u"SELECT "_s + calls.join(u", "_s), p, &ok);
-    if (!ok || rows.size() != 1)
-        return false;
-    for (int i = 0; i < rows.first().count(); ++i)
-        if (!rows.first().value(i).toBool())
+    const QString sql = trySql(keys, p);
+    if (!sql.isEmpty()) {
+        bool ok = false;
+        const QList<QSqlRecord> rows = SqlRecords(sql, p, &ok);
+        if (!ok || rows.size() != 1)
             return false;
-    for (auto it = wanted.m_keys.cbegin(); it != wanted.m_keys.cend(); ++it)
-        g_held->m_since.add(it.key(), it.value());
+        for (int i = 0; i < rows.first().count(); ++i)
+            if (!rows.first().value(i).toBool())
+                return false;
+    }
+    for (const GoodsHoldAhead::Asked &k : keys)
+        g_held->m_since.add(k.key, k.exclusive);
+    return true;
+}
+
+GoodsHoldAhead::GoodsHoldAhead(const QList<qint64> &hpids)
+{
+    if (!g_held || !ActionLocksNeeded())
+        return;
+    m_keys = keysOf(hpids);
+    m_sql = trySql(m_keys, m_params);
+    if (m_sql.isEmpty())
+        return;
+    m_ticket = ReadAhead(m_sql, m_params);
+    if (m_ticket == 0) {
+        // Nothing waits to go with it: asked now, before the reads it must go ahead of.
+        bool ok = false;
+        const QList<QSqlRecord> rows = SqlRecords(m_sql, m_params, &ok);
+        m_answer = ok ? rows : QList<QSqlRecord>();
+    }
+}
+
+bool GoodsHoldAhead::take()
+{
+    if (m_keys.isEmpty())
+        return true;
+    QSet<qint64> refused;
+    if (!m_sql.isEmpty()) {
+        bool ok = true;
+        const QList<QSqlRecord> rows =
+            m_answer ? *m_answer : TakeReadAheadOrRead(std::exchange(m_ticket, 0), m_sql, m_params, &ok);
+        if (!ok || rows.size() != 1)
+            return false;
+        int column = 0;
+        for (const Asked &k : std::as_const(m_keys))
+            if (k.ask && !rows.first().value(column++).toBool())
+                refused << k.hpid;
+    }
+    // A goods item is held when every key of it is: the keys granted for one refused stay held
+    // until the action ends, which is harmless.
+    for (const Asked &k : std::as_const(m_keys))
+        if (!refused.contains(k.hpid) && g_held)
+            g_held->m_since.add(k.key, k.exclusive);
+    m_keys.clear();
     return true;
 }
 

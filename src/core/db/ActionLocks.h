@@ -23,7 +23,10 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QSqlRecord>
 #include <QVariant>
+
+#include <optional>
 
 namespace kalmor {
 
@@ -75,6 +78,7 @@ public:
 private:
     friend bool HoldsStockRow(qint64 ckid, qint64 hpid);
     friend bool TryHoldGoodsNow(const QList<qint64> &hpids);
+    friend class GoodsHoldAhead;
     enum { kAll, kAllButStockRows, kStockRows };
     bool takeKeys(int which) const;
     void add(qint64 key, bool exclusive);
@@ -97,6 +101,7 @@ public:
 private:
     friend bool HoldsStockRow(qint64 ckid, qint64 hpid);
     friend bool TryHoldGoodsNow(const QList<qint64> &hpids);
+    friend class GoodsHoldAhead;
     const LockSet &m_locks;
     LockSet m_since;  // what the action took since (TryHoldGoodsNow)
     HeldLocksScope *m_previous;
@@ -108,6 +113,31 @@ bool HoldsStockRow(qint64 ckid, qint64 hpid);
 // True when the action now holds them; false when another action holds one of them, or the
 // statement failed.
 bool TryHoldGoodsNow(const QList<qint64> &hpids);
+// The same asked for each goods item on its own, and sent with the next statement that reads
+// (ReadAhead) instead of in a trip of its own: what that trip reads after it sees the rows held.
+// A posting that reads every stock row of some goods asks so before it reads them, and needs no
+// second posting when its corrections reach rows of those goods it did not hold. Nothing is
+// asked outside a HeldLocksScope, or on SQLite.
+class GoodsHoldAhead {
+public:
+    explicit GoodsHoldAhead(const QList<qint64> &hpids);
+    // Takes the answer: the goods whose rows were all granted are held from now on. False when
+    // the statement failed.
+    bool take();
+
+    struct Asked {
+        qint64 hpid, key;
+        bool exclusive, ask;
+    };
+    static QList<Asked> keysOf(const QList<qint64> &hpids);
+
+private:
+    QList<Asked> m_keys;
+    QString m_sql;
+    QVariantList m_params;
+    int m_ticket = 0;
+    std::optional<QList<QSqlRecord>> m_answer;  // read at once: no action's writes were waiting
+};
 void HoldGoodsNextTime(qint64 hpid);
 // Called when an action is over, however it ended.
 void ForgetGoodsToHold();

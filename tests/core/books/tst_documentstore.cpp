@@ -237,6 +237,45 @@ private slots:
         }
     }
 
+    // A receipt filling a shortage that a transfer carried into another warehouse re-costs what
+    // came out there too, whose stock row it did not lock at the start. Every row of those goods
+    // is asked for with the walk's reads, so the posting runs once: still three round trips.
+    void shortageCarriedByTransferFilledInThreeTrips()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("SQLite makes no round trips");
+        // The first round prepares the statements, the second's trips are counted.
+        for (int round = 0; round < 2; ++round) {
+            const qint64 g = addGoods(u"T%1"_s.arg(round), unit);
+            Document first = makeDoc(2, supplier, {goodsLine(2, g, wh, 1, 10, unit)}, {money(0)}, u"应付"_s);
+            QVERIFY(saveNew(first) > 0);
+            DocLine move = goodsLine(9, g, wh, 3, 0, unit);
+            move.CKID2 = wh2;
+            Document transfer = makeDoc(9, 0, {move});
+            transfer.header.CKID = wh;
+            transfer.header.CKID2 = wh2;
+            QVERIFY(saveNew(transfer) > 0);
+            Document sale = makeDoc(5, customer, {goodsLine(5, g, wh2, 1, 30, unit)}, {money(0)}, u"应收"_s);
+            QVERIFY(saveNew(sale) > 0);
+            QCOMPARE(kc(wh, g).sl, -2.0);
+            QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE ZDBH=?"_s, {sale.header.ZDBH}), 10.0);
+            Document fill = makeDoc(2, supplier, {goodsLine(2, g, wh, 5, 16, unit)}, {money(0)}, u"应付"_s);
+            StoreResult r;
+            if (round == 0)
+                r = DocumentStore::save(fill, true);
+            else
+                QCOMPARE(tripsOf([&] { r = DocumentStore::save(fill, true); }), 3);
+            QVERIFY(r.ok());
+            // The two units the transfer took beyond the stock cost 16 each: 42 went to W2, 14 each.
+            QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE ZDBH=?"_s, {transfer.header.ZDBH}), 42.0);
+            QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE ZDBH=?"_s, {sale.header.ZDBH}), 14.0);
+            QCOMPARE(kc(wh, g).sl, 3.0);
+            QCOMPARE(kc(wh, g).je, 48.0);
+            QCOMPARE(kc(wh2, g).sl, 2.0);
+            QCOMPARE(kc(wh2, g).je, 28.0);
+        }
+    }
+
     // A new sale saved audited writes its lines with the costs its posting gives them, and the
     // posting has none to write back; where the costs cannot be told before the lines go in (the
     // stock row names no receipt, and the line goes beyond it), the posting writes them as before.
