@@ -57,6 +57,17 @@ class TestDocumentStore : public QObject {
         QVERIFY(n > 3);
     }
 
+    // A transfer of the goods from W to W2.
+    Document transfer(qint64 g, double quantity) const
+    {
+        DocLine move = goodsLine(9, g, wh, quantity, 0, unit);
+        move.CKID2 = wh2;
+        Document d = makeDoc(9, 0, {move});
+        d.header.CKID = wh;
+        d.header.CKID2 = wh2;
+        return d;
+    }
+
     // The round trips an action makes on the program's PostgreSQL connection, as libpq traces its
     // messages: each run of messages the client sends after it read an answer is one.
     static int tripsOf(const std::function<void()> &action)
@@ -139,12 +150,8 @@ private slots:
         Document again = DocumentStore::load(id).value_or(Document());
         again.lines[0].SL = 6;
         QVERIFY(DocumentStore::save(again, true).ok());
-        DocLine move = goodsLine(9, goods, wh, 1, 0, unit);
-        move.CKID2 = wh2;
-        Document transfer = makeDoc(9, 0, {move});
-        transfer.header.CKID = wh;
-        transfer.header.CKID2 = wh2;
-        QVERIFY(saveNew(transfer) > 0);
+        Document moved = transfer(goods, 1);
+        QVERIFY(saveNew(moved) > 0);
         QVERIFY(DocumentStore::unaudit(id).ok());
         QVERIFY(DocumentStore::remove(id).ok());
         QCOMPARE(BatchesSentOneByOne(), before);
@@ -249,12 +256,8 @@ private slots:
             const qint64 g = addGoods(u"T%1"_s.arg(round), unit);
             Document first = makeDoc(2, supplier, {goodsLine(2, g, wh, 1, 10, unit)}, {money(0)}, u"应付"_s);
             QVERIFY(saveNew(first) > 0);
-            DocLine move = goodsLine(9, g, wh, 3, 0, unit);
-            move.CKID2 = wh2;
-            Document transfer = makeDoc(9, 0, {move});
-            transfer.header.CKID = wh;
-            transfer.header.CKID2 = wh2;
-            QVERIFY(saveNew(transfer) > 0);
+            Document moved = transfer(g, 3);
+            QVERIFY(saveNew(moved) > 0);
             Document sale = makeDoc(5, customer, {goodsLine(5, g, wh2, 1, 30, unit)}, {money(0)}, u"应收"_s);
             QVERIFY(saveNew(sale) > 0);
             QCOMPARE(kc(wh, g).sl, -2.0);
@@ -267,7 +270,7 @@ private slots:
                 QCOMPARE(tripsOf([&] { r = DocumentStore::save(fill, true); }), 3);
             QVERIFY(r.ok());
             // The two units the transfer took beyond the stock cost 16 each: 42 went to W2, 14 each.
-            QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE ZDBH=?"_s, {transfer.header.ZDBH}), 42.0);
+            QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE ZDBH=?"_s, {moved.header.ZDBH}), 42.0);
             QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE ZDBH=?"_s, {sale.header.ZDBH}), 14.0);
             QCOMPARE(kc(wh, g).sl, 3.0);
             QCOMPARE(kc(wh, g).je, 48.0);
