@@ -129,6 +129,7 @@ public:
         qint64 hpid, key;
         bool exclusive, ask;
     };
+    // Within a HeldLocksScope only.
     static QList<Asked> keysOf(const QList<qint64> &hpids);
 
 private:
