@@ -32,7 +32,7 @@ QStringList sessionSettings(Engine e)
 {
     if (e == Engine::Postgres)
         return {QStringLiteral("SET random_page_cost = 1.1")};
-    return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL")};
+    return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"), QStringLiteral("PRAGMA cache_size=-65536")};
 }
 
 QString resyncIdentity(Engine e, const QString &table)
