@@ -1,6 +1,7 @@
 // The document store: one transaction per action, no double posting, the windows' checks,
 // and failures at any statement leaving every table as it was.
 #include "AcctFixture.h"
+#include "FreshBooks.h"
 #include "TestDb.h"
 
 #include "core/db/Database.h"
@@ -277,6 +278,48 @@ private slots:
             QCOMPARE(kc(wh2, g).sl, 2.0);
             QCOMPARE(kc(wh2, g).je, 28.0);
         }
+    }
+
+    // A walk back longer than a page of lines goes on where the page ended, inside one document,
+    // and takes the latest receipt before the shortage from the lines it read, or asks for it when
+    // they end before one (a full page of an earlier sale); the stock row cannot tell it, a later
+    // receipt having filled part. Of the 599 units a 600-line sale took beyond stock, a receipt of
+    // 100 at 12 filled the first; one of 300 at 16 fills the next, and the rest stay at the latest
+    // receipt's 10, as posting afresh gives.
+    void walkBackOverPages_data()
+    {
+        QTest::addColumn<int>("earlier");  // lines of a sale within the stock before the shortage
+        QTest::newRow("the receipt on the last page") << 0;
+        QTest::newRow("a page of an earlier sale after it") << 600;
+    }
+    void walkBackOverPages()
+    {
+        QFETCH(int, earlier);
+        const qint64 g = addGoods(u"P"_s, unit);
+        Document first = makeDoc(2, supplier, {goodsLine(2, g, wh, 1 + earlier, 10, unit)}, {money(0)}, u"应付"_s);
+        QVERIFY(saveNew(first) > 0);
+        const auto sale = [&](int lines) {
+            QList<DocLine> out;
+            for (int i = 0; i < lines; ++i)
+                out << goodsLine(5, g, wh, 1, 30, unit);
+            return makeDoc(5, customer, out, {money(0)}, u"应收"_s);
+        };
+        if (earlier > 0) {
+            Document within = sale(earlier);
+            QVERIFY(saveNew(within) > 0);
+        }
+        Document beyond = sale(600);
+        QVERIFY(saveNew(beyond) > 0);
+        QCOMPARE(kc(wh, g).sl, -599.0);
+        Document part = makeDoc(2, supplier, {goodsLine(2, g, wh, 100, 12, unit)}, {money(0)}, u"应付"_s);
+        QVERIFY(saveNew(part) > 0);
+        Document fill = makeDoc(2, supplier, {goodsLine(2, g, wh, 300, 16, unit)}, {money(0)}, u"应付"_s);
+        QVERIFY(saveNew(fill) > 0);
+        QCOMPARE(num(u"SELECT SUM(CBJE) FROM DJL WHERE ZDBH=?"_s, {beyond.header.ZDBH}), 10.0 + 100 * 12 + 300 * 16 + 199 * 10);
+        QCOMPARE(kc(wh, g).sl, -199.0);
+        QCOMPARE(kc(wh, g).je, -1990.0);
+        const QStringList fresh = FreshBooksDiffer({g});
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u"; "_s)));
     }
 
     // A new sale saved audited writes its lines with the costs its posting gives them, and the
