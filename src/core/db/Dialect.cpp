@@ -32,7 +32,11 @@ QStringList sessionSettings(Engine e)
 {
     if (e == Engine::Postgres)
         return {QStringLiteral("SET random_page_cost = 1.1")};
-    return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"), QStringLiteral("PRAGMA cache_size=-65536")};
+    // Up to 64 MB of the file's pages kept in the program (SQLite's own default is 2 MB): a
+    // posting's walks back read lines spread over the file, which otherwise come back from the
+    // system a page at a time.
+    return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
+            QStringLiteral("PRAGMA cache_size=-65536")};
 }
 
 QString resyncIdentity(Engine e, const QString &table)
