@@ -24,7 +24,9 @@ namespace {
 
 using Pair = std::pair<qint64, qint64>;  // warehouse, goods
 
-// Lines read by the walk back in one go.
+// Lines read by the walk back in one go: few at first (a walk rarely goes back more than a few
+// dozen lines, and a goods item may have years of them), more on each page after.
+constexpr int kFirstPage = 100;
 constexpr int kPage = 500;
 // Stock rows and changed lines go out by up to this many to a statement.
 constexpr qsizetype kRowsPerUpsert = 32;
@@ -313,11 +315,13 @@ PostedLine readSlottedLine(const QSqlRecord &r, const UnitSlots &units)
 }
 
 // A page of the lines before a book, latest first: of one goods item, before a place (or at it,
-// below a line ID), its document's own lines left out.
-QString walkBackSql()
+// below a line ID), its document's own lines left out. The place is bounded on its own, so that
+// SQLite reads the goods' lines down the index in their order and stops at the page's end, where
+// a condition of either place or line read every line of the goods and sorted them.
+QString walkBackSql(int lines)
 {
-    return u"SELECT %1 FROM DJL L WHERE L.HPID=? AND L.ZDBH<>? AND (L.SHXH<? OR (L.SHXH=? AND L.ID<?)) "
-           "ORDER BY L.SHXH DESC, L.ID DESC LIMIT %2"_s.arg(slottedColumnsSql(u"L"_s)).arg(kPage);
+    return u"SELECT %1 FROM DJL L WHERE L.HPID=? AND L.ZDBH<>? AND L.SHXH<=? AND (L.SHXH<? OR L.ID<?) "
+           "ORDER BY L.SHXH DESC, L.ID DESC LIMIT %2"_s.arg(slottedColumnsSql(u"L"_s)).arg(lines);
 }
 
 // The latest incoming line of a goods item before a place, into one warehouse or (ckid 0) any.
@@ -502,10 +506,10 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
         if (lastId == 0 && m_g.pages.contains(Pair(m_hpid, place)))
             page = m_g.pages.take(Pair(m_hpid, place));
         else
-            page = SqlRecords(walkBackSql(), {m_hpid, m_p.zdbh, place, place, lastId}, &ok);
+            page = SqlRecords(walkBackSql(lastId == 0 ? kFirstPage : kPage), {m_hpid, m_p.zdbh, place, place, lastId}, &ok);
         if (!ok)
             return false;
-        more = page.size() == kPage;
+        more = page.size() == (lastId == 0 ? kFirstPage : kPage);
         bool done = false;
         for (const QSqlRecord &r : page) {
             const PostedLine l = readSlottedLine(r, m_g.units);
@@ -827,7 +831,7 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
         if (!b->hasAllRows() && !g.rows.contains(b->hpid()))
             goods << b->hpid();
         if (!g.pages.contains(Pair(b->hpid(), b->from()))) {
-            pages << OneRead{walkBackSql(), {b->hpid(), zdbh, b->from(), b->from(), 0}};
+            pages << OneRead{walkBackSql(kFirstPage), {b->hpid(), zdbh, b->from(), b->from(), 0}};
             keys << Pair(b->hpid(), b->from());
         }
     }
