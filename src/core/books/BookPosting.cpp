@@ -503,13 +503,14 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
     while (found.size() < q.size() && more) {
         bool ok = true;
         QList<QSqlRecord> page;
+        const int lines = lastId == 0 ? kFirstPage : kPage;
         if (lastId == 0 && m_g.pages.contains(Pair(m_hpid, place)))
             page = m_g.pages.take(Pair(m_hpid, place));
         else
-            page = SqlRecords(walkBackSql(lastId == 0 ? kFirstPage : kPage), {m_hpid, m_p.zdbh, place, place, lastId}, &ok);
+            page = SqlRecords(walkBackSql(lines), {m_hpid, m_p.zdbh, place, place, lastId}, &ok);
         if (!ok)
             return false;
-        more = page.size() == (lastId == 0 ? kFirstPage : kPage);
+        more = page.size() == lines;
         bool done = false;
         for (const QSqlRecord &r : page) {
             const PostedLine l = readSlottedLine(r, m_g.units);
