@@ -104,7 +104,7 @@ void takeStockRows(const QList<QSqlRecord> &records, QHash<Pair, StockRow> &rows
         if (r.value(5).toLongLong() > 0 && !r.value(6).isNull()) {
             const double ratio = units ? units->ratio(r.value(10).toLongLong(), r.value(9)) : 1.0;
             const double base = Num(r.value(8)) * ratio;
-            row.latest = BookLatest{r.value(6).toLongLong(), r.value(5).toLongLong(), base > 0 ? Num(r.value(7)) / base : 0};
+            row.latest = BookLatest::of(r.value(6).toLongLong(), r.value(5).toLongLong(), Num(r.value(7)), base);
         } else {
             row.latestKnown = r.value(5).toLongLong() <= 0;
         }
@@ -348,8 +348,7 @@ std::optional<BookLatest> latestOf(const QList<QSqlRecord> &rows)
     if (rows.isEmpty())
         return std::nullopt;
     const QSqlRecord &r = rows.first();
-    const double base = Num(r.value(3));
-    return BookLatest{r.value(1).toLongLong(), r.value(0).toLongLong(), base > 0 ? Num(r.value(2)) / base : 0};
+    return BookLatest::of(r.value(1).toLongLong(), r.value(0).toLongLong(), Num(r.value(2)), Num(r.value(3)));
 }
 
 // What the books of a posting read together before each goes on (a receipt filling the shortages
@@ -583,7 +582,7 @@ void GoodsBook::learnLatest(const QList<BookLine> &older, bool toFirst)
                 && (ckid == 0 ? IncomingAny(l.djlb) : IncomingInto(l.djlb, l.ckid, l.ckid2, ckid));
         });
         if (in != older.cend())
-            m_latest.insert(ckid, BookLatest{in->place, in->id, in->base > 0 ? in->cost / in->base : 0});
+            m_latest.insert(ckid, BookLatest::of(in->place, in->id, in->cost, in->base));
         else if (toFirst)
             m_latest.insert(ckid, std::nullopt);
     }

@@ -363,9 +363,9 @@ bool StockBook::runPass(Pass &p)
             in->s.v = Round4(in->s.v + Round4(amount - deltas));
             if (countsAsLatest(l, s)) {
                 // The unit cost the line came in at (an older version's difference aside).
-                in->latest = BookLatest{l.place, l.id, s.n > 0 ? (in->computed ? c : stored) / s.n : 0};
+                in->latest = BookLatest::of(l.place, l.id, in->computed ? c : stored, s.n);
                 if (!newLine)
-                    in->latestOld = BookLatest{l.place, l.id, s.n > 0 ? stored / s.n : 0};
+                    in->latestOld = BookLatest::of(l.place, l.id, stored, s.n);
             }
         }
         if (costedHere || (in && in->computed && l.variance != 0))

@@ -60,6 +60,11 @@ struct BookRow {
 struct BookLatest {
     qint64 place = 0, line = 0;
     double unit = 0;
+    // The line that brought `base` units in at `cost`: a line of no quantity costs 0 a unit.
+    static BookLatest of(qint64 place, qint64 line, double cost, double base)
+    {
+        return BookLatest{place, line, base > 0 ? cost / base : 0};
+    }
     bool operator<(const BookLatest &o) const { return place != o.place ? place < o.place : line < o.line; }
 };
 
