@@ -4,21 +4,25 @@
 //   delay_proxy LISTEN_PORT SERVER_PORT [MICROSECONDS_EACH_WAY]   (default 250: 0.5 ms a trip)
 //
 // Only the connections made through it are delayed; loopback stays as it is for everything else.
-// Each direction has a reader, which stamps what it reads with the moment it is due, and a
-// writer, which sends each piece at that moment, in order.
+// Each direction is one thread: it stamps what it reads with the moment it is due and sends each
+// piece at that moment, in order. It waits in ppoll with the timer slack at its least and spins
+// through the last stretch, so that a trip costs the delay asked and little more: handing pieces
+// to a second thread and sleeping until the moment added about 0.2 ms each way on a virtual
+// machine, nearly doubling a 0.5 ms trip.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -26,52 +30,61 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Direction {
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<std::pair<Clock::time_point, std::string>> pieces;
-    bool closed = false;
-};
+// Woken this long before a piece is due, the thread spins the rest of the way.
+constexpr std::chrono::microseconds kSpin(100);
+
+bool sendAll(int to, const std::string &piece)
+{
+    for (size_t sent = 0; sent < piece.size();) {
+        const ssize_t n = ::send(to, piece.data() + sent, piece.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += size_t(n);
+    }
+    return true;
+}
 
 void carry(int from, int to, std::chrono::microseconds delay)
 {
-    auto d = std::make_shared<Direction>();
-    std::thread writer([d, to] {
-        for (;;) {
-            std::pair<Clock::time_point, std::string> p;
-            {
-                std::unique_lock lock(d->m);
-                d->cv.wait(lock, [&] { return d->closed || !d->pieces.empty(); });
-                if (d->pieces.empty())
-                    break;
-                p = std::move(d->pieces.front());
-                d->pieces.pop_front();
-            }
-            std::this_thread::sleep_until(p.first);
-            for (size_t sent = 0; sent < p.second.size();) {
-                const ssize_t n = ::send(to, p.second.data() + sent, p.second.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0)
-                    return;
-                sent += size_t(n);
-            }
-        }
-        ::shutdown(to, SHUT_WR);
-    });
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    std::deque<std::pair<Clock::time_point, std::string>> pieces;
+    bool open = true;
     char buf[65536];
-    for (;;) {
-        const ssize_t n = ::recv(from, buf, sizeof buf, 0);
-        if (n <= 0)
-            break;
-        std::lock_guard lock(d->m);
-        d->pieces.emplace_back(Clock::now() + delay, std::string(buf, size_t(n)));
-        d->cv.notify_one();
+    while (open || !pieces.empty()) {
+        const Clock::time_point now = Clock::now();
+        // What is due goes now, in order.
+        while (!pieces.empty() && pieces.front().first <= now) {
+            if (!sendAll(to, pieces.front().second))
+                return;
+            pieces.pop_front();
+        }
+        if (!open) {
+            if (!pieces.empty())
+                std::this_thread::sleep_until(pieces.front().first);
+            continue;
+        }
+        // Wait for more to read, or until the next piece is nearly due; then spin.
+        timespec wait{};
+        timespec *timeout = nullptr;
+        if (!pieces.empty()) {
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(pieces.front().first - now - kSpin);
+            const long long ns = std::max<long long>(0, left.count());
+            wait.tv_sec = time_t(ns / 1000000000);
+            wait.tv_nsec = long(ns % 1000000000);
+            timeout = &wait;
+        }
+        pollfd p{from, POLLIN, 0};
+        const int ready = ::ppoll(&p, 1, timeout, nullptr);
+        if (ready > 0) {
+            const ssize_t n = ::recv(from, buf, sizeof buf, 0);
+            if (n <= 0) {
+                open = false;
+                continue;
+            }
+            pieces.emplace_back(Clock::now() + delay, std::string(buf, size_t(n)));
+        }
     }
-    {
-        std::lock_guard lock(d->m);
-        d->closed = true;
-        d->cv.notify_one();
-    }
-    writer.join();
+    ::shutdown(to, SHUT_WR);
 }
 
 int connectTo(int port)
