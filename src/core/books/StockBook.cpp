@@ -8,12 +8,44 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace kalmor {
 
 namespace {
 
-constexpr int kMaxPasses = 8;
+constexpr int kMaxPasses = 24;
+// Carried lines settled together at most (each costs a pass of the book).
+constexpr qsizetype kSolvedTogether = 24;
+
+// x solving (I - J) x = b, for the n x (n + 1) matrix [I - J | b] held row by row; none when it
+// is singular.
+std::optional<std::vector<double>> solveLinear(std::vector<double> m, int n)
+{
+    const int w = n + 1;
+    for (int c = 0; c < n; ++c) {
+        int best = c;
+        for (int r = c + 1; r < n; ++r)
+            if (std::abs(m[size_t(r * w + c)]) > std::abs(m[size_t(best * w + c)]))
+                best = r;
+        if (std::abs(m[size_t(best * w + c)]) < 1e-9)
+            return std::nullopt;
+        for (int k = 0; k < w; ++k)
+            std::swap(m[size_t(c * w + k)], m[size_t(best * w + k)]);
+        for (int r = 0; r < n; ++r) {
+            if (r == c)
+                continue;
+            const double f = m[size_t(r * w + c)] / m[size_t(c * w + c)];
+            for (int k = c; k < w; ++k)
+                m[size_t(r * w + k)] -= f * m[size_t(c * w + k)];
+        }
+    }
+    std::vector<double> x(size_t(n), 0.0);
+    for (int r = 0; r < n; ++r)
+        x[size_t(r)] = m[size_t(r * w + n)] / m[size_t(r * w + r)];
+    return x;
+}
 
 bool fromStock(int djlb) { return LineRulesFor(djlb).cost == LineCost::FromStock; }
 
@@ -378,6 +410,34 @@ bool StockBook::runPass(Pass &p)
     return true;
 }
 
+void StockBook::settleTogether(const QList<qint64> &open, const QHash<qint64, double> &started, const Pass &p,
+                               QHash<qint64, double> &pins)
+{
+    // The pins the pass ran with, as it filled in those it was not given.
+    QHash<qint64, double> used = started;
+    for (const qint64 id : open)
+        used.insert(id, p.pin.value(id));
+    const int n = int(open.size());
+    constexpr double step = 100.0;
+    std::vector<double> m(size_t(n * (n + 1)), 0.0);
+    for (int j = 0; j < n; ++j) {
+        Pass q;
+        q.pin = used;
+        q.pin.insert(open[j], used.value(open[j]) + step);
+        if (!runPass(q))
+            return;
+        for (int i = 0; i < n; ++i)
+            m[size_t(i * (n + 1) + j)] = (i == j ? 1.0 : 0.0) - (q.adj.value(open[i]) - p.adj.value(open[i])) / step;
+    }
+    for (int i = 0; i < n; ++i)
+        m[size_t(i * (n + 1) + n)] = p.adj.value(open[i]) - used.value(open[i]);
+    const std::optional<std::vector<double>> d = solveLinear(std::move(m), n);
+    if (!d)
+        return;
+    for (int i = 0; i < n; ++i)
+        pins.insert(open[i], Round2(used.value(open[i]) + (*d)[size_t(i)]));
+}
+
 BookOutcome StockBook::run()
 {
     for (int restart = 0; restart < 64; ++restart) {
@@ -394,20 +454,34 @@ BookOutcome StockBook::run()
             // Converged once every line whose cost something else took over was taken at the cost
             // it ends with.
             bool again = false;
+            const QHash<qint64, double> started = pins;
+            QList<qint64> open;
             for (const qint64 id : std::as_const(p.carried)) {
                 if (!p.base.contains(id))
                     continue;
                 const double final = Round2(p.base.value(id) + p.adj.value(id));
                 if (Round2(p.base.value(id) + p.pin.value(id)) != final) {
                     pins.insert(id, p.adj.value(id));
+                    open << id;
                     again = true;
                 }
             }
             settled = true;
             if (!again)
                 break;
+            // Each pass takes the costs the last one ended with, which settles them at once where
+            // carried costs run one way. Where a cost comes back round to the line it came from
+            // (two warehouses filling each other's shortages) a pass closes only part of the gap,
+            // a tenth of it where the transfer back carries nine tenths of the first: passes alone
+            // would run out long before. What the lines end with moves in proportion to their
+            // pins, so when the passes have not settled by the third, how each moves is measured,
+            // a pass per line, and the pins are set where they end as they start.
+            if (pass % 3 == 2 && open.size() <= kSolvedTogether)
+                settleTogether(open, started, p, pins);
             if (pass + 1 < kMaxPasses)
                 settled = false;
+            else  // taken as they stand: a receiving row may then differ from its line by cents
+                qWarning("books: carried costs did not settle in %d passes", kMaxPasses);
         }
         // A row costed afresh ran into units short before it: cost it from where it stood at or
         // above 0 before.

@@ -122,6 +122,9 @@ public:
 private:
     struct Pass;
     bool runPass(Pass &p);
+    // The pins of carried lines that did not settle, taken where they end as they start.
+    void settleTogether(const QList<qint64> &open, const QHash<qint64, double> &started, const Pass &p,
+                        QHash<qint64, double> &pins);
 };
 
 }  // namespace kalmor

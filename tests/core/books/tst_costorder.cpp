@@ -261,6 +261,13 @@ private slots:
         // the return carry on.
         const QStringList carried{u"2 A 2 @10"_s, u"9 A 3 ->B"_s, u"5 B 2 @30"_s, u"6 B 1 <2"_s, u"2 A 4 @20"_s};
         QTest::newRow("transfer and return") << carried << QList<int>{0, 1, 3, 4} << false;
+        // Two warehouses filling each other's shortages: the transfer into B fills the sale there,
+        // the transfer back, taken beyond B's stock at the first transfer's unit cost, fills what
+        // the first took beyond A's. Each one's cost hangs on the other's, and a correction must
+        // bring both round to where they agree; the last receipt fills what is left in B.
+        const QStringList roundabout{u"2 A 10 @20"_s, u"5 B 150 @30"_s, u"9 A 100 ->B"_s, u"9 B 90 ->A"_s,
+                                     u"2 B 200 @15"_s};
+        QTest::newRow("warehouses filling each other") << roundabout << QList<int>{0, 1, 4} << false;
         // Stock documents: assembly, a price adjustment, a loss report from a stock count. (The
         // second receipt stays: a price adjustment of goods not in stock is refused, so its twin
         // could not be posted.)

@@ -40,6 +40,10 @@ private slots:
         QTest::addColumn<unsigned>("seed");
         QTest::newRow("seed 11") << 11u;
         QTest::newRow("seed 12") << 12u;
+        // Histories where transfers fill shortages in each other's warehouses, so that costs come
+        // back round to the lines they came from.
+        QTest::newRow("seed 102") << 102u;
+        QTest::newRow("seed 110") << 110u;
     }
     void historyRecomputes()
     {
