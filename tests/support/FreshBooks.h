@@ -19,8 +19,10 @@ namespace kalmor::test {
 
 inline bool nearCent(double a, double b) { return std::abs(a - b) < 0.005 + 1e-9; }
 
-// What differs from the books posted afresh; empty when they agree. With `only`, of those goods.
-inline QStringList FreshBooksDiffer(const QList<qint64> &only = {})
+// What differs from the books posted afresh; empty when they agree. With `only`, of those goods;
+// with `slack`, differences up to that much left aside (costs carried round that cannot settle
+// to the cent).
+inline QStringList FreshBooksDiffer(const QList<qint64> &only = {}, double slack = 0)
 {
     QStringList wrong;
     bool ok = false;
@@ -63,7 +65,7 @@ inline QStringList FreshBooksDiffer(const QList<qint64> &only = {})
             // Before the first posting every row held nothing: the rows hold exactly what the
             // posted lines moved.
             const BookRow start = b.atFrom(ckid);
-            if (!nearCent(start.q, 0) || std::abs(start.v) > 1e-6)
+            if (!nearCent(start.q, 0) || std::abs(start.v) > slack + 1e-6)
                 wrong << u"goods %1 warehouse %2: the row holds %3 worth %4 beyond what its lines moved"_qs.arg(g)
                              .arg(ckid).arg(start.q).arg(start.v);
         }
@@ -73,7 +75,8 @@ inline QStringList FreshBooksDiffer(const QList<qint64> &only = {})
             continue;
         }
         for (auto it = o.costs.cbegin(); it != o.costs.cend(); ++it)
-            wrong << u"goods %1 line %2: cost %3, posted afresh %4"_qs.arg(g).arg(it.key())
+            if (std::abs(byId.value(it.key())->book.cost - it.value()) > slack + 0.005 + 1e-9 || slack == 0)
+                wrong << u"goods %1 line %2: cost %3, posted afresh %4"_qs.arg(g).arg(it.key())
                          .arg(byId.value(it.key())->book.cost).arg(it.value());
         if (!wrong.isEmpty() && qEnvironmentVariableIsSet("KALMOR_TRACE"))  // TRACE
             for (const BookLine &l : std::as_const(b.lines))
@@ -90,7 +93,7 @@ inline QStringList FreshBooksDiffer(const QList<qint64> &only = {})
         for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it) {
             const QSqlRecord r = stock.value(g).value(it.key());
             const double q = Num(r.value(2)), v = Num(r.value(3));
-            if (std::abs(q - it->q) > 1e-6 || std::abs(v - it->v) > 1e-6)
+            if (std::abs(q - it->q) > 1e-6 || std::abs(v - it->v) > slack + 1e-6)
                 wrong << u"goods %1 warehouse %2: %3 worth %4, posted afresh %5 worth %6"_qs.arg(g).arg(it.key()).arg(q)
                              .arg(v).arg(it->q).arg(it->v);
             const std::optional<BookLatest> latest = o.latest.value(it.key());

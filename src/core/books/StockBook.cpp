@@ -446,6 +446,9 @@ BookOutcome StockBook::run()
         QHash<qint64, double> pins;
         Pass p;
         bool settled = false;
+        // The pins of the pass whose carried lines came closest to what they end with.
+        QHash<qint64, double> closest;
+        double closestGap = std::numeric_limits<double>::infinity();
         for (int pass = 0; pass < kMaxPasses; ++pass) {
             p = Pass{};
             p.pin = pins;
@@ -456,19 +459,24 @@ BookOutcome StockBook::run()
             bool again = false;
             const QHash<qint64, double> started = pins;
             QList<qint64> open;
+            double gap = 0;
             for (const qint64 id : std::as_const(p.carried)) {
                 if (!p.base.contains(id))
                     continue;
                 const double final = Round2(p.base.value(id) + p.adj.value(id));
-                if (Round2(p.base.value(id) + p.pin.value(id)) != final) {
+                const double taken = Round2(p.base.value(id) + p.pin.value(id));
+                if (taken != final) {
                     pins.insert(id, p.adj.value(id));
                     open << id;
+                    gap += std::abs(final - taken);
                     again = true;
                 }
             }
             settled = true;
             if (!again)
                 break;
+            if (gap < closestGap)
+                closestGap = gap, closest = started;
             // Each pass takes the costs the last one ended with, which settles them at once where
             // carried costs run one way. Where a cost comes back round to the line it came from
             // (two warehouses filling each other's shortages) a pass closes only part of the gap,
@@ -478,12 +486,20 @@ BookOutcome StockBook::run()
             // a pass per line, and the pins are set where they end as they start.
             if (pass % 3 == 2 && open.size() <= kSolvedTogether)
                 settleTogether(open, started, p, pins);
-            if (pass + 1 < kMaxPasses)
+            if (pass + 1 < kMaxPasses) {
                 settled = false;
-            else  // taken as they stand: a receiving row may then differ from its line by cents
-                qWarning("books: carried costs did not settle in %d passes", kMaxPasses);
-        }
-        // A row costed afresh ran into units short before it: cost it from where it stood at or
+                continue;
+            }
+            // Rounding to the cent can leave no pins at which they settle: a unit cost taken from
+            // a line of few units, costing many units short, moves them by far more than the cent
+            // it moved by. The pass that came closest is taken; a receiving row then differs from
+            // a line carried into it by what is left of the gap.
+            Pass best;
+            best.pin = closest;
+            if (runPass(best))
+                p = std::move(best);
+            qWarning("books: carried costs did not settle in %d passes; %.2f left", kMaxPasses, closestGap);
+        }        // A row costed afresh ran into units short before it: cost it from where it stood at or
         // above 0 before.
         if (p.needs) {
             const qint64 ckid = *p.needs;

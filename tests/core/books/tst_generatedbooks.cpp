@@ -38,16 +38,22 @@ private slots:
     void historyRecomputes_data()
     {
         QTest::addColumn<unsigned>("seed");
-        QTest::newRow("seed 11") << 11u;
-        QTest::newRow("seed 12") << 12u;
+        QTest::addColumn<double>("slack");  // what the books may differ by from those posted afresh
+        QTest::newRow("seed 11") << 11u << 0.0;
+        QTest::newRow("seed 12") << 12u << 0.0;
         // Histories where transfers fill shortages in each other's warehouses, so that costs come
         // back round to the lines they came from.
-        QTest::newRow("seed 102") << 102u;
-        QTest::newRow("seed 110") << 110u;
+        QTest::newRow("seed 102") << 102u << 0.0;
+        QTest::newRow("seed 110") << 110u << 0.0;
+        // ... where a unit cost taken from a transfer of few units costs many units short: the
+        // cents' rounding leaves no costs at which the two settle, and the closest are taken.
+        QTest::newRow("seed 215") << 215u << 0.02;
+        QTest::newRow("seed 220") << 220u << 0.02;
     }
     void historyRecomputes()
     {
         QFETCH(unsigned, seed);
+        QFETCH(double, slack);
         GenOptions o;
         o.goods = 12;  // few goods: they run out and are sold beyond stock
         o.partners = 9;
@@ -63,7 +69,7 @@ private slots:
         const auto check = [&] {
             if (!wrong.isEmpty())
                 return;
-            wrong += FreshBooksDiffer();
+            wrong += FreshBooksDiffer({}, slack);
             wrong += BookPropertiesBroken();
             if (!wrong.isEmpty())
                 wrong.prepend(u"after action %1"_s.arg(actions));
