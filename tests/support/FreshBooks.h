@@ -75,9 +75,9 @@ inline QStringList FreshBooksDiffer(const QList<qint64> &only = {}, double slack
             continue;
         }
         for (auto it = o.costs.cbegin(); it != o.costs.cend(); ++it)
-            if (std::abs(byId.value(it.key())->book.cost - it.value()) > slack + 0.005 + 1e-9 || slack == 0)
+            if (slack == 0 || std::abs(byId.value(it.key())->book.cost - it.value()) > slack + 0.005 + 1e-9)
                 wrong << u"goods %1 line %2: cost %3, posted afresh %4"_qs.arg(g).arg(it.key())
-                         .arg(byId.value(it.key())->book.cost).arg(it.value());
+                             .arg(byId.value(it.key())->book.cost).arg(it.value());
         if (!wrong.isEmpty() && qEnvironmentVariableIsSet("KALMOR_TRACE"))  // TRACE
             for (const BookLine &l : std::as_const(b.lines))
                 qWarning().noquote() << u"  p%1 #%2 c%3 w%4>%5 n%6 cost%7 fresh%8 var%9"_qs.arg(l.place).arg(l.id).arg(l.djlb).arg(l.ckid).arg(l.ckid2).arg(l.base).arg(l.cost).arg(o.costs.value(l.id, l.cost)).arg(l.variance);

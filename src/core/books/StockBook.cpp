@@ -499,7 +499,8 @@ BookOutcome StockBook::run()
             if (runPass(best))
                 p = std::move(best);
             qWarning("books: carried costs did not settle in %d passes; %.2f left", kMaxPasses, closestGap);
-        }        // A row costed afresh ran into units short before it: cost it from where it stood at or
+        }
+        // A row costed afresh ran into units short before it: cost it from where it stood at or
         // above 0 before.
         if (p.needs) {
             const qint64 ckid = *p.needs;
