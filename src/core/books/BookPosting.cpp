@@ -696,6 +696,11 @@ bool GoodsBook::begin()
     middle = !m_p.estimate && std::any_of(m_p.removed.cbegin(), m_p.removed.cend(), [&](const PostedLine &l) {
         return l.hpid == m_hpid;
     });
+    // A goods item a document names only since it was saved again at its place: lines of it after
+    // that place in another warehouse may hang on its lines too (a shortage costed at the latest
+    // receipt of any warehouse). Every row of the goods tells whether there are any.
+    if (!middle && !m_p.estimate && !m_p.predict && !m_p.removed.isEmpty() && !readAllRows())
+        return false;
     for (auto it = m_pairs.cbegin(); it != m_pairs.cend() && !middle && !m_p.estimate; ++it)
         middle = it.key().second == m_hpid && it->zhxh > m_p.place;
     if (middle && m_p.predict)

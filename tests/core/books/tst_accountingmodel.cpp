@@ -563,6 +563,9 @@ private slots:
         QTest::newRow("seed 1") << 1u << true;
         QTest::newRow("seed 2, stock check on") << 2u << false;
         QTest::newRow("seed 3") << 3u << true;
+        // A document saved again at its place with a line of goods it did not name before, ahead
+        // of a shortage of those goods in another warehouse.
+        QTest::newRow("seed 313") << 313u << true;
     }
     void randomSequences()
     {

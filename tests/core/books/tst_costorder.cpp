@@ -362,6 +362,29 @@ private slots:
         compareWithTwin(b, u"changed back"_s);
     }
 
+    // A line beyond the stock of a warehouse that never received the goods is costed at the latest
+    // receipt of any warehouse: a document saved again with a line of the goods added before it
+    // costs the line again.
+    void lineAddedBeforeAShortageElsewhere()
+    {
+        const qint64 g = newGoods(), other = newGoods();
+        const auto one = [&](int djlb, qint64 goods, qint64 w, double qty, double price) {
+            Document d = makeDoc(djlb, djlb == 2 ? supplier : djlb == 5 ? customer : 0, {goodsLine(djlb, goods, w, qty, price, piece)},
+                                 {}, djlb == 2 ? u"应付"_s : djlb == 5 ? u"应收"_s : QString());
+            return saveNew(d);
+        };
+        QVERIFY(one(2, g, whB, 10, 1) > 0);
+        const qint64 x = one(7, other, whB, 5, 2);
+        QVERIFY(x > 0);
+        QVERIFY(one(5, g, whA, 5, 9) > 0);
+        QVERIFY2(FreshBooksDiffer({g}).isEmpty(), qPrintable(FreshBooksDiffer({g}).join(u"; "_s)));
+        std::optional<Document> d = DocumentStore::load(x);
+        QVERIFY(d);
+        d->lines << goodsLine(7, g, whB, 10, 3, piece);
+        QVERIFY(DocumentStore::save(*d, true).ok());
+        QVERIFY2(FreshBooksDiffer({g}).isEmpty(), qPrintable(FreshBooksDiffer({g}).join(u"; "_s)));
+    }
+
     // One receipt of several goods, each short in its warehouses (sold beyond the stock, before
     // anything came in or after some did, carried short into the other warehouse), fills every
     // shortage at once: the books equal those posted afresh, and again once it is un-audited
