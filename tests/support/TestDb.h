@@ -1,6 +1,7 @@
 #pragma once
 #include "core/db/Database.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -47,5 +48,18 @@ private:
         if (!kalmor::test::TestDatabase::engineAvailable())                         \
             QSKIP("no PostgreSQL server for this run (KALMOR_TEST_PG is not set)"); \
     } while (0)
+
+// More seeds for a suite of seeded random histories, asked for by hand and never in CI:
+// KALMOR_SEEDS=first:count (e.g. KALMOR_SEEDS=100:60) runs seeds first .. first+count-1 beside the
+// suite's own.
+inline QList<unsigned> ExtraSeeds()
+{
+    const QStringList range = qEnvironmentVariable("KALMOR_SEEDS").split(u':');
+    QList<unsigned> seeds;
+    if (range.size() == 2)
+        for (unsigned s = range[0].toUInt(), n = range[1].toUInt(); n > 0; ++s, --n)
+            seeds << s;
+    return seeds;
+}
 
 }  // namespace kalmor::test

@@ -49,6 +49,8 @@ private slots:
         // cents' rounding leaves no costs at which the two settle, and the closest are taken.
         QTest::newRow("seed 215") << 215u << 0.02;
         QTest::newRow("seed 220") << 220u << 0.02;
+        for (const unsigned s : ExtraSeeds())
+            QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << 0.0;
     }
     void historyRecomputes()
     {
