@@ -85,6 +85,13 @@ void registerActions()
         Document d = DocumentStore::load(arg(a, 0)).value_or(Document());
         return [d]() mutable { return outcomeOf([&d] { return DocumentStore::save(d, true); }); };
     });
+    // addline: document, goods, warehouse, unit, quantity, price: the document as stored now with
+    // a line of the goods brought into the warehouse, saved again by an auditor at its place
+    RegisterRaceAction(u"addline"_s, [](const QStringList &a) {
+        Document d = DocumentStore::load(arg(a, 0)).value_or(Document());
+        d.lines << goodsLine(DJLB::OtherIn, arg(a, 1), arg(a, 2), a.value(4).toDouble(), a.value(5).toDouble(), arg(a, 3));
+        return [d]() mutable { return outcomeOf([&d] { return DocumentStore::save(d, true); }); };
+    });
     // crossed: first, second: two warehouses renamed in that order in one action, the second
     // rename by a statement of its own text (where a held worker stops)
     RegisterRaceAction(u"crossed"_s, [](const QStringList &a) {
@@ -323,6 +330,32 @@ private slots:
 
     // The same while a sale from A is held after it read A: the stock-in cannot take A at once,
     // runs again holding every row of the goods, and waits for the sale.
+    // A document saved again at its place gains a line of goods that A is short of later (costed
+    // at B's receipt, the latest of any warehouse), while another workstation sells the goods
+    // from A at the same instant: whichever goes first, the books are the audited documents
+    // posted afresh.
+    void lineAddedWhileShortageSold()
+    {
+        const qint64 other = addGoods(u"其他"_s, b.unit);
+        QVERIFY(stockIn(whB, 10, 1) > 0);
+        Document x = makeDoc(DJLB::OtherIn, 0, {goodsLine(DJLB::OtherIn, other, whB, 5, 2, b.unit)});
+        x.header.CKID = whB;
+        const qint64 doc = saveNew(x);
+        QVERIFY(doc > 0);
+        QVERIFY(sell(b.wh, 5) > 0);
+        const QList<RaceResult> results = workers.race(
+            {{u"addline"_s, QString::number(doc), QString::number(b.goods), QString::number(whB), QString::number(b.unit),
+              u"10"_s, u"3"_s},
+             sale(b.wh, 1)});
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        for (const RaceResult &r : results)
+            QVERIFY2(r.outcome.startsWith(u"done"_s), qPrintable(r.outcome));
+        const QStringList fresh = FreshBooksDiffer({b.goods});
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u"; "_s)));
+        // Both sales beyond A's stock take the added line's 3 a unit.
+        QCOMPARE(kc(b.wh, b.goods).sl, -6.0);
+        QCOMPARE(kc(b.wh, b.goods).je, -18.0);
+    }
     void fillingWaitsForTheCarriedRow()
     {
         if (!TestDatabase::isPostgres())
