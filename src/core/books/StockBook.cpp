@@ -232,6 +232,25 @@ bool StockBook::runPass(Pass &p)
             promoteAt(sale.ckid, sale.place);
         return magnitude(sale, sale.cost);
     };
+    QSet<qint64> takenBack;
+    for (const BookLine &l : lines)
+        if (l.removed)
+            takenBack.insert(l.id);
+    // The unit cost a sales return comes back at from its sale line, when the sale was posted
+    // before it: a sale audited after its return (taken back and audited again) had taken nothing
+    // out when the return came in, and its cost depends on the return's.
+    const auto returnUnit = [&](const BookLine &l) -> std::optional<double> {
+        if (l.djlb != DJLB::SalesReturn || l.ydid == 0)
+            return std::nullopt;
+        if (const BookLine *sale = byId.value(l.ydid)) {
+            if (sale->djlb == DJLB::Sale && sale->base > 0 && sale->place < l.place)
+                return costSoFar(*sale) / sale->base;
+            return std::nullopt;
+        }
+        if (takenBack.contains(l.ydid))
+            return std::nullopt;
+        return saleUnit ? saleUnit(l.ydid) : std::nullopt;
+    };
 
     // The rows at `from`.
     QSet<qint64> warehouses(stock.keyBegin(), stock.keyEnd());
@@ -303,22 +322,12 @@ bool StockBook::runPass(Pass &p)
             } else {
                 // Coming back at what the stock is worth: the average where the row holds goods,
                 // else what its sale line went out at, else the latest incoming unit cost.
-                double unit = 0;
-                bool found = false;
-                if (Round4(in->s.q) > 0) {
-                    unit = StockUnitCost({in->s.q, in->s.v}), found = true;
-                } else if (l.djlb == DJLB::SalesReturn && l.ydid != 0) {
-                    if (const BookLine *sale = byId.value(l.ydid); sale && sale->djlb == DJLB::Sale) {
-                        if (sale->base > 0)
-                            unit = costSoFar(*sale) / sale->base, found = true;
-                    } else if (saleUnit) {
-                        if (const std::optional<double> u = saleUnit(l.ydid))
-                            unit = *u, found = true;
-                    }
-                }
-                if (!found)
-                    unit = fallback(s.in, false);
-                c = baseCost = Round2(unit * s.n);
+                std::optional<double> unit;
+                if (Round4(in->s.q) > 0)
+                    unit = StockUnitCost({in->s.q, in->s.v});
+                else
+                    unit = returnUnit(l);
+                c = baseCost = Round2(unit.value_or(fallback(s.in, false)) * s.n);
             }
         }
         if (!costedHere && (out || fromStock(l.djlb)) && !estimate) {
@@ -332,9 +341,13 @@ bool StockBook::runPass(Pass &p)
                 const qint64 ckid = out ? s.out : s.in;
                 bool differs = fallback(ckid, false) != fallback(ckid, true);
                 if (!out && l.djlb == DJLB::SalesReturn && l.ydid != 0) {
-                    const BookLine *sale = byId.value(l.ydid);
-                    differs = sale && sale->djlb == DJLB::Sale && sale->base > 0
-                        && Round2(costSoFar(*sale) / sale->base * s.n) != Round2(stored);
+                    if (!byId.contains(l.ydid) && takenBack.contains(l.ydid))
+                        differs = true;  // its sale is no longer posted: it comes back at something else
+                    else if (byId.contains(l.ydid) || (saleUnit && saleUnit(l.ydid)))
+                        differs = [&] {
+                            const std::optional<double> u = returnUnit(l);
+                            return u ? Round2(*u * s.n) != Round2(stored) : differs;
+                        }();
                 }
                 if (differs)
                     promoteAt(ckid, l.place);

@@ -9,8 +9,8 @@
 //    of the goods in that warehouse, else in any warehouse, else 0, provisionally: that short part
 //    waits, earliest first, for goods to come into the row.
 //  - Coming in, a line brings its amount (a receipt its discounted amount; a sales return the
-//    average where the row holds goods, else what its sale line took them out at, else the latest
-//    incoming unit cost; a transfer what it took out of its other warehouse). Into a row below 0
+//    average where the row holds goods, else what its sale line took them out at when the sale was
+//    posted before it, else the latest incoming unit cost; a transfer what it took out of its other warehouse). Into a row below 0
 //    it first fills the short parts waiting there, each at its own unit cost: the lines they
 //    belong to are costed again for those units, so a sale made before its goods came in costs
 //    what the goods cost. A row that ends at 0 is worth 0; one still below 0 is worth its short

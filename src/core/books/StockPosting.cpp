@@ -212,7 +212,7 @@ double GetLatestInCost(qint64 hpid, qint64 ckid)
 double GetSaleLineUnitCost(qint64 saleLineId, bool *found)
 {
     QSqlQuery q;
-    const bool read = OpenSQL(q, u"SELECT L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE L.ID=? AND L.DJLB=?"_s.arg(UnitRatioSql(u"L"_s)),
+    const bool read = OpenSQL(q, u"SELECT L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE L.ID=? AND L.DJLB=? AND L.SHXH IS NOT NULL"_s.arg(UnitRatioSql(u"L"_s)),
                               {saleLineId, DJLB::Sale})
         && q.next();
     const double base = read ? Num(q.value(1)) : 0;

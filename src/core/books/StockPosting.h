@@ -82,9 +82,9 @@ double BaseQty(const DocLine &line);
 // order of posting (as the stock row keeps it); a line of any warehouse when this one
 // never received the goods; 0 when the goods never came in anywhere.
 double GetLatestInCost(qint64 hpid, qint64 ckid);
-// The unit cost (per base unit) at which a sale line took its goods out: its CBJE over its base
-// quantity. found is false (and 0 returned) when there is no such sale line or it has no
-// quantity.
+// The unit cost (per base unit) at which a posted sale line took its goods out: its CBJE over its
+// base quantity. found is false (and 0 returned) when there is no such sale line, it is not posted
+// (its cost is only an estimate) or it has no quantity.
 double GetSaleLineUnitCost(qint64 saleLineId, bool *found = nullptr);
 // The cost amount of a line costed from stock, taken now as the posting would take it (see
 // PostStock), with 2 decimals as CBJE is held. 0 without goods or warehouse.

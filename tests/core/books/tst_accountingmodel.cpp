@@ -566,6 +566,8 @@ private slots:
         // A document saved again at its place with a line of goods it did not name before, ahead
         // of a shortage of those goods in another warehouse.
         QTest::newRow("seed 313") << 313u << true;
+        // A sale saved again without the audit right and then by an auditor, after a return of it.
+        QTest::newRow("seed 130") << 130u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }

@@ -362,6 +362,28 @@ private slots:
         compareWithTwin(b, u"changed back"_s);
     }
 
+    // A sale taken back and audited again after a return of it (saved again without the audit
+    // right, then by an auditor: 反审 and 审核 are refused while a return of it stands): the
+    // return came in before the sale went out, so it comes back at what the stock of the moment
+    // says (here the latest receipt, in the other warehouse), not at the sale's cost, which now
+    // hangs on the return's.
+    void returnBeforeItsSale()
+    {
+        Books b;
+        QVERIFY(post(b, {u"2 B 1 @7"_s, u"5 A 2 @20"_s, u"6 A 1 <1"_s, u"2 A 5 @10"_s}));
+        compareWithTwin(b, u"posted"_s);
+        std::optional<Document> sale = DocumentStore::load(b.ids[1]);
+        QVERIFY(sale);
+        QVERIFY(DocumentStore::save(*sale, false).ok());
+        compareWithTwin(b, u"sale un-audited"_s);
+        QCOMPARE(lineCosts(b.ids[2], b.goods), QList<double>{7});
+        sale = DocumentStore::load(b.ids[1]);
+        QVERIFY(sale);
+        QVERIFY(DocumentStore::save(*sale, true).ok());
+        compareWithTwin(b, u"sale audited after its return"_s);
+        QCOMPARE(lineCosts(b.ids[1], b.goods), QList<double>{19});
+    }
+
     // A line beyond the stock of a warehouse that never received the goods is costed at the latest
     // receipt of any warehouse: a document saved again with a line of the goods added before it
     // costs the line again.
