@@ -115,6 +115,9 @@ inline QStringList BookPropertiesBroken(const QList<qint64> &only = {})
     QStringList wrong;
     // Unit costs each row took in: its incoming lines' and the values its adjustments set.
     QHash<QPair<qint64, qint64>, QPair<double, double>> range;
+    // Lines that took a share of each row, each rounded to the cent: what is left drifts from the
+    // average by up to half a cent a line.
+    QHash<QPair<qint64, qint64>, int> shares;
     const auto widen = [&](qint64 ckid, qint64 hpid, double unit) {
         const auto k = qMakePair(ckid, hpid);
         auto it = range.find(k);
@@ -136,6 +139,8 @@ inline QStringList BookPropertiesBroken(const QList<qint64> &only = {})
         const StockBook::Sides s = StockBook::sidesOf(b);
         if (s.in && s.n > 0)
             widen(s.in, l.hpid, std::abs(b.cost) / s.n);
+        if (s.out)
+            ++shares[qMakePair(s.out, l.hpid)];
         // Nothing goes out at a negative cost.
         if (s.out && b.base > 0 && b.cost < 0)
             wrong << u"line %1 went out at %2"_qs.arg(b.id).arg(b.cost);
@@ -149,8 +154,9 @@ inline QStringList BookPropertiesBroken(const QList<qint64> &only = {})
             wrong << u"goods %1 warehouse %2 holds nothing worth %3"_qs.arg(hpid).arg(ckid).arg(v);
         if (q > 1e-9) {
             const auto it = range.constFind(qMakePair(ckid, hpid));
-            const double unit = v / q;  // to the cent: the values are held to the cent
-            if (it == range.constEnd() || v < q * it->first - 0.01 || v > q * it->second + 0.01) {
+            const double unit = v / q;
+            const double drift = 0.01 + 0.005 * shares.value(qMakePair(ckid, hpid));
+            if (it == range.constEnd() || v < q * it->first - drift || v > q * it->second + drift) {
                 wrong << u"goods %1 warehouse %2: %3 worth %4 (%5 each), outside what came in"_qs.arg(hpid).arg(ckid).arg(q)
                              .arg(v).arg(unit);
                 if (qEnvironmentVariableIsSet("KALMOR_TRACE"))  // TRACE
