@@ -321,13 +321,16 @@ private slots:
     void priceAdjustmentRefusals_data()
     {
         QTest::addColumn<QString>("goods");  // one line each
+        QTest::addColumn<QString>("price");  // the new unit value typed on each
         QTest::addColumn<QString>("message");
-        QTest::newRow("one goods twice") << u"A001 A001"_s << u"第2行"_s;
-        QTest::newRow("nothing in stock") << u"B001"_s << u"第1行"_s;
+        QTest::newRow("one goods twice") << u"A001 A001"_s << u"15"_s << u"第2行"_s;
+        QTest::newRow("nothing in stock") << u"B001"_s << u"15"_s << u"第1行"_s;
+        QTest::newRow("new unit value below 0") << u"A001"_s << u"-3"_s << u"调整后单价或金额为负数"_s;
     }
     void priceAdjustmentRefusals()
     {
         QFETCH(QString, goods);
+        QFETCH(QString, price);
         QFETCH(QString, message);
         MessageRecorder rec;
         fx.stockIn(fx.goodsA, fx.main, 8, 100);
@@ -336,7 +339,7 @@ private slots:
             lines << TypedLine{code, {}, {}};
         DocumentWindow *w = typeDoc(u"TfrmTJD"_s, lines);
         for (int r = 0; r < lines.size(); ++r)
-            typeCell(w->lines->grid(), r, u"ZHDJ"_s, u"15"_s);
+            typeCell(w->lines->grid(), r, u"ZHDJ"_s, price);
         QVERIFY(!w->btnSaveClick());
         const QStringList told = rec.texts() + (rec.errorLists.isEmpty() ? QStringList() : rec.errorLists.last());
         QVERIFY2(!told.isEmpty() && told.last().contains(message), qPrintable(told.join(u'|')));

@@ -44,6 +44,10 @@ Refusal CheckPriceAdjustLines(const Document &doc, bool applying)
             return Refusal::failure();
         if (Round4(qty) <= 0)
             empty << pairText(i + 1, l.HPID, l.CKID) + u",库存数量为("_s + NumText(qty) + u"),不能调价。"_s;
+        // A new value below 0 (typed against a stock below 0, applied once goods came in) would
+        // send every later line out at a negative cost.
+        else if (Round4(l.ZHDJ) < 0 || (Round4(l.ZHJE) < 0 && l.SL > 0))
+            empty << pairText(i + 1, l.HPID, l.CKID) + u",调整后单价或金额为负数,不能调价。"_s;
     }
     return empty.isEmpty() ? Refusal() : Refusal::list(empty);
 }

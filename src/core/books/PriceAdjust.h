@@ -18,7 +18,8 @@ namespace kalmor {
 
 // The refusals of a price adjustment's lines: two lines of one goods in one warehouse (the
 // second one named, as one message); when `applying`, lines whose warehouse holds no quantity
-// of the goods (error list), since there is nothing to revalue.
+// of the goods (error list), since there is nothing to revalue, and lines whose new unit value,
+// or new value for a quantity above 0, is below 0.
 Refusal CheckPriceAdjustLines(const Document &doc, bool applying);
 
 }  // namespace kalmor
