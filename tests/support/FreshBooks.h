@@ -142,8 +142,14 @@ inline QStringList BookPropertiesBroken(const QList<qint64> &only = {})
         if (s.out)
             ++shares[qMakePair(s.out, l.hpid)];
         // Nothing goes out at a negative cost.
-        if (s.out && b.base > 0 && b.cost < 0)
+        if (s.out && b.base > 0 && b.cost < 0) {
             wrong << u"line %1 went out at %2"_qs.arg(b.id).arg(b.cost);
+            if (qEnvironmentVariableIsSet("KALMOR_TRACE"))  // TRACE
+                for (const QSqlRecord &r : SqlRecords(u"SELECT %1 FROM DJL L WHERE L.SHXH IS NOT NULL AND L.HPID=? ORDER BY L.SHXH, L.ID"_qs.arg(books::LineColumnsSql(u"L"_qs)), {l.hpid})) {
+                    const books::PostedLine x = books::ReadPostedLine(r);
+                    qWarning().noquote() << u"  g%10 p%1 #%2 c%3 w%4>%5 n%6 cost%7 zhje%8 je%9"_qs.arg(x.book.place).arg(x.book.id).arg(x.book.djlb).arg(x.book.ckid).arg(x.book.ckid2).arg(x.book.base).arg(x.book.cost).arg(x.book.newValue).arg(x.book.oldValue).arg(x.hpid);
+                }
+        }
     }
     for (const QSqlRecord &r : SqlRecords(u"SELECT CKID, HPID, SL, JE FROM KC"_qs)) {
         const qint64 ckid = r.value(0).toLongLong(), hpid = r.value(1).toLongLong();

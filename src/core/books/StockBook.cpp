@@ -5,6 +5,7 @@
 #include "core/db/Money.h"
 #include "core/books/StockCosting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -182,21 +183,26 @@ bool StockBook::runPass(Pass &p)
     const auto latestBeforeFrom = [&](qint64 key) -> std::optional<BookLatest> {
         return latestBefore ? latestBefore(key) : std::nullopt;
     };
-    // The unit cost beyond the stock of `ckid`: its latest incoming, else any warehouse's, else 0.
-    const auto fallback = [&](qint64 ckid, bool old) -> double {
+    // The line whose unit cost goes beyond the stock of `ckid`: its latest incoming, else any
+    // warehouse's; none (0) when the goods never came in.
+    const auto fallbackLine = [&](qint64 ckid, bool old) -> std::optional<BookLatest> {
         const Row &r = p.rows[ckid];
         const std::optional<BookLatest> &own = old ? r.latestOld : r.latest;
         if (own)
-            return own->unit;
+            return own;
         if (const std::optional<BookLatest> b = latestBeforeFrom(ckid))
-            return b->unit;
+            return b;
         std::optional<BookLatest> any = latestBeforeFrom(0);
         for (const Row &o : std::as_const(p.rows)) {
             const std::optional<BookLatest> &l = old ? o.latestOld : o.latest;
             if (l && (!any || *any < *l))
                 any = l;
         }
-        return any ? any->unit : 0.0;
+        return any;
+    };
+    const auto fallback = [&](qint64 ckid, bool old) -> double {
+        const std::optional<BookLatest> l = fallbackLine(ckid, old);
+        return l ? l->unit : 0.0;
     };
     const auto isComputed = [&](qint64 ckid, qint64 place) {
         if (estimate)
@@ -307,6 +313,7 @@ bool StockBook::runPass(Pass &p)
         const bool costedHere = out ? out->computed : (in && in->computed);
         double c = stored;  // what the line moves, in and out
         double baseCost = stored;
+        bool wentShort = false;
         if (costedHere && (out || fromStock(l.djlb))) {
             if (out) {
                 // The unit cost beyond the stock is looked up only for a line that goes beyond it.
@@ -317,7 +324,7 @@ bool StockBook::runPass(Pass &p)
                 if (!p.pin.contains(l.id))
                     p.pin.insert(l.id, l.posted ? Round2(stored - baseCost) : 0.0);
                 if (split.shortQty > 0)
-                    out->parts << Part{l.id, split.shortQty, split.pv};
+                    out->parts << Part{l.id, split.shortQty, split.pv}, wentShort = true;
                 c = Round2(baseCost + p.pin.value(l.id));
             } else {
                 // Coming back at what the stock is worth: the average where the row holds goods,
@@ -339,7 +346,10 @@ bool StockBook::runPass(Pass &p)
                 p.shortKept.insert(l.id);
             if (beyond) {
                 const qint64 ckid = out ? s.out : s.in;
-                bool differs = fallback(ckid, false) != fallback(ckid, true);
+                // Taken from a transfer costed afresh, the cost may come round from this very line
+                // (the transfer's shortage filled by it): what it was stored at proves nothing.
+                const std::optional<BookLatest> now = fallbackLine(ckid, false);
+                bool differs = fallback(ckid, true) != (now ? now->unit : 0.0) || (now && p.carried.contains(now->line));
                 if (!out && l.djlb == DJLB::SalesReturn && l.ydid != 0) {
                     if (!byId.contains(l.ydid) && takenBack.contains(l.ydid))
                         differs = true;  // its sale is no longer posted: it comes back at something else
@@ -353,8 +363,11 @@ bool StockBook::runPass(Pass &p)
                     promoteAt(ckid, l.place);
             }
         }
-        if (in && !in->computed && out && out->computed && Round2(c) != Round2(stored))
-            promoteAt(s.in, l.place);  // a transfer carries a changed cost into a row keeping its own
+        // A transfer carries a changed cost into a row keeping its own; and one taken beyond the
+        // stock may be filled from what its cost went on to (its cost coming round through the
+        // row it went into), which is judged only by costing that row afresh too.
+        if (in && !in->computed && out && out->computed && (Round2(c) != Round2(stored) || wentShort))
+            promoteAt(s.in, l.place);
         if (out && in && out->computed)
             p.carried.insert(l.id);
         p.costNow.insert(l.id, signedCost(l, c));
@@ -451,6 +464,110 @@ void StockBook::settleTogether(const QList<qint64> &open, const QHash<qint64, do
         pins.insert(open[i], Round2(used.value(open[i]) + (*d)[size_t(i)]));
 }
 
+bool StockBook::freePinsAtZero(const Pass &p, QHash<qint64, double> &pins)
+{
+    // Every carried line costed here: one whose pin is 0 may still hold the others in place.
+    QList<qint64> c;
+    bool anyPin = false;
+    for (const qint64 id : std::as_const(p.carried))
+        if (p.base.contains(id))
+            c << id, anyPin = anyPin || std::abs(p.pin.value(id)) >= 0.005;
+    const int n = int(c.size());
+    if (!anyPin || n > kSolvedTogether)
+        return false;
+    std::sort(c.begin(), c.end());
+    constexpr double step = 100.0;
+    const auto moved = [&](const Pass &q, qint64 id) { return (q.adj.value(id) - p.adj.value(id)) / step; };
+    // Most carried lines are filled by what comes after them whatever they carry: nothing to solve.
+    {
+        Pass q;
+        q.pin = p.pin;
+        for (const qint64 id : std::as_const(c))
+            q.pin.insert(id, p.pin.value(id) + step);
+        if (!runPass(q))
+            return false;
+        bool any = false;
+        for (const qint64 id : std::as_const(c))
+            any = any || std::abs(moved(q, id)) > 1e-4;
+        if (!any)
+            return false;
+    }
+    // a = I - J, how far each line's fill moves off its pin as the pins move.
+    std::vector<double> a(size_t(n * n), 0.0);
+    for (int j = 0; j < n; ++j) {
+        Pass q;
+        q.pin = p.pin;
+        q.pin.insert(c[j], p.pin.value(c[j]) + step);
+        if (!runPass(q))
+            return false;
+        for (int i = 0; i < n; ++i)
+            a[size_t(i * n + j)] = (i == j ? 1.0 : 0.0) - moved(q, c[i]);
+    }
+    // Its null space, from the reduced row echelon form: one vector per free column.
+    constexpr double tiny = 1e-3;
+    std::vector<int> pivotOf;  // row -> its pivot column
+    std::vector<bool> pivot(size_t(n), false);
+    for (int col = 0, r = 0; col < n && r < n; ++col) {
+        int best = r;
+        for (int k = r + 1; k < n; ++k)
+            if (std::abs(a[size_t(k * n + col)]) > std::abs(a[size_t(best * n + col)]))
+                best = k;
+        if (std::abs(a[size_t(best * n + col)]) < tiny)
+            continue;
+        for (int k = 0; k < n; ++k)
+            std::swap(a[size_t(r * n + k)], a[size_t(best * n + k)]);
+        const double d = a[size_t(r * n + col)];
+        for (int k = 0; k < n; ++k)
+            a[size_t(r * n + k)] /= d;
+        for (int k = 0; k < n; ++k) {
+            if (k == r)
+                continue;
+            const double f = a[size_t(k * n + col)];
+            for (int m = 0; m < n; ++m)
+                a[size_t(k * n + m)] -= f * a[size_t(r * n + m)];
+        }
+        pivotOf.push_back(col);
+        pivot[size_t(col)] = true;
+        ++r;
+    }
+    std::vector<std::vector<double>> free;
+    for (int f = 0; f < n; ++f) {
+        if (pivot[size_t(f)])
+            continue;
+        std::vector<double> v(size_t(n), 0.0);
+        v[size_t(f)] = 1;
+        for (size_t r = 0; r < pivotOf.size(); ++r)
+            v[size_t(pivotOf[r])] = -a[r * size_t(n) + size_t(f)];
+        free.push_back(std::move(v));
+    }
+    if (free.empty())
+        return false;
+    // The pins moved along those directions to where they are smallest: y solving
+    // (N'N) y = N'p, then p - N y.
+    const int k = int(free.size());
+    std::vector<double> g(size_t(k * (k + 1)), 0.0);
+    for (int r = 0; r < k; ++r) {
+        for (int q = 0; q < k; ++q)
+            for (int i = 0; i < n; ++i)
+                g[size_t(r * (k + 1) + q)] += free[size_t(r)][size_t(i)] * free[size_t(q)][size_t(i)];
+        for (int i = 0; i < n; ++i)
+            g[size_t(r * (k + 1) + k)] += free[size_t(r)][size_t(i)] * p.pin.value(c[i]);
+    }
+    const std::optional<std::vector<double>> y = solveLinear(std::move(g), k);
+    if (!y)
+        return false;
+    pins = p.pin;
+    bool changed = false;
+    for (int i = 0; i < n; ++i) {
+        double v = p.pin.value(c[i]);
+        for (int r = 0; r < k; ++r)
+            v -= free[size_t(r)][size_t(i)] * (*y)[size_t(r)];
+        changed = changed || Round2(v) != Round2(p.pin.value(c[i]));
+        pins.insert(c[i], Round2(v));
+    }
+    return changed;
+}
+
 BookOutcome StockBook::run()
 {
     for (int restart = 0; restart < 64; ++restart) {
@@ -462,6 +579,8 @@ BookOutcome StockBook::run()
         // The pins of the pass whose carried lines came closest to what they end with.
         QHash<qint64, double> closest;
         double closestGap = std::numeric_limits<double>::infinity();
+        bool projected = false;
+        std::optional<QHash<qint64, double>> settledBefore;  // where they settled before moving
         for (int pass = 0; pass < kMaxPasses; ++pass) {
             p = Pass{};
             p.pin = pins;
@@ -486,8 +605,18 @@ BookOutcome StockBook::run()
                 }
             }
             settled = true;
-            if (!again)
+            if (!again) {
+                // Carried costs that come round to where they started settle at any cost along
+                // that round (a transfer beyond the stock filled by one costed from it, and
+                // nothing else coming in): they stay where they went out, whatever a correction
+                // since took back, rather than keep a cost nothing brings in any more.
+                if (!projected && (projected = true, freePinsAtZero(p, pins))) {
+                    settledBefore = p.pin;
+                    settled = false;
+                    continue;
+                }
                 break;
+            }
             if (gap < closestGap)
                 closestGap = gap, closest = started;
             // Each pass takes the costs the last one ended with, which settles them at once where
@@ -497,20 +626,39 @@ BookOutcome StockBook::run()
             // would run out long before. What the lines end with moves in proportion to their
             // pins, so when the passes have not settled by the third, how each moves is measured,
             // a pass per line, and the pins are set where they end as they start.
-            if (pass % 3 == 2 && open.size() <= kSolvedTogether)
-                settleTogether(open, started, p, pins);
+            // Every carried line costed here is solved for, not only those still open: one that
+            // settled may be what holds the others off (each line's fill moving with the other's
+            // pin, passes alone go round and round).
+            QList<qint64> together;
+            for (const qint64 id : std::as_const(p.carried))
+                if (p.base.contains(id))
+                    together << id;
+            std::sort(together.begin(), together.end());
+            if (pass % 3 == 2 && together.size() <= kSolvedTogether)
+                settleTogether(together, started, p, pins);
             if (pass + 1 < kMaxPasses) {
                 settled = false;
                 continue;
             }
             // Rounding to the cent can leave no pins at which they settle: a unit cost taken from
             // a line of few units, costing many units short, moves them by far more than the cent
-            // it moved by. The pass that came closest is taken; a receiving row then differs from
-            // a line carried into it by what is left of the gap.
+            // it moved by. The pass that came closest is taken.
             Pass best;
-            best.pin = closest;
+            best.pin = settledBefore ? *settledBefore : closest;
             if (runPass(best))
                 p = std::move(best);
+            if (settledBefore)
+                break;  // the pins moved along a round did not settle again: back where they did
+            // Each carried line is written at what it ends with: the row it went into takes the
+            // difference, so that the rows still hold what their lines moved.
+            for (const BookLine &l : lines) {
+                if (l.removed || !p.carried.contains(l.id) || !p.base.contains(l.id))
+                    continue;
+                const double gapHere = Round2(p.adj.value(l.id) - p.pin.value(l.id));
+                const Sides sides = sidesOf(l);
+                if (gapHere != 0 && sides.in && p.rows[sides.in].computed)
+                    p.rows[sides.in].s.v = Round4(p.rows[sides.in].s.v + gapHere);
+            }
             qWarning("books: carried costs did not settle in %d passes; %.2f left", kMaxPasses, closestGap);
         }
         // A row costed afresh ran into units short before it: cost it from where it stood at or

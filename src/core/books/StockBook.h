@@ -18,7 +18,9 @@
 //  - A price adjustment sets the value of a row holding goods to the new value.
 // A line's cost moves from its warehouse into its other (a transfer) or into a sales return costed
 // from it: when a line's cost changes because a short part was filled later, what it carried
-// changes with it, as if it had been costed so from the start.
+// changes with it, as if it had been costed so from the start. Where such costs come round to the
+// line they started from and nothing else brings a cost into the round (a transfer beyond the stock
+// filled by one costed from it), any cost settles them: they keep what they went out at.
 //
 // A book starts at a place of the order (`from`) with the stock rows as they are now and every
 // posted line from there on: the state at `from` is the stock less what those lines moved. Rows
@@ -122,6 +124,9 @@ public:
 private:
     struct Pass;
     bool runPass(Pass &p);
+    // Pins of carried lines free to settle anywhere along a round of costs (I - J singular),
+    // moved to where they are smallest; false when there are none or they stay.
+    bool freePinsAtZero(const Pass &p, QHash<qint64, double> &pins);
     // The pins of carried lines that did not settle, taken where they end as they start.
     void settleTogether(const QList<qint64> &open, const QHash<qint64, double> &started, const Pass &p,
                         QHash<qint64, double> &pins);

@@ -413,6 +413,18 @@ class TestAccountingModel : public QObject {
                                                                            : snapshot(true, costsOfLines) == beforeButLineCosts);
                 if (back.ok() && !same) {
                     qWarning() << "round trip of document" << id << "changed stored values";
+                    if (qEnvironmentVariableIsSet("KALMOR_TRACE")) {  // TRACE
+                        const QString now = lineCosts(id) == costsBefore ? snapshot(true, refixed) : snapshot(true, costsOfLines);
+                        const QStringList a = (lineCosts(id) == costsBefore ? whole : beforeButLineCosts).split(u'\n'), b = now.split(u'\n');
+                        for (const QString &x : a) if (!b.contains(x)) qWarning().noquote() << "  before:" << x;
+                        for (const QString &x : b) if (!a.contains(x)) qWarning().noquote() << "  after: " << x;
+                        qWarning() << costsBefore << lineCosts(id);
+                        for (const QSqlRecord &r : SqlRecords(u"SELECT %1 FROM DJL L WHERE L.SHXH IS NOT NULL ORDER BY L.HPID, L.SHXH, L.ID"_s.arg(books::LineColumnsSql(u"L"_s)))) {
+                            const books::PostedLine l = books::ReadPostedLine(r);
+                            qWarning().noquote() << u"  g%10 p%1 #%2 c%3 w%4>%5 n%6 cost%7 zhje%8 je%9"_s.arg(l.book.place).arg(l.book.id).arg(l.book.djlb).arg(l.book.ckid).arg(l.book.ckid2).arg(l.book.base).arg(l.book.cost).arg(l.book.newValue).arg(l.book.oldValue).arg(l.hpid);
+                        }
+                        verify();
+                    }
                     return false;
                 }
             }
@@ -568,6 +580,9 @@ private slots:
         QTest::newRow("seed 313") << 313u << true;
         // A sale saved again without the audit right and then by an auditor, after a return of it.
         QTest::newRow("seed 130") << 130u << true;
+        // Transfers and losses beyond the stock costed from each other round three warehouses, a
+        // stock-in filling them taken back: they settle together, back at what they went out at.
+        QTest::newRow("seed 134") << 134u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }

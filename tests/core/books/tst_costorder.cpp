@@ -268,6 +268,12 @@ private slots:
         const QStringList roundabout{u"2 A 10 @20"_s, u"5 B 150 @30"_s, u"9 A 100 ->B"_s, u"9 B 90 ->A"_s,
                                      u"2 B 200 @15"_s};
         QTest::newRow("warehouses filling each other") << roundabout << QList<int>{0, 1, 4} << false;
+        // Goods sent from B beyond its stock (at the receipt into A) and sent back, all of them:
+        // the second transfer fills the first's shortage at the first's own cost, so any cost
+        // settles the pair, and the receipts in A and then in B are what give it one.
+        const QStringList sentBack{u"2 A 10 @5"_s, u"9 B 20 ->A"_s, u"9 A 30 ->B"_s, u"2 B 10 @8"_s};
+        QTest::newRow("sent back") << sentBack << QList<int>{0, 1, 2, 3} << false;
+        QTest::newRow("sent back, deleted") << sentBack << QList<int>{0, 1, 2, 3} << true;
         // Stock documents: assembly, a price adjustment, a loss report from a stock count. (The
         // second receipt stays: a price adjustment of goods not in stock is refused, so its twin
         // could not be posted.)
@@ -382,6 +388,48 @@ private slots:
         QVERIFY(DocumentStore::save(*sale, true).ok());
         compareWithTwin(b, u"sale audited after its return"_s);
         QCOMPARE(lineCosts(b.ids[1], b.goods), QList<double>{19});
+    }
+
+    // Two transfers of one document costed from each other: the first, beyond B's stock, at the
+    // latest line into any warehouse (a stock-in into A); the second, beyond C's stock, at the
+    // latest line into any warehouse, which is now the first; and the second fills the first's
+    // shortage in B. Any cost would settle such a pair: it keeps what the first went out at, so
+    // once the stock-in is taken back nothing came in before them and they cost nothing, as
+    // posted afresh; and a stock-in into C, filling part of the second, costs both at its cost.
+    void transfersCostedFromEachOther()
+    {
+        const qint64 g = newGoods(), whC = addWarehouse(u"C"_s);
+        const auto one = [&](int djlb, qint64 w, double qty, double price) {
+            Document d = makeDoc(djlb, 0, {goodsLine(djlb, g, w, qty, price, piece)});
+            return saveNew(d);
+        };
+        QVERIFY(one(8, whA, 720, 1) > 0);
+        const qint64 in = one(7, whA, 96, 0.19875);
+        QVERIFY(in > 0);
+        DocLine t1 = goodsLine(9, g, whB, 120, 0, piece), t2 = goodsLine(9, g, whC, 480, 0, piece);
+        t1.CKID2 = whA, t2.CKID2 = whB;
+        Document t = makeDoc(9, 0, {t1, t2});
+        QVERIFY(saveNew(t) > 0);
+        QCOMPARE(lineCosts(t.header.ID, g), (QList<double>{23.85, 95.4}));
+        qint64 intoC = 0;
+        for (const QString &step : {u"posted"_s, u"stock-in un-audited"_s, u"one into C"_s, u"that one un-audited"_s,
+                                    u"stock-in audited again"_s}) {
+            if (step == u"stock-in un-audited"_s)
+                QVERIFY(DocumentStore::unaudit(in).ok());
+            else if (step == u"one into C"_s)
+                QVERIFY((intoC = one(7, whC, 96, 0.5)) > 0);
+            else if (step == u"that one un-audited"_s)
+                QVERIFY(DocumentStore::unaudit(intoC).ok());
+            else if (step == u"stock-in audited again"_s)
+                QVERIFY(DocumentStore::audit(in).ok());
+            const QStringList fresh = FreshBooksDiffer({g}), broken = BookPropertiesBroken({g});
+            QVERIFY2(fresh.isEmpty(), qPrintable(step + u": "_s + fresh.join(u"; "_s)));
+            QVERIFY2(broken.isEmpty(), qPrintable(step + u": "_s + broken.join(u"; "_s)));
+            if (step == u"one into C"_s)
+                QCOMPARE(lineCosts(t.header.ID, g), (QList<double>{60, 240}));
+            else if (step != u"posted"_s)
+                QCOMPARE(lineCosts(t.header.ID, g), (QList<double>{0, 0}));
+        }
     }
 
     // A line beyond the stock of a warehouse that never received the goods is costed at the latest
