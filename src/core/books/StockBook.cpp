@@ -328,7 +328,8 @@ bool StockBook::runPass(Pass &p)
                 c = Round2(baseCost + p.pin.value(l.id));
             } else {
                 // Coming back at what the stock is worth: the average where the row holds goods,
-                // else what its sale line went out at, else the latest incoming unit cost.
+                // else what its sale line, audited before it, went out at, else the latest
+                // incoming unit cost.
                 std::optional<double> unit;
                 if (Round4(in->s.q) > 0)
                     unit = StockUnitCost({in->s.q, in->s.v});
