@@ -563,6 +563,10 @@ bool StockBook::freePinsAtZero(const Pass &p, QHash<qint64, double> &pins)
         double v = p.pin.value(c[i]);
         for (int r = 0; r < k; ++r)
             v -= free[size_t(r)][size_t(i)] * (*y)[size_t(r)];
+        // Rounded to the cent, a round at nothing can still settle a cent off (-0.01 filled at
+        // -0.02 worth -0.01): a cent is taken as nothing, and the passes say whether it holds.
+        if (std::abs(v) < 0.015)
+            v = 0;
         changed = changed || Round2(v) != Round2(p.pin.value(c[i]));
         pins.insert(c[i], Round2(v));
     }

@@ -583,6 +583,9 @@ private slots:
         // Transfers and losses beyond the stock costed from each other round three warehouses, a
         // stock-in filling them taken back: they settle together, back at what they went out at.
         QTest::newRow("seed 134") << 134u << true;
+        // Two transfers costed from each other, back at nothing once the receipt that gave them a
+        // cost is taken back, where the cents' rounding alone settled them at -0.01 and -0.02.
+        QTest::newRow("seed 221") << 221u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
