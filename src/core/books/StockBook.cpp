@@ -19,6 +19,8 @@ namespace {
 constexpr int kMaxPasses = 24;
 // Carried lines settled together at most (each costs a pass of the book).
 constexpr qsizetype kSolvedTogether = 24;
+// How far a pin is moved to measure how the fills move with it.
+constexpr double kSlopeStep = 100.0;
 
 // x solving (I - J) x = b, for the n x (n + 1) matrix [I - J | b] held row by row; none when it
 // is singular.
@@ -437,6 +439,33 @@ bool StockBook::runPass(Pass &p)
     return true;
 }
 
+std::optional<std::vector<double>> StockBook::fillSlopes(const Pass &p, const QList<qint64> &ids,
+                                                         const QHash<qint64, double> &pins, int width)
+{
+    const int n = int(ids.size());
+    std::vector<double> m(size_t(n * width), 0.0);
+    for (int j = 0; j < n; ++j) {
+        Pass q;
+        q.pin = pins;
+        q.pin.insert(ids[j], pins.value(ids[j]) + kSlopeStep);
+        if (!runPass(q))
+            return std::nullopt;
+        for (int i = 0; i < n; ++i)
+            m[size_t(i * width + j)] = (i == j ? 1.0 : 0.0) - (q.adj.value(ids[i]) - p.adj.value(ids[i])) / kSlopeStep;
+    }
+    return m;
+}
+
+QList<qint64> StockBook::carriedHere(const Pass &p)
+{
+    QList<qint64> ids;
+    for (const qint64 id : std::as_const(p.carried))
+        if (p.base.contains(id))
+            ids << id;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 void StockBook::settleTogether(const QList<qint64> &open, const QHash<qint64, double> &started, const Pass &p,
                                QHash<qint64, double> &pins)
 {
@@ -445,17 +474,10 @@ void StockBook::settleTogether(const QList<qint64> &open, const QHash<qint64, do
     for (const qint64 id : open)
         used.insert(id, p.pin.value(id));
     const int n = int(open.size());
-    constexpr double step = 100.0;
-    std::vector<double> m(size_t(n * (n + 1)), 0.0);
-    for (int j = 0; j < n; ++j) {
-        Pass q;
-        q.pin = used;
-        q.pin.insert(open[j], used.value(open[j]) + step);
-        if (!runPass(q))
-            return;
-        for (int i = 0; i < n; ++i)
-            m[size_t(i * (n + 1) + j)] = (i == j ? 1.0 : 0.0) - (q.adj.value(open[i]) - p.adj.value(open[i])) / step;
-    }
+    std::optional<std::vector<double>> slopes = fillSlopes(p, open, used, n + 1);
+    if (!slopes)
+        return;
+    std::vector<double> m = std::move(*slopes);
     for (int i = 0; i < n; ++i)
         m[size_t(i * (n + 1) + n)] = p.adj.value(open[i]) - used.value(open[i]);
     const std::optional<std::vector<double>> d = solveLinear(std::move(m), n);
@@ -468,42 +490,27 @@ void StockBook::settleTogether(const QList<qint64> &open, const QHash<qint64, do
 bool StockBook::freePinsAtZero(const Pass &p, QHash<qint64, double> &pins)
 {
     // Every carried line costed here: one whose pin is 0 may still hold the others in place.
-    QList<qint64> c;
-    bool anyPin = false;
-    for (const qint64 id : std::as_const(p.carried))
-        if (p.base.contains(id))
-            c << id, anyPin = anyPin || std::abs(p.pin.value(id)) >= 0.005;
+    const QList<qint64> c = carriedHere(p);
     const int n = int(c.size());
+    const bool anyPin = std::any_of(c.cbegin(), c.cend(), [&](qint64 id) { return std::abs(p.pin.value(id)) >= 0.005; });
     if (!anyPin || n > kSolvedTogether)
         return false;
-    std::sort(c.begin(), c.end());
-    constexpr double step = 100.0;
-    const auto moved = [&](const Pass &q, qint64 id) { return (q.adj.value(id) - p.adj.value(id)) / step; };
     // Most carried lines are filled by what comes after them whatever they carry: nothing to solve.
     {
         Pass q;
         q.pin = p.pin;
-        for (const qint64 id : std::as_const(c))
-            q.pin.insert(id, p.pin.value(id) + step);
+        for (const qint64 id : c)
+            q.pin.insert(id, p.pin.value(id) + kSlopeStep);
         if (!runPass(q))
             return false;
-        bool any = false;
-        for (const qint64 id : std::as_const(c))
-            any = any || std::abs(moved(q, id)) > 1e-4;
-        if (!any)
+        if (std::none_of(c.cbegin(), c.cend(), [&](qint64 id) { return std::abs(q.adj.value(id) - p.adj.value(id)) > 1e-4 * kSlopeStep; }))
             return false;
     }
     // a = I - J, how far each line's fill moves off its pin as the pins move.
-    std::vector<double> a(size_t(n * n), 0.0);
-    for (int j = 0; j < n; ++j) {
-        Pass q;
-        q.pin = p.pin;
-        q.pin.insert(c[j], p.pin.value(c[j]) + step);
-        if (!runPass(q))
-            return false;
-        for (int i = 0; i < n; ++i)
-            a[size_t(i * n + j)] = (i == j ? 1.0 : 0.0) - moved(q, c[i]);
-    }
+    std::optional<std::vector<double>> slopes = fillSlopes(p, c, p.pin, n);
+    if (!slopes)
+        return false;
+    std::vector<double> a = std::move(*slopes);
     // Its null space, from the reduced row echelon form: one vector per free column.
     constexpr double tiny = 1e-3;
     std::vector<int> pivotOf;  // row -> its pivot column
@@ -634,11 +641,7 @@ BookOutcome StockBook::run()
             // Every carried line costed here is solved for, not only those still open: one that
             // settled may be what holds the others off (each line's fill moving with the other's
             // pin, passes alone go round and round).
-            QList<qint64> together;
-            for (const qint64 id : std::as_const(p.carried))
-                if (p.base.contains(id))
-                    together << id;
-            std::sort(together.begin(), together.end());
+            const QList<qint64> together = carriedHere(p);
             if (pass % 3 == 2 && together.size() <= kSolvedTogether)
                 settleTogether(together, started, p, pins);
             if (pass + 1 < kMaxPasses) {

@@ -33,6 +33,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace kalmor {
 
@@ -124,6 +125,12 @@ public:
 private:
     struct Pass;
     bool runPass(Pass &p);
+    // Every carried line a pass costed, by ID.
+    static QList<qint64> carriedHere(const Pass &p);
+    // I - J over `ids`, row by row in rows `width` wide: how each line's fill moves off its pin as
+    // each pin moves from `pins`, a pass per line. None when a pass cannot run.
+    std::optional<std::vector<double>> fillSlopes(const Pass &p, const QList<qint64> &ids,
+                                                  const QHash<qint64, double> &pins, int width);
     // Pins of carried lines free to settle anywhere along a round of costs (I - J singular),
     // moved to where they are smallest; false when there are none or they stay.
     bool freePinsAtZero(const Pass &p, QHash<qint64, double> &pins);
