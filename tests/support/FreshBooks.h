@@ -113,6 +113,15 @@ inline QStringList FreshBooksDiffer(const QList<qint64> &only = {}, double slack
 inline QStringList BookPropertiesBroken(const QList<qint64> &only = {})
 {
     QStringList wrong;
+    // With KALMOR_TRACE, the posted lines of goods found wrong.
+    const auto traceGoods = [](qint64 hpid) {
+        if (!qEnvironmentVariableIsSet("KALMOR_TRACE"))
+            return;
+        for (const QSqlRecord &r : SqlRecords(u"SELECT %1 FROM DJL L WHERE L.SHXH IS NOT NULL AND L.HPID=? ORDER BY L.SHXH, L.ID"_qs.arg(books::LineColumnsSql(u"L"_qs)), {hpid})) {
+            const books::PostedLine l = books::ReadPostedLine(r);
+            qWarning().noquote() << u"  p%1 #%2 c%3 w%4>%5 n%6 cost%7 zhje%8 je%9"_qs.arg(l.book.place).arg(l.book.id).arg(l.book.djlb).arg(l.book.ckid).arg(l.book.ckid2).arg(l.book.base).arg(l.book.cost).arg(l.book.newValue).arg(l.book.oldValue);
+        }
+    };
     // Unit costs each row took in: its incoming lines' and the values its adjustments set.
     QHash<QPair<qint64, qint64>, QPair<double, double>> range;
     // Lines that took a share of each row, each rounded to the cent: what is left drifts from the
@@ -144,11 +153,7 @@ inline QStringList BookPropertiesBroken(const QList<qint64> &only = {})
         // Nothing goes out at a negative cost.
         if (s.out && b.base > 0 && b.cost < 0) {
             wrong << u"line %1 went out at %2"_qs.arg(b.id).arg(b.cost);
-            if (qEnvironmentVariableIsSet("KALMOR_TRACE"))  // TRACE
-                for (const QSqlRecord &r : SqlRecords(u"SELECT %1 FROM DJL L WHERE L.SHXH IS NOT NULL AND L.HPID=? ORDER BY L.SHXH, L.ID"_qs.arg(books::LineColumnsSql(u"L"_qs)), {l.hpid})) {
-                    const books::PostedLine x = books::ReadPostedLine(r);
-                    qWarning().noquote() << u"  g%10 p%1 #%2 c%3 w%4>%5 n%6 cost%7 zhje%8 je%9"_qs.arg(x.book.place).arg(x.book.id).arg(x.book.djlb).arg(x.book.ckid).arg(x.book.ckid2).arg(x.book.base).arg(x.book.cost).arg(x.book.newValue).arg(x.book.oldValue).arg(x.hpid);
-                }
+            traceGoods(l.hpid);
         }
     }
     for (const QSqlRecord &r : SqlRecords(u"SELECT CKID, HPID, SL, JE FROM KC"_qs)) {
@@ -165,11 +170,7 @@ inline QStringList BookPropertiesBroken(const QList<qint64> &only = {})
             if (it == range.constEnd() || v < q * it->first - drift || v > q * it->second + drift) {
                 wrong << u"goods %1 warehouse %2: %3 worth %4 (%5 each), outside what came in"_qs.arg(hpid).arg(ckid).arg(q)
                              .arg(v).arg(unit);
-                if (qEnvironmentVariableIsSet("KALMOR_TRACE"))  // TRACE
-                    for (const QSqlRecord &r : SqlRecords(u"SELECT %1 FROM DJL L WHERE L.SHXH IS NOT NULL AND L.HPID=? ORDER BY L.SHXH, L.ID"_qs.arg(books::LineColumnsSql(u"L"_qs)), {hpid})) {
-                        const books::PostedLine l = books::ReadPostedLine(r);
-                        qWarning().noquote() << u"  p%1 #%2 c%3 w%4>%5 n%6 cost%7 zhje%8 je%9"_qs.arg(l.book.place).arg(l.book.id).arg(l.book.djlb).arg(l.book.ckid).arg(l.book.ckid2).arg(l.book.base).arg(l.book.cost).arg(l.book.newValue).arg(l.book.oldValue);
-                    }
+                traceGoods(hpid);
             }
         }
     }

@@ -110,6 +110,17 @@ class TestCostOrder : public QObject, TwoWarehouses {
         return makeDoc(s.djlb, partner(s.djlb), {l}, {}, s.djlb <= 3 ? u"应付"_s : s.djlb <= 6 ? u"应收"_s : QString());
     }
 
+    // One document of one line, saved audited: its ID is 0 when it was refused.
+    Document single(int djlb, qint64 g, qint64 w, double qty, double price, qint64 to = 0)
+    {
+        DocLine l = goodsLine(djlb, g, w, qty, price, piece);
+        l.CKID2 = to;
+        Document d = makeDoc(djlb, partner(djlb), {l}, {}, djlb <= 3 ? u"应付"_s : djlb <= 6 ? u"应收"_s : QString());
+        if (saveNew(d) <= 0)
+            d.header.ID = 0;
+        return d;
+    }
+
     // A sequence of documents of one goods item, posted one after the other.
     struct Books {
         qint64 goods = 0;
@@ -399,10 +410,7 @@ private slots:
     void transfersCostedFromEachOther()
     {
         const qint64 g = newGoods(), whC = addWarehouse(u"C"_s);
-        const auto one = [&](int djlb, qint64 w, double qty, double price) {
-            Document d = makeDoc(djlb, 0, {goodsLine(djlb, g, w, qty, price, piece)});
-            return saveNew(d);
-        };
+        const auto one = [&](int djlb, qint64 w, double qty, double price) { return single(djlb, g, w, qty, price).header.ID; };
         QVERIFY(one(8, whA, 720, 1) > 0);
         const qint64 in = one(7, whA, 96, 0.19875);
         QVERIFY(in > 0);
@@ -439,9 +447,7 @@ private slots:
     {
         const qint64 g = newGoods(), other = newGoods();
         const auto one = [&](int djlb, qint64 goods, qint64 w, double qty, double price) {
-            Document d = makeDoc(djlb, djlb == 2 ? supplier : djlb == 5 ? customer : 0, {goodsLine(djlb, goods, w, qty, price, piece)},
-                                 {}, djlb == 2 ? u"应付"_s : djlb == 5 ? u"应收"_s : QString());
-            return saveNew(d);
+            return single(djlb, goods, w, qty, price).header.ID;
         };
         QVERIFY(one(2, g, whB, 10, 1) > 0);
         const qint64 x = one(7, other, whB, 5, 2);
@@ -463,12 +469,8 @@ private slots:
     {
         const qint64 g1 = newGoods(), g2 = newGoods(), g3 = newGoods();
         const auto one = [&](int djlb, qint64 g, qint64 w, double qty, double price, qint64 to = 0) {
-            DocLine l = goodsLine(djlb, g, w, qty, price, piece);
-            l.CKID2 = to;
-            const qint64 partner = djlb == 2 ? supplier : djlb == 5 ? customer : 0;
-            Document d = makeDoc(djlb, partner, {l}, {}, djlb == 2 ? u"应付"_s : djlb == 5 ? u"应收"_s : QString());
-            const qint64 id = saveNew(d);
-            return id > 0 ? d.lines.value(0).ID : 0;
+            const Document d = single(djlb, g, w, qty, price, to);
+            return d.header.ID > 0 ? d.lines.value(0).ID : 0;
         };
         const qint64 saleG1 = one(5, g1, whA, 3, 9);
         QVERIFY(saleG1 > 0);
