@@ -17,10 +17,26 @@ namespace kalmor {
 namespace {
 
 constexpr int kMaxPasses = 24;
+// Passes taking each carried line at what it ended with, to settle the last cents.
+constexpr int kLastCents = 8;
 // Carried lines settled together at most (each costs a pass of the book).
 constexpr qsizetype kSolvedTogether = 24;
 // How far a pin is moved to measure how the fills move with it.
 constexpr double kSlopeStep = 100.0;
+
+// Whether `a` holds the larger pin on the first line (by ID) where the two differ.
+bool morePins(const QHash<qint64, double> &a, const QHash<qint64, double> &b)
+{
+    QList<qint64> ids = a.keys();
+    for (auto it = b.cbegin(); it != b.cend(); ++it)
+        if (!a.contains(it.key()))
+            ids << it.key();
+    std::sort(ids.begin(), ids.end());
+    for (const qint64 id : std::as_const(ids))
+        if (Round2(a.value(id)) != Round2(b.value(id)))
+            return Round2(a.value(id)) > Round2(b.value(id));
+    return false;
+}
 
 // x solving (I - J) x = b, for the n x (n + 1) matrix [I - J | b] held row by row; none when it
 // is singular.
@@ -126,6 +142,7 @@ struct StockBook::Pass {
     QHash<qint64, double> costNow;   // every line -> its cost in this pass (signed, as stored)
     QSet<qint64> carried;            // lines whose cost something else took over
     QSet<qint64> shortKept;          // lines keeping their stored cost that went beyond the stock
+    QSet<qint64> shorted;            // computed lines that went beyond the stock
     QHash<qint64, qint64> promote;   // row -> first place where it must be costed afresh
     std::optional<qint64> needs;     // a computed row ran into units short before it was costed
     BookOutcome out;
@@ -326,7 +343,7 @@ bool StockBook::runPass(Pass &p)
                 if (!p.pin.contains(l.id))
                     p.pin.insert(l.id, l.posted ? Round2(stored - baseCost) : 0.0);
                 if (split.shortQty > 0)
-                    out->parts << Part{l.id, split.shortQty, split.pv}, wentShort = true;
+                    out->parts << Part{l.id, split.shortQty, split.pv}, wentShort = true, p.shorted.insert(l.id);
                 c = Round2(baseCost + p.pin.value(l.id));
             } else {
                 // Coming back at what the stock is worth: the average where the row holds goods,
@@ -413,6 +430,11 @@ bool StockBook::runPass(Pass &p)
                     allocated = Round2(allocated + alloc);
                     remaining = Round4(remaining - k);
                     if (whole) {
+                        // A line whose cost something else took over stays at what that took it
+                        // at: the row keeps what its fill came to beyond that (nothing, once the
+                        // carried costs settle).
+                        if (p.carried.contains(part.line))
+                            deltas = Round4(deltas - Round2(p.adj.value(part.line) - p.pin.value(part.line)));
                         in->parts.removeFirst();
                     } else {
                         part.open = Round4(part.open - k);
@@ -436,6 +458,12 @@ bool StockBook::runPass(Pass &p)
     // ends as it stood there.
     for (auto it = starts.cbegin(); it != starts.cend(); ++it)
         enter(it.key(), std::numeric_limits<qint64>::max());
+    // Carried lines still short hold at what they are carried at too; the row, below 0 from them
+    // to its end, is costed afresh from before them whenever it is costed again.
+    for (Row &r : p.rows)
+        for (const Part &part : std::as_const(r.parts))
+            if (r.computed && p.carried.contains(part.line))
+                r.s.v = Round4(r.s.v + Round2(p.adj.value(part.line) - p.pin.value(part.line)));
     return true;
 }
 
@@ -454,6 +482,14 @@ std::optional<std::vector<double>> StockBook::fillSlopes(const Pass &p, const QL
             m[size_t(i * width + j)] = (i == j ? 1.0 : 0.0) - (q.adj.value(ids[i]) - p.adj.value(ids[i])) / kSlopeStep;
     }
     return m;
+}
+
+double StockBook::carriedWorth(const Pass &p)
+{
+    double worth = 0;
+    for (const qint64 id : carriedHere(p))
+        worth += std::abs(Round2(p.base.value(id) + p.pin.value(id)));
+    return worth;
 }
 
 QList<qint64> StockBook::carriedHere(const Pass &p)
@@ -580,6 +616,60 @@ bool StockBook::freePinsAtZero(const Pass &p, QHash<qint64, double> &pins)
     return changed;
 }
 
+// What the carried lines of a pass take next: what they end with (never below nothing), as pins.
+QHash<qint64, double> StockBook::nextPins(const Pass &p)
+{
+    QHash<qint64, double> next;
+    for (const qint64 id : carriedHere(p)) {
+        const double final = std::max(0.0, Round2(p.base.value(id) + p.adj.value(id)));
+        next.insert(id, Round2(final - p.base.value(id)));
+    }
+    return next;
+}
+
+StockBook::Pass StockBook::lastCents(Pass from)
+{
+    const auto ranWith = [](const Pass &q) {
+        QHash<qint64, double> pins;
+        for (const qint64 id : carriedHere(q))
+            pins.insert(id, Round2(q.pin.value(id)));
+        return pins;
+    };
+    // Held off what they end with only where their row takes the cent as it fills them.
+    const auto holds = [](const Pass &q) {
+        const QHash<qint64, double> next = nextPins(q);
+        for (auto it = next.cbegin(); it != next.cend(); ++it)
+            if (!q.shorted.contains(it.key()) && it.value() != Round2(q.pin.value(it.key())))
+                return false;
+        return true;
+    };
+    std::optional<Pass> before;
+    Pass now = from;
+    for (int step = 0; step < kLastCents; ++step) {
+        const QHash<qint64, double> next = nextPins(now);
+        if (next == ranWith(now))
+            return now;  // settled to the cent
+        if (before && next == ranWith(*before)) {
+            // Going to and fro between two sets of pins a cent apart: the one at which the lines
+            // cost more, whichever the passes reached first.
+            if (!holds(now) || !holds(*before))
+                break;
+            const double a = carriedWorth(now), b = carriedWorth(*before);
+            const bool takeBefore = std::abs(a - b) > 0.005 ? b > a : morePins(ranWith(*before), ranWith(now));
+            return takeBefore ? *before : now;
+        }
+        Pass q;
+        q.pin = now.pin;
+        for (auto it = next.cbegin(); it != next.cend(); ++it)
+            q.pin.insert(it.key(), it.value());
+        if (!runPass(q))
+            break;
+        before = std::move(now);
+        now = std::move(q);
+    }
+    return from;
+}
+
 BookOutcome StockBook::run()
 {
     for (int restart = 0; restart < 64; ++restart) {
@@ -593,6 +683,7 @@ BookOutcome StockBook::run()
         double closestGap = std::numeric_limits<double>::infinity();
         bool projected = false;
         std::optional<QHash<qint64, double>> settledBefore;  // where they settled before moving
+        double worthBefore = 0;                              // and what the carried lines cost there
         for (int pass = 0; pass < kMaxPasses; ++pass) {
             p = Pass{};
             p.pin = pins;
@@ -603,20 +694,30 @@ BookOutcome StockBook::run()
             bool again = false;
             const QHash<qint64, double> started = pins;
             QList<qint64> open;
-            double gap = 0;
+            double gap = 0, widest = 0;
             for (const qint64 id : std::as_const(p.carried)) {
                 if (!p.base.contains(id))
                     continue;
-                const double final = Round2(p.base.value(id) + p.adj.value(id));
+                // Nothing goes out at less than nothing: a round of costs at nothing that rounding
+                // leaves a cent below it is held at 0, its row keeping the cent.
+                const double final = std::max(0.0, Round2(p.base.value(id) + p.adj.value(id)));
                 const double taken = Round2(p.base.value(id) + p.pin.value(id));
                 if (taken != final) {
-                    pins.insert(id, p.adj.value(id));
+                    pins.insert(id, Round2(final - p.base.value(id)));
                     open << id;
                     gap += std::abs(final - taken);
+                    widest = std::max(widest, p.shorted.contains(id) ? std::abs(final - taken) : 1.0);
                     again = true;
                 }
             }
             settled = true;
+            // The costs as they stood, a cent off what their fills come to: the last cents are
+            // taken as no cent settles them, without first going round the solves of larger gaps.
+            if (again && pass == 0 && widest <= 0.01 + 1e-9) {
+                p = lastCents(std::move(p));
+                again = false;
+                pins = p.pin;
+            }
             if (!again) {
                 // Carried costs that come round to where they started settle at any cost along
                 // that round (a transfer beyond the stock filled by one costed from it, and
@@ -624,8 +725,17 @@ BookOutcome StockBook::run()
                 // since took back, rather than keep a cost nothing brings in any more.
                 if (!projected && (projected = true, freePinsAtZero(p, pins))) {
                     settledBefore = p.pin;
+                    worthBefore = carriedWorth(p);
                     settled = false;
                     continue;
+                }
+                // Moved along a round, the pins move what the lines of the round go out at too:
+                // the move stands only where it leaves them costing less than they did.
+                if (settledBefore && carriedWorth(p) > worthBefore - 0.005) {
+                    Pass back;
+                    back.pin = *settledBefore;
+                    if (runPass(back))
+                        p = std::move(back);
                 }
                 break;
             }
@@ -650,23 +760,14 @@ BookOutcome StockBook::run()
             }
             // Rounding to the cent can leave no pins at which they settle: a unit cost taken from
             // a line of few units, costing many units short, moves them by far more than the cent
-            // it moved by. The pass that came closest is taken.
+            // it moved by. The pass that came closest is taken, as the last cents take it.
             Pass best;
             best.pin = settledBefore ? *settledBefore : closest;
             if (runPass(best))
                 p = std::move(best);
             if (settledBefore)
                 break;  // the pins moved along a round did not settle again: back where they did
-            // Each carried line is written at what it ends with: the row it went into takes the
-            // difference, so that the rows still hold what their lines moved.
-            for (const BookLine &l : lines) {
-                if (l.removed || !p.carried.contains(l.id) || !p.base.contains(l.id))
-                    continue;
-                const double gapHere = Round2(p.adj.value(l.id) - p.pin.value(l.id));
-                const Sides sides = sidesOf(l);
-                if (gapHere != 0 && sides.in && p.rows[sides.in].computed)
-                    p.rows[sides.in].s.v = Round4(p.rows[sides.in].s.v + gapHere);
-            }
+            p = lastCents(std::move(p));
             qWarning("books: carried costs did not settle in %d passes; %.2f left", kMaxPasses, closestGap);
         }
         // A row costed afresh ran into units short before it: cost it from where it stood at or
@@ -701,13 +802,26 @@ BookOutcome StockBook::run()
         }
         // The costs as the book ends: each line costed afresh at what it went out at plus what
         // filling its short parts added.
+        // A carried line is written at what the lines it carries into took it at, as everything
+        // after it was costed (the pass held its own row to that): where the costs did not settle
+        // to the cent, a posting run again from these costs starts where this one ends.
+        // One carried within the stock has no fill to hold it: it is written at what it went out
+        // at, and the row it went into takes the difference from what it took it at.
+        for (const BookLine &l : lines) {
+            if (l.removed || !p.carried.contains(l.id) || !p.base.contains(l.id) || p.shorted.contains(l.id))
+                continue;
+            const double gapHere = Round2(p.adj.value(l.id) - p.pin.value(l.id));
+            const Sides sides = sidesOf(l);
+            if (gapHere != 0 && sides.in && p.rows[sides.in].computed)
+                p.rows[sides.in].s.v = Round4(p.rows[sides.in].s.v + gapHere);
+        }
         BookOutcome &o = p.out;
         for (const BookLine &l : lines) {
             if (l.removed || !o.costed.contains(l.id) || l.djlb == DJLB::PriceAdjust)
                 continue;
             double c = p.costNow.value(l.id);
             if (p.base.contains(l.id))
-                c = signedCost(l, Round2(p.base.value(l.id) + p.adj.value(l.id)));
+                c = signedCost(l, Round2(p.base.value(l.id) + (p.shorted.contains(l.id) && p.carried.contains(l.id) ? p.pin : p.adj).value(l.id)));
             if (!l.posted || Round2(c) != Round2(l.cost) || l.variance != 0)
                 o.costs.insert(l.id, Round2(c));
         }

@@ -20,7 +20,11 @@
 // from it: when a line's cost changes because a short part was filled later, what it carried
 // changes with it, as if it had been costed so from the start. Where such costs come round to the
 // line they started from and nothing else brings a cost into the round (a transfer beyond the stock
-// filled by one costed from it), any cost settles them: they keep what they went out at.
+// filled by one costed from it), any cost settles them: they keep what they went out at. Where
+// rounding to the cent leaves no cost that settles them, each keeps what the lines it carries into
+// took it at, found from what they went out at whatever the costs were before, and the row its
+// short part was filled in keeps the cent or two its fill came to beyond that. Nothing carried
+// goes out at less than nothing.
 //
 // A book starts at a place of the order (`from`) with the stock rows as they are now and every
 // posted line from there on: the state at `from` is the stock less what those lines moved. Rows
@@ -127,6 +131,14 @@ private:
     bool runPass(Pass &p);
     // Every carried line a pass costed, by ID.
     static QList<qint64> carriedHere(const Pass &p);
+    // What they go out at, all together (each line's cost as a magnitude).
+    static double carriedWorth(const Pass &p);
+    // What the carried lines of a pass are taken at in the next: what they ended with.
+    static QHash<qint64, double> nextPins(const Pass &p);
+    // From pins within cents of settling, passes taking each carried line at what it ended with:
+    // the pass where they settle, or of two they go to and fro between the one at which the lines
+    // cost more; else `from`.
+    Pass lastCents(Pass from);
     // I - J over `ids`, row by row in rows `width` wide: how each line's fill moves off its pin as
     // each pin moves from `pins`, a pass per line. None when a pass cannot run.
     std::optional<std::vector<double>> fillSlopes(const Pass &p, const QList<qint64> &ids,

@@ -586,6 +586,12 @@ private slots:
         // Two transfers costed from each other, back at nothing once the receipt that gave them a
         // cost is taken back, where the cents' rounding alone settled them at -0.01 and -0.02.
         QTest::newRow("seed 221") << 221u << true;
+        // Two transfers of one goods item costed from each other where no cent settles them: a
+        // cent on two units moves 166 units short by 84 cents, and their fill back by a cent.
+        QTest::newRow("seed 197") << 197u << true;
+        // Five transfers round three warehouses, a stock-in filling one of them: moving them along
+        // their round would have made them cost far more than anything that came in.
+        QTest::newRow("seed 233") << 233u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }

@@ -440,6 +440,43 @@ private slots:
         }
     }
 
+    // Two units sent out of A beyond its stock, filled there by 240 sent back from B, which goes
+    // 166 beyond its own stock at the unit cost of those two units: a cent more on the two moves
+    // the 240 by 84 cents and their fill back by a cent, so no cent settles the pair. The books
+    // keep where they stand: posting again over the same documents (posted afresh, a later
+    // document audited and taken back, the transfer saved again as it is) changes nothing, and the
+    // rows still hold what their lines moved.
+    void heldWhereNoCentSettles()
+    {
+        const qint64 g = newGoods();
+        QVERIFY(single(7, g, whB, 72, 0.158333, 0).header.ID > 0);
+        QVERIFY(single(5, g, whA, 217, 1, 0).header.ID > 0);
+        const Document out = single(9, g, whA, 2, 0, whB);
+        QVERIFY(out.header.ID > 0);
+        QVERIFY(single(7, g, whA, 48, 0.33, 0).header.ID > 0);
+        const Document back = single(9, g, whB, 240, 0, whA);
+        QVERIFY(back.header.ID > 0);
+        const auto state = [&] {
+            return QList<double>{} << lineCosts(out.header.ID, g) << lineCosts(back.header.ID, g) << kc(whA, g).je
+                                   << kc(whB, g).je;
+        };
+        const QList<double> posted = state();
+        for (const QString &step : {u"posted"_s, u"a later receipt audited"_s, u"and taken back"_s, u"saved again as it is"_s}) {
+            static qint64 later = 0;
+            if (step == u"a later receipt audited"_s)
+                QVERIFY((later = single(2, g, whB, 1, 3, 0).header.ID) > 0);
+            else if (step == u"and taken back"_s)
+                QVERIFY(DocumentStore::unaudit(later).ok());
+            else if (step == u"saved again as it is"_s)
+                QVERIFY(resave(back.header.ID, [](DocLine &) {}));
+            const QStringList fresh = FreshBooksDiffer({g}), broken = BookPropertiesBroken({g});
+            QVERIFY2(fresh.isEmpty(), qPrintable(step + u": "_s + fresh.join(u"; "_s)));
+            QVERIFY2(broken.isEmpty(), qPrintable(step + u": "_s + broken.join(u"; "_s)));
+            if (step != u"a later receipt audited"_s)
+                QVERIFY2(state() == posted, qPrintable(step + u": "_s + costText(state()) + u", posted "_s + costText(posted)));
+        }
+    }
+
     // A line beyond the stock of a warehouse that never received the goods is costed at the latest
     // receipt of any warehouse: a document saved again with a line of the goods added before it
     // costs the line again.
