@@ -59,7 +59,7 @@ struct StockRowsAhead {
     BoundSql read;
     // Read already, by the costs worked out ahead of a new document's lines: the rows are held
     // and only the posting changes them, so its read is answered from here.
-    std::optional<QList<QSqlRecord>> kept;
+    std::optional<SqlRows> kept;
 };
 StockRowsAhead g_stockAhead;
 
@@ -94,9 +94,9 @@ struct StockRowsRead {
 };
 
 // `units`: the rows were read slotted (stockColumns), with the slots of their goods.
-void takeStockRows(const QList<QSqlRecord> &records, QHash<Pair, StockRow> &rows, const UnitSlots *units = nullptr)
+void takeStockRows(const SqlRows &records, QHash<Pair, StockRow> &rows, const UnitSlots *units = nullptr)
 {
-    for (const QSqlRecord &r : records) {
+    for (const SqlRows::Row r : records) {
         StockRow row;
         row.q = Num(r.value(2));
         row.v = Num(r.value(3));
@@ -118,7 +118,7 @@ bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows, bool ahead = fals
                const UnitSlots *units = nullptr)
 {
     bool ok = false;
-    QList<QSqlRecord> records;
+    SqlRows records;
     KeptResult k;
     StockRowsAhead sent = ahead ? std::exchange(g_stockAhead, StockRowsAhead()) : StockRowsAhead();
     const bool same = sent.scope != 0 && sent.scope == DeferredScope() && sent.read.sql == s.sql && sent.read.params == s.params;
@@ -129,7 +129,7 @@ bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows, bool ahead = fals
         records = std::move(k.rows);
         ok = true;
     } else {
-        records = SqlRecords(s.sql, s.params, &ok);
+        records = SqlRowsOf(s.sql, s.params, &ok);
     }
     if (keep && ok && DeferredScope() != 0)
         g_stockAhead = StockRowsAhead{DeferredScope(), 0, s, records};
@@ -270,8 +270,10 @@ void addSecondary(std::map<Pair, Writes::Move> &moves, const PostedLine &l, int 
         moves[Pair(l.book.ckid2, l.hpid)].f += sign * l.fsl;
 }
 
-// A stored line as read by LineColumnsSql, or by slottedColumnsSql with its ratio worked out here.
-PostedLine postedLineOf(const QSqlRecord &r, double ratio)
+// A stored line as read by LineColumnsSql, or by slottedColumnsSql with its ratio worked out here;
+// `r` a QSqlRecord or a row of SqlRows.
+template <typename Row>
+PostedLine postedLineOf(const Row &r, double ratio)
 {
     PostedLine l;
     BookLine &b = l.book;
@@ -305,7 +307,7 @@ QString slottedColumnsSql(const QString &line)
            "%1.ZDBH, %1.ZHDJ, %1.ZHJE, %1.JE"_s.arg(line);
 }
 
-PostedLine readSlottedLine(const QSqlRecord &r, const UnitSlots &units)
+PostedLine readSlottedLine(const SqlRows::Row &r, const UnitSlots &units)
 {
     const qint64 hpid = r.value(2).toLongLong();
     PostedLine l = postedLineOf(r, units.ratio(hpid, r.value(8)));
@@ -343,11 +345,10 @@ OneRead latestSql(qint64 hpid, qint64 from, qint64 ckid)
             ckid ? Params{hpid, from, ckid, ckid} : Params{hpid, from}};
 }
 
-std::optional<BookLatest> latestOf(const QList<QSqlRecord> &rows)
+// The row of latestSql; `r` a QSqlRecord or a row of SqlRows.
+template <typename Row>
+BookLatest latestOf(const Row &r)
 {
-    if (rows.isEmpty())
-        return std::nullopt;
-    const QSqlRecord &r = rows.first();
     return BookLatest::of(r.value(1).toLongLong(), r.value(0).toLongLong(), Num(r.value(2)), Num(r.value(3)));
 }
 
@@ -356,7 +357,7 @@ std::optional<BookLatest> latestOf(const QList<QSqlRecord> &rows)
 // each served to its book in place of the statement it would have run, by the same key.
 struct Gathered {
     QHash<qint64, QHash<Pair, StockRow>> rows;               // goods -> every stock row of it
-    QHash<Pair, QList<QSqlRecord>> pages;                    // (goods, place) -> first page back
+    QHash<Pair, SqlRows> pages;                              // (goods, place) -> first page back
     QHash<qint64, QHash<Pair, std::optional<BookLatest>>> latest;  // goods -> (from, ckid) -> line
     // The unit slots of every goods item of the posting: known to the action already
     // (KnowUnitSlots), else asked for with the first read of lines.
@@ -383,8 +384,7 @@ bool takeSlots(Gathered &g)
         return true;
     queueSlots(g);
     bool ok = false;
-    const QList<QSqlRecord> rows =
-        TakeReadAheadOrRead(std::exchange(g.slotsTicket, 0), g.slotsRead.sql, g.slotsRead.params, &ok);
+    const SqlRows rows = TakeReadAheadOrRead(std::exchange(g.slotsTicket, 0), g.slotsRead.sql, g.slotsRead.params, &ok);
     if (!ok)
         return false;
     g.units.add(rows);
@@ -466,12 +466,12 @@ bool GoodsBook::readSegment(qint64 from)
 {
     bool ok = false;
     queueSlots(m_g);
-    const QList<QSqlRecord> rows = SqlRecords(
+    const SqlRows rows = SqlRowsOf(
         u"SELECT %1 FROM DJL L WHERE L.HPID=? AND L.SHXH>=? AND L.ZDBH<>? ORDER BY L.SHXH, L.ID"_s.arg(slottedColumnsSql(u"L"_s)),
         {m_hpid, from, m_p.zdbh}, &ok);
     if (!ok || !takeSlots(m_g))
         return false;
-    for (const QSqlRecord &r : rows) {
+    for (const SqlRows::Row r : rows) {
         const PostedLine l = readSlottedLine(r, m_g.units);
         m_lines.insert(l.book.id, l);
         m_book.lines << l.book;
@@ -501,17 +501,17 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
     };
     while (found.size() < q.size() && more) {
         bool ok = true;
-        QList<QSqlRecord> page;
+        SqlRows page;
         const int lines = lastId == 0 ? kFirstPage : kPage;
         if (lastId == 0 && m_g.pages.contains(Pair(m_hpid, place)))
             page = m_g.pages.take(Pair(m_hpid, place));
         else
-            page = SqlRecords(walkBackSql(lines), {m_hpid, m_p.zdbh, place, place, lastId}, &ok);
+            page = SqlRowsOf(walkBackSql(lines), {m_hpid, m_p.zdbh, place, place, lastId}, &ok);
         if (!ok)
             return false;
         more = page.size() == lines;
         bool done = false;
-        for (const QSqlRecord &r : page) {
+        for (const SqlRows::Row r : page) {
             const PostedLine l = readSlottedLine(r, m_g.units);
             if (done) {
                 beyond << l.book;
@@ -615,7 +615,7 @@ std::optional<BookLatest> GoodsBook::latestBefore(qint64 ckid)
     const OneRead r = latestSql(m_hpid, m_book.from, ckid);
     bool ok = false;
     const QSqlRecord row = SqlRecord(r.sql, r.params, &ok);
-    const std::optional<BookLatest> found = row.isEmpty() ? std::nullopt : latestOf({row});
+    const std::optional<BookLatest> found = row.isEmpty() ? std::nullopt : std::optional(latestOf(row));
     m_latest.insert(ckid, found);
     return found;
 }
@@ -854,14 +854,14 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
         AppendInCondition(rowsRead, u"KC.HPID"_s, goods);
         rowsTicket = ReadAhead(rowsRead.sql, rowsRead.params);
     }
-    QList<QList<QSqlRecord>> read;
+    QList<SqlRows> read;
     if (!pages.isEmpty() && !ReadTogether(pages, read))
         return false;
     if (hold && !hold->take())
         return false;
     if (!goods.isEmpty()) {
         bool ok = false;
-        const QList<QSqlRecord> records = TakeReadAheadOrRead(rowsTicket, rowsRead.sql, rowsRead.params, &ok);
+        const SqlRows records = TakeReadAheadOrRead(rowsTicket, rowsRead.sql, rowsRead.params, &ok);
         if (!ok || !takeSlots(g))
             return false;
         QHash<Pair, StockRow> rows;
@@ -879,14 +879,14 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
         QList<std::pair<PlaceAndId, qsizetype>> order;
         order.reserve(read.at(i).size());
         for (qsizetype j = 0; j < read.at(i).size(); ++j) {
-            const QSqlRecord &r = read.at(i).at(j);
+            const SqlRows::Row r = read.at(i).at(j);
             order.append({PlaceAndId(r.value(11).toLongLong(), r.value(0).toLongLong()), j});
         }
         std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-        QList<QSqlRecord> page;
+        SqlRows page(read.at(i).shape());
         page.reserve(order.size());
         for (const auto &o : std::as_const(order))
-            page.append(read.at(i).at(o.second));
+            page.appendRow(read.at(i).at(o.second));
         g.pages.insert(keys.at(i), page);
     }
     return true;
@@ -906,11 +906,14 @@ bool gatherLatest(const QList<GoodsBook *> &walking, Gathered &g)
             keys << std::pair(b->hpid(), Pair(b->from(), ckid));
         }
     }
-    QList<QList<QSqlRecord>> read;
+    QList<SqlRows> read;
     if (asks.isEmpty() || !ReadTogether(asks, read))
         return asks.isEmpty();
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        g.latest[keys.at(i).first].insert(keys.at(i).second, latestOf(read.at(i)));
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const SqlRows &rows = read.at(i);
+        g.latest[keys.at(i).first].insert(keys.at(i).second,
+                                          rows.isEmpty() ? std::nullopt : std::optional(latestOf(rows.first())));
+    }
     return true;
 }
 

@@ -182,30 +182,55 @@ QVariant SqlScalar(const QString &sql, const Params &params, bool *ok)
     return QVariant();
 }
 
-// The driver builds a row's fields (names, types) anew on every QSqlQuery::record(): built once,
-// and each further row takes its values into a copy.
-void TakeRows(QSqlQuery &q, QList<QSqlRecord> &rows, qsizetype limit)
+const QVariant &SqlRows::Row::value(int column) const
 {
-    QSqlRecord shape;
+    static const QVariant none;
+    return column >= 0 && column < m_rows->m_columns ? m_rows->m_values.at(m_first + column) : none;
+}
+
+QSqlRecord SqlRows::Row::record() const
+{
+    QSqlRecord r = m_rows->m_shape;
+    for (int i = 0; i < m_rows->m_columns; ++i)
+        r.setValue(i, m_rows->m_values.at(m_first + i));
+    return r;
+}
+
+QSqlRecord SqlRows::value(qsizetype row) const { return row >= 0 && row < size() ? at(row).record() : QSqlRecord(); }
+
+QList<QSqlRecord> SqlRows::records() const
+{
+    QList<QSqlRecord> out;
+    out.reserve(size());
+    for (qsizetype i = 0, n = size(); i < n; ++i)
+        out << at(i).record();
+    return out;
+}
+
+void SqlRows::appendRow(const Row &r)
+{
+    for (int i = 0; i < m_columns; ++i)
+        m_values.append(r.value(i));
+}
+
+// The driver builds a row's fields (names, types) anew on every QSqlQuery::record(): taken once,
+// and each row's values on their own.
+void TakeRows(QSqlQuery &q, SqlRows &rows, qsizetype limit)
+{
     for (qsizetype taken = 0; (limit == 0 || taken < limit) && q.next(); ++taken) {
-        if (taken == 0) {
-            shape = q.record();
-            rows << shape;
-            continue;
-        }
-        QSqlRecord r = shape;
-        for (int i = 0, n = int(r.count()); i < n; ++i)
-            r.setValue(i, q.value(i));
-        rows << r;
+        if (rows.columns() == 0)
+            rows = SqlRows(q.record());
+        for (int i = 0, n = rows.columns(); i < n; ++i)
+            rows.append(q.value(i));
     }
 }
 
 namespace {
 
 // The rows of a SELECT, at most `limit` of them (0: all), read whole and the statement finished.
-QList<QSqlRecord> readRecords(const QString &sql, const Params &params, bool *ok, qsizetype limit)
+SqlRows readRows(const QString &sql, const Params &params, bool *ok, qsizetype limit)
 {
-    QList<QSqlRecord> rows;
+    SqlRows rows;
     bool ran = false;
     KeptResult k;
     if (RunKeptStatement(sql, params, limit, k)) {
@@ -226,12 +251,14 @@ QList<QSqlRecord> readRecords(const QString &sql, const Params &params, bool *ok
 
 }  // namespace
 
-QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params, bool *ok) { return readRecords(sql, params, ok, 0); }
+QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params, bool *ok) { return readRows(sql, params, ok, 0).records(); }
+
+SqlRows SqlRowsOf(const QString &sql, const Params &params, bool *ok) { return readRows(sql, params, ok, 0); }
 
 QSqlRecord SqlRecord(const QString &sql, const Params &params, bool *ok)
 {
     // One row is all the callers read: the statement finishes there.
-    return readRecords(sql, params, ok, 1).value(0);
+    return readRows(sql, params, ok, 1).value(0);
 }
 
 qint64 InsertReturningId(const QString &sql, const Params &params)

@@ -175,15 +175,13 @@ bool RunKeptOnSqlite(const QString &sql, const Params &params, qsizetype limit, 
         sqlite3_clear_bindings(stmt);
         return true;
     }
-    QSqlRecord shape;
     int rc = SQLITE_OK;
-    while ((limit == 0 || out.rows.size() < limit) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (out.rows.isEmpty())
-            shape = shapeOf(stmt);
-        QSqlRecord row = shape;
-        for (int i = 0; i < shape.count(); ++i)
-            row.setValue(i, valueOf(stmt, i));
-        out.rows << row;
+    qsizetype taken = 0;
+    while ((limit == 0 || taken < limit) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (taken++ == 0)
+            out.rows = SqlRows(shapeOf(stmt));
+        for (int i = 0, n = out.rows.columns(); i < n; ++i)
+            out.rows.append(valueOf(stmt, i));
     }
     // A failed step tells its error when the statement is reset.
     const int reset = sqlite3_reset(stmt);
