@@ -883,11 +883,11 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
             order.append({PlaceAndId(r.value(11).toLongLong(), r.value(0).toLongLong()), j});
         }
         std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-        SqlRows page(read.at(i).shape());
-        page.reserve(order.size());
+        std::vector<qsizetype> latestFirst;
+        latestFirst.reserve(size_t(order.size()));
         for (const auto &o : std::as_const(order))
-            page.appendRow(read.at(i).at(o.second));
-        g.pages.insert(keys.at(i), page);
+            latestFirst.push_back(o.second);
+        g.pages.insert(keys.at(i), read.at(i).pick(std::move(latestFirst)));
     }
     return true;
 }

@@ -106,13 +106,15 @@ bool ReadTogether(const QList<OneRead> &reads, QList<SqlRows> &rows)
         const SqlRows got = SqlRowsOf(sql, params, &ok);
         if (!ok)
             return false;
-        for (qsizetype i = 0; i < n; ++i)
-            rows[from + i] = SqlRows(got.shape());
-        for (const SqlRows::Row r : got) {
-            const int tag = r.value(r.count() - 1).toInt();
+        // Each read's rows picked out of the statement's, sharing their values.
+        std::vector<std::vector<qsizetype>> of(static_cast<size_t>(n));
+        for (qsizetype j = 0; j < got.size(); ++j) {
+            const int tag = got.at(j).value(got.columns() - 1).toInt();
             if (tag >= 0 && tag < n)
-                rows[from + tag].appendRow(r);
+                of[size_t(tag)].push_back(j);
         }
+        for (qsizetype i = 0; i < n; ++i)
+            rows[from + i] = got.pick(std::move(of[size_t(i)]));
     }
     return true;
 }

@@ -185,14 +185,14 @@ QVariant SqlScalar(const QString &sql, const Params &params, bool *ok)
 const QVariant &SqlRows::Row::value(int column) const
 {
     static const QVariant none;
-    return column >= 0 && column < m_rows->m_columns ? m_rows->m_values.at(m_first + column) : none;
+    return column >= 0 && column < m_rows->m_columns ? (*m_rows->m_values)[size_t(m_first + column)] : none;
 }
 
 QSqlRecord SqlRows::Row::record() const
 {
     QSqlRecord r = m_rows->m_shape;
     for (int i = 0; i < m_rows->m_columns; ++i)
-        r.setValue(i, m_rows->m_values.at(m_first + i));
+        r.setValue(i, value(i));
     return r;
 }
 
@@ -207,10 +207,35 @@ QList<QSqlRecord> SqlRows::records() const
     return out;
 }
 
-void SqlRows::appendRow(const Row &r)
+SqlRows SqlRows::pick(std::vector<qsizetype> rows) const
 {
-    for (int i = 0; i < m_columns; ++i)
-        m_values.append(r.value(i));
+    SqlRows out(m_shape);
+    out.m_values = m_values;
+    if (m_pick)
+        for (qsizetype &r : rows)
+            r = (*m_pick)[size_t(r)];
+    out.m_pick = std::make_shared<const std::vector<qsizetype>>(std::move(rows));
+    return out;
+}
+
+void SqlRows::reserve(qsizetype rows)
+{
+    own();
+    m_values->reserve(size_t(rows * m_columns));
+}
+
+void SqlRows::own()
+{
+    if (m_values && m_values.use_count() == 1 && !m_pick)
+        return;
+    auto values = std::make_shared<std::vector<QVariant>>();
+    const qsizetype n = size();
+    values->reserve(size_t(n * m_columns));
+    for (qsizetype i = 0; i < n; ++i)
+        for (int c = 0; c < m_columns; ++c)
+            values->push_back(at(i).value(c));
+    m_values = std::move(values);
+    m_pick.reset();
 }
 
 // The driver builds a row's fields (names, types) anew on every QSqlQuery::record(): taken once,

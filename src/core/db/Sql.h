@@ -7,6 +7,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+#include <vector>
+
 namespace kalmor {
 
 // Values always travel as bound parameters ("?" placeholders, in order); SQL text is built only
@@ -57,7 +60,8 @@ bool BindsAsNull(const QVariant &v);
 // The rows of a result read whole, lighter than a QSqlRecord a row: the fields (names, types) once
 // and the values of every row one after the other, each taken once from the driver. A record
 // copied per row copies its fields with it, and every value read off it copies one again; the
-// posting reads hundreds of rows of some twenty columns per document.
+// posting reads hundreds of rows of some twenty columns per document. Copies, and the rows picked
+// out of them (pick), share the values: rows are handed on and sorted without copying a value.
 class SqlRows {
 public:
     class Row {
@@ -93,28 +97,45 @@ public:
 
     const QSqlRecord &shape() const { return m_shape; }
     int columns() const { return m_columns; }
-    qsizetype size() const { return m_columns > 0 ? m_values.size() / m_columns : 0; }
+    qsizetype size() const
+    {
+        if (m_pick)
+            return qsizetype(m_pick->size());
+        return m_columns > 0 && m_values ? qsizetype(m_values->size()) / m_columns : 0;
+    }
     bool isEmpty() const { return size() == 0; }
-    Row at(qsizetype row) const { return Row(this, row * m_columns); }
+    Row at(qsizetype row) const { return Row(this, (m_pick ? (*m_pick)[size_t(row)] : row) * m_columns); }
     Row first() const { return at(0); }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
     // The row as a record (names and values); an empty record past the last row, as QList::value.
     QSqlRecord value(qsizetype row) const;
     QList<QSqlRecord> records() const;
+    // These rows (positions in this, in the order given), sharing their values.
+    SqlRows pick(std::vector<qsizetype> rows) const;
 
-    void reserve(qsizetype rows) { m_values.reserve(rows * m_columns); }
+    void reserve(qsizetype rows);
     // The values of a row, column 0 first, `columns()` of them.
-    void append(const QVariant &v) { m_values.append(v); }
-    void append(QVariant &&v) { m_values.append(std::move(v)); }
-    // A row of rows of the same fields.
-    void appendRow(const Row &r);
-    void clear() { m_values.clear(); }
+    void append(QVariant &&v)
+    {
+        own();
+        m_values->push_back(std::move(v));
+    }
+    void append(const QVariant &v) { append(QVariant(v)); }
+    void clear()
+    {
+        m_values.reset();
+        m_pick.reset();
+    }
 
 private:
+    // Values of its own to append to: those it shares, or picked, copied first.
+    void own();
+
     QSqlRecord m_shape;
     int m_columns = 0;
-    QVariantList m_values;
+    std::shared_ptr<std::vector<QVariant>> m_values;
+    std::shared_ptr<const std::vector<qsizetype>> m_pick;  // the rows of m_values it holds, when picked
 };
 
 // What a statement run through its kept prepared statement gave.
