@@ -485,21 +485,28 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
 {
     if (!takeSlots(m_g))
         return false;
-    QHash<qint64, double> q;
+    // The asked rows, a few: what each holds going back, and the place where it stood at or
+    // above 0. Looked through in a row, not hashed: they are looked at for every line read.
+    struct Asked {
+        qint64 ckid = 0;
+        double q = 0;
+        std::optional<qint64> found;
+    };
+    std::vector<Asked> asked;
     for (auto it = requests.cbegin(); it != requests.cend(); ++it)
-        q.insert(it.key(), m_book.atFrom(it.key()).q);
-    QHash<qint64, qint64> found;
+        asked.push_back(Asked{it.key(), m_book.atFrom(it.key()).q, std::nullopt});
+    size_t found = 0;
     QList<PostedLine> read;
     QList<BookLine> beyond;  // the rest of the last page, latest first
     // Before the book's first place (the lines at it are in the book already).
     qint64 place = m_book.from, lastId = 0, current = m_book.from;
     bool more = true;
     const auto settle = [&](qint64 at) {
-        for (auto it = q.cbegin(); it != q.cend(); ++it)
-            if (!found.contains(it.key()) && it.value() >= 0)
-                found.insert(it.key(), at);
+        for (Asked &a : asked)
+            if (!a.found && a.q >= 0)
+                a.found = at, ++found;
     };
-    while (found.size() < q.size() && more) {
+    while (found < asked.size() && more) {
         bool ok = true;
         SqlRows page;
         const int lines = lastId == 0 ? kFirstPage : kPage;
@@ -520,17 +527,19 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
             if (l.book.place != current) {
                 settle(current);  // each row as it stood before the document at `current`
                 current = l.book.place;
-                if (found.size() == q.size()) {
+                if (found == asked.size()) {
                     done = true;
                     beyond << l.book;
                     continue;
                 }
             }
             const StockBook::Sides s = StockBook::sidesOf(l.book);
-            if (q.contains(s.out))
-                q[s.out] = Round4(q[s.out] + Round4(s.n));
-            if (q.contains(s.in))
-                q[s.in] = Round4(q[s.in] - Round4(s.n));
+            for (Asked &a : asked)
+                if (a.ckid == s.out)
+                    a.q = Round4(a.q + Round4(s.n));
+            for (Asked &a : asked)
+                if (a.ckid == s.in)
+                    a.q = Round4(a.q - Round4(s.n));
             read << l;
             place = l.book.place;
             lastId = l.book.id;
@@ -538,12 +547,12 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
     }
     settle(current);
     // Before the first line ever, every row held nothing.
-    for (auto it = q.cbegin(); it != q.cend(); ++it)
-        if (!found.contains(it.key()))
-            found.insert(it.key(), current);
+    for (Asked &a : asked)
+        if (!a.found)
+            a.found = current;
     qint64 from = m_book.from;
-    for (auto it = found.cbegin(); it != found.cend(); ++it)
-        from = std::min(from, it.value());
+    for (const Asked &a : asked)
+        from = std::min(from, *a.found);
     QList<BookLine> before;
     for (auto it = read.crbegin(); it != read.crend(); ++it) {
         if (it->book.place < from)
@@ -553,8 +562,8 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
     }
     m_book.lines = before + m_book.lines;
     m_book.from = from;
-    for (auto it = found.cbegin(); it != found.cend(); ++it)
-        m_book.starts.insert(it.key(), it.value());
+    for (const Asked &a : asked)
+        m_book.starts.insert(a.ckid, *a.found);
     // The lines read run back without a gap from the old start through the new one and on: the
     // latest incoming line before the new start is among them when one came in, and none came
     // in when the walk read back to the first line. Either way no statement need ask.
