@@ -22,10 +22,12 @@ namespace {
 struct Kept {
     sqlite3_stmt *stmt = nullptr;
     quint64 used = 0;
-    // The fields of its rows as last made (shapeOf), and the value types of the first row they
-    // were made from: the same types at the next first row make the same fields.
+    // The fields of its rows as last made (shapeOf), the value types of the first row they were
+    // made from, and how often the library had prepared it again by then (the schema changed):
+    // the same types at the next first row of the same statement make the same fields.
     QSqlRecord shape;
     std::vector<int> shapeTypes;
+    int shapePrepared = -1;
 };
 
 // The statements prepared on the connection `g_db`, by statement text; as many as the driver's
@@ -63,7 +65,7 @@ Kept *kept(sqlite3 *db, const QString &sql)
             sqlite3_finalize(stmt);
             return nullptr;
         }
-        it = g_kept.emplace(sql, Kept{stmt, 0, {}, {}}).first;
+        it = g_kept.emplace(sql, Kept{stmt, 0, {}, {}, -1}).first;
     }
     it->second.used = ++g_uses;
     return &it->second;
@@ -118,11 +120,13 @@ QSqlRecord shapeOf(sqlite3_stmt *stmt)
 const QSqlRecord &shapeAtFirstRow(Kept &k)
 {
     const int n = sqlite3_column_count(k.stmt);
-    bool same = k.shapeTypes.size() == size_t(n);
+    const int prepared = sqlite3_stmt_status(k.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    bool same = k.shapePrepared == prepared && k.shapeTypes.size() == size_t(n);
     for (int i = 0; same && i < n; ++i)
         same = k.shapeTypes[size_t(i)] == sqlite3_column_type(k.stmt, i);
     if (!same) {
         k.shape = shapeOf(k.stmt);
+        k.shapePrepared = prepared;
         k.shapeTypes.resize(size_t(n));
         for (int i = 0; i < n; ++i)
             k.shapeTypes[size_t(i)] = sqlite3_column_type(k.stmt, i);
