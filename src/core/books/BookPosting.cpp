@@ -59,7 +59,7 @@ struct StockRowsAhead {
     BoundSql read;
     // Read already, by the costs worked out ahead of a new document's lines: the rows are held
     // and only the posting changes them, so its read is answered from here.
-    std::optional<QList<QSqlRecord>> kept;
+    std::optional<SqlRows> kept;
 };
 StockRowsAhead g_stockAhead;
 
@@ -94,9 +94,9 @@ struct StockRowsRead {
 };
 
 // `units`: the rows were read slotted (stockColumns), with the slots of their goods.
-void takeStockRows(const QList<QSqlRecord> &records, QHash<Pair, StockRow> &rows, const UnitSlots *units = nullptr)
+void takeStockRows(const SqlRows &records, QHash<Pair, StockRow> &rows, const UnitSlots *units = nullptr)
 {
-    for (const QSqlRecord &r : records) {
+    for (const SqlRows::Row r : records) {
         StockRow row;
         row.q = Num(r.value(2));
         row.v = Num(r.value(3));
@@ -118,7 +118,7 @@ bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows, bool ahead = fals
                const UnitSlots *units = nullptr)
 {
     bool ok = false;
-    QList<QSqlRecord> records;
+    SqlRows records;
     KeptResult k;
     StockRowsAhead sent = ahead ? std::exchange(g_stockAhead, StockRowsAhead()) : StockRowsAhead();
     const bool same = sent.scope != 0 && sent.scope == DeferredScope() && sent.read.sql == s.sql && sent.read.params == s.params;
@@ -129,7 +129,7 @@ bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows, bool ahead = fals
         records = std::move(k.rows);
         ok = true;
     } else {
-        records = SqlRecords(s.sql, s.params, &ok);
+        records = SqlRowsOf(s.sql, s.params, &ok);
     }
     if (keep && ok && DeferredScope() != 0)
         g_stockAhead = StockRowsAhead{DeferredScope(), 0, s, records};
@@ -270,8 +270,10 @@ void addSecondary(std::map<Pair, Writes::Move> &moves, const PostedLine &l, int 
         moves[Pair(l.book.ckid2, l.hpid)].f += sign * l.fsl;
 }
 
-// A stored line as read by LineColumnsSql, or by slottedColumnsSql with its ratio worked out here.
-PostedLine postedLineOf(const QSqlRecord &r, double ratio)
+// A stored line as read by LineColumnsSql, or by slottedColumnsSql with its ratio worked out here;
+// `r` a QSqlRecord or a row of SqlRows.
+template <typename Row>
+PostedLine postedLineOf(const Row &r, double ratio)
 {
     PostedLine l;
     BookLine &b = l.book;
@@ -305,7 +307,7 @@ QString slottedColumnsSql(const QString &line)
            "%1.ZDBH, %1.ZHDJ, %1.ZHJE, %1.JE"_s.arg(line);
 }
 
-PostedLine readSlottedLine(const QSqlRecord &r, const UnitSlots &units)
+PostedLine readSlottedLine(const SqlRows::Row &r, const UnitSlots &units)
 {
     const qint64 hpid = r.value(2).toLongLong();
     PostedLine l = postedLineOf(r, units.ratio(hpid, r.value(8)));
@@ -343,11 +345,10 @@ OneRead latestSql(qint64 hpid, qint64 from, qint64 ckid)
             ckid ? Params{hpid, from, ckid, ckid} : Params{hpid, from}};
 }
 
-std::optional<BookLatest> latestOf(const QList<QSqlRecord> &rows)
+// The row of latestSql; `r` a QSqlRecord or a row of SqlRows.
+template <typename Row>
+BookLatest latestOf(const Row &r)
 {
-    if (rows.isEmpty())
-        return std::nullopt;
-    const QSqlRecord &r = rows.first();
     return BookLatest::of(r.value(1).toLongLong(), r.value(0).toLongLong(), Num(r.value(2)), Num(r.value(3)));
 }
 
@@ -356,7 +357,7 @@ std::optional<BookLatest> latestOf(const QList<QSqlRecord> &rows)
 // each served to its book in place of the statement it would have run, by the same key.
 struct Gathered {
     QHash<qint64, QHash<Pair, StockRow>> rows;               // goods -> every stock row of it
-    QHash<Pair, QList<QSqlRecord>> pages;                    // (goods, place) -> first page back
+    QHash<Pair, SqlRows> pages;                              // (goods, place) -> first page back
     QHash<qint64, QHash<Pair, std::optional<BookLatest>>> latest;  // goods -> (from, ckid) -> line
     // The unit slots of every goods item of the posting: known to the action already
     // (KnowUnitSlots), else asked for with the first read of lines.
@@ -383,8 +384,7 @@ bool takeSlots(Gathered &g)
         return true;
     queueSlots(g);
     bool ok = false;
-    const QList<QSqlRecord> rows =
-        TakeReadAheadOrRead(std::exchange(g.slotsTicket, 0), g.slotsRead.sql, g.slotsRead.params, &ok);
+    const SqlRows rows = TakeReadAheadOrRead(std::exchange(g.slotsTicket, 0), g.slotsRead.sql, g.slotsRead.params, &ok);
     if (!ok)
         return false;
     g.units.add(rows);
@@ -466,12 +466,12 @@ bool GoodsBook::readSegment(qint64 from)
 {
     bool ok = false;
     queueSlots(m_g);
-    const QList<QSqlRecord> rows = SqlRecords(
+    const SqlRows rows = SqlRowsOf(
         u"SELECT %1 FROM DJL L WHERE L.HPID=? AND L.SHXH>=? AND L.ZDBH<>? ORDER BY L.SHXH, L.ID"_s.arg(slottedColumnsSql(u"L"_s)),
         {m_hpid, from, m_p.zdbh}, &ok);
     if (!ok || !takeSlots(m_g))
         return false;
-    for (const QSqlRecord &r : rows) {
+    for (const SqlRows::Row r : rows) {
         const PostedLine l = readSlottedLine(r, m_g.units);
         m_lines.insert(l.book.id, l);
         m_book.lines << l.book;
@@ -485,33 +485,40 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
 {
     if (!takeSlots(m_g))
         return false;
-    QHash<qint64, double> q;
+    // The asked rows, a few: what each holds going back, and the place where it stood at or
+    // above 0. Looked through in a row, not hashed: they are looked at for every line read.
+    struct Asked {
+        qint64 ckid = 0;
+        double q = 0;
+        std::optional<qint64> found;
+    };
+    std::vector<Asked> asked;
     for (auto it = requests.cbegin(); it != requests.cend(); ++it)
-        q.insert(it.key(), m_book.atFrom(it.key()).q);
-    QHash<qint64, qint64> found;
+        asked.push_back(Asked{it.key(), m_book.atFrom(it.key()).q, std::nullopt});
+    size_t found = 0;
     QList<PostedLine> read;
     QList<BookLine> beyond;  // the rest of the last page, latest first
     // Before the book's first place (the lines at it are in the book already).
     qint64 place = m_book.from, lastId = 0, current = m_book.from;
     bool more = true;
     const auto settle = [&](qint64 at) {
-        for (auto it = q.cbegin(); it != q.cend(); ++it)
-            if (!found.contains(it.key()) && it.value() >= 0)
-                found.insert(it.key(), at);
+        for (Asked &a : asked)
+            if (!a.found && a.q >= 0)
+                a.found = at, ++found;
     };
-    while (found.size() < q.size() && more) {
+    while (found < asked.size() && more) {
         bool ok = true;
-        QList<QSqlRecord> page;
+        SqlRows page;
         const int lines = lastId == 0 ? kFirstPage : kPage;
         if (lastId == 0 && m_g.pages.contains(Pair(m_hpid, place)))
             page = m_g.pages.take(Pair(m_hpid, place));
         else
-            page = SqlRecords(walkBackSql(lines), {m_hpid, m_p.zdbh, place, place, lastId}, &ok);
+            page = SqlRowsOf(walkBackSql(lines), {m_hpid, m_p.zdbh, place, place, lastId}, &ok);
         if (!ok)
             return false;
         more = page.size() == lines;
         bool done = false;
-        for (const QSqlRecord &r : page) {
+        for (const SqlRows::Row r : page) {
             const PostedLine l = readSlottedLine(r, m_g.units);
             if (done) {
                 beyond << l.book;
@@ -520,17 +527,19 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
             if (l.book.place != current) {
                 settle(current);  // each row as it stood before the document at `current`
                 current = l.book.place;
-                if (found.size() == q.size()) {
+                if (found == asked.size()) {
                     done = true;
                     beyond << l.book;
                     continue;
                 }
             }
             const StockBook::Sides s = StockBook::sidesOf(l.book);
-            if (q.contains(s.out))
-                q[s.out] = Round4(q[s.out] + Round4(s.n));
-            if (q.contains(s.in))
-                q[s.in] = Round4(q[s.in] - Round4(s.n));
+            for (Asked &a : asked)
+                if (a.ckid == s.out)
+                    a.q = Round4(a.q + Round4(s.n));
+            for (Asked &a : asked)
+                if (a.ckid == s.in)
+                    a.q = Round4(a.q - Round4(s.n));
             read << l;
             place = l.book.place;
             lastId = l.book.id;
@@ -538,12 +547,12 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
     }
     settle(current);
     // Before the first line ever, every row held nothing.
-    for (auto it = q.cbegin(); it != q.cend(); ++it)
-        if (!found.contains(it.key()))
-            found.insert(it.key(), current);
+    for (Asked &a : asked)
+        if (!a.found)
+            a.found = current;
     qint64 from = m_book.from;
-    for (auto it = found.cbegin(); it != found.cend(); ++it)
-        from = std::min(from, it.value());
+    for (const Asked &a : asked)
+        from = std::min(from, *a.found);
     QList<BookLine> before;
     for (auto it = read.crbegin(); it != read.crend(); ++it) {
         if (it->book.place < from)
@@ -553,8 +562,8 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
     }
     m_book.lines = before + m_book.lines;
     m_book.from = from;
-    for (auto it = found.cbegin(); it != found.cend(); ++it)
-        m_book.starts.insert(it.key(), it.value());
+    for (const Asked &a : asked)
+        m_book.starts.insert(a.ckid, *a.found);
     // The lines read run back without a gap from the old start through the new one and on: the
     // latest incoming line before the new start is among them when one came in, and none came
     // in when the walk read back to the first line. Either way no statement need ask.
@@ -615,7 +624,7 @@ std::optional<BookLatest> GoodsBook::latestBefore(qint64 ckid)
     const OneRead r = latestSql(m_hpid, m_book.from, ckid);
     bool ok = false;
     const QSqlRecord row = SqlRecord(r.sql, r.params, &ok);
-    const std::optional<BookLatest> found = row.isEmpty() ? std::nullopt : latestOf({row});
+    const std::optional<BookLatest> found = row.isEmpty() ? std::nullopt : std::optional(latestOf(row));
     m_latest.insert(ckid, found);
     return found;
 }
@@ -854,14 +863,14 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
         AppendInCondition(rowsRead, u"KC.HPID"_s, goods);
         rowsTicket = ReadAhead(rowsRead.sql, rowsRead.params);
     }
-    QList<QList<QSqlRecord>> read;
+    QList<SqlRows> read;
     if (!pages.isEmpty() && !ReadTogether(pages, read))
         return false;
     if (hold && !hold->take())
         return false;
     if (!goods.isEmpty()) {
         bool ok = false;
-        const QList<QSqlRecord> records = TakeReadAheadOrRead(rowsTicket, rowsRead.sql, rowsRead.params, &ok);
+        const SqlRows records = TakeReadAheadOrRead(rowsTicket, rowsRead.sql, rowsRead.params, &ok);
         if (!ok || !takeSlots(g))
             return false;
         QHash<Pair, StockRow> rows;
@@ -879,15 +888,15 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
         QList<std::pair<PlaceAndId, qsizetype>> order;
         order.reserve(read.at(i).size());
         for (qsizetype j = 0; j < read.at(i).size(); ++j) {
-            const QSqlRecord &r = read.at(i).at(j);
+            const SqlRows::Row r = read.at(i).at(j);
             order.append({PlaceAndId(r.value(11).toLongLong(), r.value(0).toLongLong()), j});
         }
         std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-        QList<QSqlRecord> page;
-        page.reserve(order.size());
+        std::vector<qsizetype> latestFirst;
+        latestFirst.reserve(size_t(order.size()));
         for (const auto &o : std::as_const(order))
-            page.append(read.at(i).at(o.second));
-        g.pages.insert(keys.at(i), page);
+            latestFirst.push_back(o.second);
+        g.pages.insert(keys.at(i), read.at(i).pick(std::move(latestFirst)));
     }
     return true;
 }
@@ -906,11 +915,14 @@ bool gatherLatest(const QList<GoodsBook *> &walking, Gathered &g)
             keys << std::pair(b->hpid(), Pair(b->from(), ckid));
         }
     }
-    QList<QList<QSqlRecord>> read;
+    QList<SqlRows> read;
     if (asks.isEmpty() || !ReadTogether(asks, read))
         return asks.isEmpty();
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        g.latest[keys.at(i).first].insert(keys.at(i).second, latestOf(read.at(i)));
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const SqlRows &rows = read.at(i);
+        g.latest[keys.at(i).first].insert(keys.at(i).second,
+                                          rows.isEmpty() ? std::nullopt : std::optional(latestOf(rows.first())));
+    }
     return true;
 }
 

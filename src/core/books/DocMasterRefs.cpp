@@ -81,7 +81,7 @@ Refusal CheckMasterReferences(const Document &doc)
     }
     bool ok = false;
     QSet<std::pair<int, qint64>> found;
-    for (const QSqlRecord &r : SqlRecords(parts.join(u" UNION ALL "_s), params, &ok))
+    for (const SqlRows::Row r : SqlRowsOf(parts.join(u" UNION ALL "_s), params, &ok))
         found.insert({r.value(0).toInt(), r.value(1).toLongLong()});
     if (!ok)
         return Refusal::failure();

@@ -146,7 +146,7 @@ QList<qint64> returnedIds(const KeptResult &k, QList<QSqlRecord> *rows)
     for (const auto &[id, i] : order) {
         ids << id;
         if (rows)
-            *rows << k.rows.at(i);
+            *rows << k.rows.at(i).record();
     }
     return ids;
 }
@@ -343,7 +343,7 @@ bool TakeNewRows(int ticket, Document &doc, bool takesPlace, qint64 &headerId, Q
         return false;
     qint64 place = 0;
     QList<qint64> ids, lines;
-    for (const QSqlRecord &r : std::as_const(k.rows)) {
+    for (const SqlRows::Row r : std::as_const(k.rows)) {
         const qint64 value = r.value(1).toLongLong();
         if (value <= 0)
             return false;  // no sequence to draw from (a table made otherwise): the rows draw their own

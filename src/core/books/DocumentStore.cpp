@@ -117,7 +117,7 @@ bool readLineCosts(Document &doc, const WrittenLinesScope &written)
     }
     bool ok = false;
     QHash<qint64, double> cost;
-    for (const QSqlRecord &r : SqlRecords(u"SELECT ID, CBJE FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}, &ok))
+    for (const SqlRows::Row r : SqlRowsOf(u"SELECT ID, CBJE FROM DJL WHERE ZDBH=?"_s, {doc.header.ZDBH}, &ok))
         cost.insert(r.value(0).toLongLong(), Num(r.value(1)));
     if (!ok)
         return false;

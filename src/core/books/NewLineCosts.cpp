@@ -39,7 +39,7 @@ bool NewLineCosts::readRatios()
     books::UnitSlots found;
     if (!m_ratioRead.sql.isEmpty()) {
         bool ok = false;
-        const QList<QSqlRecord> rows =
+        const SqlRows rows =
             TakeReadAheadOrRead(std::exchange(m_ticket, 0), m_ratioRead.sql, m_ratioRead.params, &ok);
         if (!ok)
             return false;

@@ -17,9 +17,9 @@ BoundSql UnitSlots::readSql(QList<qint64> goods)
     return s;
 }
 
-void UnitSlots::add(const QList<QSqlRecord> &rows)
+void UnitSlots::add(const SqlRows &rows)
 {
-    for (const QSqlRecord &r : rows) {
+    for (const SqlRows::Row r : rows) {
         if (r.value(1).isNull())
             continue;  // an empty slot carries no unit a line could name
         const qint64 hpid = r.value(0).toLongLong();

@@ -21,7 +21,7 @@ public:
     // The read of the slots of `goods` (each once, in key order).
     static BoundSql readSql(QList<qint64> goods);
     // Takes the rows of readSql.
-    void add(const QList<QSqlRecord> &rows);
+    void add(const SqlRows &rows);
 
     // Base units per unit `dwid` (a line's DWID as read: null matches no slot).
     double ratio(qint64 hpid, const QVariant &dwid) const;

@@ -284,8 +284,8 @@ GoodsHoldAhead::GoodsHoldAhead(const QList<qint64> &hpids)
     if (m_ticket == 0) {
         // Nothing waits to go with it: asked now, before the reads it must go ahead of.
         bool ok = false;
-        const QList<QSqlRecord> rows = SqlRecords(m_sql, m_params, &ok);
-        m_answer = ok ? rows : QList<QSqlRecord>();
+        SqlRows rows = SqlRowsOf(m_sql, m_params, &ok);
+        m_answer = ok ? std::move(rows) : SqlRows();
     }
 }
 
@@ -296,7 +296,7 @@ bool GoodsHoldAhead::take()
     QSet<qint64> refused;
     if (!m_sql.isEmpty()) {
         bool ok = true;
-        const QList<QSqlRecord> rows =
+        const SqlRows rows =
             m_answer ? *m_answer : TakeReadAheadOrRead(std::exchange(m_ticket, 0), m_sql, m_params, &ok);
         if (!ok || rows.size() != 1)
             return false;

@@ -20,6 +20,8 @@
 // warehouse (exclusive) waits for the documents in flight and makes the next ones wait.
 //
 // SQLite lets one writer in at a time (BEGIN IMMEDIATE): nothing to take there.
+#include "core/db/Sql.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -137,7 +139,7 @@ private:
     QString m_sql;
     QVariantList m_params;
     int m_ticket = 0;
-    std::optional<QList<QSqlRecord>> m_answer;  // read at once: no action's writes were waiting
+    std::optional<SqlRows> m_answer;  // read at once: no action's writes were waiting
 };
 void HoldGoodsNextTime(qint64 hpid);
 // Called when an action is over, however it ended.

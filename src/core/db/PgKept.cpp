@@ -146,14 +146,14 @@ void takeResult(PGconn *conn, const Prepared *p, const PGresult *res, qsizetype 
         return;
     const int rows = PQntuples(res), n = int(p->types.size());
     const int take = limit > 0 && limit < rows ? int(limit) : rows;
+    out.rows = SqlRows(p->shape);
     out.rows.reserve(take);
     for (int r = 0; r < take; ++r) {
-        QSqlRecord rec = p->shape;
         for (int i = 0; i < n; ++i) {
-            if (!PQgetisnull(res, r, i))
-                rec.setValue(i, qtValue(p->types[size_t(i)], PQgetvalue(res, r, i), PQgetlength(res, r, i)));
+            // A null keeps the field's own empty value, as the driver's record does.
+            out.rows.append(PQgetisnull(res, r, i) ? p->shape.value(i)
+                                                    : qtValue(p->types[size_t(i)], PQgetvalue(res, r, i), PQgetlength(res, r, i)));
         }
-        out.rows << rec;
     }
 }
 

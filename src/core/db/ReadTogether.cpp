@@ -83,9 +83,9 @@ bool lateral(const QList<OneRead> &reads, qsizetype from, qsizetype n, QString &
 
 }  // namespace
 
-bool ReadTogether(const QList<OneRead> &reads, QList<QList<QSqlRecord>> &rows)
+bool ReadTogether(const QList<OneRead> &reads, QList<SqlRows> &rows)
 {
-    rows = QList<QList<QSqlRecord>>(reads.size());
+    rows = QList<SqlRows>(reads.size());
     for (qsizetype from = 0; from < reads.size(); from += kReadsPerStatement) {
         const qsizetype n = std::min(kReadsPerStatement, reads.size() - from);
         QString sql;
@@ -103,14 +103,18 @@ bool ReadTogether(const QList<OneRead> &reads, QList<QList<QSqlRecord>> &rows)
             sql = parts.join(u" UNION ALL "_s);
         }
         bool ok = false;
-        const QList<QSqlRecord> got = SqlRecords(sql, params, &ok);
+        const SqlRows got = SqlRowsOf(sql, params, &ok);
         if (!ok)
             return false;
-        for (const QSqlRecord &r : got) {
-            const int tag = r.value(r.count() - 1).toInt();
+        // Each read's rows picked out of the statement's, sharing their values.
+        std::vector<std::vector<qsizetype>> of(static_cast<size_t>(n));
+        for (qsizetype j = 0; j < got.size(); ++j) {
+            const int tag = got.at(j).value(got.columns() - 1).toInt();
             if (tag >= 0 && tag < n)
-                rows[from + tag] << r;
+                of[size_t(tag)].push_back(j);
         }
+        for (qsizetype i = 0; i < n; ++i)
+            rows[from + i] = got.pick(std::move(of[size_t(i)]));
     }
     return true;
 }

@@ -16,6 +16,6 @@ struct OneRead {
 // The rows of each read, in the order of `reads`; within a read, in the order its statement gives
 // them when it has no more than one row, else unordered (the caller sorts). False after the
 // message when the statement failed.
-bool ReadTogether(const QList<OneRead> &reads, QList<QList<QSqlRecord>> &rows);
+bool ReadTogether(const QList<OneRead> &reads, QList<SqlRows> &rows);
 
 }  // namespace kalmor

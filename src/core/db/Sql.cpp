@@ -182,30 +182,80 @@ QVariant SqlScalar(const QString &sql, const Params &params, bool *ok)
     return QVariant();
 }
 
-// The driver builds a row's fields (names, types) anew on every QSqlQuery::record(): built once,
-// and each further row takes its values into a copy.
-void TakeRows(QSqlQuery &q, QList<QSqlRecord> &rows, qsizetype limit)
+const QVariant &SqlRows::Row::value(int column) const
 {
-    QSqlRecord shape;
+    static const QVariant none;
+    return column >= 0 && column < m_rows->m_columns ? (*m_rows->m_values)[size_t(m_first + column)] : none;
+}
+
+QSqlRecord SqlRows::Row::record() const
+{
+    QSqlRecord r = m_rows->m_shape;
+    for (int i = 0; i < m_rows->m_columns; ++i)
+        r.setValue(i, value(i));
+    return r;
+}
+
+QSqlRecord SqlRows::value(qsizetype row) const { return row >= 0 && row < size() ? at(row).record() : QSqlRecord(); }
+
+QList<QSqlRecord> SqlRows::records() const
+{
+    QList<QSqlRecord> out;
+    out.reserve(size());
+    for (qsizetype i = 0, n = size(); i < n; ++i)
+        out << at(i).record();
+    return out;
+}
+
+SqlRows SqlRows::pick(std::vector<qsizetype> rows) const
+{
+    SqlRows out(m_shape);
+    out.m_values = m_values;
+    if (m_pick)
+        for (qsizetype &r : rows)
+            r = (*m_pick)[size_t(r)];
+    out.m_pick = std::make_shared<const std::vector<qsizetype>>(std::move(rows));
+    return out;
+}
+
+void SqlRows::reserve(qsizetype rows)
+{
+    own();
+    m_values->reserve(size_t(rows * m_columns));
+}
+
+void SqlRows::own()
+{
+    if (m_values && m_values.use_count() == 1 && !m_pick)
+        return;
+    auto values = std::make_shared<std::vector<QVariant>>();
+    const qsizetype n = size();
+    values->reserve(size_t(n * m_columns));
+    for (qsizetype i = 0; i < n; ++i)
+        for (int c = 0; c < m_columns; ++c)
+            values->push_back(at(i).value(c));
+    m_values = std::move(values);
+    m_pick.reset();
+}
+
+// The driver builds a row's fields (names, types) anew on every QSqlQuery::record(): taken once,
+// and each row's values on their own.
+void TakeRows(QSqlQuery &q, SqlRows &rows, qsizetype limit)
+{
     for (qsizetype taken = 0; (limit == 0 || taken < limit) && q.next(); ++taken) {
-        if (taken == 0) {
-            shape = q.record();
-            rows << shape;
-            continue;
-        }
-        QSqlRecord r = shape;
-        for (int i = 0, n = int(r.count()); i < n; ++i)
-            r.setValue(i, q.value(i));
-        rows << r;
+        if (rows.columns() == 0)
+            rows = SqlRows(q.record());
+        for (int i = 0, n = rows.columns(); i < n; ++i)
+            rows.append(q.value(i));
     }
 }
 
 namespace {
 
 // The rows of a SELECT, at most `limit` of them (0: all), read whole and the statement finished.
-QList<QSqlRecord> readRecords(const QString &sql, const Params &params, bool *ok, qsizetype limit)
+SqlRows readRows(const QString &sql, const Params &params, bool *ok, qsizetype limit)
 {
-    QList<QSqlRecord> rows;
+    SqlRows rows;
     bool ran = false;
     KeptResult k;
     if (RunKeptStatement(sql, params, limit, k)) {
@@ -226,12 +276,14 @@ QList<QSqlRecord> readRecords(const QString &sql, const Params &params, bool *ok
 
 }  // namespace
 
-QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params, bool *ok) { return readRecords(sql, params, ok, 0); }
+QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params, bool *ok) { return readRows(sql, params, ok, 0).records(); }
+
+SqlRows SqlRowsOf(const QString &sql, const Params &params, bool *ok) { return readRows(sql, params, ok, 0); }
 
 QSqlRecord SqlRecord(const QString &sql, const Params &params, bool *ok)
 {
     // One row is all the callers read: the statement finishes there.
-    return readRecords(sql, params, ok, 1).value(0);
+    return readRows(sql, params, ok, 1).value(0);
 }
 
 qint64 InsertReturningId(const QString &sql, const Params &params)

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+#include <vector>
+
 namespace kalmor {
 
 // Values always travel as bound parameters ("?" placeholders, in order); SQL text is built only
@@ -45,16 +48,100 @@ QVariant SqlScalar(const QString &sql, const Params &params = {}, bool *ok = nul
 // after the "OpenTable出错" message when the statement failed.
 QSqlRecord SqlRecord(const QString &sql, const Params &params = {}, bool *ok = nullptr);
 QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params = {}, bool *ok = nullptr);
+// As SqlRecords, the rows as SqlRows (below): for reads of many rows, read by column position.
+class SqlRows;
+SqlRows SqlRowsOf(const QString &sql, const Params &params = {}, bool *ok = nullptr);
 // Appends the rows left in q that has run (at most `limit` of them, 0: all) to `rows`.
-void TakeRows(QSqlQuery &q, QList<QSqlRecord> &rows, qsizetype limit = 0);
+void TakeRows(QSqlQuery &q, SqlRows &rows, qsizetype limit = 0);
 // Whether Qt's drivers bind the value as NULL: a null variant, and also text, bytes, a date, a
 // time or a moment that was never set (QVariant(QString()) is not a null variant).
 bool BindsAsNull(const QVariant &v);
 
+// The rows of a result read whole, lighter than a QSqlRecord a row: the fields (names, types) once
+// and the values of every row one after the other, each taken once from the driver. A record
+// copied per row copies its fields with it, and every value read off it copies one again; the
+// posting reads hundreds of rows of some twenty columns per document. Copies, and the rows picked
+// out of them (pick), share the values: rows are handed on and sorted without copying a value.
+class SqlRows {
+public:
+    class Row {
+    public:
+        // The value of a column, as QSqlRecord::value gives it (invalid past the last column).
+        const QVariant &value(int column) const;
+        bool isNull(int column) const { return value(column).isNull(); }
+        int count() const { return m_rows->m_columns; }
+        QSqlRecord record() const;
+
+    private:
+        friend class SqlRows;
+        Row(const SqlRows *rows, qsizetype first) : m_rows(rows), m_first(first) {}
+        const SqlRows *m_rows;
+        qsizetype m_first;  // its first value in the rows' values
+    };
+    class const_iterator {
+    public:
+        const_iterator(const SqlRows *rows, qsizetype row) : m_rows(rows), m_row(row) {}
+        Row operator*() const { return m_rows->at(m_row); }
+        const_iterator &operator++() { ++m_row; return *this; }
+        bool operator!=(const const_iterator &o) const { return m_row != o.m_row; }
+        bool operator==(const const_iterator &o) const { return m_row == o.m_row; }
+
+    private:
+        const SqlRows *m_rows;
+        qsizetype m_row;
+    };
+
+    SqlRows() = default;
+    // Rows of these fields; their values are not taken.
+    explicit SqlRows(const QSqlRecord &shape) : m_shape(shape), m_columns(int(shape.count())) {}
+
+    const QSqlRecord &shape() const { return m_shape; }
+    int columns() const { return m_columns; }
+    qsizetype size() const
+    {
+        if (m_pick)
+            return qsizetype(m_pick->size());
+        return m_columns > 0 && m_values ? qsizetype(m_values->size()) / m_columns : 0;
+    }
+    bool isEmpty() const { return size() == 0; }
+    Row at(qsizetype row) const { return Row(this, (m_pick ? (*m_pick)[size_t(row)] : row) * m_columns); }
+    Row first() const { return at(0); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+    // The row as a record (names and values); an empty record past the last row, as QList::value.
+    QSqlRecord value(qsizetype row) const;
+    QList<QSqlRecord> records() const;
+    // These rows (positions in this, in the order given), sharing their values.
+    SqlRows pick(std::vector<qsizetype> rows) const;
+
+    void reserve(qsizetype rows);
+    // The values of a row, column 0 first, `columns()` of them.
+    void append(QVariant &&v)
+    {
+        own();
+        m_values->push_back(std::move(v));
+    }
+    void append(const QVariant &v) { append(QVariant(v)); }
+    void clear()
+    {
+        m_values.reset();
+        m_pick.reset();
+    }
+
+private:
+    // Values of its own to append to: those it shares, or picked, copied first.
+    void own();
+
+    QSqlRecord m_shape;
+    int m_columns = 0;
+    std::shared_ptr<std::vector<QVariant>> m_values;
+    std::shared_ptr<const std::vector<qsizetype>> m_pick;  // the rows of m_values it holds, when picked
+};
+
 // What a statement run through its kept prepared statement gave.
 struct KeptResult {
     bool ran = false;
-    QList<QSqlRecord> rows;  // at most the limit asked for
+    SqlRows rows;  // at most the limit asked for
     int affected = -1;       // rows changed by an INSERT, UPDATE or DELETE
     QSqlError error;         // when it did not run (empty for a failure a test injected)
     bool said = false;       // it did not run for a failure reported already (StatementBatch)

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 #include <unordered_map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +22,12 @@ namespace {
 struct Kept {
     sqlite3_stmt *stmt = nullptr;
     quint64 used = 0;
+    // The fields of its rows as last made (shapeOf), the value types of the first row they were
+    // made from, and how often the library had prepared it again by then (the schema changed):
+    // the same types at the next first row of the same statement make the same fields.
+    QSqlRecord shape;
+    std::vector<int> shapeTypes;
+    int shapePrepared = -1;
 };
 
 // The statements prepared on the connection `g_db`, by statement text; as many as the driver's
@@ -37,7 +44,7 @@ void finalizeAll()
     g_kept.clear();
 }
 
-sqlite3_stmt *kept(sqlite3 *db, const QString &sql)
+Kept *kept(sqlite3 *db, const QString &sql)
 {
     if (db != g_db) {
         finalizeAll();
@@ -58,10 +65,10 @@ sqlite3_stmt *kept(sqlite3 *db, const QString &sql)
             sqlite3_finalize(stmt);
             return nullptr;
         }
-        it = g_kept.emplace(sql, Kept{stmt, 0}).first;
+        it = g_kept.emplace(sql, Kept{stmt, 0, {}, {}, -1}).first;
     }
     it->second.used = ++g_uses;
-    return it->second.stmt;
+    return &it->second;
 }
 
 // The value type Qt's driver gives a column declared so.
@@ -106,6 +113,25 @@ QSqlRecord shapeOf(sqlite3_stmt *stmt)
         shape.append(field);
     }
     return shape;
+}
+
+// The fields at the first row of a run, made again only when its value types differ from the row
+// they were last made from (names, tables and declared types stay with the prepared statement).
+const QSqlRecord &shapeAtFirstRow(Kept &k)
+{
+    const int n = sqlite3_column_count(k.stmt);
+    const int prepared = sqlite3_stmt_status(k.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    bool same = k.shapePrepared == prepared && k.shapeTypes.size() == size_t(n);
+    for (int i = 0; same && i < n; ++i)
+        same = k.shapeTypes[size_t(i)] == sqlite3_column_type(k.stmt, i);
+    if (!same) {
+        k.shape = shapeOf(k.stmt);
+        k.shapePrepared = prepared;
+        k.shapeTypes.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            k.shapeTypes[size_t(i)] = sqlite3_column_type(k.stmt, i);
+    }
+    return k.shape;
 }
 
 QVariant valueOf(sqlite3_stmt *stmt, int i)
@@ -161,7 +187,8 @@ bool RunKeptOnSqlite(const QString &sql, const Params &params, qsizetype limit, 
     sqlite3 *db = SqliteHandle();
     if (!db)
         return false;
-    sqlite3_stmt *stmt = kept(db, sql);
+    Kept *k = kept(db, sql);
+    sqlite3_stmt *stmt = k ? k->stmt : nullptr;
     if (!stmt || sqlite3_bind_parameter_count(stmt) != params.size())
         return false;
     for (qsizetype i = 0; i < params.size(); ++i) {
@@ -175,15 +202,16 @@ bool RunKeptOnSqlite(const QString &sql, const Params &params, qsizetype limit, 
         sqlite3_clear_bindings(stmt);
         return true;
     }
-    QSqlRecord shape;
     int rc = SQLITE_OK;
-    while ((limit == 0 || out.rows.size() < limit) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (out.rows.isEmpty())
-            shape = shapeOf(stmt);
-        QSqlRecord row = shape;
-        for (int i = 0; i < shape.count(); ++i)
-            row.setValue(i, valueOf(stmt, i));
-        out.rows << row;
+    qsizetype taken = 0;
+    while ((limit == 0 || taken < limit) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (taken++ == 0) {
+            out.rows = SqlRows(shapeAtFirstRow(*k));
+            // A few rows' room to start with: the reads of many rows grow it seldom.
+            out.rows.reserve(limit > 0 ? std::min<qsizetype>(limit, 32) : 32);
+        }
+        for (int i = 0, n = out.rows.columns(); i < n; ++i)
+            out.rows.append(valueOf(stmt, i));
     }
     // A failed step tells its error when the statement is reset.
     const int reset = sqlite3_reset(stmt);

@@ -286,14 +286,14 @@ bool TakeReadAhead(int ticket, KeptResult &out)
     return true;
 }
 
-QList<QSqlRecord> TakeReadAheadOrRead(int ticket, const QString &sql, const Params &params, bool *ok)
+SqlRows TakeReadAheadOrRead(int ticket, const QString &sql, const Params &params, bool *ok)
 {
     KeptResult k;
     if (TakeReadAhead(ticket, k)) {
         *ok = true;
         return std::move(k.rows);
     }
-    return SqlRecords(sql, params, ok);
+    return SqlRowsOf(sql, params, ok);
 }
 
 quint64 DeferredScope() { return g_deferred.active ? g_deferred.scope : 0; }

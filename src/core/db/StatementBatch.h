@@ -94,7 +94,7 @@ int ReadAhead(const QString &sql, const Params &params);
 bool TakeReadAhead(int ticket, KeptResult &out);
 // The rows of a read sent ahead, taken by its ticket; read now where there is no answer to take
 // (a ticket of 0: the read did not go ahead). *ok is false when it failed (said).
-QList<QSqlRecord> TakeReadAheadOrRead(int ticket, const QString &sql, const Params &params, bool *ok);
+SqlRows TakeReadAheadOrRead(int ticket, const QString &sql, const Params &params, bool *ok);
 // The running action's writes wait (DeferWritesToCommit): a number of its own, 0 when none.
 // What is kept for an action (an answer read ahead) is kept under this.
 quint64 DeferredScope();

@@ -210,7 +210,7 @@ private slots:
         }
         const BoundSql read = books::UnitSlots::readSql(goods);
         bool ok = false;
-        const QList<QSqlRecord> rows = SqlRecords(read.sql, read.params, &ok);
+        const SqlRows rows = SqlRowsOf(read.sql, read.params, &ok);
         QVERIFY(ok);
         books::UnitSlots units;
         units.add(rows);

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTimeZone>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -186,6 +187,70 @@ private slots:
         // The connection takes the next statement as before.
         QCOMPARE(ExecSQLCount(u"UPDATE CK SET CKMC=? WHERE CKBH=?"_s, {u"e"_s, u"00002"_s}), 1);
         QCOMPARE(InsertReturningId(u"INSERT INTO CK (CKBH,CKMC) VALUES (?,?) RETURNING ID"_s, {u"00004"_s, u"f"_s}) > 0, true);
+    }
+
+    // A kept statement's fields are those of each run's first row: a column whose value type
+    // depends on the row (an expression) follows it from one run to the next, as through Qt's
+    // driver.
+    void fieldsFollowEachRunsFirstRow_data()
+    {
+        QTest::addColumn<QList<int>>("runs");
+        QTest::newRow("whole number, then decimal") << QList<int>{1, 2, 1};
+        QTest::newRow("null, then number") << QList<int>{3, 1, 3};
+    }
+    void fieldsFollowEachRunsFirstRow()
+    {
+        QFETCH(QList<int>, runs);
+        const QString sql = u"SELECT CASE WHEN ?=1 THEN 5 WHEN ?=2 THEN 2.5 END AS V, 1 AS K WHERE 1=1"_s;
+        for (const int run : std::as_const(runs)) {
+            const QSqlRecord qt = throughQt(sql, {run, run});
+            bool ok = false;
+            const QSqlRecord kept = SqlRecord(sql, {run, run}, &ok);
+            QVERIFY(ok);
+            QCOMPARE(kept.count(), qt.count());
+            QCOMPARE(kept.field(0).metaType().name(), qt.field(0).metaType().name());
+            QCOMPARE(kept.value(0).metaType().name(), qt.value(0).metaType().name());
+            QCOMPARE(kept.value(0), qt.value(0));
+        }
+        QVERIFY(messages.isEmpty());
+    }
+
+    // Rows read whole as SqlRows give the values their records give; rows picked out of them,
+    // and copies, share those values until one of them takes more.
+    void rowsPickedAndCopied()
+    {
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(ExecSQLText(u"INSERT INTO CK (CKBH,CKMC) VALUES (?,?)"_s, {u"R%1"_s.arg(i), u"名%1"_s.arg(i)}));
+        const QString sql = u"SELECT CKBH, CKMC, ID FROM CK WHERE CKBH LIKE ? ORDER BY CKBH"_s;
+        bool ok = false;
+        const SqlRows rows = SqlRowsOf(sql, {u"R%"_s}, &ok);
+        QVERIFY(ok);
+        const QList<QSqlRecord> records = SqlRecords(sql, {u"R%"_s});
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows.records().size(), records.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows.at(i).record(), records.at(i));
+            QCOMPARE(rows.at(i).value(1).toString(), u"名%1"_s.arg(i));
+        }
+        QVERIFY(!rows.at(0).value(3).isValid());  // past the last column, as a record
+        QVERIFY(rows.value(5).isEmpty());
+
+        const SqlRows picked = rows.pick({4, 0, 2});
+        QCOMPARE(picked.size(), 3);
+        QCOMPARE(picked.at(0).value(0).toString(), u"R4"_s);
+        const SqlRows again = picked.pick({2, 1});
+        QCOMPARE(again.first().value(0).toString(), u"R2"_s);
+        QCOMPARE(again.at(1).value(0).toString(), u"R0"_s);
+        // A row taken by a copy is its own: the rows it was copied or picked from stay as they were.
+        SqlRows more = again;
+        for (int c = 0; c < more.columns(); ++c)
+            more.append(rows.at(3).value(c));
+        QCOMPARE(more.size(), 3);
+        QCOMPARE(more.at(2).value(0).toString(), u"R3"_s);
+        QCOMPARE(again.size(), 2);
+        QCOMPARE(picked.size(), 3);
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows.at(3).value(0).toString(), u"R3"_s);
     }
 
     // More statements than are kept: the least used make room, and every statement, an

@@ -18,10 +18,10 @@ class TestReadTogether : public QObject {
     static QString latest() { return u"SELECT ID, P FROM RT WHERE G=? AND W=? AND P<? ORDER BY P DESC, ID DESC LIMIT 1"_s; }
     static QString all() { return u"SELECT ID, P FROM RT WHERE G=? ORDER BY ID"_s; }
 
-    static QList<qint64> ids(const QList<QSqlRecord> &rows)
+    static QList<qint64> ids(const SqlRows &rows)
     {
         QList<qint64> out;
-        for (const QSqlRecord &r : rows)
+        for (const SqlRows::Row r : rows)
             out << r.value(0).toLongLong();
         std::sort(out.begin(), out.end());
         return out;
@@ -62,13 +62,13 @@ private slots:
             else
                 asks << OneRead{latest(), {g, i % 2 ? u"A"_s : u"B"_s, 5 + i % 6}};
         }
-        QList<QList<QSqlRecord>> rows;
+        QList<SqlRows> rows;
         QVERIFY(ReadTogether(asks, rows));
         QCOMPARE(rows.size(), asks.size());
         int found = 0;
         for (qsizetype i = 0; i < asks.size(); ++i) {
             bool ok = false;
-            const QList<QSqlRecord> alone = SqlRecords(asks.at(i).sql, asks.at(i).params, &ok);
+            const SqlRows alone = SqlRowsOf(asks.at(i).sql, asks.at(i).params, &ok);
             QVERIFY(ok);
             QCOMPARE(ids(rows.at(i)), ids(alone));
             if (alone.size() == 1)
