@@ -616,14 +616,18 @@ bool StockBook::freePinsAtZero(const Pass &p, QHash<qint64, double> &pins)
     return changed;
 }
 
-// What the carried lines of a pass take next: what they end with (never below nothing), as pins.
+double StockBook::endsAt(const Pass &p, qint64 id)
+{
+    // Nothing goes out at less than nothing: a round of costs at nothing that rounding leaves a
+    // cent below it is held at 0, its row keeping the cent.
+    return std::max(0.0, Round2(p.base.value(id) + p.adj.value(id)));
+}
+
 QHash<qint64, double> StockBook::nextPins(const Pass &p)
 {
     QHash<qint64, double> next;
-    for (const qint64 id : carriedHere(p)) {
-        const double final = std::max(0.0, Round2(p.base.value(id) + p.adj.value(id)));
-        next.insert(id, Round2(final - p.base.value(id)));
-    }
+    for (const qint64 id : carriedHere(p))
+        next.insert(id, Round2(endsAt(p, id) - p.base.value(id)));
     return next;
 }
 
@@ -698,9 +702,7 @@ BookOutcome StockBook::run()
             for (const qint64 id : std::as_const(p.carried)) {
                 if (!p.base.contains(id))
                     continue;
-                // Nothing goes out at less than nothing: a round of costs at nothing that rounding
-                // leaves a cent below it is held at 0, its row keeping the cent.
-                const double final = std::max(0.0, Round2(p.base.value(id) + p.adj.value(id)));
+                const double final = endsAt(p, id);
                 const double taken = Round2(p.base.value(id) + p.pin.value(id));
                 if (taken != final) {
                     pins.insert(id, Round2(final - p.base.value(id)));

@@ -133,6 +133,8 @@ private:
     static QList<qint64> carriedHere(const Pass &p);
     // What they go out at, all together (each line's cost as a magnitude).
     static double carriedWorth(const Pass &p);
+    // What a carried line of a pass ends with: what it went out at and what its fills added.
+    static double endsAt(const Pass &p, qint64 id);
     // What the carried lines of a pass are taken at in the next: what they ended with.
     static QHash<qint64, double> nextPins(const Pass &p);
     // From pins within cents of settling, passes taking each carried line at what it ended with:
