@@ -19,6 +19,8 @@ namespace {
 constexpr int kMaxPasses = 24;
 // Passes taking each carried line at what it ended with, to settle the last cents.
 constexpr int kLastCents = 8;
+// Rounds of moving settled carried lines up a cent while they still settle.
+constexpr int kClimbRounds = 3;
 // Carried lines settled together at most (each costs a pass of the book).
 constexpr qsizetype kSolvedTogether = 24;
 // How far a pin is moved to measure how the fills move with it.
@@ -631,14 +633,16 @@ QHash<qint64, double> StockBook::nextPins(const Pass &p)
     return next;
 }
 
+QHash<qint64, double> StockBook::pinsRunWith(const Pass &p)
+{
+    QHash<qint64, double> pins;
+    for (const qint64 id : carriedHere(p))
+        pins.insert(id, Round2(p.pin.value(id)));
+    return pins;
+}
+
 StockBook::Pass StockBook::lastCents(Pass from)
 {
-    const auto ranWith = [](const Pass &q) {
-        QHash<qint64, double> pins;
-        for (const qint64 id : carriedHere(q))
-            pins.insert(id, Round2(q.pin.value(id)));
-        return pins;
-    };
     // Held off what they end with only where their row takes the cent as it fills them.
     const auto holds = [](const Pass &q) {
         const QHash<qint64, double> next = nextPins(q);
@@ -651,15 +655,15 @@ StockBook::Pass StockBook::lastCents(Pass from)
     Pass now = from;
     for (int step = 0; step < kLastCents; ++step) {
         const QHash<qint64, double> next = nextPins(now);
-        if (next == ranWith(now))
+        if (next == pinsRunWith(now))
             return now;  // settled to the cent
-        if (before && next == ranWith(*before)) {
+        if (before && next == pinsRunWith(*before)) {
             // Going to and fro between two sets of pins a cent apart: the one at which the lines
             // cost more, whichever the passes reached first.
             if (!holds(now) || !holds(*before))
                 break;
             const double a = carriedWorth(now), b = carriedWorth(*before);
-            const bool takeBefore = std::abs(a - b) > 0.005 ? b > a : morePins(ranWith(*before), ranWith(now));
+            const bool takeBefore = std::abs(a - b) > 0.005 ? b > a : morePins(pinsRunWith(*before), pinsRunWith(now));
             return takeBefore ? *before : now;
         }
         Pass q;
@@ -672,6 +676,28 @@ StockBook::Pass StockBook::lastCents(Pass from)
         now = std::move(q);
     }
     return from;
+}
+
+void StockBook::climbSettled(Pass &p)
+{
+    const QList<qint64> ids = carriedHere(p);
+    if (ids.size() > kSolvedTogether)
+        return;
+    for (int round = 0; round < kClimbRounds; ++round) {
+        bool moved = false;
+        for (const qint64 id : ids) {
+            // A line at what it went out at is held there by a round that settles anywhere.
+            if (Round2(p.pin.value(id)) == 0)
+                continue;
+            Pass q;
+            q.pin = p.pin;
+            q.pin.insert(id, Round2(p.pin.value(id) + 0.01));
+            if (runPass(q) && nextPins(q) == pinsRunWith(q))
+                p = std::move(q), moved = true;
+        }
+        if (!moved)
+            return;
+    }
 }
 
 BookOutcome StockBook::run()
@@ -739,6 +765,11 @@ BookOutcome StockBook::run()
                     if (runPass(back))
                         p = std::move(back);
                 }
+                // Found by passes that had to go round, the costs are the dearest that settle
+                // near where those passes ended; the same documents posted from other costs end
+                // there too.
+                if (pass > 0 && !settledBefore)
+                    climbSettled(p);
                 break;
             }
             if (gap < closestGap)

@@ -23,8 +23,9 @@
 // filled by one costed from it), any cost settles them: they keep what they went out at. Where
 // rounding to the cent leaves no cost that settles them, each keeps what the lines it carries into
 // took it at, found from what they went out at whatever the costs were before, and the row its
-// short part was filled in keeps the cent or two its fill came to beyond that. Nothing carried
-// goes out at less than nothing.
+// short part was filled in keeps the cent or two its fill came to beyond that. Where several sets
+// of costs a cent apart settle them, they take the dearest, as when the costs go to and fro
+// between two. Nothing carried goes out at less than nothing.
 //
 // A book starts at a place of the order (`from`) with the stock rows as they are now and every
 // posted line from there on: the state at `from` is the stock less what those lines moved. Rows
@@ -137,10 +138,15 @@ private:
     static double endsAt(const Pass &p, qint64 id);
     // What the carried lines of a pass are taken at in the next: what they ended with.
     static QHash<qint64, double> nextPins(const Pass &p);
+    // What they were taken at in this one: the pass settled them where the two are equal.
+    static QHash<qint64, double> pinsRunWith(const Pass &p);
     // From pins within cents of settling, passes taking each carried line at what it ended with:
     // the pass where they settle, or of two they go to and fro between the one at which the lines
     // cost more; else `from`.
     Pass lastCents(Pass from);
+    // Where several costs a cent apart settle the carried lines exactly, the dearest near `p`:
+    // each line moved up a cent while everything still settles, a few rounds at most.
+    void climbSettled(Pass &p);
     // I - J over `ids`, row by row in rows `width` wide: how each line's fill moves off its pin as
     // each pin moves from `pins`, a pass per line. None when a pass cannot run.
     std::optional<std::vector<double>> fillSlopes(const Pass &p, const QList<qint64> &ids,

@@ -592,6 +592,9 @@ private slots:
         // Five transfers round three warehouses, a stock-in filling one of them: moving them along
         // their round would have made them cost far more than anything that came in.
         QTest::newRow("seed 233") << 233u << true;
+        // Transfers costed from each other that settle exactly at costs a cent apart: a document
+        // audited and taken back at once left them at other costs than it found them at.
+        QTest::newRow("seed 163") << 163u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
