@@ -534,12 +534,12 @@ bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
                 }
             }
             const StockBook::Sides s = StockBook::sidesOf(l.book);
-            for (Asked &a : asked)
+            for (Asked &a : asked) {
                 if (a.ckid == s.out)
                     a.q = Round4(a.q + Round4(s.n));
-            for (Asked &a : asked)
                 if (a.ckid == s.in)
                     a.q = Round4(a.q - Round4(s.n));
+            }
             read << l;
             place = l.book.place;
             lastId = l.book.id;
