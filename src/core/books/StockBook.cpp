@@ -758,8 +758,11 @@ BookOutcome StockBook::run()
                     continue;
                 }
                 // Moved along a round, the pins move what the lines of the round go out at too:
-                // the move stands only where it leaves them costing less than they did.
-                if (settledBefore && carriedWorth(p) > worthBefore - 0.005) {
+                // the move stands where it leaves every line at what it went out at, or costing
+                // less than they did.
+                const QHash<qint64, double> ran = pinsRunWith(p);
+                const bool wentOutAt = std::all_of(ran.cbegin(), ran.cend(), [](double pin) { return pin == 0; });
+                if (settledBefore && !wentOutAt && carriedWorth(p) > worthBefore - 0.005) {
                     Pass back;
                     back.pin = *settledBefore;
                     if (runPass(back))

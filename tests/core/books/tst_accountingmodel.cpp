@@ -595,6 +595,9 @@ private slots:
         // Transfers costed from each other that settle exactly at costs a cent apart: a document
         // audited and taken back at once left them at other costs than it found them at.
         QTest::newRow("seed 163") << 163u << true;
+        // Two transfers costed from each other that any cost settles, a receipt bringing a cost
+        // into them audited and taken back: they go back to what the first went out at.
+        QTest::newRow("seed 325") << 325u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }

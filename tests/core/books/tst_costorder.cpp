@@ -477,6 +477,33 @@ private slots:
         }
     }
 
+    // One unit sent from B beyond its stock (at the latest receipt, 50, into A) and ten sent back
+    // from A, nine of them beyond its stock at that unit's cost: the ten fill the one's shortage
+    // at its own cost, so any cost settles the pair. A receipt into A fills five of the nine at 2
+    // and brings the pair down to 2 a unit; taken back, nothing brings a cost into the pair any
+    // more and it goes back to what the one went out at, as posted afresh, though that costs
+    // more than where the receipt left it.
+    void roundBackAtWhatItWentOutAt()
+    {
+        const qint64 g = newGoods();
+        QVERIFY(single(2, g, whA, 1, 50).header.ID > 0);
+        QVERIFY(single(5, g, whA, 1, 60).header.ID > 0);
+        const Document one = single(9, g, whB, 1, 0, whA);
+        QVERIFY(one.header.ID > 0);
+        const Document ten = single(9, g, whA, 10, 0, whB);
+        QVERIFY(ten.header.ID > 0);
+        const auto pair = [&] { return QList<double>{} << lineCosts(one.header.ID, g) << lineCosts(ten.header.ID, g); };
+        QCOMPARE(pair(), (QList<double>{50, 500}));
+        const qint64 receipt = single(2, g, whA, 5, 2).header.ID;
+        QVERIFY(receipt > 0);
+        QCOMPARE(pair(), (QList<double>{2, 20}));
+        QVERIFY(DocumentStore::unaudit(receipt).ok());
+        const QStringList fresh = FreshBooksDiffer({g}), broken = BookPropertiesBroken({g});
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u"; "_s)));
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u"; "_s)));
+        QCOMPARE(pair(), (QList<double>{50, 500}));
+    }
+
     // A line beyond the stock of a warehouse that never received the goods is costed at the latest
     // receipt of any warehouse: a document saved again with a line of the goods added before it
     // costs the line again.
