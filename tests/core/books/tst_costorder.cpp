@@ -285,6 +285,11 @@ private slots:
         const QStringList sentBack{u"2 A 10 @5"_s, u"9 B 20 ->A"_s, u"9 A 30 ->B"_s, u"2 B 10 @8"_s};
         QTest::newRow("sent back") << sentBack << QList<int>{0, 1, 2, 3} << false;
         QTest::newRow("sent back, deleted") << sentBack << QList<int>{0, 1, 2, 3} << true;
+        // One unit sent from B beyond its stock and ten sent back, nine beyond A's, at its cost:
+        // any cost settles the pair; a receipt into A fills five of the nine and gives it its
+        // own. Taken back in any order with what gave the first its provisional cost.
+        const QStringList roundFilled{u"2 A 1 @50"_s, u"5 A 1 @60"_s, u"9 B 1 ->A"_s, u"9 A 10 ->B"_s, u"2 A 5 @2"_s};
+        QTest::newRow("round any cost settles, filled") << roundFilled << QList<int>{0, 1, 3, 4} << false;
         // Stock documents: assembly, a price adjustment, a loss report from a stock count. (The
         // second receipt stays: a price adjustment of goods not in stock is refused, so its twin
         // could not be posted.)
