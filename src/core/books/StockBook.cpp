@@ -150,6 +150,11 @@ struct StockBook::Pass {
     BookOutcome out;
 };
 
+double StockBook::beyondPin(const Pass &p, qint64 id)
+{
+    return Round2(p.adj.value(id) - p.pin.value(id));
+}
+
 BookRow StockBook::atFrom(qint64 ckid) const
 {
     BookRow r = stock.value(ckid);
@@ -436,7 +441,7 @@ bool StockBook::runPass(Pass &p)
                         // at: the row keeps what its fill came to beyond that (nothing, once the
                         // carried costs settle).
                         if (p.carried.contains(part.line))
-                            deltas = Round4(deltas - Round2(p.adj.value(part.line) - p.pin.value(part.line)));
+                            deltas = Round4(deltas - beyondPin(p, part.line));
                         in->parts.removeFirst();
                     } else {
                         part.open = Round4(part.open - k);
@@ -465,7 +470,7 @@ bool StockBook::runPass(Pass &p)
     for (Row &r : p.rows)
         for (const Part &part : std::as_const(r.parts))
             if (r.computed && p.carried.contains(part.line))
-                r.s.v = Round4(r.s.v + Round2(p.adj.value(part.line) - p.pin.value(part.line)));
+                r.s.v = Round4(r.s.v + beyondPin(p, part.line));
     return true;
 }
 
@@ -760,9 +765,11 @@ BookOutcome StockBook::run()
                 // Moved along a round, the pins move what the lines of the round go out at too:
                 // the move stands where it leaves every line at what it went out at, or costing
                 // less than they did.
-                const QHash<qint64, double> ran = pinsRunWith(p);
-                const bool wentOutAt = std::all_of(ran.cbegin(), ran.cend(), [](double pin) { return pin == 0; });
-                if (settledBefore && !wentOutAt && carriedWorth(p) > worthBefore - 0.005) {
+                const auto wentOutAt = [&] {
+                    const QHash<qint64, double> ran = pinsRunWith(p);
+                    return std::all_of(ran.cbegin(), ran.cend(), [](double pin) { return pin == 0; });
+                };
+                if (settledBefore && !wentOutAt() && carriedWorth(p) > worthBefore - 0.005) {
                     Pass back;
                     back.pin = *settledBefore;
                     if (runPass(back))
@@ -846,7 +853,7 @@ BookOutcome StockBook::run()
         for (const BookLine &l : lines) {
             if (l.removed || !p.carried.contains(l.id) || !p.base.contains(l.id) || p.shorted.contains(l.id))
                 continue;
-            const double gapHere = Round2(p.adj.value(l.id) - p.pin.value(l.id));
+            const double gapHere = beyondPin(p, l.id);
             const Sides sides = sidesOf(l);
             if (gapHere != 0 && sides.in && p.rows[sides.in].computed)
                 p.rows[sides.in].s.v = Round4(p.rows[sides.in].s.v + gapHere);

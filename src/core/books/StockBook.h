@@ -136,6 +136,8 @@ private:
     static double carriedWorth(const Pass &p);
     // What a carried line of a pass ends with: what it went out at and what its fills added.
     static double endsAt(const Pass &p, qint64 id);
+    // What a line's fills came to beyond what the lines it carries into took it at.
+    static double beyondPin(const Pass &p, qint64 id);
     // What the carried lines of a pass are taken at in the next: what they ended with.
     static QHash<qint64, double> nextPins(const Pass &p);
     // What they were taken at in this one: the pass settled them where the two are equal.
