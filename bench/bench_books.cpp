@@ -6,8 +6,10 @@
 // ratio. On PostgreSQL the floor runs three times: through the same Qt driver, as a C client
 // (libpq) sending the same statements one round trip each, and as that client pipelining them
 // (a receipt in one round trip, a sale in two; PgFloor.h). Receipt20 buys random goods, often
-// short in the generated book (its receipt then costs again the sales waiting there);
-// Receipt20InStock only goods not short in the warehouse, the everyday receipt. A network's round
+// short in the generated book (its receipt then costs again the sales waiting there), and is
+// measured beside a second floor that does that too (FloorSQL_Receipt20Filling: the lines that went
+// beyond the stock read back and written at their new cost); Receipt20InStock only goods not short
+// in the warehouse, the everyday receipt. A network's round
 // trip is measured through bench/delay_proxy (--pg 127.0.0.1:PROXY_PORT:postgres).
 //
 //   bench_books [--engine sqlite|pg|postgresql] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
@@ -140,7 +142,7 @@ void storeSave(benchmark::State &state, int djlb)
 // the stock rows its costs come from, read in one statement), each prepared once for the run and
 // bound per document, in one transaction; nothing else read back.
 struct FloorStatements {
-    QSqlQuery header, line, money, stock, track, balance, stockRead;
+    QSqlQuery header, line, money, stock, track, balance, stockRead, shortLines, lineCost;
 
     static bool prepare(QSqlQuery &q, const QString &sql)
     {
@@ -169,7 +171,13 @@ struct FloorStatements {
             && prepare(track, u"INSERT INTO DJL (JE,YJSJE,WJSJE,BCJSJE,YE,YDID) VALUES (?,0,?,?,?,?)"_s)
             && prepare(balance, u"INSERT INTO WLDWZ (DWID,YSYF,YUSYF) VALUES (?,?,0) ON CONFLICT (DWID) DO UPDATE SET "
                                 "YSYF=ROUND(COALESCE(WLDWZ.YSYF,0)+excluded.YSYF,4)"_s)
-            && prepare(stockRead, u"SELECT HPID, SL, JE FROM KC WHERE CKID=? AND HPID IN (%1)"_s.arg(marks.join(u',')));
+            && prepare(stockRead, u"SELECT HPID, SL, JE FROM KC WHERE CKID=? AND HPID IN (%1)"_s.arg(marks.join(u',')))
+            // What a receipt filling a shortage costs again: the lines that took the goods out of
+            // the warehouse, latest first, a page at a time; each filled line's cost written.
+            && prepare(shortLines, u"SELECT ID, SL, CBJE, DWID, SHXH FROM DJL WHERE HPID=? AND CKID=? AND DJLB IN (%1,%2,%3,%4,%5) "
+                                   "AND SHXH IS NOT NULL AND (SHXH<? OR (SHXH=? AND ID<?)) ORDER BY SHXH DESC, ID DESC LIMIT 8"_s
+                                       .arg(DJLB::Sale).arg(DJLB::PurchaseReturn).arg(DJLB::OtherOut).arg(DJLB::Loss).arg(DJLB::Transfer))
+            && prepare(lineCost, u"UPDATE DJL SET CBJE=? WHERE ID=?"_s);
     }
 
     static bool run(QSqlQuery &q, const Params &values)
@@ -183,7 +191,46 @@ struct FloorStatements {
     }
 };
 
-void floorSave(benchmark::State &state, int djlb)
+// A receipt's shortages filled as a careful program fills them: for each goods item the warehouse
+// is short of, the lines that went beyond the stock read back from the latest until they cover the
+// shortage, and each costed again at the receipt's unit cost for the units it filled. Returns what
+// the fills added to those lines, which the receipt's stock row does not take.
+std::optional<double> floorFill(FloorStatements &st, const DocLine &l, double shortQty)
+{
+    const double n = l.sl() * g_gen->ratioOf(l.HPID, l.DWID);
+    const double unit = n > 0 ? *l.JE / n : 0;
+    double open = std::min(shortQty, n), added = 0;
+    qint64 place = std::numeric_limits<qint32>::max(), id = 0;
+    while (open > 0) {
+        if (!FloorStatements::run(st.shortLines, {l.HPID, l.CKID, place, place, id}))
+            return std::nullopt;
+        QList<std::pair<qint64, double>> costs;
+        int rows = 0;
+        while (open > 0 && st.shortLines.next()) {
+            ++rows;
+            id = st.shortLines.value(0).toLongLong();
+            place = st.shortLines.value(4).toLongLong();
+            const double base = Num(st.shortLines.value(1)) * g_gen->ratioOf(l.HPID, st.shortLines.value(3).toLongLong());
+            const double cost = Num(st.shortLines.value(2));
+            if (base <= 0)
+                continue;
+            const double part = std::min(open, base);
+            const double again = Round2(cost + (unit - cost / base) * part);
+            costs.append({id, again});
+            added += again - cost;
+            open -= part;
+        }
+        st.shortLines.finish();
+        for (const auto &[line, cost] : std::as_const(costs))
+            if (!FloorStatements::run(st.lineCost, {cost, line}))
+                return std::nullopt;
+        if (rows < 8)
+            break;
+    }
+    return Round2(added);
+}
+
+void floorSave(benchmark::State &state, int djlb, bool fills)
 {
     constexpr int kLines = 20;
     FloorStatements st;
@@ -203,6 +250,27 @@ void floorSave(benchmark::State &state, int djlb)
         for (const DocLine &l : d.lines)
             T += l.JSHJ;
         const double P = d.moneyRows.first().JE;
+        QHash<qint64, double> filled;  // goods -> what its fills added to the lines they filled
+        if (djlb == 2 && fills) {
+            Params read{d.lines.first().CKID};
+            for (const DocLine &l : d.lines)
+                read << l.HPID;
+            QHash<qint64, double> shortOf;
+            ok = FloorStatements::run(st.stockRead, read);
+            while (ok && st.stockRead.next())
+                if (Num(st.stockRead.value(1)) < 0)
+                    shortOf.insert(st.stockRead.value(0).toLongLong(), -Num(st.stockRead.value(1)));
+            st.stockRead.finish();
+            for (const DocLine &l : d.lines) {
+                const double open = shortOf.value(l.HPID);
+                if (!ok || open <= 0)
+                    continue;
+                const std::optional<double> added = floorFill(st, l, open);
+                ok = added.has_value();
+                filled[l.HPID] += added.value_or(0);
+                shortOf.remove(l.HPID);
+            }
+        }
         if (djlb == 5) {
             // Goods going out leave at the average cost of the moment (a line beyond stock is
             // left at 0 here, which the store costs from the latest receipt).
@@ -240,7 +308,7 @@ void floorSave(benchmark::State &state, int djlb)
         });
         for (const DocLine *l : byKey)
             ok = ok && FloorStatements::run(st.stock, {l->CKID, l->HPID, Round4(s * l->sl() * g_gen->ratioOf(l->HPID, l->DWID)),
-                                                       Round4(s * l->CBJE)});
+                                                       Round4(s * l->CBJE - std::exchange(filled[l->HPID], 0.0))});
         ok = ok && FloorStatements::run(st.track, {Round4(T), Round4(T), P, Round4(T - P), id})
             && FloorStatements::run(st.balance, {d.header.DWID, Round4(T - P)});
         if (!ok || !tr.commit()) {
@@ -598,9 +666,10 @@ int main(int argc, char **argv)
     };
     timed(benchmark::RegisterBenchmark("StoreSaveAudit_Receipt20", storeSave, 2)->Arg(0));
     timed(benchmark::RegisterBenchmark("StoreSaveAudit_Receipt20InStock", storeSave, 2)->Arg(1));
-    timed(benchmark::RegisterBenchmark("FloorSQL_Receipt20", floorSave, 2));
+    timed(benchmark::RegisterBenchmark("FloorSQL_Receipt20", floorSave, 2, false));
+    timed(benchmark::RegisterBenchmark("FloorSQL_Receipt20Filling", floorSave, 2, true));
     timed(benchmark::RegisterBenchmark("StoreSaveAudit_Sale20", storeSave, 5)->Arg(0));
-    timed(benchmark::RegisterBenchmark("FloorSQL_Sale20", floorSave, 5));
+    timed(benchmark::RegisterBenchmark("FloorSQL_Sale20", floorSave, 5, false));
     if (o.db.pg) {
         timed(benchmark::RegisterBenchmark("FloorLibpq_Receipt20", libpqFloorSave, 2, false));
         timed(benchmark::RegisterBenchmark("FloorLibpq_Sale20", libpqFloorSave, 5, false));
@@ -628,6 +697,11 @@ int main(int argc, char **argv)
         const double floor = reporter.seconds["FloorSQL_" + floorKind];
         if (store > 0 && floor > 0)
             std::printf("%s: store %.2f ms, floor %.2f ms, ratio %.2f\n", kind, store * 1000, floor * 1000, store / floor);
+        // The receipt of random goods also beside a floor that fills the shortages it meets.
+        const double filling = std::string(kind) == "Receipt20" ? reporter.seconds["FloorSQL_Receipt20Filling"] : 0.0;
+        if (store > 0 && filling > 0)
+            std::printf("%s: store %.2f ms, floor filling shortages %.2f ms, ratio %.2f\n", kind, store * 1000,
+                        filling * 1000, store / filling);
         const double libpq = reporter.seconds["FloorLibpq_" + floorKind];
         if (store > 0 && libpq > 0)
             std::printf("%s: store %.2f ms, C-client floor %.2f ms, ratio %.2f\n", kind, store * 1000, libpq * 1000, store / libpq);
