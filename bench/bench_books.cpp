@@ -250,38 +250,32 @@ void floorSave(benchmark::State &state, int djlb, bool fills)
         for (const DocLine &l : d.lines)
             T += l.JSHJ;
         const double P = d.moneyRows.first().JE;
-        QHash<qint64, double> filled;  // goods -> what its fills added to the lines they filled
-        if (djlb == 2 && fills) {
+        // The document's stock rows (quantity, value) by goods, read in one statement: what a sale's
+        // costs come from and what a filling receipt finds short.
+        QHash<qint64, std::pair<double, double>> kc;
+        if (djlb == 5 || fills) {
             Params read{d.lines.first().CKID};
             for (const DocLine &l : d.lines)
                 read << l.HPID;
-            QHash<qint64, double> shortOf;
             ok = FloorStatements::run(st.stockRead, read);
             while (ok && st.stockRead.next())
-                if (Num(st.stockRead.value(1)) < 0)
-                    shortOf.insert(st.stockRead.value(0).toLongLong(), -Num(st.stockRead.value(1)));
+                kc.insert(st.stockRead.value(0).toLongLong(), {Num(st.stockRead.value(1)), Num(st.stockRead.value(2))});
             st.stockRead.finish();
+        }
+        QHash<qint64, double> filled;  // goods -> what its fills added to the lines they filled
+        if (djlb == 2 && fills) {
             for (const DocLine &l : d.lines) {
-                const double open = shortOf.value(l.HPID);
-                if (!ok || open <= 0)
+                const double open = -kc.value(l.HPID).first;
+                if (!ok || open <= 0 || filled.contains(l.HPID))
                     continue;
                 const std::optional<double> added = floorFill(st, l, open);
                 ok = added.has_value();
-                filled[l.HPID] += added.value_or(0);
-                shortOf.remove(l.HPID);
+                filled.insert(l.HPID, added.value_or(0));
             }
         }
         if (djlb == 5) {
             // Goods going out leave at the average cost of the moment (a line beyond stock is
             // left at 0 here, which the store costs from the latest receipt).
-            Params read{d.lines.first().CKID};
-            for (const DocLine &l : d.lines)
-                read << l.HPID;
-            QHash<qint64, std::pair<double, double>> kc;
-            ok = FloorStatements::run(st.stockRead, read);
-            while (ok && st.stockRead.next())
-                kc.insert(st.stockRead.value(0).toLongLong(), {Num(st.stockRead.value(1)), Num(st.stockRead.value(2))});
-            st.stockRead.finish();
             for (DocLine &l : d.lines) {
                 const auto [sl, je] = kc.value(l.HPID);
                 l.CBJE = sl > 0 ? Round2(je * l.sl() * g_gen->ratioOf(l.HPID, l.DWID) / sl) : 0;
