@@ -392,8 +392,12 @@ bool StockBook::runPass(Pass &p)
         }
         // A transfer carries a changed cost into a row keeping its own; and one taken beyond the
         // stock may be filled from what its cost went on to (its cost coming round through the
-        // row it went into), which is judged only by costing that row afresh too.
-        if (in && !in->computed && out && out->computed && (Round2(c) != Round2(stored) || wentShort))
+        // row it went into), which is judged only by costing that row afresh too. So is one
+        // filling a row below 0 when a correction took lines back: the shortages it fills there
+        // may be its own cost come round, which what was taken back may have left with nothing
+        // else coming in, at the same cost.
+        const bool fillsKept = !takenBack.isEmpty() && in && Round4(in->s.q) < 0;
+        if (in && !in->computed && out && out->computed && (Round2(c) != Round2(stored) || wentShort || fillsKept))
             promoteAt(s.in, l.place);
         if (out && in && out->computed)
             p.carried.insert(l.id);

@@ -598,6 +598,10 @@ private slots:
         // Two transfers costed from each other that any cost settles, a receipt bringing a cost
         // into them audited and taken back: they go back to what the first went out at.
         QTest::newRow("seed 325") << 325u << true;
+        // Two transfers filling each other's shortages that any cost settles once a document
+        // taking goods out between them is deleted: the correction found them settled at the
+        // cost they held and left them there, where posted afresh they cost nothing.
+        QTest::newRow("seed 2093") << 2093u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
