@@ -21,6 +21,10 @@ constexpr int kMaxPasses = 24;
 constexpr int kLastCents = 8;
 // Rounds of moving settled carried lines up a cent while they still settle.
 constexpr int kClimbRounds = 3;
+// Carried lines moved a cent together at most (each set of moves costs a pass of the book), and
+// the passes the others take to follow one of them moved.
+constexpr int kMovedTogether = 3;
+constexpr int kFollowPasses = 8;
 // Carried lines settled together at most (each costs a pass of the book).
 constexpr qsizetype kSolvedTogether = 24;
 // How far a pin is moved to measure how the fills move with it.
@@ -704,9 +708,84 @@ void StockBook::climbSettled(Pass &p)
             if (runPass(q) && nextPins(q) == pinsRunWith(q))
                 p = std::move(q), moved = true;
         }
+        if (!moved) {
+            // Lines whose fills move with each other's costs almost as much as with their own
+            // settle only along that mix: moved a cent each at once, or one moved and the others
+            // following it.
+            QList<qint64> free;
+            for (const qint64 id : ids)
+                if (Round2(p.pin.value(id)) != 0)
+                    free << id;
+            if (free.size() > 1 && free.size() <= kMovedTogether) {
+                std::optional<Pass> next = dearerTogether(p, free);
+                if (!next)
+                    next = dearerAlongMix(p, free);
+                if (next)
+                    p = std::move(*next), moved = true;
+            }
+        }
         if (!moved)
             return;
     }
+}
+
+std::optional<StockBook::Pass> StockBook::dearerTogether(const Pass &p, const QList<qint64> &free)
+{
+    std::optional<Pass> best;
+    double bestWorth = carriedWorth(p) + 0.005;
+    int combos = 1;
+    for (int i = 0; i < free.size(); ++i)
+        combos *= 3;
+    for (int c = 0; c < combos; ++c) {
+        Pass q;
+        q.pin = p.pin;
+        int moves = 0;
+        for (int i = 0, k = c; i < free.size(); ++i, k /= 3) {
+            const int d = k % 3 - 1;
+            if (d != 0)
+                q.pin.insert(free.at(i), Round2(p.pin.value(free.at(i)) + 0.01 * d)), ++moves;
+        }
+        if (moves < 2 || !runPass(q) || nextPins(q) != pinsRunWith(q))
+            continue;
+        const double w = carriedWorth(q);
+        if (w > bestWorth)
+            bestWorth = w, best = std::move(q);
+    }
+    return best;
+}
+
+std::optional<StockBook::Pass> StockBook::dearerAlongMix(const Pass &p, const QList<qint64> &free)
+{
+    std::optional<Pass> best;
+    double bestWorth = carriedWorth(p) + 0.005;
+    for (const qint64 driver : free) {
+        for (const double step : {0.01, -0.01}) {
+            Pass q;
+            q.pin = p.pin;
+            q.pin.insert(driver, Round2(p.pin.value(driver) + step));
+            for (int k = 0; k < kFollowPasses; ++k) {
+                if (!runPass(q))
+                    break;
+                const QHash<qint64, double> next = nextPins(q), ran = pinsRunWith(q);
+                if (next == ran) {
+                    const double w = carriedWorth(q);
+                    if (w > bestWorth)
+                        bestWorth = w, best = q;
+                    break;
+                }
+                bool others = false;
+                for (auto it = next.cbegin(); it != next.cend(); ++it)
+                    if (it.key() != driver && it.value() != ran.value(it.key()))
+                        q.pin.insert(it.key(), it.value()), others = true;
+                if (!others)
+                    break;  // the others settle, the line moved does not
+                Pass again;
+                again.pin = q.pin;
+                q = std::move(again);
+            }
+        }
+    }
+    return best;
 }
 
 BookOutcome StockBook::run()

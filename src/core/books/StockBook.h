@@ -147,8 +147,15 @@ private:
     // cost more; else `from`.
     Pass lastCents(Pass from);
     // Where several costs a cent apart settle the carried lines exactly, the dearest near `p`:
-    // each line moved up a cent while everything still settles, a few rounds at most.
+    // each line moved up a cent while everything still settles, else a few moved together (below),
+    // a few rounds at most.
     void climbSettled(Pass &p);
+    // Of the pins a cent each way off `p` on two or more of `free` at once, the dearest at which
+    // everything settles and the carried lines cost more than at `p`; none when there is none.
+    std::optional<Pass> dearerTogether(const Pass &p, const QList<qint64> &free);
+    // The same with one of `free` moved a cent and the others following it, pass after pass, to
+    // where they settle with it.
+    std::optional<Pass> dearerAlongMix(const Pass &p, const QList<qint64> &free);
     // I - J over `ids`, row by row in rows `width` wide: how each line's fill moves off its pin as
     // each pin moves from `pins`, a pass per line. None when a pass cannot run.
     std::optional<std::vector<double>> fillSlopes(const Pass &p, const QList<qint64> &ids,

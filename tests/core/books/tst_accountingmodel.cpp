@@ -598,6 +598,14 @@ private slots:
         // Two transfers costed from each other that any cost settles, a receipt bringing a cost
         // into them audited and taken back: they go back to what the first went out at.
         QTest::newRow("seed 325") << 325u << true;
+        // Two transfers costed from each other that settle exactly at costs a cent apart only
+        // when both move at once: a document audited and taken back at once left them a cent
+        // dearer each than it found them.
+        QTest::newRow("seed 1093") << 1093u << true;
+        // Two transfers whose settling costs lie eight cents apart on one for a cent on the other:
+        // a receipt audited and taken back at once left them at the dearer pair, where they had
+        // stood at the cheaper.
+        QTest::newRow("seed 2021") << 2021u << true;
         // Two transfers filling each other's shortages that any cost settles once a document
         // taking goods out between them is deleted: the correction found them settled at the
         // cost they held and left them there, where posted afresh they cost nothing.
