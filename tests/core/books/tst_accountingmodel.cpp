@@ -607,7 +607,7 @@ private slots:
         // stood at the cheaper.
         QTest::newRow("seed 2021") << 2021u << true;
         // Two transfers filling each other's shortages that any cost settles once a document
-        // taking goods out between them is deleted: the correction found them settled at the
+        // bringing goods in between them is deleted: the correction found them settled at the
         // cost they held and left them there, where posted afresh they cost nothing.
         QTest::newRow("seed 2093") << 2093u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on

@@ -290,6 +290,13 @@ private slots:
         // own. Taken back in any order with what gave the first its provisional cost.
         const QStringList roundFilled{u"2 A 1 @50"_s, u"5 A 1 @60"_s, u"9 B 1 ->A"_s, u"9 A 10 ->B"_s, u"2 A 5 @2"_s};
         QTest::newRow("round any cost settles, filled") << roundFilled << QList<int>{0, 1, 3, 4} << false;
+        // Goods sent from A beyond its stock into B and all sent back, with two units brought into
+        // B between them: those give the round a cost (60 each way). Taken back, nothing else
+        // comes in and the pair goes back to what the first went out at, though 60 still settles
+        // it.
+        const QStringList broughtBetween{u"9 A 10 ->B"_s, u"7 B 2 @6"_s, u"9 B 10 ->A"_s};
+        QTest::newRow("round given its cost between") << broughtBetween << QList<int>{0, 1, 2} << false;
+        QTest::newRow("round given its cost between, deleted") << broughtBetween << QList<int>{0, 1, 2} << true;
         // Stock documents: assembly, a price adjustment, a loss report from a stock count. (The
         // second receipt stays: a price adjustment of goods not in stock is refused, so its twin
         // could not be posted.)
