@@ -729,6 +729,13 @@ void StockBook::climbSettled(Pass &p)
     }
 }
 
+void StockBook::keepDearer(std::optional<Pass> &best, double &bestWorth, Pass &&q)
+{
+    const double w = carriedWorth(q);
+    if (w > bestWorth)
+        bestWorth = w, best = std::move(q);
+}
+
 std::optional<StockBook::Pass> StockBook::dearerTogether(const Pass &p, const QList<qint64> &free)
 {
     std::optional<Pass> best;
@@ -745,11 +752,8 @@ std::optional<StockBook::Pass> StockBook::dearerTogether(const Pass &p, const QL
             if (d != 0)
                 q.pin.insert(free.at(i), Round2(p.pin.value(free.at(i)) + 0.01 * d)), ++moves;
         }
-        if (moves < 2 || !runPass(q) || nextPins(q) != pinsRunWith(q))
-            continue;
-        const double w = carriedWorth(q);
-        if (w > bestWorth)
-            bestWorth = w, best = std::move(q);
+        if (moves >= 2 && runPass(q) && nextPins(q) == pinsRunWith(q))
+            keepDearer(best, bestWorth, std::move(q));
     }
     return best;
 }
@@ -768,9 +772,7 @@ std::optional<StockBook::Pass> StockBook::dearerAlongMix(const Pass &p, const QL
                     break;
                 const QHash<qint64, double> next = nextPins(q), ran = pinsRunWith(q);
                 if (next == ran) {
-                    const double w = carriedWorth(q);
-                    if (w > bestWorth)
-                        bestWorth = w, best = q;
+                    keepDearer(best, bestWorth, std::move(q));
                     break;
                 }
                 bool others = false;

@@ -156,6 +156,8 @@ private:
     // The same with one of `free` moved a cent and the others following it, pass after pass, to
     // where they settle with it.
     std::optional<Pass> dearerAlongMix(const Pass &p, const QList<qint64> &free);
+    // `q` becomes `best` where its carried lines cost more than `bestWorth`, which it raises.
+    static void keepDearer(std::optional<Pass> &best, double &bestWorth, Pass &&q);
     // I - J over `ids`, row by row in rows `width` wide: how each line's fill moves off its pin as
     // each pin moves from `pins`, a pass per line. None when a pass cannot run.
     std::optional<std::vector<double>> fillSlopes(const Pass &p, const QList<qint64> &ids,
