@@ -501,8 +501,13 @@ std::optional<std::vector<double>> StockBook::fillSlopes(const Pass &p, const QL
 
 double StockBook::carriedWorth(const Pass &p)
 {
+    return carriedWorth(p, carriedHere(p));
+}
+
+double StockBook::carriedWorth(const Pass &p, const QList<qint64> &ids)
+{
     double worth = 0;
-    for (const qint64 id : carriedHere(p))
+    for (const qint64 id : ids)
         worth += std::abs(Round2(p.base.value(id) + p.pin.value(id)));
     return worth;
 }
@@ -672,10 +677,17 @@ StockBook::Pass StockBook::lastCents(Pass from)
             return now;  // settled to the cent
         if (before && next == pinsRunWith(*before)) {
             // Going to and fro between two sets of pins a cent apart: the one at which the lines
-            // cost more, whichever the passes reached first.
+            // going to and fro cost more, whichever the passes reached first. Only those: lines
+            // they carry their cost on to cost more or less with them, and a book starting after
+            // the round (a document posted later) has no such choice to make.
             if (!holds(now) || !holds(*before))
                 break;
-            const double a = carriedWorth(now), b = carriedWorth(*before);
+            const QHash<qint64, double> pinsNow = pinsRunWith(now), pinsBefore = pinsRunWith(*before);
+            QList<qint64> swinging;
+            for (auto it = pinsNow.cbegin(); it != pinsNow.cend(); ++it)
+                if (it.value() != pinsBefore.value(it.key()))
+                    swinging << it.key();
+            const double a = carriedWorth(now, swinging), b = carriedWorth(*before, swinging);
             const bool takeBefore = std::abs(a - b) > 0.005 ? b > a : morePins(pinsRunWith(*before), pinsRunWith(now));
             return takeBefore ? *before : now;
         }

@@ -25,7 +25,8 @@
 // took it at, found from what they went out at whatever the costs were before, and the row its
 // short part was filled in keeps the cent or two its fill came to beyond that. Where several sets
 // of costs a cent apart settle them, they take the dearest, as when the costs go to and fro
-// between two. Nothing carried goes out at less than nothing.
+// between two (dearest for the lines that go to and fro). Nothing carried goes out at less than
+// nothing.
 //
 // A book starts at a place of the order (`from`) with the stock rows as they are now and every
 // posted line from there on: the state at `from` is the stock less what those lines moved. Rows
@@ -134,6 +135,8 @@ private:
     static QList<qint64> carriedHere(const Pass &p);
     // What they go out at, all together (each line's cost as a magnitude).
     static double carriedWorth(const Pass &p);
+    // The same of some of them.
+    static double carriedWorth(const Pass &p, const QList<qint64> &ids);
     // What a carried line of a pass ends with: what it went out at and what its fills added.
     static double endsAt(const Pass &p, qint64 id);
     // What a line's fills came to beyond what the lines it carries into took it at.

@@ -610,6 +610,10 @@ private slots:
         // bringing goods in between them is deleted: the correction found them settled at the
         // cost they held and left them there, where posted afresh they cost nothing.
         QTest::newRow("seed 2093") << 2093u << true;
+        // Two transfers going to and fro a cent each way, with a third costed from them after: the
+        // posting of the third took the pair where the third cost more, where the correction
+        // before it, which had no third, had taken the other of two that cost the same.
+        QTest::newRow("seed 3077") << 3077u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
