@@ -19,8 +19,9 @@ namespace {
 constexpr int kMaxPasses = 24;
 // Passes taking each carried line at what it ended with, to settle the last cents.
 constexpr int kLastCents = 8;
-// Rounds of moving settled carried lines up a cent while they still settle.
-constexpr int kClimbRounds = 3;
+// Rounds of moving settled carried lines up a cent while they still settle: each a pass per line,
+// enough for the few cents that can lie between the passes' end and the dearest set near it.
+constexpr int kClimbRounds = 16;
 // Carried lines moved a cent together at most (each set of moves costs a pass of the book), and
 // the passes the others take to follow one of them moved.
 constexpr int kMovedTogether = 3;

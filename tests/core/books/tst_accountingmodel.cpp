@@ -614,6 +614,10 @@ private slots:
         // posting of the third took the pair where the third cost more, where the correction
         // before it, which had no third, had taken the other of two that cost the same.
         QTest::newRow("seed 3077") << 3077u << true;
+        // Two transfers whose dearest settling costs lie four cents above where the passes end: a
+        // receipt audited and taken back at once left them a cent below where they had stood, the
+        // climb stopped after three.
+        QTest::newRow("seed 3113") << 3113u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
