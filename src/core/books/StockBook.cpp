@@ -22,6 +22,8 @@ constexpr int kLastCents = 8;
 // Rounds of moving settled carried lines up a cent while they still settle: each a pass per line,
 // enough for the few cents that can lie between the passes' end and the dearest set near it.
 constexpr int kClimbRounds = 16;
+// How near its pin a carried line settling at what it went out at is taken back there.
+constexpr double kNearNothing = 0.05;
 // Carried lines moved a cent together at most (each set of moves costs a pass of the book), and
 // the passes the others take to follow one of them moved.
 constexpr int kMovedTogether = 3;
@@ -709,6 +711,19 @@ void StockBook::climbSettled(Pass &p)
     const QList<qint64> ids = carriedHere(p);
     if (ids.size() > kSolvedTogether)
         return;
+    // A round that gives back less than it takes settles at nothing, and rounding can hold it a
+    // cent or two above: a line settling as well at what it went out at is taken back there,
+    // where passes starting from it stay (a round at nothing keeps it).
+    for (const qint64 id : ids) {
+        const double pin = Round2(p.pin.value(id));
+        if (pin == 0 || std::abs(pin) > kNearNothing + 1e-9)
+            continue;
+        Pass q;
+        q.pin = p.pin;
+        q.pin.insert(id, 0.0);
+        if (runPass(q) && nextPins(q) == pinsRunWith(q))
+            p = std::move(q);
+    }
     for (int round = 0; round < kClimbRounds; ++round) {
         bool moved = false;
         for (const qint64 id : ids) {
@@ -742,17 +757,17 @@ void StockBook::climbSettled(Pass &p)
     }
 }
 
-void StockBook::keepDearer(std::optional<Pass> &best, double &bestWorth, Pass &&q)
+void StockBook::keepDearer(std::optional<Pass> &best, const Pass &p, Pass &&q)
 {
-    const double w = carriedWorth(q);
-    if (w > bestWorth)
-        bestWorth = w, best = std::move(q);
+    const Pass &than = best ? *best : p;
+    const double w = carriedWorth(q), b = carriedWorth(than);
+    if (w > b + 0.005 || (std::abs(w - b) <= 0.005 && morePins(pinsRunWith(q), pinsRunWith(than))))
+        best = std::move(q);
 }
 
 std::optional<StockBook::Pass> StockBook::dearerTogether(const Pass &p, const QList<qint64> &free)
 {
     std::optional<Pass> best;
-    double bestWorth = carriedWorth(p) + 0.005;
     int combos = 1;
     for (int i = 0; i < free.size(); ++i)
         combos *= 3;
@@ -766,7 +781,7 @@ std::optional<StockBook::Pass> StockBook::dearerTogether(const Pass &p, const QL
                 q.pin.insert(free.at(i), Round2(p.pin.value(free.at(i)) + 0.01 * d)), ++moves;
         }
         if (moves >= 2 && runPass(q) && nextPins(q) == pinsRunWith(q))
-            keepDearer(best, bestWorth, std::move(q));
+            keepDearer(best, p, std::move(q));
     }
     return best;
 }
@@ -774,7 +789,6 @@ std::optional<StockBook::Pass> StockBook::dearerTogether(const Pass &p, const QL
 std::optional<StockBook::Pass> StockBook::dearerAlongMix(const Pass &p, const QList<qint64> &free)
 {
     std::optional<Pass> best;
-    double bestWorth = carriedWorth(p) + 0.005;
     for (const qint64 driver : free) {
         for (const double step : {0.01, -0.01}) {
             Pass q;
@@ -785,7 +799,7 @@ std::optional<StockBook::Pass> StockBook::dearerAlongMix(const Pass &p, const QL
                     break;
                 const QHash<qint64, double> next = nextPins(q), ran = pinsRunWith(q);
                 if (next == ran) {
-                    keepDearer(best, bestWorth, std::move(q));
+                    keepDearer(best, p, std::move(q));
                     break;
                 }
                 bool others = false;

@@ -24,9 +24,10 @@
 // rounding to the cent leaves no cost that settles them, each keeps what the lines it carries into
 // took it at, found from what they went out at whatever the costs were before, and the row its
 // short part was filled in keeps the cent or two its fill came to beyond that. Where several sets
-// of costs a cent apart settle them, they take the dearest, as when the costs go to and fro
-// between two (dearest for the lines that go to and fro). Nothing carried goes out at less than
-// nothing.
+// of costs a cent apart settle them, they take the dearest (of sets as dear, the one costing more
+// on the line made first), as when the costs go to and fro between two (dearest for the
+// lines that go to and fro). A line that settles as well at what it went out at as a few cents
+// from it keeps what it went out at. Nothing carried goes out at less than nothing.
 //
 // A book starts at a place of the order (`from`) with the stock rows as they are now and every
 // posted line from there on: the state at `from` is the stock less what those lines moved. Rows
@@ -154,13 +155,15 @@ private:
     // a few rounds at most.
     void climbSettled(Pass &p);
     // Of the pins a cent each way off `p` on two or more of `free` at once, the dearest at which
-    // everything settles and the carried lines cost more than at `p`; none when there is none.
+    // everything settles and the carried lines cost more than at `p` (or as much, keepDearer);
+    // none when there is none.
     std::optional<Pass> dearerTogether(const Pass &p, const QList<qint64> &free);
     // The same with one of `free` moved a cent and the others following it, pass after pass, to
     // where they settle with it.
     std::optional<Pass> dearerAlongMix(const Pass &p, const QList<qint64> &free);
-    // `q` becomes `best` where its carried lines cost more than `bestWorth`, which it raises.
-    static void keepDearer(std::optional<Pass> &best, double &bestWorth, Pass &&q);
+    // `q` becomes `best` where its carried lines cost more than the best so far (at first `p`),
+    // or as much at larger pins (morePins): of sets as dear, every search keeps the same one.
+    static void keepDearer(std::optional<Pass> &best, const Pass &p, Pass &&q);
     // I - J over `ids`, row by row in rows `width` wide: how each line's fill moves off its pin as
     // each pin moves from `pins`, a pass per line. None when a pass cannot run.
     std::optional<std::vector<double>> fillSlopes(const Pass &p, const QList<qint64> &ids,

@@ -618,6 +618,10 @@ private slots:
         // receipt audited and taken back at once left them a cent below where they had stood, the
         // climb stopped after three.
         QTest::newRow("seed 3113") << 3113u << true;
+        // A transfer in a round that gives back six tenths of what it takes: it settles at nothing,
+        // and at a cent, which rounding holds. A receipt audited and taken back at once left it
+        // and four lines costed from it at a cent to 17 cents, where they had stood at nothing.
+        QTest::newRow("seed 4109") << 4109u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
