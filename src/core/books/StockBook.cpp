@@ -690,8 +690,8 @@ StockBook::Pass StockBook::lastCents(Pass from)
             for (auto it = pinsNow.cbegin(); it != pinsNow.cend(); ++it)
                 if (it.value() != pinsBefore.value(it.key()))
                     swinging << it.key();
-            const double a = carriedWorth(now, swinging), b = carriedWorth(*before, swinging);
-            const bool takeBefore = std::abs(a - b) > 0.005 ? b > a : morePins(pinsRunWith(*before), pinsRunWith(now));
+            const bool takeBefore =
+                keptOver(*before, carriedWorth(*before, swinging), now, carriedWorth(now, swinging));
             return takeBefore ? *before : now;
         }
         Pass q;
@@ -721,7 +721,7 @@ void StockBook::climbSettled(Pass &p)
         Pass q;
         q.pin = p.pin;
         q.pin.insert(id, 0.0);
-        if (runPass(q) && nextPins(q) == pinsRunWith(q))
+        if (settles(q))
             p = std::move(q);
     }
     for (int round = 0; round < kClimbRounds; ++round) {
@@ -733,7 +733,7 @@ void StockBook::climbSettled(Pass &p)
             Pass q;
             q.pin = p.pin;
             q.pin.insert(id, Round2(p.pin.value(id) + 0.01));
-            if (runPass(q) && nextPins(q) == pinsRunWith(q))
+            if (settles(q))
                 p = std::move(q), moved = true;
         }
         if (!moved) {
@@ -757,11 +757,22 @@ void StockBook::climbSettled(Pass &p)
     }
 }
 
+bool StockBook::settles(Pass &q)
+{
+    return runPass(q) && nextPins(q) == pinsRunWith(q);
+}
+
+bool StockBook::keptOver(const Pass &a, double worthA, const Pass &b, double worthB)
+{
+    if (std::abs(worthA - worthB) > 0.005)
+        return worthA > worthB;
+    return morePins(pinsRunWith(a), pinsRunWith(b));
+}
+
 void StockBook::keepDearer(std::optional<Pass> &best, const Pass &p, Pass &&q)
 {
     const Pass &than = best ? *best : p;
-    const double w = carriedWorth(q), b = carriedWorth(than);
-    if (w > b + 0.005 || (std::abs(w - b) <= 0.005 && morePins(pinsRunWith(q), pinsRunWith(than))))
+    if (keptOver(q, carriedWorth(q), than, carriedWorth(than)))
         best = std::move(q);
 }
 
@@ -780,7 +791,7 @@ std::optional<StockBook::Pass> StockBook::dearerTogether(const Pass &p, const QL
             if (d != 0)
                 q.pin.insert(free.at(i), Round2(p.pin.value(free.at(i)) + 0.01 * d)), ++moves;
         }
-        if (moves >= 2 && runPass(q) && nextPins(q) == pinsRunWith(q))
+        if (moves >= 2 && settles(q))
             keepDearer(best, p, std::move(q));
     }
     return best;

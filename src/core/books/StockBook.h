@@ -162,8 +162,13 @@ private:
     // where they settle with it.
     std::optional<Pass> dearerAlongMix(const Pass &p, const QList<qint64> &free);
     // `q` becomes `best` where its carried lines cost more than the best so far (at first `p`),
-    // or as much at larger pins (morePins): of sets as dear, every search keeps the same one.
+    // or as much at larger pins (keptOver): of sets as dear, every search keeps the same one.
     static void keepDearer(std::optional<Pass> &best, const Pass &p, Pass &&q);
+    // Of two sets of costs whose lines are worth `worthA` and `worthB`, whether `a` is kept: it
+    // costs more, or as much with the larger pin on the first line where they differ.
+    static bool keptOver(const Pass &a, double worthA, const Pass &b, double worthB);
+    // The pass runs with `q`'s pins and every carried line ends where it was taken.
+    bool settles(Pass &q);
     // I - J over `ids`, row by row in rows `width` wide: how each line's fill moves off its pin as
     // each pin moves from `pins`, a pass per line. None when a pass cannot run.
     std::optional<std::vector<double>> fillSlopes(const Pass &p, const QList<qint64> &ids,
