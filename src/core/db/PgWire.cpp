@@ -70,35 +70,109 @@ void appendNumber(std::string &out, T value)
     out.append(buf, size_t(end - buf));
 }
 
-// The value's text appended to `out`; false for a kind of value Qt's driver would send some
-// other way. Numbers are written as the shortest text that reads back as the same value.
-bool appendParam(const QVariant &v, std::string &out)
+// The shortest text of a value held at four decimals or fewer, as every amount, quantity and
+// price the program writes is: the text std::to_chars gives, from the value's whole count of
+// ten-thousandths instead of its general search (which was most of the time spent turning a
+// document's values into texts). False for any other value, and for one whose shortest text has
+// an exponent: to_chars writes those.
+bool appendFourDecimals(std::string &out, double d)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short: appendNumber(out, v.toLongLong()); return true;
+    // Below a billion a double is finer than a millionth, so the count's decimal text is the
+    // one text of at most four decimals that reads back as the value: the shortest one.
+    if (!(std::fabs(d) < 1e9) || d == 0)
+        return false;
+    const double count = std::nearbyint(d * 10000.0);
+    if (count / 10000.0 != d)
+        return false;
+    qint64 n = qint64(count);
+    const bool negative = n < 0;
+    if (negative)
+        n = -n;
+    // Digits of the count, last first, the trailing zeros of its fraction dropped.
+    char digits[24];
+    int len = 0, point = 4;
+    while (point > 0 && n % 10 == 0)
+        n /= 10, --point;
+    for (qint64 m = n; m > 0; m /= 10)
+        digits[len++] = char('0' + m % 10);
+    // The significant digits, and the text with an exponent they would make: to_chars takes
+    // that one when it is shorter.
+    int significant = len, zeros = 0;
+    while (zeros < len && digits[zeros] == '0')
+        ++zeros;
+    significant -= zeros;
+    const int whole = std::max(len - point, 1);
+    const int fixedLength = whole + (point > 0 ? 1 + point : 0);
+    const int exponentLength = significant + (significant > 1 ? 1 : 0) + 4;
+    if (exponentLength < fixedLength)
+        return false;
+    char text[32];
+    int at = 0;
+    if (negative)
+        text[at++] = '-';
+    if (len <= point) {
+        text[at++] = '0';
+    } else {
+        for (int i = len - 1; i >= point; --i)
+            text[at++] = digits[i];
+    }
+    if (point > 0) {
+        text[at++] = '.';
+        for (int i = point - 1; i >= 0; --i)
+            text[at++] = i < len ? digits[i] : '0';
+    }
+    out.append(text, size_t(at));
+    return true;
+}
+
+enum class Written { Text, Null, Refused };
+
+// The value's text appended to `out`, or Null when it binds as NULL (BindsAsNull); Refused for a
+// kind of value Qt's driver would send some other way. Numbers are written as the shortest text
+// that reads back as the same value.
+Written appendParam(const QVariant &v, std::string &out)
+{
+    // Each value read off its own storage as the kind it holds: QVariant's accessors and
+    // conversions are calls each, which for a document's hundreds of values cost more than
+    // writing their texts. A variant made of a kind alone, without a value, is null.
+    const QVariant::Private &held = v.data_ptr();
+    if (held.is_null || !held.typeInterface())
+        return Written::Null;
+    const void *data = held.storage();
+    switch (held.typeId()) {
+    case QMetaType::Int: appendNumber(out, *static_cast<const int *>(data)); return Written::Text;
+    case QMetaType::UInt: appendNumber(out, *static_cast<const uint *>(data)); return Written::Text;
+    case QMetaType::LongLong: appendNumber(out, *static_cast<const qlonglong *>(data)); return Written::Text;
+    case QMetaType::Short: appendNumber(out, *static_cast<const short *>(data)); return Written::Text;
     case QMetaType::Double: {
-        const double d = v.toDouble();
+        const double d = *static_cast<const double *>(data);
         if (!std::isfinite(d))
-            return false;
-        appendNumber(out, d);
-        return true;
+            return Written::Refused;
+        if (!appendFourDecimals(out, d))
+            appendNumber(out, d);
+        return Written::Text;
     }
-    case QMetaType::Bool: out += v.toBool() ? "true" : "false"; return true;
+    case QMetaType::Bool: out += *static_cast<const bool *>(data) ? "true" : "false"; return Written::Text;
     case QMetaType::QString: {
-        const QByteArray utf8 = v.toString().toUtf8();
+        const QString &text = *static_cast<const QString *>(data);
+        if (text.isNull())
+            return Written::Null;
+        const QByteArray utf8 = text.toUtf8();
         out.append(utf8.constData(), size_t(utf8.size()));
-        return true;
+        return Written::Text;
     }
+    default: break;
+    }
+    if (BindsAsNull(v))
+        return Written::Null;
+    switch (v.typeId()) {
     case QMetaType::QDateTime: {
         // As Qt's driver writes a moment: the instant in UTC, sent as a TIMESTAMP WITH TIME ZONE
         // (the statement is prepared so, MomentParams), which the server turns into the session's
         // time where a TIMESTAMP is wanted.
         const QString text = QLocale::c().toString(v.toDateTime().toUTC(), u"yyyy-MM-ddThh:mm:ss.zzz") + u'Z';
         out += text.toStdString();
-        return true;
+        return Written::Text;
     }
     case QMetaType::QDate: {
         const QDate d = v.toDate();
@@ -109,9 +183,9 @@ bool appendParam(const QVariant &v, std::string &out)
         } else {
             out += d.toString(Qt::ISODate).toStdString();
         }
-        return true;
+        return Written::Text;
     }
-    default: return false;
+    default: return Written::Refused;
     }
 }
 
@@ -121,7 +195,7 @@ QList<int> MomentParams(const QList<QVariant> &params)
 {
     QList<int> at;
     for (qsizetype i = 0; i < params.size(); ++i)
-        if (params.at(i).typeId() == QMetaType::QDateTime)
+        if (params.at(i).data_ptr().typeId() == QMetaType::QDateTime)
             at << int(i);
     return at;
 }
@@ -129,16 +203,19 @@ QList<int> MomentParams(const QList<QVariant> &params)
 bool ParamTexts::set(const QList<QVariant> &params)
 {
     m_text.clear();
+    // Most values are a few characters: the buffer seldom grows while it is filled.
+    m_text.reserve(size_t(params.size()) * 12);
     m_values.assign(size_t(params.size()), nullptr);
     // Where each value starts: the buffer may move while it grows, so the pointers come last.
     std::vector<size_t> at(size_t(params.size()), std::string::npos);
     for (qsizetype i = 0; i < params.size(); ++i) {
-        const QVariant &v = params.at(i);
-        if (BindsAsNull(v))
-            continue;
-        at[size_t(i)] = m_text.size();
-        if (!appendParam(v, m_text))
-            return false;
+        const size_t start = m_text.size();
+        switch (appendParam(params.at(i), m_text)) {
+        case Written::Text: break;
+        case Written::Null: continue;
+        case Written::Refused: return false;
+        }
+        at[size_t(i)] = start;
         m_text += '\0';
     }
     for (size_t i = 0; i < at.size(); ++i)

@@ -5,6 +5,7 @@
 
 #include "core/db/Database.h"
 #include "core/db/MessageHook.h"
+#include "core/db/PgWire.h"
 #include "core/db/Sql.h"
 
 #include <QDate>
@@ -12,7 +13,11 @@
 #include <QTimeZone>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <charconv>
+#include <cmath>
 
 using namespace kalmor;
 using namespace Qt::StringLiterals;
@@ -275,6 +280,53 @@ private slots:
         QVERIFY(check(559));
         QVERIFY(check(1));
         QVERIFY(messages.isEmpty());
+    }
+
+    // Long statement texts of one length that differ in a few characters only, anywhere in them:
+    // each is kept as its own statement and gives its own answer, run after run.
+    void longTextsAlikeButForAFewCharacters()
+    {
+        const QString filler(3000, u'x');
+        const auto sql = [&](int k, int at) {
+            QString text = u"SELECT CAST(? AS INTEGER) + %1 AS V WHERE '%2' <> ''"_s.arg(k, 4, 10, QChar(u'0')).arg(filler);
+            // The same number written again inside the filler, somewhere along it.
+            text.replace(60 + at * 37, 4, u"%1"_s.arg(k, 4, 10, QChar(u'0')));
+            return text;
+        };
+        for (int round = 0; round < 2; ++round) {
+            for (int k = 0; k < 40; ++k) {
+                for (int at = 0; at < 3; ++at) {
+                    const QVariant v = SqlScalar(sql(k, at * 25), {k});
+                    QCOMPARE(v.toInt(), 2 * k);
+                }
+            }
+        }
+        QVERIFY(messages.isEmpty());
+    }
+
+    // A number goes out as the shortest text that reads back as it (std::to_chars'), however it was
+    // found: a value of four decimals or fewer, as amounts, quantities and prices are, is written
+    // from its count of ten-thousandths; any other by the general search.
+    void numbersWrittenAsTheirShortestText()
+    {
+        QList<double> values{0.0, -0.0, 1, -1, 0.1, 0.2, 0.3, 0.1 + 0.2, 1.005, 2.675, 10000, 100000, 120000, 1e6,
+                             1234567.8901, -99999.9999, 0.0001, 0.0009, 0.001, -0.0015, 999999999.9999, 1e9, 1e15,
+                             123456789012.3456, 1.5e-7, 1e-5, 33.33, 5e-324};
+        QRandomGenerator random(20240229);
+        static constexpr double kScales[] = {1, 10, 100, 1000, 10000, 100000};
+        for (int i = 0; i < 200000; ++i) {
+            const double magnitude = std::pow(10.0, random.bounded(-5, 12));
+            const double x = (random.generateDouble() - 0.5) * magnitude;
+            const double scale = kScales[random.bounded(6)];
+            values << x << std::round(x * scale) / scale;
+        }
+        for (const double d : std::as_const(values)) {
+            pgwire::ParamTexts texts;
+            QVERIFY(texts.set({QVariant(d)}));
+            char buf[64];
+            const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+            QCOMPARE(QByteArray(texts.values()[0]), QByteArray(buf, end - buf));
+        }
     }
 };
 
