@@ -8,6 +8,8 @@
 #include <QSqlField>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -27,12 +29,35 @@ struct Prepared {
     bool usable = false;       // every result column converted here
     std::vector<Oid> types;    // of the result columns
     QSqlRecord shape;          // their names and value types, without values
+    std::vector<QVariant> nulls;  // each column's null, as the driver's record holds it
     quint64 used = 0;
+};
+
+// Statement texts run long (the insert of a document's lines is thousands of characters) and one
+// is looked up for every statement run: hashed from its length, its last characters and an even
+// sample of the rest, which sets apart the few hundred texts kept as well as hashing every
+// character did, at a fraction of the cost. Texts of one hash are still told apart by comparing
+// them.
+struct TextHash {
+    size_t operator()(const QString &s) const noexcept
+    {
+        const qsizetype n = s.size();
+        const char16_t *d = reinterpret_cast<const char16_t *>(s.utf16());
+        quint64 h = quint64(n) * 0x9E3779B97F4A7C15ull;
+        const auto mix = [&h](char16_t c) { h = (h ^ c) * 0x100000001B3ull; };
+        const qsizetype tail = std::max<qsizetype>(0, n - 64);
+        const qsizetype step = std::max<qsizetype>(1, tail / 192);
+        for (qsizetype i = 0; i < tail; i += step)
+            mix(d[i]);
+        for (qsizetype i = tail; i < n; ++i)
+            mix(d[i]);
+        return size_t(h ^ (h >> 29));
+    }
 };
 
 // The statements prepared on the connection `g_conn`, by statement text; as many as the driver's
 // kept queries (PreparedQuery), the least used dropped beyond that.
-std::unordered_map<QString, Prepared> g_prepared;
+std::unordered_map<QString, Prepared, TextHash> g_prepared;
 PGconn *g_conn = nullptr;
 quint64 g_uses = 0;
 int g_serial = 0;
@@ -61,18 +86,17 @@ QString keptKey(const QString &sql, const QList<int> &moments)
     return key;
 }
 
-bool isPrepared(const QString &sql, const Params &params)
-{
-    return g_prepared.find(keptKey(sql, MomentParams(params))) != g_prepared.end();
-}
-
-Prepared *prepared(PGconn *conn, const QString &sql, const Params &params, QSqlError *refused = nullptr)
+// `mayPrepare` false: only one prepared already, nullptr for any other.
+Prepared *prepared(PGconn *conn, const QString &sql, const Params &params, QSqlError *refused = nullptr,
+                   bool mayPrepare = true)
 {
     const QList<int> moments = MomentParams(params);
     const QString key = keptKey(sql, moments);
     auto it = g_prepared.find(key);
     if (it != g_prepared.end())
         return &it->second;
+    if (!mayPrepare)
+        return nullptr;
     if (qsizetype(g_prepared.size()) >= kPrepared)
         dropLeastUsed(conn);
     Prepared p;
@@ -103,6 +127,7 @@ Prepared *prepared(PGconn *conn, const QString &sql, const Params &params, QSqlE
         p.usable = p.usable && qt.isValid();
         p.types.push_back(type);
         p.shape.append(QSqlField(QString::fromUtf8(PQfname(described.get(), i)), qt));
+        p.nulls.push_back(p.shape.value(i));
     }
     return &g_prepared.emplace(key, std::move(p)).first->second;
 }
@@ -141,7 +166,9 @@ void takeResult(PGconn *conn, const Prepared *p, const PGresult *res, qsizetype 
         return;
     }
     out.ran = true;
-    out.affected = QByteArray(PQcmdTuples(const_cast<PGresult *>(res))).toInt();
+    const char *tuples = PQcmdTuples(const_cast<PGresult *>(res));
+    out.affected = 0;
+    std::from_chars(tuples, tuples + std::strlen(tuples), out.affected);
     if (!p)
         return;
     const int rows = PQntuples(res), n = int(p->types.size());
@@ -151,8 +178,10 @@ void takeResult(PGconn *conn, const Prepared *p, const PGresult *res, qsizetype 
     for (int r = 0; r < take; ++r) {
         for (int i = 0; i < n; ++i) {
             // A null keeps the field's own empty value, as the driver's record does.
-            out.rows.append(PQgetisnull(res, r, i) ? p->shape.value(i)
-                                                    : qtValue(p->types[size_t(i)], PQgetvalue(res, r, i), PQgetlength(res, r, i)));
+            if (PQgetisnull(res, r, i))
+                out.rows.append(p->nulls[size_t(i)]);
+            else
+                out.rows.append(qtValue(p->types[size_t(i)], PQgetvalue(res, r, i), PQgetlength(res, r, i)));
         }
     }
 }
@@ -217,10 +246,8 @@ Readiness ready(PGconn *conn, const QList<BatchStatement> &items, qsizetype from
             continue;
         if (!r.texts[size_t(i - from)].set(b.params))
             return Readiness::NotKept;
-        if (!mayPrepare && !isPrepared(b.sql, b.params))
-            return Readiness::NotKept;
         QSqlError refused;
-        Prepared *p = prepared(conn, b.sql, b.params, &refused);
+        Prepared *p = prepared(conn, b.sql, b.params, &refused, mayPrepare);
         if (!p && refused.isValid() && PQtransactionStatus(conn) == PQTRANS_INERROR) {
             // The refusal ended the transaction: every statement would now fail for that alone,
             // so the refused one is the one said, and none of the batch goes.
