@@ -323,7 +323,16 @@ QString OffsetDocNumber(const QString &number, int k)
     return number.left(3) + QString::number(serial + k);
 }
 
-QString NewGUIDString() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+QString NewGUIDString()
+{
+    // Upper case made here: its text is ASCII, which QString::toUpper would look up character by
+    // character in the Unicode tables, for every line of every document saved.
+    QByteArray text = QUuid::createUuid().toByteArray(QUuid::WithBraces);
+    for (char &c : text)
+        if (c >= 'a' && c <= 'f')
+            c = char(c - 'a' + 'A');
+    return QString::fromLatin1(text);
+}
 
 QString RenumberedNotice(const QString &oldNumber, const QString &newNumber)
 {
