@@ -3,6 +3,7 @@
 #include "core/db/Dialect.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 using namespace Qt::StringLiterals;
@@ -48,13 +49,22 @@ void AppendInCondition(BoundSql &s, const QString &column, const QList<qint64> &
     // once. A long list goes as it is.
     constexpr qsizetype kPadded = 1024;
     const qsizetype n = ids.size() <= kPadded ? qsizetype(std::bit_ceil(size_t(ids.size()))) : ids.size();
-    QStringList marks;
-    marks.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        marks << u"?"_s;
+    s.params.reserve(s.params.size() + n);
+    for (qsizetype i = 0; i < n; ++i)
         s.params << ids.at(std::min(i, ids.size() - 1));
+    // The marks of each padded count, made once: a save names a few such lists.
+    thread_local std::array<QString, std::bit_width(size_t(kPadded))> padded;
+    QString made;
+    const QString *marks = &made;
+    if (n <= kPadded) {
+        QString &kept = padded[size_t(std::countr_zero(size_t(n)))];
+        if (kept.isEmpty())
+            kept = QStringList(n, u"?"_s).join(u',');
+        marks = &kept;
+    } else {
+        made = QStringList(n, u"?"_s).join(u',');
     }
-    s.sql += u" AND %1 IN (%2)"_s.arg(column, marks.join(u','));
+    s.sql += u" AND "_s + column + u" IN ("_s + *marks + u')';
 }
 
 QString GetGoodsListSQL()
