@@ -9,6 +9,8 @@
 
 #include <QSet>
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <vector>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -157,18 +159,24 @@ QString linesInsert(const QList<DocLine *> &chunk, qint64 shxh, const QString &r
                     bool drawnIds = false)
 {
     const QStringList cols = drawnIds ? QStringList{u"ID"_s} + kWrittenLineCols : kWrittenLineCols;
-    const QString row = u"("_s + QStringList(cols.size(), u"?"_s).join(u',') + u")"_s;
-    QStringList rows;
     values.clear();
+    values.reserve(chunk.size() * cols.size());
     for (const DocLine *l : chunk) {
-        rows << row;
         if (drawnIds)
             values << l->ID;
         values += lineValues(*l);
         values << place(shxh);
     }
-    const QString insert = u"INSERT INTO DJL (%1) VALUES %2"_s.arg(cols.join(u','), rows.join(u','));
-    return drawnIds ? insert : insert + u" RETURNING "_s + (returning.isEmpty() ? u"ID"_s : returning);
+    // The text of each count of lines is made once: it runs to thousands of characters, and
+    // every document saved writes its lines with one of a few counts.
+    thread_local std::map<std::tuple<qsizetype, bool, QString>, QString> made;
+    QString &sql = made[std::tuple(chunk.size(), drawnIds, returning)];
+    if (sql.isEmpty()) {
+        const QString row = u"("_s + QStringList(cols.size(), u"?"_s).join(u',') + u")"_s;
+        const QString insert = u"INSERT INTO DJL (%1) VALUES %2"_s.arg(cols.join(u','), QStringList(chunk.size(), row).join(u','));
+        sql = drawnIds ? insert : insert + u" RETURNING "_s + (returning.isEmpty() ? u"ID"_s : returning);
+    }
+    return sql;
 }
 
 // Sets the chunk's IDs from its insert's answer. False after the message when the count is wrong.
