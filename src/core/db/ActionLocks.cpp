@@ -43,7 +43,23 @@ constexpr int kFineKeys = 256;
 
 // The keys standing for "every document" and "every stock row": taken shared beside each fine
 // key of the kind, exclusively by an action too big for fine keys.
-qint64 allOf(Kind kind) { return key(Table, fnv(kind == Document ? u"DJ"_s : kind == Goods ? u"HP/KC"_s : u"KC"_s)); }
+qint64 allOf(Kind kind)
+{
+    // Made once: one is added beside every fine key, and asked for whenever a posting checks it
+    // holds a row.
+    static const qint64 documents = key(Table, fnv(u"DJ"_s)), goods = key(Table, fnv(u"HP/KC"_s)),
+                        rows = key(Table, fnv(u"KC"_s));
+    return kind == Document ? documents : kind == Goods ? goods : rows;
+}
+
+// The key of one stock row (LockSet::stock).
+qint64 stockKey(qint64 ckid, qint64 hpid)
+{
+    const quint64 payload = ckid < (qint64(1) << 24) && hpid < (qint64(1) << 32)
+        ? (quint64(ckid) << 32) | quint64(hpid)
+        : fnv(QString::number(ckid) + u'/' + QString::number(hpid));
+    return key(Stock, payload);
+}
 
 bool folds(qint64 kind) { return kind == Document || kind == Stock || kind == Goods; }
 
@@ -127,10 +143,7 @@ void LockSet::stock(qint64 ckid, qint64 hpid, bool exclusive)
 {
     if (ckid <= 0 || hpid <= 0)
         return;
-    const quint64 payload = ckid < (qint64(1) << 24) && hpid < (qint64(1) << 32)
-        ? (quint64(ckid) << 32) | quint64(hpid)
-        : fnv(QString::number(ckid) + u'/' + QString::number(hpid));
-    add(key(Stock, payload), exclusive);
+    add(stockKey(ckid, hpid), exclusive);
     add(allOf(Stock), false);
 }
 
@@ -146,12 +159,17 @@ bool LockSet::holdsStockRow(qint64 ckid, qint64 hpid) const
 {
     if (!ActionLocksNeeded())
         return true;
-    LockSet row;
-    row.stock(ckid, hpid, true);
-    LockSet whole;
-    whole.goods(hpid, true);
+    // The row's keys (stock) or its goods' (goods), exclusively, each beside its whole set's,
+    // looked up as they are: a posting asks this for every row it changes.
+    if (ckid <= 0 || hpid <= 0)
+        return true;  // no such row has a key
     const QMap<qint64, bool> mine = finalKeys(m_keys);
-    return coveredBy(mine, row.m_keys) || coveredBy(mine, whole.m_keys);
+    const auto holds = [&mine](qint64 k, bool exclusive) {
+        const auto held = mine.constFind(k);
+        return held != mine.cend() && (held.value() || !exclusive);
+    };
+    return (holds(stockKey(ckid, hpid), true) && holds(allOf(Stock), false))
+        || (holds(key(Goods, quint64(hpid)), true) && holds(allOf(Goods), false));
 }
 
 void LockSet::table(const QString &table, bool exclusive) { add(key(Table, fnv(table.toUpper())), exclusive); }
