@@ -100,15 +100,15 @@ void takeStockRows(const SqlRows &records, QHash<Pair, StockRow> &rows, const Un
         StockRow row;
         row.q = Num(r.value(2));
         row.v = Num(r.value(3));
-        row.zhxh = r.value(4).toLongLong();
-        if (r.value(5).toLongLong() > 0 && !r.value(6).isNull()) {
-            const double ratio = units ? units->ratio(r.value(10).toLongLong(), r.value(9)) : 1.0;
+        row.zhxh = WholeNumber(r.value(4));
+        if (WholeNumber(r.value(5)) > 0 && !r.value(6).isNull()) {
+            const double ratio = units ? units->ratio(WholeNumber(r.value(10)), r.value(9)) : 1.0;
             const double base = Num(r.value(8)) * ratio;
-            row.latest = BookLatest::of(r.value(6).toLongLong(), r.value(5).toLongLong(), Num(r.value(7)), base);
+            row.latest = BookLatest::of(WholeNumber(r.value(6)), WholeNumber(r.value(5)), Num(r.value(7)), base);
         } else {
-            row.latestKnown = r.value(5).toLongLong() <= 0;
+            row.latestKnown = WholeNumber(r.value(5)) <= 0;
         }
-        rows.insert(Pair(r.value(0).toLongLong(), r.value(1).toLongLong()), row);
+        rows.insert(Pair(WholeNumber(r.value(0)), WholeNumber(r.value(1))), row);
     }
 }
 
@@ -277,18 +277,18 @@ PostedLine postedLineOf(const Row &r, double ratio)
 {
     PostedLine l;
     BookLine &b = l.book;
-    b.id = r.value(0).toLongLong();
+    b.id = WholeNumber(r.value(0));
     b.djlb = r.value(1).toInt();
-    l.hpid = r.value(2).toLongLong();
-    b.ckid = r.value(3).toLongLong();
-    b.ckid2 = r.value(4).toLongLong();
+    l.hpid = WholeNumber(r.value(2));
+    b.ckid = WholeNumber(r.value(3));
+    b.ckid2 = WholeNumber(r.value(4));
     b.sl = Num(r.value(5));
     b.base = b.sl * ratio;
     b.cost = Num(r.value(6));
     l.fsl = Num(r.value(7));
-    b.ydid = r.value(9).toLongLong();
+    b.ydid = WholeNumber(r.value(9));
     b.variance = Num(r.value(10));
-    b.place = r.value(11).toLongLong();
+    b.place = WholeNumber(r.value(11));
     l.zdbh = r.value(12).toString();
     if (!r.value(13).isNull())
         b.newUnit = Num(r.value(13));
@@ -309,7 +309,7 @@ QString slottedColumnsSql(const QString &line)
 
 PostedLine readSlottedLine(const SqlRows::Row &r, const UnitSlots &units)
 {
-    const qint64 hpid = r.value(2).toLongLong();
+    const qint64 hpid = WholeNumber(r.value(2));
     PostedLine l = postedLineOf(r, units.ratio(hpid, r.value(8)));
     if (l.book.djlb == DJLB::PriceAdjust)
         l.baseUnit = units.baseUnit(hpid);

@@ -82,7 +82,7 @@ Refusal CheckMasterReferences(const Document &doc)
     bool ok = false;
     QSet<std::pair<int, qint64>> found;
     for (const SqlRows::Row r : SqlRowsOf(parts.join(u" UNION ALL "_s), params, &ok))
-        found.insert({r.value(0).toInt(), r.value(1).toLongLong()});
+        found.insert({r.value(0).toInt(), WholeNumber(r.value(1))});
     if (!ok)
         return Refusal::failure();
 

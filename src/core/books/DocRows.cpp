@@ -352,7 +352,7 @@ bool TakeNewRows(int ticket, Document &doc, bool takesPlace, qint64 &headerId, Q
     qint64 place = 0;
     QList<qint64> ids, lines;
     for (const SqlRows::Row r : std::as_const(k.rows)) {
-        const qint64 value = r.value(1).toLongLong();
+        const qint64 value = WholeNumber(r.value(1));
         if (value <= 0)
             return false;  // no sequence to draw from (a table made otherwise): the rows draw their own
         const int kind = r.value(0).toInt();

@@ -22,8 +22,8 @@ void UnitSlots::add(const SqlRows &rows)
     for (const SqlRows::Row r : rows) {
         if (r.value(1).isNull())
             continue;  // an empty slot carries no unit a line could name
-        const qint64 hpid = r.value(0).toLongLong();
-        const qint64 dwid = r.value(1).toLongLong();
+        const qint64 hpid = WholeNumber(r.value(0));
+        const qint64 dwid = WholeNumber(r.value(1));
         const int xm = r.value(2).toInt();
         if (xm == 0 && !m_base.contains(hpid))
             m_base.insert(hpid, dwid);
@@ -37,7 +37,7 @@ void UnitSlots::add(const SqlRows &rows)
 
 double UnitSlots::ratio(qint64 hpid, const QVariant &dwid) const
 {
-    return dwid.isNull() ? 1.0 : ratio(hpid, dwid.toLongLong());
+    return dwid.isNull() ? 1.0 : ratio(hpid, WholeNumber(dwid));
 }
 
 double UnitSlots::ratio(qint64 hpid, qint64 dwid) const

@@ -53,6 +53,19 @@ class SqlRows;
 SqlRows SqlRowsOf(const QString &sql, const Params &params = {}, bool *ok = nullptr);
 // Appends the rows left in q that has run (at most `limit` of them, 0: all) to `rows`.
 void TakeRows(QSqlQuery &q, SqlRows &rows, qsizetype limit = 0);
+// A whole number as QVariant::toLongLong gives it, read straight off the value for the kinds rows
+// hold it in (an ID comes as an unsigned BIGINT from PostgreSQL): toLongLong converts those through
+// the meta-type system, a call that cost more than the rest of reading a stock row.
+inline qint64 WholeNumber(const QVariant &v)
+{
+    const QVariant::Private &held = v.data_ptr();
+    switch (held.typeId()) {
+    case QMetaType::LongLong: return held.get<qlonglong>();
+    case QMetaType::ULongLong: return qint64(held.get<qulonglong>());
+    case QMetaType::Int: return held.get<int>();
+    default: return v.toLongLong();
+    }
+}
 // Whether Qt's drivers bind the value as NULL: a null variant, and also text, bytes, a date, a
 // time or a moment that was never set (QVariant(QString()) is not a null variant).
 bool BindsAsNull(const QVariant &v);
