@@ -425,6 +425,13 @@ private:
     std::optional<BookLatest> latestBefore(qint64 ckid);
     bool rowTellsLatest(qint64 ckid) const;
     bool held(const Writes &w, const BookOutcome &o) const;
+    // The line of that ID the book holds (an empty one for none), without copying it.
+    const PostedLine &lineOf(qint64 id) const
+    {
+        static const PostedLine none;
+        const auto it = m_lines.constFind(id);
+        return it != m_lines.cend() ? *it : none;
+    }
 
     const Posting &m_p;
     qint64 m_hpid;
@@ -663,19 +670,22 @@ QList<qint64> GoodsBook::latestUnknown() const
 // Whether the action holds every row the book changes.
 bool GoodsBook::held(const Writes &w, const BookOutcome &o) const
 {
-    QSet<qint64> changed;
+    // A few warehouses: kept in a row, each asked about once.
+    std::vector<qint64> changed;
     for (auto it = o.costs.cbegin(); it != o.costs.cend(); ++it) {
-        const BookLine &l = m_lines.value(it.key()).book;
-        changed << l.ckid;
+        const BookLine &l = lineOf(it.key()).book;
+        changed.push_back(l.ckid);
         if (l.djlb == DJLB::Transfer)
-            changed << l.ckid2;
+            changed.push_back(l.ckid2);
     }
     for (auto it = o.adjustments.cbegin(); it != o.adjustments.cend(); ++it)
-        changed << m_lines.value(it.key()).book.ckid;
+        changed.push_back(lineOf(it.key()).book.ckid);
     for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it)
         if (w.stock.count(Pair(it.key(), m_hpid)))
-            changed << it.key();
-    for (const qint64 ckid : std::as_const(changed)) {
+            changed.push_back(it.key());
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    for (const qint64 ckid : changed) {
         if (ckid != 0 && !HoldsStockRow(ckid, m_hpid))
             return false;
     }
@@ -778,7 +788,7 @@ bool GoodsBook::finish(Writes &w, bool &unheld)
         return false;
     // What changed, for the writes.
     for (auto it = o.costs.cbegin(); it != o.costs.cend(); ++it) {
-        const PostedLine &l = m_lines.value(it.key());
+        const PostedLine &l = lineOf(it.key());
         Writes::Cost c;
         c.cost = it.value();
         c.sl = l.book.sl;
@@ -795,16 +805,25 @@ bool GoodsBook::finish(Writes &w, bool &unheld)
     if (m_p.estimate)
         return true;
     for (auto it = o.adjustments.cbegin(); it != o.adjustments.cend(); ++it)
-        w.adjustments[it.key()] = std::pair(it.value(), m_lines.value(it.key()).baseUnit);
-    // The last place posted on each row: of its last line in the book, else before the book.
-    QHash<qint64, qint64> last;
+        w.adjustments[it.key()] = std::pair(it.value(), lineOf(it.key()).baseUnit);
+    // The last place posted on each row: of its last line in the book, else before the book. A
+    // few rows: kept in a row of (warehouse, place).
+    std::vector<std::pair<qint64, qint64>> last;
+    const auto lastOf = [&last](qint64 ckid) {
+        return std::find_if(last.begin(), last.end(), [ckid](const auto &e) { return e.first == ckid; });
+    };
     for (const BookLine &l : std::as_const(m_book.lines)) {
         if (l.removed)
             continue;
         const StockBook::Sides s = StockBook::sidesOf(l);
-        for (const qint64 ckid : {s.out, s.in, l.djlb == DJLB::PriceAdjust ? l.ckid : 0})
-            if (ckid)
-                last[ckid] = std::max(last.value(ckid), l.place);
+        for (const qint64 ckid : {s.out, s.in, l.djlb == DJLB::PriceAdjust ? l.ckid : 0}) {
+            if (!ckid)
+                continue;
+            if (const auto e = lastOf(ckid); e != last.end())
+                e->second = std::max(e->second, l.place);
+            else
+                last.emplace_back(ckid, std::max<qint64>(0, l.place));
+        }
     }
     for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it) {
         const StockRow now = m_pairs.value(Pair(it.key(), m_hpid));
@@ -814,7 +833,8 @@ bool GoodsBook::finish(Writes &w, bool &unheld)
         const std::optional<BookLatest> latest = o.latest.value(it.key());
         m.latest = latest ? latest->line : 0;
         const bool latestMoved = (latest ? latest->line : 0) != (now.latest ? now.latest->line : 0);
-        m.place = last.contains(it.key()) ? last.value(it.key()) : std::max<qint64>(0, m_book.from - 1);
+        const auto lastPlace = lastOf(it.key());
+        m.place = lastPlace != last.end() ? lastPlace->second : std::max<qint64>(0, m_book.from - 1);
         if (!docRows.contains(it.key()) && m.q == 0 && m.v == 0 && !latestMoved && m.place == now.zhxh)
             continue;
         w.stock[Pair(it.key(), m_hpid)] = m;
