@@ -546,7 +546,7 @@ void StockBook::settleTogether(const QList<qint64> &open, const QHash<qint64, do
         pins.insert(open[i], Round2(used.value(open[i]) + (*d)[size_t(i)]));
 }
 
-bool StockBook::freePinsAtZero(const Pass &p, QHash<qint64, double> &pins)
+bool StockBook::freePinsAtZero(const Pass &p, QHash<qint64, double> &pins, QSet<qint64> &round)
 {
     // Every carried line costed here: one whose pin is 0 may still hold the others in place.
     const QList<qint64> c = carriedHere(p);
@@ -609,6 +609,9 @@ bool StockBook::freePinsAtZero(const Pass &p, QHash<qint64, double> &pins)
     }
     if (free.empty())
         return false;
+    for (int i = 0; i < n; ++i)
+        if (std::any_of(free.cbegin(), free.cend(), [&](const std::vector<double> &v) { return std::abs(v[size_t(i)]) > 1e-6; }))
+            round.insert(c[i]);
     // The pins moved along those directions to where they are smallest: y solving
     // (N'N) y = N'p, then p - N y.
     const int k = int(free.size());
@@ -623,12 +626,35 @@ bool StockBook::freePinsAtZero(const Pass &p, QHash<qint64, double> &pins)
     const std::optional<std::vector<double>> y = solveLinear(std::move(g), k);
     if (!y)
         return false;
+    std::vector<double> target(static_cast<size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        target[size_t(i)] = p.pin.value(c[i]);
+        for (int r = 0; r < k; ++r)
+            target[size_t(i)] -= free[size_t(r)][size_t(i)] * (*y)[size_t(r)];
+    }
+    // Moved along the round, what its lines go out at moves too (a transfer beyond the stock is
+    // costed at the latest incoming, which can be another line of the round), and nothing goes
+    // out at less than nothing: the pins go toward the smallest only as far as every carried
+    // line still goes out at 0 or more. Where they stop does not depend on where they started,
+    // a round of one free cost having one such place.
+    double share = 1;
+    {
+        Pass q;
+        q.pin = p.pin;
+        for (int i = 0; i < n; ++i)
+            q.pin.insert(c[i], target[size_t(i)]);
+        if (!runPass(q))
+            return false;
+        for (const qint64 id : c) {
+            const double now = p.base.value(id) + p.pin.value(id), there = q.base.value(id) + q.pin.value(id);
+            if (there < 0 && now > there)
+                share = std::min(share, std::max(0.0, now) / (now - there));
+        }
+    }
     pins = p.pin;
     bool changed = false;
     for (int i = 0; i < n; ++i) {
-        double v = p.pin.value(c[i]);
-        for (int r = 0; r < k; ++r)
-            v -= free[size_t(r)][size_t(i)] * (*y)[size_t(r)];
+        double v = p.pin.value(c[i]) + share * (target[size_t(i)] - p.pin.value(c[i]));
         // Rounded to the cent, a round at nothing can still settle a cent off (-0.01 filled at
         // -0.02 worth -0.01): a cent is taken as nothing, and the passes say whether it holds.
         if (std::abs(v) < 0.015)
@@ -706,9 +732,10 @@ StockBook::Pass StockBook::lastCents(Pass from)
     return from;
 }
 
-void StockBook::climbSettled(Pass &p)
+void StockBook::climbSettled(Pass &p, const QSet<qint64> &held)
 {
-    const QList<qint64> ids = carriedHere(p);
+    QList<qint64> ids = carriedHere(p);
+    ids.removeIf([&](qint64 id) { return held.contains(id); });
     if (ids.size() > kSolvedTogether)
         return;
     // A round that gives back less than it takes settles at nothing, and rounding can hold it a
@@ -840,6 +867,7 @@ BookOutcome StockBook::run()
         QHash<qint64, double> closest;
         double closestGap = std::numeric_limits<double>::infinity();
         bool projected = false;
+        QSet<qint64> round;  // carried lines that settle anywhere along a round of costs
         std::optional<QHash<qint64, double>> settledBefore;  // where they settled before moving
         double worthBefore = 0;                              // and what the carried lines cost there
         for (int pass = 0; pass < kMaxPasses; ++pass) {
@@ -879,7 +907,7 @@ BookOutcome StockBook::run()
                 // that round (a transfer beyond the stock filled by one costed from it, and
                 // nothing else coming in): they stay where they went out, whatever a correction
                 // since took back, rather than keep a cost nothing brings in any more.
-                if (!projected && (projected = true, freePinsAtZero(p, pins))) {
+                if (!projected && (projected = true, freePinsAtZero(p, pins, round))) {
                     settledBefore = p.pin;
                     worthBefore = carriedWorth(p);
                     settled = false;
@@ -900,9 +928,10 @@ BookOutcome StockBook::run()
                 }
                 // Found by passes that had to go round, the costs are the dearest that settle
                 // near where those passes ended; the same documents posted from other costs end
-                // there too.
+                // there too. Not along a round that any cost settles, though: that would climb
+                // as far as the climb's rounds go, from wherever the passes started.
                 if (pass > 0 && !settledBefore)
-                    climbSettled(p);
+                    climbSettled(p, round);
                 break;
             }
             if (gap < closestGap)

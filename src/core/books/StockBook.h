@@ -20,7 +20,9 @@
 // from it: when a line's cost changes because a short part was filled later, what it carried
 // changes with it, as if it had been costed so from the start. Where such costs come round to the
 // line they started from and nothing else brings a cost into the round (a transfer beyond the stock
-// filled by one costed from it), any cost settles them: they keep what they went out at. Where
+// filled by one costed from it), any cost settles them: they keep what they went out at, or come
+// as near it as they can without any going out at less than nothing (what a line of the round
+// goes out at can itself be taken from another). Where
 // rounding to the cent leaves no cost that settles them, each keeps what the lines it carries into
 // took it at, found from what they went out at whatever the costs were before, and the row its
 // short part was filled in keeps the cent or two its fill came to beyond that. Where several sets
@@ -152,8 +154,8 @@ private:
     Pass lastCents(Pass from);
     // Where several costs a cent apart settle the carried lines exactly, the dearest near `p`:
     // each line moved up a cent while everything still settles, else a few moved together (below),
-    // a few rounds at most.
-    void climbSettled(Pass &p);
+    // a few rounds at most. Lines `held` stay: any cost settles them.
+    void climbSettled(Pass &p, const QSet<qint64> &held);
     // Of the pins a cent each way off `p` on two or more of `free` at once, the dearest at which
     // everything settles and the carried lines cost more than at `p` (or as much, keepDearer);
     // none when there is none.
@@ -174,8 +176,9 @@ private:
     std::optional<std::vector<double>> fillSlopes(const Pass &p, const QList<qint64> &ids,
                                                   const QHash<qint64, double> &pins, int width);
     // Pins of carried lines free to settle anywhere along a round of costs (I - J singular),
-    // moved to where they are smallest; false when there are none or they stay.
-    bool freePinsAtZero(const Pass &p, QHash<qint64, double> &pins);
+    // moved to where they are smallest; false when there are none or they stay. `round` gets
+    // those lines.
+    bool freePinsAtZero(const Pass &p, QHash<qint64, double> &pins, QSet<qint64> &round);
     // The pins of carried lines that did not settle, taken where they end as they start.
     void settleTogether(const QList<qint64> &open, const QHash<qint64, double> &started, const Pass &p,
                         QHash<qint64, double> &pins);

@@ -622,6 +622,12 @@ private slots:
         // and at a cent, which rounding holds. A receipt audited and taken back at once left it
         // and four lines costed from it at a cent to 17 cents, where they had stood at nothing.
         QTest::newRow("seed 4109") << 4109u << true;
+        // Two transfers filling each other's shortages, the first costed beyond its stock at what
+        // a third brought into another warehouse, which a later line raised: any cost settles
+        // the pair, and at nothing they stood. A transfer audited and taken back at once left
+        // them at the cost it had brought in: brought back to what they went out at, they would
+        // have gone out at less than nothing, and the passes climbed away from there.
+        QTest::newRow("seed 5075") << 5075u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }

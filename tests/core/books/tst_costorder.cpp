@@ -297,6 +297,13 @@ private slots:
         const QStringList broughtBetween{u"9 A 10 ->B"_s, u"7 B 2 @6"_s, u"9 B 10 ->A"_s};
         QTest::newRow("round given its cost between") << broughtBetween << QList<int>{0, 1, 2} << false;
         QTest::newRow("round given its cost between, deleted") << broughtBetween << QList<int>{0, 1, 2} << true;
+        // A pair filling each other's shortages, the first of them sent from B beyond its stock at
+        // the unit cost of the goods that came into B from A beyond A's stock, which goods coming
+        // into A later raise: any cost settles the pair, and what it went out at would be
+        // less than nothing. Until the last receipt gives it a cost, it stands at nothing.
+        const QStringList outAtRaised{u"9 A 18 ->B"_s, u"5 B 18 @9"_s, u"9 B 2 ->A"_s, u"9 A 135 ->B"_s,
+                                      u"7 A 2 @6.43"_s, u"7 A 72 @3"_s};
+        QTest::newRow("round costed from a raised cost") << outAtRaised << QList<int>{1, 4, 5} << false;
         // Stock documents: assembly, a price adjustment, a loss report from a stock count. (The
         // second receipt stays: a price adjustment of goods not in stock is refused, so its twin
         // could not be posted.)
