@@ -86,6 +86,18 @@ bool lateral(const QList<OneRead> &reads, qsizetype from, qsizetype n, QString &
 bool ReadTogether(const QList<OneRead> &reads, QList<SqlRows> &rows)
 {
     rows = QList<SqlRows>(reads.size());
+    // SQLite runs in the program: a statement costs no round trip, and each read alone is one kept
+    // statement for every goods item, where the union's text changed with the reads it joined and
+    // was compiled afresh at nearly every posting.
+    if (CurrentEngine() == Engine::SQLite) {
+        for (qsizetype i = 0; i < reads.size(); ++i) {
+            bool ok = false;
+            rows[i] = SqlRowsOf(reads.at(i).sql, reads.at(i).params, &ok);
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
     for (qsizetype from = 0; from < reads.size(); from += kReadsPerStatement) {
         const qsizetype n = std::min(kReadsPerStatement, reads.size() - from);
         QString sql;

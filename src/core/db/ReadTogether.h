@@ -3,7 +3,7 @@
 // and limit, joined with UNION ALL, the rows handed back to each read apart. On PostgreSQL every
 // statement is a round trip to the server, and a posting that needs a look-up per goods item (the
 // lines before its book, the latest receipt before it) pays one for each; read together they
-// cost one, whatever the number of goods.
+// cost one, whatever the number of goods. SQLite, in the program, runs each read alone.
 #include "core/db/Sql.h"
 
 namespace kalmor {
