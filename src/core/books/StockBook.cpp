@@ -870,7 +870,21 @@ BookOutcome StockBook::run()
         QSet<qint64> round;  // carried lines that settle anywhere along a round of costs
         std::optional<QHash<qint64, double>> settledBefore;  // where they settled before moving
         double worthBefore = 0;                              // and what the carried lines cost there
-        for (int pass = 0; pass < kMaxPasses; ++pass) {
+        bool fromOut = false;  // the passes started again from what the carried lines went out at
+        int pass = 0;
+        // The passes from the start, each carried line taken at what it went out at.
+        const auto startFromOut = [&] {
+            fromOut = true;
+            pins.clear();
+            for (const qint64 id : carriedHere(p))
+                pins.insert(id, 0.0);
+            closest.clear();
+            closestGap = std::numeric_limits<double>::infinity();
+            projected = false;
+            round.clear();
+            pass = -1;
+        };
+        for (; pass < kMaxPasses; ++pass) {
             p = Pass{};
             p.pin = pins;
             if (!runPass(p))
@@ -930,8 +944,18 @@ BookOutcome StockBook::run()
                 // near where those passes ended; the same documents posted from other costs end
                 // there too. Not along a round that any cost settles, though: that would climb
                 // as far as the climb's rounds go, from wherever the passes started.
-                if (pass > 0 && !settledBefore)
+                if (pass > 0 && !settledBefore) {
+                    // Where the passes went round, the costs stored no longer settle: where the
+                    // passes end, and the climb from there, depend on where they started, so
+                    // they start once more from what the carried lines went out at. Every posting
+                    // that has to find these costs again, the books posted afresh among them,
+                    // then finds the same ones.
+                    if (!fromOut) {
+                        startFromOut();
+                        continue;
+                    }
                     climbSettled(p, round);
+                }
                 break;
             }
             if (gap < closestGap)
@@ -955,7 +979,13 @@ BookOutcome StockBook::run()
             }
             // Rounding to the cent can leave no pins at which they settle: a unit cost taken from
             // a line of few units, costing many units short, moves them by far more than the cent
-            // it moved by. The pass that came closest is taken, as the last cents take it.
+            // it moved by. The pass that came closest is taken, as the last cents take it. Which
+            // pass comes closest depends on where the passes started: they too start once more
+            // from what the carried lines went out at.
+            if (!fromOut && !settledBefore) {
+                startFromOut();
+                continue;
+            }
             Pass best;
             best.pin = settledBefore ? *settledBefore : closest;
             if (runPass(best))

@@ -29,7 +29,10 @@
 // of costs a cent apart settle them, they take the dearest (of sets as dear, the one costing more
 // on the line made first), as when the costs go to and fro between two (dearest for the
 // lines that go to and fro). A line that settles as well at what it went out at as a few cents
-// from it keeps what it went out at. Nothing carried goes out at less than nothing.
+// from it keeps what it went out at. Nothing carried goes out at less than nothing. Carried costs
+// as stored that still settle are kept; where what the book changed leaves them unsettled, they
+// are sought afresh from what each line went out at, not from what it held, so that where they
+// end does not hang on the costs they held before.
 //
 // A book starts at a place of the order (`from`) with the stock rows as they are now and every
 // posted line from there on: the state at `from` is the stock less what those lines moved. Rows

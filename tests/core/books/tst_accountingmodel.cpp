@@ -628,6 +628,14 @@ private slots:
         // them at the cost it had brought in: brought back to what they went out at, they would
         // have gone out at less than nothing, and the passes climbed away from there.
         QTest::newRow("seed 5075") << 5075u << true;
+        // Two transfers of one document filling each other's shortages, settling exactly at sets
+        // of costs a few cents apart: a document audited and taken back at once left them 5 and
+        // 54 cents dearer, climbing from where passes that started at the costs they held ended.
+        QTest::newRow("seed 4016") << 4016u << true;
+        // Transfers round three warehouses whose costs no set of cents settles: a document audited
+        // and taken back at once left them at the pass that came closest from the costs they held,
+        // where they had stood at another.
+        QTest::newRow("seed 5020") << 5020u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
