@@ -947,9 +947,8 @@ BookOutcome StockBook::run()
                 if (pass > 0 && !settledBefore) {
                     // Where the passes went round, the costs stored no longer settle: where the
                     // passes end, and the climb from there, depend on where they started, so
-                    // they start once more from what the carried lines went out at. Every posting
-                    // that has to find these costs again, the books posted afresh among them,
-                    // then finds the same ones.
+                    // they start once more from what the carried lines went out at, which does
+                    // not hang on the costs they held before.
                     if (!fromOut) {
                         startFromOut();
                         continue;
