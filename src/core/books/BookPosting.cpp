@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -397,8 +398,8 @@ bool takeSlots(Gathered &g)
 // until settled, then finish).
 class GoodsBook {
 public:
-    GoodsBook(const Posting &p, qint64 hpid, const QHash<Pair, StockRow> &pairs, Gathered &g)
-        : m_p(p), m_hpid(hpid), m_pairs(pairs), m_g(g) {}
+    GoodsBook(const Posting &p, qint64 hpid, const ByWarehouse<StockRow> &rows, Gathered &g)
+        : m_p(p), m_hpid(hpid), m_pairs(rows), m_g(g) {}
 
     bool begin();
     bool settled() const { return m_settled; }
@@ -419,7 +420,7 @@ public:
 private:
     bool readAllRows();
     bool readSegment(qint64 from);
-    bool walkBack(const QHash<qint64, qint64> &requests);
+    bool walkBack(const ByWarehouse<qint64> &requests);
     void learnLatest(const QList<BookLine> &older, bool toFirst);
     QSet<qint64> warehouses() const;
     std::optional<BookLatest> latestBefore(qint64 ckid);
@@ -435,7 +436,7 @@ private:
 
     const Posting &m_p;
     qint64 m_hpid;
-    QHash<Pair, StockRow> m_pairs;  // the stock rows read, of the posting's pairs or of every one
+    ByWarehouse<StockRow> m_pairs;  // its stock rows read, of the posting's pairs or every one
     Gathered &m_g;
     bool m_allRows = false;
     StockBook m_book;
@@ -443,9 +444,9 @@ private:
     // The latest incoming lines before `from`, as looked up (by warehouse, 0: any).
     qint64 m_latestFrom = -1;
     QHash<qint64, std::optional<BookLatest>> m_latest;
-    QSet<qint64> m_docRows;
+    std::set<qint64> m_docRows;  // warehouses: a few
     bool m_middle = false;
-    QHash<qint64, qint64> m_requests;  // rows wanting the lines before the book
+    ByWarehouse<qint64> m_requests;  // rows wanting the lines before the book
     BookOutcome m_o;
     int m_round = 0;
     bool m_settled = false;
@@ -464,7 +465,9 @@ bool GoodsBook::readAllRows()
         if (!readStock(s, rows, false, false, m_g.slotsKnown ? &m_g.units : nullptr))
             return false;
     }
-    m_pairs.insert(rows);
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        if (it.key().second == m_hpid)
+            m_pairs.insert(it.key().first, *it);
     m_allRows = true;
     return true;
 }
@@ -488,7 +491,7 @@ bool GoodsBook::readSegment(qint64 from)
 
 // Lines before the book, read backwards until each asked row stood at or above 0 (the place it is
 // then costed afresh from); the book then starts at the earliest of those places.
-bool GoodsBook::walkBack(const QHash<qint64, qint64> &requests)
+bool GoodsBook::walkBack(const ByWarehouse<qint64> &requests)
 {
     if (!takeSlots(m_g))
         return false;
@@ -614,7 +617,7 @@ std::optional<BookLatest> GoodsBook::latestBefore(qint64 ckid)
     if (it != m_latest.constEnd())
         return *it;
     if (rowTellsLatest(ckid)) {
-        const std::optional<BookLatest> latest = m_pairs.value(Pair(ckid, m_hpid)).latest;
+        const std::optional<BookLatest> latest = m_pairs.value(ckid).latest;
         m_latest.insert(ckid, latest);
         return latest;
     }
@@ -641,7 +644,7 @@ bool GoodsBook::rowTellsLatest(qint64 ckid) const
 {
     if (ckid == 0)
         return false;
-    const auto row = m_pairs.constFind(Pair(ckid, m_hpid));
+    const auto row = m_pairs.constFind(ckid);
     return row != m_pairs.constEnd() && row->latestKnown && (!row->latest || row->latest->place < m_book.from);
 }
 
@@ -650,8 +653,7 @@ QSet<qint64> GoodsBook::warehouses() const
 {
     QSet<qint64> out{0};
     for (auto it = m_pairs.cbegin(); it != m_pairs.cend(); ++it)
-        if (it.key().second == m_hpid)
-            out << it.key().first;
+        out << it.key();
     for (const BookLine &l : m_book.lines)
         out << l.ckid << l.ckid2;
     return out;
@@ -696,7 +698,7 @@ bool GoodsBook::begin()
 {
     m_book.from = m_p.place;
     m_book.estimate = m_p.estimate;
-    QSet<qint64> &docRows = m_docRows;
+    std::set<qint64> &docRows = m_docRows;
     const auto take = [&](const PostedLine &l, bool removed) {
         PostedLine c = l;
         c.book.place = m_p.place;
@@ -708,7 +710,7 @@ bool GoodsBook::begin()
         const StockBook::Sides s = StockBook::sidesOf(c.book);
         for (const qint64 ckid : {s.out, s.in, c.book.djlb == DJLB::PriceAdjust ? c.book.ckid : 0})
             if (ckid)
-                docRows << ckid;
+                docRows.insert(ckid);
     };
     // In the middle of the order: what came after the document on every row of its goods.
     bool &middle = m_middle;
@@ -721,7 +723,7 @@ bool GoodsBook::begin()
     if (!middle && !m_p.estimate && !m_p.predict && !m_p.removed.isEmpty() && !readAllRows())
         return false;
     for (auto it = m_pairs.cbegin(); it != m_pairs.cend() && !middle && !m_p.estimate; ++it)
-        middle = it.key().second == m_hpid && it->zhxh > m_p.place;
+        middle = it->zhxh > m_p.place;
     if (middle && m_p.predict)
         return false;
     if (middle && (!readAllRows() || !readSegment(m_p.place)))
@@ -736,8 +738,7 @@ bool GoodsBook::begin()
         return a.place != b.place ? a.place < b.place : a.id < b.id;
     });
     for (auto it = m_pairs.cbegin(); it != m_pairs.cend(); ++it)
-        if (it.key().second == m_hpid)
-            m_book.stock.insert(it.key().first, BookRow{it->q, it->v});
+        m_book.stock.insert(it.key(), BookRow{it->q, it->v});
     m_book.latestBefore = [this](qint64 ckid) { return latestBefore(ckid); };
     m_book.saleUnit = [this](qint64 line) -> std::optional<double> {
         if (m_p.predict) {
@@ -750,7 +751,7 @@ bool GoodsBook::begin()
     };
     // The document's rows are costed afresh from its place; corrected in the middle, from where
     // each last stood at or above 0 (what it filled there is filled again, or not).
-    for (const qint64 ckid : std::as_const(docRows)) {
+    for (const qint64 ckid : docRows) {
         if (!middle) {
             m_book.starts.insert(ckid, m_p.place);
         } else if (const std::optional<qint64> c = m_book.crossing(ckid, m_p.place)) {
@@ -767,8 +768,8 @@ bool GoodsBook::walk()
     if (!readAllRows())
         return false;
     for (auto it = m_pairs.cbegin(); it != m_pairs.cend(); ++it)
-        if (it.key().second == m_hpid && !m_book.stock.contains(it.key().first))
-            m_book.stock.insert(it.key().first, BookRow{it->q, it->v});
+        if (!m_book.stock.contains(it.key()))
+            m_book.stock.insert(it.key(), BookRow{it->q, it->v});
     return walkBack(m_requests);
 }
 
@@ -783,7 +784,7 @@ bool GoodsBook::finish(Writes &w, bool &unheld)
 {
     unheld = false;
     const BookOutcome &o = m_o;
-    const QSet<qint64> &docRows = m_docRows;
+    const std::set<qint64> &docRows = m_docRows;
     if (!o.earlier.isEmpty())
         return false;
     // What changed, for the writes.
@@ -826,7 +827,7 @@ bool GoodsBook::finish(Writes &w, bool &unheld)
         }
     }
     for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it) {
-        const StockRow now = m_pairs.value(Pair(it.key(), m_hpid));
+        const StockRow now = m_pairs.value(it.key());
         Writes::Move m;
         m.q = Round4(it->q - now.q);
         m.v = Round4(it->v - now.v);
@@ -835,7 +836,7 @@ bool GoodsBook::finish(Writes &w, bool &unheld)
         const bool latestMoved = (latest ? latest->line : 0) != (now.latest ? now.latest->line : 0);
         const auto lastPlace = lastOf(it.key());
         m.place = lastPlace != last.end() ? lastPlace->second : std::max<qint64>(0, m_book.from - 1);
-        if (!docRows.contains(it.key()) && m.q == 0 && m.v == 0 && !latestMoved && m.place == now.zhxh)
+        if (!docRows.count(it.key()) && m.q == 0 && m.v == 0 && !latestMoved && m.place == now.zhxh)
             continue;
         w.stock[Pair(it.key(), m_hpid)] = m;
     }
@@ -845,7 +846,7 @@ bool GoodsBook::finish(Writes &w, bool &unheld)
     for (auto &[pair, m] : w.stock) {
         if (pair.second != m_hpid || m.latest)
             continue;
-        const StockRow now = m_pairs.value(pair);  // a row the book kept: its latest line stays
+        const StockRow now = m_pairs.value(pair.first);  // a row the book kept: its latest line stays
         m.latest = now.latest ? now.latest->line : 0;
         m.place = now.zhxh;
     }
@@ -999,9 +1000,12 @@ bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unh
     QHash<Pair, StockRow> pairs;
     if (!goods.isEmpty() && !readStock(s, pairs, true, p.predict, g.slotsKnown ? &g.units : nullptr))
         return false;
+    QHash<qint64, ByWarehouse<StockRow>> rowsOf;  // goods -> its rows read
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
+        rowsOf[it.key().second].insert(it.key().first, *it);
     std::vector<std::unique_ptr<GoodsBook>> books;
     for (const qint64 hpid : std::as_const(goods)) {
-        books.push_back(std::make_unique<GoodsBook>(p, hpid, pairs, g));
+        books.push_back(std::make_unique<GoodsBook>(p, hpid, rowsOf.value(hpid), g));
         if (!books.back()->begin())
             return false;
     }

@@ -144,7 +144,7 @@ struct Row {
 }  // namespace
 
 struct StockBook::Pass {
-    QHash<qint64, Row> rows;
+    ByWarehouse<Row> rows;
     QHash<qint64, double> base;      // computed outgoing line -> its cost when it went out
     QHash<qint64, double> adj;       // -> what filling its short parts added since
     QHash<qint64, double> pin;       // -> what the lines it carries into took it at beyond base
@@ -152,7 +152,7 @@ struct StockBook::Pass {
     QSet<qint64> carried;            // lines whose cost something else took over
     QSet<qint64> shortKept;          // lines keeping their stored cost that went beyond the stock
     QSet<qint64> shorted;            // computed lines that went beyond the stock
-    QHash<qint64, qint64> promote;   // row -> first place where it must be costed afresh
+    ByWarehouse<qint64> promote;     // row -> first place where it must be costed afresh
     std::optional<qint64> needs;     // a computed row ran into units short before it was costed
     BookOutcome out;
 };
@@ -256,11 +256,17 @@ bool StockBook::runPass(Pass &p)
         if (it == p.promote.constEnd() || place < *it)
             p.promote.insert(ckid, place);
     };
-    // Lines of the book by ID: a sales return finds the sale it came from.
-    QHash<qint64, const BookLine *> byId;
-    for (const BookLine &l : lines)
-        if (!l.removed)
-            byId.insert(l.id, &l);
+    // Lines of the book by ID: a sales return finds the sale it came from. Made when one asks.
+    std::optional<QHash<qint64, const BookLine *>> byIdMade;
+    const auto byId = [&]() -> const QHash<qint64, const BookLine *> & {
+        if (!byIdMade) {
+            byIdMade.emplace();
+            for (const BookLine &l : lines)
+                if (!l.removed)
+                    byIdMade->insert(l.id, &l);
+        }
+        return *byIdMade;
+    };
     // What a sale line had cost so far (a sales return comes back at it): what it went out at and
     // what filling its short parts added up to here. A sale keeping its stored cost that went
     // beyond the stock has its row costed afresh, so that this is known.
@@ -281,7 +287,7 @@ bool StockBook::runPass(Pass &p)
     const auto returnUnit = [&](const BookLine &l) -> std::optional<double> {
         if (l.djlb != DJLB::SalesReturn || l.ydid == 0)
             return std::nullopt;
-        if (const BookLine *sale = byId.value(l.ydid)) {
+        if (const BookLine *sale = byId().value(l.ydid)) {
             if (sale->djlb == DJLB::Sale && sale->base > 0 && sale->place < l.place)
                 return costSoFar(*sale) / sale->base;
             return std::nullopt;
@@ -292,12 +298,17 @@ bool StockBook::runPass(Pass &p)
     };
 
     // The rows at `from`.
-    QSet<qint64> warehouses(stock.keyBegin(), stock.keyEnd());
-    for (const BookLine &l : lines)
-        warehouses << l.ckid << (l.djlb == DJLB::Transfer ? l.ckid2 : 0);
-    warehouses.remove(0);
-    for (const qint64 ckid : std::as_const(warehouses))
-        p.rows[ckid].s = atFrom(ckid);
+    std::vector<qint64> warehouses(stock.keyBegin(), stock.keyEnd());
+    for (const BookLine &l : lines) {
+        warehouses.push_back(l.ckid);
+        if (l.djlb == DJLB::Transfer)
+            warehouses.push_back(l.ckid2);
+    }
+    std::sort(warehouses.begin(), warehouses.end());
+    warehouses.erase(std::unique(warehouses.begin(), warehouses.end()), warehouses.end());
+    for (const qint64 ckid : warehouses)
+        if (ckid != 0)
+            p.rows[ckid].s = atFrom(ckid);
 
     for (const BookLine &l : lines) {
         if (l.djlb == DJLB::PriceAdjust) {
@@ -385,9 +396,9 @@ bool StockBook::runPass(Pass &p)
                 const std::optional<BookLatest> now = fallbackLine(ckid, false);
                 bool differs = fallback(ckid, true) != (now ? now->unit : 0.0) || (now && p.carried.contains(now->line));
                 if (!out && l.djlb == DJLB::SalesReturn && l.ydid != 0) {
-                    if (!byId.contains(l.ydid) && takenBack.contains(l.ydid))
+                    if (!byId().contains(l.ydid) && takenBack.contains(l.ydid))
                         differs = true;  // its sale is no longer posted: it comes back at something else
-                    else if (byId.contains(l.ydid) || (saleUnit && saleUnit(l.ydid)))
+                    else if (byId().contains(l.ydid) || (saleUnit && saleUnit(l.ydid)))
                         differs = [&] {
                             const std::optional<double> u = returnUnit(l);
                             return u ? Round2(*u * s.n) != Round2(stored) : differs;

@@ -41,6 +41,7 @@
 // row whose costs depend on what changed is costed afresh from where it last stood at or above 0.
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QSet>
 
 #include <functional>
@@ -48,6 +49,11 @@
 #include <vector>
 
 namespace kalmor {
+
+// Keyed by warehouse: a few keys at most. A map's walk costs what it holds, where a hash's walks
+// every bucket it has (128 at least, however few it holds), and the books walk these every pass.
+template <class V>
+using ByWarehouse = QMap<qint64, V>;
 
 struct BookLine {
     qint64 id = 0;
@@ -93,20 +99,20 @@ struct BookOutcome {
     // Rows that must be costed afresh from before the start of the book: warehouse -> the place
     // at or before which the row last stood at or above 0. The caller adds the lines before and
     // runs the book again; nothing else below is filled then.
-    QHash<qint64, qint64> earlier;
-    QHash<qint64, double> costs;                  // lines costed afresh whose cost changed
-    QHash<qint64, BookAdjustment> adjustments;    // price adjustment lines costed afresh
+    ByWarehouse<qint64> earlier;
+    QMap<qint64, double> costs;                   // lines costed afresh whose cost changed, by ID
+    QMap<qint64, BookAdjustment> adjustments;     // price adjustment lines costed afresh
     QSet<qint64> costed;                          // every line costed afresh
-    QHash<qint64, BookRow> rows;                // rows costed afresh: as they end
-    QHash<qint64, std::optional<BookLatest>> latest;  // and their latest incoming line
+    ByWarehouse<BookRow> rows;                    // rows costed afresh: as they end
+    ByWarehouse<std::optional<BookLatest>> latest;  // and their latest incoming line
 };
 
 class StockBook {
 public:
     QList<BookLine> lines;            // every line of the goods from `from` on, by place and ID
     qint64 from = 0;
-    QHash<qint64, BookRow> stock;   // the stock rows now, by warehouse (a missing row holds 0)
-    QHash<qint64, qint64> starts;     // warehouse -> the place from which it is costed afresh
+    ByWarehouse<BookRow> stock;       // the stock rows now (a missing row holds 0)
+    ByWarehouse<qint64> starts;       // warehouse -> the place from which it is costed afresh
     // The latest incoming line of a warehouse before `from` (0: of any warehouse), asked when a
     // line needs it.
     std::function<std::optional<BookLatest>(qint64 ckid)> latestBefore;
