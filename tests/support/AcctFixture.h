@@ -193,32 +193,48 @@ inline QString snapshot(bool ignoreEmpty = false, const QStringList &skip = {})
         QSqlQuery q;
         if (!OpenSQL(q, QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(t)))
             return QStringLiteral("failed");
+        // The columns are looked at once, at the first row: the random histories take a snapshot
+        // of every posted row several times a step, and a record per row cost most of their time.
+        struct Column {
+            int at = 0;
+            QString label;  // "NAME="
+        };
+        QList<Column> shown;
+        QHash<QString, int> at;  // upper-case name -> position
+        const auto value = [&](const char *name) { return q.value(at.value(QLatin1String(name), -1)); };
+        bool first = true;
         while (q.next()) {
-            const QSqlRecord rec = q.record();
+            if (first) {
+                first = false;
+                const QSqlRecord rec = q.record();
+                for (int i = 0; i < rec.count(); ++i) {
+                    const QString name = rec.fieldName(i).toUpper();
+                    at.insert(name, i);
+                    if (ignoreEmpty && name == QLatin1String("ID") && t != QLatin1String("DJ"))
+                        continue;  // rows made again at 0 carry new keys
+                    if (skip.contains(t + QLatin1Char('.') + name))
+                        continue;
+                    shown << Column{i, name + QLatin1Char('=')};
+                }
+            }
             if (ignoreEmpty) {
                 bool empty = false;
                 if (t == QLatin1String("KC"))
-                    empty = Num(rec.value(QStringLiteral("SL"))) == 0 && Num(rec.value(QStringLiteral("JE"))) == 0
-                        && Num(rec.value(QStringLiteral("FSL"))) == 0;
+                    empty = Num(value("SL")) == 0 && Num(value("JE")) == 0 && Num(value("FSL")) == 0;
                 else if (t == QLatin1String("WLDWZ"))
-                    empty = Num(rec.value(QStringLiteral("YSYF"))) == 0 && Num(rec.value(QStringLiteral("YUSYF"))) == 0;
-                else if (t == QLatin1String("DJL") && rec.value(QStringLiteral("ZDBH")).toString().isEmpty()) {
+                    empty = Num(value("YSYF")) == 0 && Num(value("YUSYF")) == 0;
+                else if (t == QLatin1String("DJL") && value("ZDBH").toString().isEmpty()) {
                     empty = true;
                     for (const char *c : {"JE", "YJSJE", "WJSJE", "BCJSJE", "YE"})
-                        empty = empty && Num(rec.value(QLatin1String(c))) == 0;
+                        empty = empty && Num(value(c)) == 0;
                 }
                 if (empty)
                     continue;
             }
             out += t + QLatin1Char(':');
-            for (int i = 0; i < rec.count(); ++i) {
-                const QString name = rec.fieldName(i).toUpper();
-                if (ignoreEmpty && name == QLatin1String("ID") && t != QLatin1String("DJ"))
-                    continue;  // rows made again at 0 carry new keys
-                if (skip.contains(t + QLatin1Char('.') + name))
-                    continue;
-                const QVariant v = rec.value(i);
-                out += name + QLatin1Char('=') + (v.isNull() ? QStringLiteral("~") : v.toString()) + QLatin1Char(' ');
+            for (const Column &c : std::as_const(shown)) {
+                const QVariant v = q.value(c.at);
+                out += c.label + (v.isNull() ? QStringLiteral("~") : v.toString()) + QLatin1Char(' ');
             }
             out += QLatin1Char('\n');
         }
