@@ -100,7 +100,9 @@ Refusal Refusal::list(const QStringList &lines)
 }
 
 namespace {
-// A row of a query or a record read from one: both answer value(name).
+// A record read from a query's row answers value(name). Not the query itself: a query makes the
+// whole record of its columns again for every name it is asked (QSqlQuery::value(QString)), which
+// for a line's thirty-odd columns cost more than reading the document.
 template <class Row> qint64 id(const Row &q, const char *col) { return q.value(QLatin1String(col)).toLongLong(); }
 template <class Row> double num(const Row &q, const char *col) { return Num(q.value(QLatin1String(col))); }
 template <class Row> QString text(const Row &q, const char *col) { return q.value(QLatin1String(col)).toString(); }
@@ -151,12 +153,13 @@ template <class Row> DocHeader headerOf(const Row &q)
 
 }  // namespace
 
-DocHeader ReadHeaderRow(const QSqlQuery &q) { return headerOf(q); }
+DocHeader ReadHeaderRow(const QSqlQuery &q) { return headerOf(q.record()); }
 
 DocHeader ReadHeaderRow(const QSqlRecord &r) { return headerOf(r); }
 
-DocLine ReadLineRow(const QSqlQuery &q)
+DocLine ReadLineRow(const QSqlQuery &query)
 {
+    const QSqlRecord q = query.record();
     DocLine l;
     l.ID = id(q, "ID");
     l.GUID = text(q, "GUID");
@@ -195,8 +198,9 @@ DocLine ReadLineRow(const QSqlQuery &q)
     return l;
 }
 
-MoneyRow ReadMoneyRow(const QSqlQuery &q)
+MoneyRow ReadMoneyRow(const QSqlQuery &query)
 {
+    const QSqlRecord q = query.record();
     MoneyRow m;
     m.ID = id(q, "ID");
     m.GUID = text(q, "GUID");
