@@ -399,7 +399,7 @@ bool takeSlots(Gathered &g)
 class GoodsBook {
 public:
     GoodsBook(const Posting &p, qint64 hpid, const ByWarehouse<StockRow> &rows, Gathered &g)
-        : m_p(p), m_hpid(hpid), m_pairs(rows), m_g(g) {}
+        : m_p(p), m_hpid(hpid), m_rows(rows), m_g(g) {}
 
     bool begin();
     bool settled() const { return m_settled; }
@@ -436,7 +436,7 @@ private:
 
     const Posting &m_p;
     qint64 m_hpid;
-    ByWarehouse<StockRow> m_pairs;  // its stock rows read, of the posting's pairs or every one
+    ByWarehouse<StockRow> m_rows;  // its stock rows read, of the posting's pairs or every one
     Gathered &m_g;
     bool m_allRows = false;
     StockBook m_book;
@@ -467,7 +467,7 @@ bool GoodsBook::readAllRows()
     }
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
         if (it.key().second == m_hpid)
-            m_pairs.insert(it.key().first, *it);
+            m_rows.insert(it.key().first, *it);
     m_allRows = true;
     return true;
 }
@@ -617,7 +617,7 @@ std::optional<BookLatest> GoodsBook::latestBefore(qint64 ckid)
     if (it != m_latest.constEnd())
         return *it;
     if (rowTellsLatest(ckid)) {
-        const std::optional<BookLatest> latest = m_pairs.value(ckid).latest;
+        const std::optional<BookLatest> latest = m_rows.value(ckid).latest;
         m_latest.insert(ckid, latest);
         return latest;
     }
@@ -644,15 +644,15 @@ bool GoodsBook::rowTellsLatest(qint64 ckid) const
 {
     if (ckid == 0)
         return false;
-    const auto row = m_pairs.constFind(ckid);
-    return row != m_pairs.constEnd() && row->latestKnown && (!row->latest || row->latest->place < m_book.from);
+    const auto row = m_rows.constFind(ckid);
+    return row != m_rows.constEnd() && row->latestKnown && (!row->latest || row->latest->place < m_book.from);
 }
 
 // Where the book may want the latest incoming line: the warehouses of its rows and lines, and any.
 QSet<qint64> GoodsBook::warehouses() const
 {
     QSet<qint64> out{0};
-    for (auto it = m_pairs.cbegin(); it != m_pairs.cend(); ++it)
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         out << it.key();
     for (const BookLine &l : m_book.lines)
         out << l.ckid << l.ckid2;
@@ -722,7 +722,7 @@ bool GoodsBook::begin()
     // receipt of any warehouse). Every row of the goods tells whether there are any.
     if (!middle && !m_p.estimate && !m_p.predict && !m_p.removed.isEmpty() && !readAllRows())
         return false;
-    for (auto it = m_pairs.cbegin(); it != m_pairs.cend() && !middle && !m_p.estimate; ++it)
+    for (auto it = m_rows.cbegin(); it != m_rows.cend() && !middle && !m_p.estimate; ++it)
         middle = it->zhxh > m_p.place;
     if (middle && m_p.predict)
         return false;
@@ -737,7 +737,7 @@ bool GoodsBook::begin()
     std::stable_sort(m_book.lines.begin(), m_book.lines.end(), [](const BookLine &a, const BookLine &b) {
         return a.place != b.place ? a.place < b.place : a.id < b.id;
     });
-    for (auto it = m_pairs.cbegin(); it != m_pairs.cend(); ++it)
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         m_book.stock.insert(it.key(), BookRow{it->q, it->v});
     m_book.latestBefore = [this](qint64 ckid) { return latestBefore(ckid); };
     m_book.saleUnit = [this](qint64 line) -> std::optional<double> {
@@ -767,7 +767,7 @@ bool GoodsBook::walk()
 {
     if (!readAllRows())
         return false;
-    for (auto it = m_pairs.cbegin(); it != m_pairs.cend(); ++it)
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         if (!m_book.stock.contains(it.key()))
             m_book.stock.insert(it.key(), BookRow{it->q, it->v});
     return walkBack(m_requests);
@@ -827,7 +827,7 @@ bool GoodsBook::finish(Writes &w, bool &unheld)
         }
     }
     for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it) {
-        const StockRow now = m_pairs.value(it.key());
+        const StockRow now = m_rows.value(it.key());
         Writes::Move m;
         m.q = Round4(it->q - now.q);
         m.v = Round4(it->v - now.v);
@@ -846,7 +846,7 @@ bool GoodsBook::finish(Writes &w, bool &unheld)
     for (auto &[pair, m] : w.stock) {
         if (pair.second != m_hpid || m.latest)
             continue;
-        const StockRow now = m_pairs.value(pair.first);  // a row the book kept: its latest line stays
+        const StockRow now = m_rows.value(pair.first);  // a row the book kept: its latest line stays
         m.latest = now.latest ? now.latest->line : 0;
         m.place = now.zhxh;
     }
