@@ -56,11 +56,7 @@ inline QStringList FreshBooksDiffer(const QList<qint64> &only = {}, double slack
         }
         for (const QSqlRecord &r : stock.value(g))
             b.stock.insert(r.value(1).toLongLong(), BookRow{Num(r.value(2)), Num(r.value(3))});
-        QSet<qint64> rows(b.stock.keyBegin(), b.stock.keyEnd());
-        for (const BookLine &l : std::as_const(b.lines))
-            rows << l.ckid << (l.djlb == DJLB::Transfer ? l.ckid2 : 0);
-        rows.remove(0);
-        for (const qint64 ckid : std::as_const(rows)) {
+        for (const qint64 ckid : b.warehouses()) {
             b.starts.insert(ckid, 0);
             // Before the first posting every row held nothing: the rows hold exactly what the
             // posted lines moved.

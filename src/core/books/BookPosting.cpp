@@ -465,9 +465,8 @@ bool GoodsBook::readAllRows()
         if (!readStock(s, rows, false, false, m_g.slotsKnown ? &m_g.units : nullptr))
             return false;
     }
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-        if (it.key().second == m_hpid)
-            m_rows.insert(it.key().first, *it);
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)  // all of its goods
+        m_rows.insert(it.key().first, *it);
     m_allRows = true;
     return true;
 }

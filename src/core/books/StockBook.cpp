@@ -187,6 +187,20 @@ BookRow StockBook::atFrom(qint64 ckid) const
     return r;
 }
 
+std::vector<qint64> StockBook::warehouses() const
+{
+    std::vector<qint64> out(stock.keyBegin(), stock.keyEnd());
+    for (const BookLine &l : lines) {
+        out.push_back(l.ckid);
+        if (l.djlb == DJLB::Transfer)
+            out.push_back(l.ckid2);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    out.erase(std::remove(out.begin(), out.end(), 0), out.end());
+    return out;
+}
+
 std::optional<qint64> StockBook::crossing(qint64 ckid, qint64 place) const
 {
     double q = atFrom(ckid).q;
@@ -298,17 +312,8 @@ bool StockBook::runPass(Pass &p)
     };
 
     // The rows at `from`.
-    std::vector<qint64> warehouses(stock.keyBegin(), stock.keyEnd());
-    for (const BookLine &l : lines) {
-        warehouses.push_back(l.ckid);
-        if (l.djlb == DJLB::Transfer)
-            warehouses.push_back(l.ckid2);
-    }
-    std::sort(warehouses.begin(), warehouses.end());
-    warehouses.erase(std::unique(warehouses.begin(), warehouses.end()), warehouses.end());
-    for (const qint64 ckid : warehouses)
-        if (ckid != 0)
-            p.rows[ckid].s = atFrom(ckid);
+    for (const qint64 ckid : warehouses())
+        p.rows[ckid].s = atFrom(ckid);
 
     for (const BookLine &l : lines) {
         if (l.djlb == DJLB::PriceAdjust) {

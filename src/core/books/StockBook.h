@@ -130,6 +130,8 @@ public:
     std::optional<qint64> crossing(qint64 ckid, qint64 place) const;
     // The row at `from`: now, less what the posted lines of the book moved.
     BookRow atFrom(qint64 ckid) const;
+    // Every warehouse the book's stock rows and lines touch, in order.
+    std::vector<qint64> warehouses() const;
 
     // The base units a line moves, out of one warehouse and, or, into another (0: none).
     struct Sides {
