@@ -27,6 +27,18 @@ double RoundTo(double v, int dec)
 
 double Num(const QVariant &v)
 {
+    // The kinds rows hold numbers in, read straight off the value: toDouble converts a whole
+    // number through the meta-type system, which cost more than the rest of reading a line.
+    const QVariant::Private &held = v.data_ptr();
+    switch (held.typeId()) {
+    case QMetaType::Double: {
+        const double d = held.get<double>();
+        return std::isfinite(d) ? d : 0;
+    }
+    case QMetaType::LongLong: return double(held.get<qlonglong>());
+    case QMetaType::Int: return held.get<int>();
+    default: break;
+    }
     if (v.isNull() || !v.isValid())
         return 0;
     bool ok = false;

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 using namespace kalmor;
 using namespace Qt::StringLiterals;
 
@@ -177,6 +179,32 @@ private slots:
         QFETCH(int, decimals);
         QFETCH(double, rounded);
         QCOMPARE(RoundTo(value, decimals), rounded);
+    }
+
+    // A stored number read off a row, whichever kind the driver gave it as; empty, unreadable and
+    // not finite read as 0.
+    void numbers_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<double>("number");
+        QTest::newRow("a whole number") << QVariant(qint64(-12345678901)) << -12345678901.0;
+        QTest::newRow("an int") << QVariant(7) << 7.0;
+        QTest::newRow("a double") << QVariant(2.675) << 2.675;
+        QTest::newRow("an unsigned whole number") << QVariant(quint64(42)) << 42.0;
+        QTest::newRow("text") << QVariant(u"12.75"_s) << 12.75;
+        QTest::newRow("text that is no number") << QVariant(u"abc"_s) << 0.0;
+        QTest::newRow("a null double") << QVariant(QMetaType(QMetaType::Double)) << 0.0;
+        QTest::newRow("a null whole number") << QVariant(QMetaType(QMetaType::LongLong)) << 0.0;
+        QTest::newRow("NULL as SQLite gives it") << QVariant(QMetaType(QMetaType::QString)) << 0.0;
+        QTest::newRow("no value") << QVariant() << 0.0;
+        QTest::newRow("not a number") << QVariant(std::nan("")) << 0.0;
+        QTest::newRow("infinite") << QVariant(-HUGE_VAL) << 0.0;
+    }
+    void numbers()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(double, number);
+        QCOMPARE(Num(value), number);
     }
 };
 
