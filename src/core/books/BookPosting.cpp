@@ -279,7 +279,7 @@ PostedLine postedLineOf(const Row &r, double ratio)
     PostedLine l;
     BookLine &b = l.book;
     b.id = WholeNumber(r.value(0));
-    b.djlb = r.value(1).toInt();
+    b.djlb = int(WholeNumber(r.value(1)));
     l.hpid = WholeNumber(r.value(2));
     b.ckid = WholeNumber(r.value(3));
     b.ckid2 = WholeNumber(r.value(4));
@@ -955,6 +955,13 @@ QString LineColumnsSql(const QString &line)
            "AND D.XM=0) END AS JBDW"_s.arg(line, UnitRatioSql(line));
 }
 
+PostedLine ReadPostedLine(const SqlRows::Row &r)
+{
+    PostedLine l = postedLineOf(r, r.value(8).isNull() ? 1.0 : Num(r.value(8)));
+    l.baseUnit = WholeNumber(r.value(16));
+    return l;
+}
+
 PostedLine ReadPostedLine(const QSqlRecord &r)
 {
     PostedLine l = postedLineOf(r, r.value(8).isNull() ? 1.0 : Num(r.value(8)));
@@ -965,7 +972,7 @@ PostedLine ReadPostedLine(const QSqlRecord &r)
 bool ReadDocumentLines(const QString &zdbh, QList<PostedLine> &lines)
 {
     bool ok = false;
-    for (const QSqlRecord &r : SqlRecords(u"SELECT %1 FROM DJL L WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(LineColumnsSql(u"L"_s)),
+    for (const SqlRows::Row r : SqlRowsOf(u"SELECT %1 FROM DJL L WHERE L.ZDBH=? ORDER BY L.ID"_s.arg(LineColumnsSql(u"L"_s)),
                                           {zdbh}, &ok)) {
         const PostedLine l = ReadPostedLine(r);
         if (l.hpid != 0)

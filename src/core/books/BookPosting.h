@@ -12,8 +12,7 @@
 #include "core/books/StockBook.h"
 #include "core/books/UnitSlots.h"
 #include "core/db/DocTypes.h"
-
-#include <QSqlRecord>
+#include "core/db/Sql.h"
 
 namespace kalmor::books {
 
@@ -29,6 +28,8 @@ struct PostedLine {
 // The columns of DJL the posting reads, over the lines named `line` (an alias in a SELECT, the
 // table DJL in an insert's RETURNING), the ID first.
 QString LineColumnsSql(const QString &line);
+// A line read in those columns.
+PostedLine ReadPostedLine(const SqlRows::Row &r);
 PostedLine ReadPostedLine(const QSqlRecord &r);
 // The stored lines of a document (its link key), by ID.
 bool ReadDocumentLines(const QString &zdbh, QList<PostedLine> &lines);

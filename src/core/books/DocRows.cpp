@@ -135,21 +135,24 @@ bool runReturning(const QString &sql, const Params &values, KeptResult &k)
 
 // The IDs an INSERT of several rows ... RETURNING ID gave, in ascending order, which is the order
 // of the rows in the statement (both engines number the rows of one statement as they insert
-// them). With `rows`, the whole rows returned (the ID first) are added to it in the same order.
-QList<qint64> returnedIds(const KeptResult &k, QList<QSqlRecord> *rows)
+// them). With `rows`, the whole rows returned (the ID first) are added to it, in the same order.
+QList<qint64> returnedIds(const KeptResult &k, QList<SqlRows> *rows)
 {
-    // Sorted by the ID read once per row (reading a record's value copies its field).
+    // Sorted by the ID read once per row.
     std::vector<std::pair<qint64, qsizetype>> order;
     order.reserve(size_t(k.rows.size()));
     for (qsizetype i = 0; i < k.rows.size(); ++i)
         order.emplace_back(k.rows.at(i).value(0).toLongLong(), i);
     std::sort(order.begin(), order.end());
     QList<qint64> ids;
+    std::vector<qsizetype> byId;
+    byId.reserve(order.size());
     for (const auto &[id, i] : order) {
         ids << id;
-        if (rows)
-            *rows << k.rows.at(i).record();
+        byId.push_back(i);
     }
+    if (rows)
+        rows->append(k.rows.pick(std::move(byId)));
     return ids;
 }
 
@@ -180,7 +183,7 @@ QString linesInsert(const QList<DocLine *> &chunk, qint64 shxh, const QString &r
 }
 
 // Sets the chunk's IDs from its insert's answer. False after the message when the count is wrong.
-bool setLineIds(const QList<DocLine *> &chunk, const KeptResult &k, const QString &sql, QList<QSqlRecord> *stored)
+bool setLineIds(const QList<DocLine *> &chunk, const KeptResult &k, const QString &sql, QList<SqlRows> *stored)
 {
     const QList<qint64> ids = returnedIds(k, stored);
     if (ids.size() != chunk.size()) {
@@ -195,7 +198,7 @@ bool setLineIds(const QList<DocLine *> &chunk, const KeptResult &k, const QStrin
 // Inserts the lines, in their order, and sets their IDs (ascending in that order, as the lines of
 // a document are read back). With `returning` (columns over the table DJL, the ID first), the
 // lines come back as stored in `stored`, in ID order.
-bool insertLines(const QList<DocLine *> &lines, qint64 shxh, const QString &returning, QList<QSqlRecord> *stored)
+bool insertLines(const QList<DocLine *> &lines, qint64 shxh, const QString &returning, QList<SqlRows> *stored)
 {
     for (qsizetype from = 0; from < lines.size(); from += kLinesPerInsert) {
         const QList<DocLine *> chunk = lines.mid(from, kLinesPerInsert);
@@ -405,7 +408,7 @@ bool UpdateHeader(const DocHeader &h)
     return ExecSQLText(updateSql(u"DJ"_s, kHeaderCols), values);
 }
 
-bool WriteLines(Document &doc, bool *stale, bool headerIsNew, const QString &returning, QList<QSqlRecord> *stored)
+bool WriteLines(Document &doc, bool *stale, bool headerIsNew, const QString &returning, QList<SqlRows> *stored)
 {
     *stale = false;
     QList<qint64> given;
@@ -452,7 +455,7 @@ LinesAhead InsertLinesAhead(Document &doc, const QString &returning)
     return ahead;
 }
 
-bool TakeInsertedLines(Document &doc, const LinesAhead &ahead, QList<QSqlRecord> *stored)
+bool TakeInsertedLines(Document &doc, const LinesAhead &ahead, QList<SqlRows> *stored)
 {
     for (const LinesAhead::Chunk &c : ahead.chunks) {
         KeptResult k;

@@ -2,8 +2,7 @@
 // Reading and writing a document's rows: the DJ header, its DJL lines and its money rows.
 // Used by the DocumentStore inside its transaction; nothing here posts anything.
 #include "core/db/DocTypes.h"
-
-#include <QSqlRecord>
+#include "core/db/Sql.h"
 
 namespace kalmor {
 
@@ -50,10 +49,10 @@ bool UpdateHeader(const DocHeader &h);
 // one inserted (their IDs set). A row ID that does not belong to the document gives false with
 // *stale set and no message. `headerIsNew`: the header was inserted by this transaction, so no
 // row is stored under it yet and none is looked for. Then with `returning` (columns over the
-// table DJL, the ID first) the lines, all of them new, come back as stored into `stored`, in ID
-// order, without a statement of their own.
+// table DJL, the ID first) the lines, all of them new, come back as stored into `stored` (the
+// answer of each insert, in ID order), without a statement of their own.
 bool WriteLines(Document &doc, bool *stale, bool headerIsNew, const QString &returning = QString(),
-                QList<QSqlRecord> *stored = nullptr);
+                QList<SqlRows> *stored = nullptr);
 // The lines of a new header sent ahead (ReadAhead) with the statement that next reads, so that
 // what the action queues after them goes in the same trip: none sent (`sent` false) when they
 // cannot go ahead (no action running, a line stored already): then WriteLines. Their link key,
@@ -70,7 +69,7 @@ struct LinesAhead {
     bool sent = false;
 };
 LinesAhead InsertLinesAhead(Document &doc, const QString &returning);
-bool TakeInsertedLines(Document &doc, const LinesAhead &ahead, QList<QSqlRecord> *stored);
+bool TakeInsertedLines(Document &doc, const LinesAhead &ahead, QList<SqlRows> *stored);
 
 // `drawnIds`: the IDs new money rows take (TakeNewRows), so that their inserts wait with the
 // writes (DeferWritesToCommit) instead of reading their IDs back.

@@ -466,7 +466,7 @@ StoreResult saveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlin
     bool stale = false;
     // A new document posted at once: its lines come back from their insert as the posting reads
     // them, so it need not read them again.
-    QList<QSqlRecord> storedLines;
+    QList<SqlRows> storedLines;
     const QString returning = postsNewLines ? StockLineColumnsSql(u"DJL"_s) : QString();
     // What the posting reads first goes with the rows' inserts (a new document's, in their trip):
     // the document's sums, which the partner's balance reads and its postings leave as written;

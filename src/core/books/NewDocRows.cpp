@@ -90,7 +90,7 @@ void NewRowsAhead::take(Document &doc)
 }
 
 bool WriteNewDocument(Document &doc, bool takesPlace, NewRowsAhead &drawn, const QString &returning,
-                      QList<QSqlRecord> *stored, bool *stale, const std::function<bool()> &withRows)
+                      QList<SqlRows> *stored, bool *stale, const std::function<bool()> &withRows)
 {
     *stale = false;
     drawn.take(doc);
@@ -108,7 +108,7 @@ bool WriteNewDocument(Document &doc, bool takesPlace, NewRowsAhead &drawn, const
             const bool moneyAhead = newMoney <= drawn.moneyIds().size();
             if (moneyAhead && (!WriteMoneyRows(doc, stale, true, drawn.moneyIds()) || (withRows && !withRows())))
                 return false;
-            QList<QSqlRecord> rows;
+            QList<SqlRows> rows;
             bool taken = false;
             if (!TakeInsertedLines(doc, lines, &rows))
                 return false;
@@ -125,7 +125,7 @@ bool WriteNewDocument(Document &doc, bool takesPlace, NewRowsAhead &drawn, const
     }
     bool inserted = false;
     if (header != 0) {
-        QList<QSqlRecord> rows;
+        QList<SqlRows> rows;
         if (!WriteLines(doc, stale, true, returning, &rows))
             return false;
         bool taken = false;

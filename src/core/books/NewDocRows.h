@@ -2,8 +2,7 @@
 // Writing the rows of a document new to the database: header, lines and money rows, in as few
 // round trips as the engine allows. Used by the DocumentStore inside its transaction.
 #include "core/db/DocTypes.h"
-
-#include <QSqlRecord>
+#include "core/db/Sql.h"
 
 #include <functional>
 
@@ -40,6 +39,6 @@ private:
 // ahead, locks), called once, after the inserts are queued; false from it ends the write with false.
 // False after the message; *stale as WriteLines says it.
 bool WriteNewDocument(Document &doc, bool takesPlace, NewRowsAhead &drawn, const QString &returning,
-                      QList<QSqlRecord> *stored, bool *stale, const std::function<bool()> &withRows = {});
+                      QList<SqlRows> *stored, bool *stale, const std::function<bool()> &withRows = {});
 
 }  // namespace kalmor

@@ -15,7 +15,7 @@ using books::PostedLine;
 
 struct WrittenLines {
     qint64 docId = 0;
-    QList<QSqlRecord> rows;
+    QList<SqlRows> rows;  // the inserts' answers, each in ID order
     std::optional<QList<PostedLine>> lines;  // in place of rows: the lines as their insert stores them
     bool taken = false;             // the posting has read them: they change from here on
     std::optional<QHash<qint64, double>> costs;  // each line's CBJE as applying left it
@@ -51,10 +51,12 @@ bool readLines(qint64 docId, std::optional<DocHeader> &h, QList<PostedLine> &lin
         // Once: the posting is about to change the lines (their costs).
         if (g_written->lines)
             lines = *std::exchange(g_written->lines, std::nullopt);
-        for (const QSqlRecord &r : std::exchange(g_written->rows, {})) {
-            const PostedLine l = books::ReadPostedLine(r);
-            if (l.hpid != 0)
-                lines << l;
+        for (const SqlRows &rows : std::exchange(g_written->rows, {})) {
+            for (const SqlRows::Row r : rows) {
+                const PostedLine l = books::ReadPostedLine(r);
+                if (l.hpid != 0)
+                    lines << l;
+            }
         }
         g_written->taken = true;
         return true;
@@ -118,7 +120,7 @@ bool reverseStock(qint64 docId)
 
 QString StockLineColumnsSql(const QString &line) { return books::LineColumnsSql(line); }
 
-WrittenLinesScope::WrittenLinesScope(qint64 docId, const QList<QSqlRecord> &rows)
+WrittenLinesScope::WrittenLinesScope(qint64 docId, const QList<SqlRows> &rows)
 {
     if (docId == 0)
         return;

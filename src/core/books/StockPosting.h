@@ -5,7 +5,6 @@
 #include "core/lines/StockValues.h"
 
 #include <QHash>
-#include <QSqlRecord>
 #include <optional>
 
 namespace kalmor {
@@ -51,7 +50,7 @@ QString StockLineColumnsSql(const QString &line);
 struct WrittenLines;
 class WrittenLinesScope {
 public:
-    WrittenLinesScope(qint64 docId, const QList<QSqlRecord> &rows);
+    WrittenLinesScope(qint64 docId, const QList<SqlRows> &rows);
     // The lines as their insert stores them, worked out from the document (NewLineCosts), for an
     // action whose inserts bring nothing back.
     WrittenLinesScope(qint64 docId, const QList<books::PostedLine> &lines);
