@@ -126,6 +126,11 @@ bool countsAsLatest(const BookLine &l, const Sides &s)
 double magnitude(const BookLine &l, double cost) { return l.base < 0 ? -cost : cost; }
 double signedCost(const BookLine &l, double magnitude) { return l.base < 0 ? -magnitude : magnitude; }
 
+}  // namespace
+
+// A pass's rows: named outside the unnamed namespace, as a member of StockBook::Pass holds them.
+namespace stockbook {
+
 // A short part of an outgoing line waiting to be filled.
 struct Part {
     qint64 line = 0;
@@ -141,6 +146,11 @@ struct Row {
     std::optional<BookLatest> latest, latestOld;  // in the book; else the one before it
 };
 
+}  // namespace stockbook
+
+namespace {
+using stockbook::Part;
+using stockbook::Row;
 }  // namespace
 
 struct StockBook::Pass {
