@@ -955,19 +955,20 @@ QString LineColumnsSql(const QString &line)
            "AND D.XM=0) END AS JBDW"_s.arg(line, UnitRatioSql(line));
 }
 
-PostedLine ReadPostedLine(const SqlRows::Row &r)
+namespace {
+
+template <typename Row>
+PostedLine readPostedLine(const Row &r)
 {
     PostedLine l = postedLineOf(r, r.value(8).isNull() ? 1.0 : Num(r.value(8)));
     l.baseUnit = WholeNumber(r.value(16));
     return l;
 }
 
-PostedLine ReadPostedLine(const QSqlRecord &r)
-{
-    PostedLine l = postedLineOf(r, r.value(8).isNull() ? 1.0 : Num(r.value(8)));
-    l.baseUnit = r.value(16).toLongLong();
-    return l;
-}
+}  // namespace
+
+PostedLine ReadPostedLine(const SqlRows::Row &r) { return readPostedLine(r); }
+PostedLine ReadPostedLine(const QSqlRecord &r) { return readPostedLine(r); }
 
 bool ReadDocumentLines(const QString &zdbh, QList<PostedLine> &lines)
 {
