@@ -411,7 +411,7 @@ public:
     qint64 from() const { return m_book.from; }
     // The lines before the book that the next round costs afresh from.
     bool walk();
-    // The warehouses (0: any) whose latest incoming line before the book no stock row tells.
+    // The warehouses (0: any) whose latest incoming line before the book no stock row tells, in order.
     QList<qint64> latestUnknown() const;
     void costRound();
     // False when it failed; `unheld` when the book changes a stock row the action does not hold.
@@ -422,7 +422,7 @@ private:
     bool readSegment(qint64 from);
     bool walkBack(const ByWarehouse<qint64> &requests);
     void learnLatest(const QList<BookLine> &older, bool toFirst);
-    QSet<qint64> warehouses() const;
+    std::vector<qint64> warehouses() const;
     std::optional<BookLatest> latestBefore(qint64 ckid);
     bool rowTellsLatest(qint64 ckid) const;
     bool held(const Writes &w, const BookOutcome &o) const;
@@ -647,14 +647,12 @@ bool GoodsBook::rowTellsLatest(qint64 ckid) const
     return row != m_rows.constEnd() && row->latestKnown && (!row->latest || row->latest->place < m_book.from);
 }
 
-// Where the book may want the latest incoming line: the warehouses of its rows and lines, and any.
-QSet<qint64> GoodsBook::warehouses() const
+// Where the book may want the latest incoming line: any warehouse (0), and those of its rows and
+// lines (its stock holds every row read).
+std::vector<qint64> GoodsBook::warehouses() const
 {
-    QSet<qint64> out{0};
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-        out << it.key();
-    for (const BookLine &l : m_book.lines)
-        out << l.ckid << l.ckid2;
+    std::vector<qint64> out = m_book.warehouses();
+    out.insert(out.begin(), 0);
     return out;
 }
 
@@ -664,7 +662,6 @@ QList<qint64> GoodsBook::latestUnknown() const
     for (const qint64 ckid : warehouses())
         if (!rowTellsLatest(ckid) && !(m_latestFrom == m_book.from && m_latest.contains(ckid)))
             unknown << ckid;
-    std::sort(unknown.begin(), unknown.end());
     return unknown;
 }
 
