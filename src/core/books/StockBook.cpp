@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -16,6 +15,16 @@ namespace kalmor {
 
 namespace {
 
+// How far a pin is moved to measure how the fills move with it.
+constexpr double kSlopeStep = 100.0;
+// Newton's steps toward where a set of carried lines settles, passes taking each at what it ended
+// with after them, and rounds of single cents after those.
+constexpr int kNewtonSteps = 6;
+constexpr int kPolishPasses = 24;
+constexpr int kLastCentRounds = 8;
+
+// The search for sets that nothing near where the steps end settles: passes from what their lines
+// went out at.
 constexpr int kMaxPasses = 24;
 // Passes taking each carried line at what it ended with, to settle the last cents.
 constexpr int kLastCents = 8;
@@ -30,8 +39,6 @@ constexpr int kMovedTogether = 3;
 constexpr int kFollowPasses = 8;
 // Carried lines settled together at most (each costs a pass of the book).
 constexpr qsizetype kSolvedTogether = 24;
-// How far a pin is moved to measure how the fills move with it.
-constexpr double kSlopeStep = 100.0;
 
 // Whether `a` holds the larger pin on the first line (by ID) where the two differ.
 bool morePins(const QHash<qint64, double> &a, const QHash<qint64, double> &b)
@@ -72,6 +79,54 @@ std::optional<std::vector<double>> solveLinear(std::vector<double> m, int n)
     std::vector<double> x(size_t(n), 0.0);
     for (int r = 0; r < n; ++r)
         x[size_t(r)] = m[size_t(r * w + n)] / m[size_t(r * w + r)];
+    return x;
+}
+
+// Brings the n rows of `m`, each `width` wide, to reduced row echelon form over their first n
+// columns, a pivot smaller than `tiny` taken as none: the pivot column of each row that has one.
+std::vector<int> reduceRows(std::vector<double> &m, int n, int width, double tiny)
+{
+    std::vector<int> pivotCol;
+    for (int c = 0, r = 0; c < n && r < n; ++c) {
+        int best = r;
+        for (int k = r + 1; k < n; ++k)
+            if (std::abs(m[size_t(k * width + c)]) > std::abs(m[size_t(best * width + c)]))
+                best = k;
+        if (std::abs(m[size_t(best * width + c)]) < tiny)
+            continue;
+        for (int k = 0; k < width; ++k)
+            std::swap(m[size_t(r * width + k)], m[size_t(best * width + k)]);
+        const double d = m[size_t(r * width + c)];
+        for (int k = 0; k < width; ++k)
+            m[size_t(r * width + k)] /= d;
+        for (int k = 0; k < n; ++k) {
+            if (k == r)
+                continue;
+            const double f = m[size_t(k * width + c)];
+            if (f != 0)
+                for (int j = 0; j < width; ++j)
+                    m[size_t(k * width + j)] -= f * m[size_t(r * width + j)];
+        }
+        pivotCol.push_back(c);
+        ++r;
+    }
+    return pivotCol;
+}
+
+// x solving (I - J) x = b for the n x (n + 1) matrix [I - J | b] held row by row, where I - J
+// may be singular (costs that come round whole: any of them settles the round): the columns
+// without a pivot take 0. None when no x solves it.
+std::optional<std::vector<double>> solveFreeAtZero(std::vector<double> m, int n)
+{
+    // Slopes measured through amounts rounded to the cent are a ten-thousandth out at most.
+    const std::vector<int> pivotCol = reduceRows(m, n, n + 1, 1e-3);
+    const int r = int(pivotCol.size());
+    for (int k = r; k < n; ++k)
+        if (std::abs(m[size_t(k * (n + 1) + n)]) > 0.05)
+            return std::nullopt;
+    std::vector<double> x(size_t(n), 0.0);
+    for (int k = 0; k < r; ++k)
+        x[size_t(pivotCol[size_t(k)])] = m[size_t(k * (n + 1) + n)];
     return x;
 }
 
@@ -381,7 +436,7 @@ bool StockBook::runPass(Pass &p)
                 baseCost = split.cost;
                 p.base.insert(l.id, baseCost);
                 if (!p.pin.contains(l.id))
-                    p.pin.insert(l.id, l.posted ? Round2(stored - baseCost) : 0.0);
+                    p.pin.insert(l.id, 0.0);
                 if (split.shortQty > 0)
                     out->parts << Part{l.id, split.shortQty, split.pv}, wentShort = true, p.shorted.insert(l.id);
                 c = Round2(baseCost + p.pin.value(l.id));
@@ -511,6 +566,23 @@ bool StockBook::runPass(Pass &p)
     return true;
 }
 
+QList<qint64> StockBook::carriedHere(const Pass &p) const
+{
+    QList<qint64> ids;
+    for (const qint64 id : std::as_const(p.carried))
+        if (p.base.contains(id) && (m_searchScope.isEmpty() || m_searchScope.contains(id)))
+            ids << id;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+double StockBook::endsAt(const Pass &p, qint64 id)
+{
+    // Nothing goes out at less than nothing: a round of costs at nothing that rounding leaves a
+    // cent below it is held at 0, its row keeping the cent.
+    return std::max(0.0, Round2(p.base.value(id) + p.adj.value(id)));
+}
+
 std::optional<std::vector<double>> StockBook::fillSlopes(const Pass &p, const QList<qint64> &ids,
                                                          const QHash<qint64, double> &pins, int width)
 {
@@ -528,27 +600,17 @@ std::optional<std::vector<double>> StockBook::fillSlopes(const Pass &p, const QL
     return m;
 }
 
-double StockBook::carriedWorth(const Pass &p)
+double StockBook::carriedWorth(const Pass &p) const
 {
     return carriedWorth(p, carriedHere(p));
 }
 
-double StockBook::carriedWorth(const Pass &p, const QList<qint64> &ids)
+double StockBook::carriedWorth(const Pass &p, const QList<qint64> &ids) const
 {
     double worth = 0;
     for (const qint64 id : ids)
         worth += std::abs(Round2(p.base.value(id) + p.pin.value(id)));
     return worth;
-}
-
-QList<qint64> StockBook::carriedHere(const Pass &p)
-{
-    QList<qint64> ids;
-    for (const qint64 id : std::as_const(p.carried))
-        if (p.base.contains(id))
-            ids << id;
-    std::sort(ids.begin(), ids.end());
-    return ids;
 }
 
 void StockBook::settleTogether(const QList<qint64> &open, const QHash<qint64, double> &started, const Pass &p,
@@ -597,32 +659,10 @@ bool StockBook::freePinsAtZero(const Pass &p, QHash<qint64, double> &pins, QSet<
         return false;
     std::vector<double> a = std::move(*slopes);
     // Its null space, from the reduced row echelon form: one vector per free column.
-    constexpr double tiny = 1e-3;
-    std::vector<int> pivotOf;  // row -> its pivot column
+    const std::vector<int> pivotOf = reduceRows(a, n, n, 1e-3);  // row -> its pivot column
     std::vector<bool> pivot(size_t(n), false);
-    for (int col = 0, r = 0; col < n && r < n; ++col) {
-        int best = r;
-        for (int k = r + 1; k < n; ++k)
-            if (std::abs(a[size_t(k * n + col)]) > std::abs(a[size_t(best * n + col)]))
-                best = k;
-        if (std::abs(a[size_t(best * n + col)]) < tiny)
-            continue;
-        for (int k = 0; k < n; ++k)
-            std::swap(a[size_t(r * n + k)], a[size_t(best * n + k)]);
-        const double d = a[size_t(r * n + col)];
-        for (int k = 0; k < n; ++k)
-            a[size_t(r * n + k)] /= d;
-        for (int k = 0; k < n; ++k) {
-            if (k == r)
-                continue;
-            const double f = a[size_t(k * n + col)];
-            for (int m = 0; m < n; ++m)
-                a[size_t(k * n + m)] -= f * a[size_t(r * n + m)];
-        }
-        pivotOf.push_back(col);
-        pivot[size_t(col)] = true;
-        ++r;
-    }
+    for (const int c : pivotOf)
+        pivot[size_t(c)] = true;
     std::vector<std::vector<double>> free;
     for (int f = 0; f < n; ++f) {
         if (pivot[size_t(f)])
@@ -691,14 +731,7 @@ bool StockBook::freePinsAtZero(const Pass &p, QHash<qint64, double> &pins, QSet<
     return changed;
 }
 
-double StockBook::endsAt(const Pass &p, qint64 id)
-{
-    // Nothing goes out at less than nothing: a round of costs at nothing that rounding leaves a
-    // cent below it is held at 0, its row keeping the cent.
-    return std::max(0.0, Round2(p.base.value(id) + p.adj.value(id)));
-}
-
-QHash<qint64, double> StockBook::nextPins(const Pass &p)
+QHash<qint64, double> StockBook::nextPins(const Pass &p) const
 {
     QHash<qint64, double> next;
     for (const qint64 id : carriedHere(p))
@@ -706,7 +739,7 @@ QHash<qint64, double> StockBook::nextPins(const Pass &p)
     return next;
 }
 
-QHash<qint64, double> StockBook::pinsRunWith(const Pass &p)
+QHash<qint64, double> StockBook::pinsRunWith(const Pass &p) const
 {
     QHash<qint64, double> pins;
     for (const qint64 id : carriedHere(p))
@@ -717,7 +750,7 @@ QHash<qint64, double> StockBook::pinsRunWith(const Pass &p)
 StockBook::Pass StockBook::lastCents(Pass from)
 {
     // Held off what they end with only where their row takes the cent as it fills them.
-    const auto holds = [](const Pass &q) {
+    const auto holds = [this](const Pass &q) {
         const QHash<qint64, double> next = nextPins(q);
         for (auto it = next.cbegin(); it != next.cend(); ++it)
             if (!q.shorted.contains(it.key()) && it.value() != Round2(q.pin.value(it.key())))
@@ -815,14 +848,14 @@ bool StockBook::settles(Pass &q)
     return runPass(q) && nextPins(q) == pinsRunWith(q);
 }
 
-bool StockBook::keptOver(const Pass &a, double worthA, const Pass &b, double worthB)
+bool StockBook::keptOver(const Pass &a, double worthA, const Pass &b, double worthB) const
 {
     if (std::abs(worthA - worthB) > 0.005)
         return worthA > worthB;
     return morePins(pinsRunWith(a), pinsRunWith(b));
 }
 
-void StockBook::keepDearer(std::optional<Pass> &best, const Pass &p, Pass &&q)
+void StockBook::keepDearer(std::optional<Pass> &best, const Pass &p, Pass &&q) const
 {
     const Pass &than = best ? *best : p;
     if (keptOver(q, carriedWorth(q), than, carriedWorth(than)))
@@ -881,145 +914,213 @@ std::optional<StockBook::Pass> StockBook::dearerAlongMix(const Pass &p, const QL
     return best;
 }
 
+QList<QList<int>> StockBook::settleOrder(const Pass &p0, const QList<qint64> &s, bool *ran)
+{
+    // Which lines' costs move with which pins (reach[i * n + j]: line i's with line j's, through
+    // any others): its fill, or what it went out at (a transfer beyond the stock is costed at the
+    // latest incoming, which can be another carried line).
+    const int n = int(s.size());
+    std::vector<char> reach(size_t(n * n), 0);
+    *ran = true;
+    for (int j = 0; j < n; ++j) {
+        Pass q;
+        q.pin.insert(s[j], kSlopeStep);
+        if (!runPass(q)) {
+            *ran = false;
+            return {};
+        }
+        for (int i = 0; i < n; ++i)
+            reach[size_t(i * n + j)] = i == j || q.adj.value(s[i]) != p0.adj.value(s[i])
+                || q.base.value(s[i]) != p0.base.value(s[i]);
+    }
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < n; ++i)
+            if (reach[size_t(i * n + k)])
+                for (int j = 0; j < n; ++j)
+                    if (reach[size_t(k * n + j)])
+                        reach[size_t(i * n + j)] = 1;
+    // Lines whose costs hang on each other's are settled together; a set whose costs others take
+    // comes before them. Of sets ready at once, the one holding the earliest line.
+    QList<QList<int>> sets;
+    std::vector<bool> placed(size_t(n), false);
+    for (qsizetype done = 0; done < n;) {
+        for (int i = 0; i < n; ++i) {
+            if (placed[size_t(i)])
+                continue;
+            QList<int> set;
+            for (int j = 0; j < n; ++j)
+                if (reach[size_t(i * n + j)] && reach[size_t(j * n + i)])
+                    set << j;
+            const bool ready = std::all_of(set.cbegin(), set.cend(), [&](int m) {
+                for (int j = 0; j < n; ++j)
+                    if (!placed[size_t(j)] && !set.contains(j) && reach[size_t(m * n + j)])
+                        return false;
+                return true;
+            });
+            if (!ready)
+                continue;
+            for (const int m : std::as_const(set))
+                placed[size_t(m)] = true;
+            done += set.size();
+            sets << set;
+            break;
+        }
+    }
+    return sets;
+}
+
+StockBook::Pass StockBook::settleCarried()
+{
+    Pass p0;
+    if (!runPass(p0))
+        return p0;
+    // Carried lines that went beyond the stock: what fills them can hang on what they carry.
+    QList<qint64> s;
+    for (const qint64 id : carriedHere(p0))
+        if (p0.shorted.contains(id))
+            s << id;
+    if (s.isEmpty() || !p0.promote.isEmpty())
+        return p0;
+    // Measured from what they went out at, everything their costs go on to must be costed afresh
+    // with them: a row keeping its stored costs after the first of them would bring back what they
+    // carried before.
+    if (!estimate) {
+        qint64 first = std::numeric_limits<qint64>::max();
+        for (const BookLine &l : lines)
+            if (!l.removed && s.contains(l.id))
+                first = std::min(first, l.place);
+        for (const qint64 ckid : warehouses()) {
+            const auto it = starts.constFind(ckid);
+            if (it == starts.constEnd() || *it > first)
+                p0.promote.insert(ckid, first);
+        }
+        if (!p0.promote.isEmpty())
+            return p0;
+    }
+    bool ran = true;
+    const QList<QList<int>> sets = settleOrder(p0, s, &ran);
+    if (!ran)
+        return p0;
+    QHash<qint64, double> pins;
+    Pass last = std::move(p0);
+    for (const QList<int> &set : sets) {
+        const qsizetype k = set.size();
+        // Of every pass run, the one whose lines end nearest to where they were taken (in cents,
+        // added up over the set), the first of those as near.
+        std::optional<Pass> best;
+        QHash<qint64, double> bestPins;
+        double bestGap = std::numeric_limits<double>::infinity();
+        // The pass at `at`: how far the set's lines end from there, and `next` where they end.
+        const auto evaluate = [&](const QHash<qint64, double> &at, Pass &q, QHash<qint64, double> &next) {
+            q = Pass{};
+            q.pin = at;
+            if (!runPass(q))
+                return -1.0;
+            double gap = 0;
+            next = at;
+            for (const int r : set) {
+                const qint64 id = s[r];
+                next.insert(id, Round2(endsAt(q, id) - q.base.value(id)));
+                gap += std::round(std::abs(next.value(id) - Round2(at.value(id))) * 100);
+            }
+            if (gap < bestGap)
+                bestGap = gap, bestPins = at, best = q;
+            return gap;
+        };
+        QHash<qint64, double> next;
+        // Newton's steps from `start`: how each fill moves with each pin, measured where the pins
+        // stand, and the pins moved to where the fills would meet them. A set whose costs come
+        // round whole (any cost settles it) moves only as far as it must: the pins the steps leave
+        // free stay. False when a pass could not run (`failed` holds it).
+        Pass failed;
+        const auto newton = [&](QHash<qint64, double> at) {
+            for (int step = 0; step < kNewtonSteps; ++step) {
+                Pass here;
+                const double gap = evaluate(at, here, next);
+                if (gap < 0)
+                    return failed = std::move(here), false;
+                if (gap == 0 || gap > bestGap)
+                    break;
+                std::vector<double> m(size_t(k * (k + 1)), 0.0);
+                for (qsizetype c = 0; c < k; ++c) {
+                    Pass q;
+                    q.pin = at;
+                    q.pin.insert(s[set[c]], at.value(s[set[c]]) + kSlopeStep);
+                    if (!runPass(q))
+                        return failed = std::move(q), false;
+                    for (qsizetype r = 0; r < k; ++r)
+                        m[size_t(r * (k + 1) + c)] = (r == c ? 1.0 : 0.0)
+                            - (q.adj.value(s[set[r]]) - here.adj.value(s[set[r]])) / kSlopeStep;
+                }
+                for (qsizetype r = 0; r < k; ++r)
+                    m[size_t(r * (k + 1) + k)] = here.adj.value(s[set[r]]) - at.value(s[set[r]]);
+                const std::optional<std::vector<double>> d = solveFreeAtZero(std::move(m), int(k));
+                if (!d)
+                    break;
+                bool moved = false;
+                for (qsizetype r = 0; r < k; ++r) {
+                    const qint64 id = s[set[r]];
+                    // A hair up, so that a solution on a half cent rounds the same way every time.
+                    const double v = Round2(at.value(id) + (*d)[size_t(r)] + 1e-7);
+                    moved = moved || v != Round2(at.value(id));
+                    at.insert(id, v);
+                }
+                if (!moved)
+                    break;
+            }
+            return true;
+        };
+        // The slopes, measured through amounts rounded to the cent, leave the last cents: passes
+        // taking each line at what it ended with, while they come no further from settling.
+        const auto polish = [&](QHash<qint64, double> at) {
+            Pass q;
+            double gap = evaluate(at, q, next);
+            for (int pass = 0; pass < kPolishPasses && gap > 0; ++pass) {
+                at = next;
+                const double was = gap;
+                if ((gap = evaluate(at, q, next)) < 0)
+                    return failed = std::move(q), false;
+                if (gap > was)
+                    break;
+            }
+            return true;
+        };
+        const QHash<qint64, double> started = pins;
+        if (!newton(started) || (bestGap > 0 && (!polish(bestPins) || !polish(started))))
+            return failed;
+        // ... then each pin a cent either way, while that brings them nearer.
+        for (int round = 0; round < kLastCentRounds && bestGap > 0; ++round) {
+            const double was = bestGap;
+            const QHash<qint64, double> around = bestPins;
+            for (const int r : set) {
+                for (const double d : {0.01, -0.01}) {
+                    QHash<qint64, double> moved = around;
+                    moved.insert(s[r], Round2(around.value(s[r]) + d));
+                    Pass q;
+                    if (evaluate(moved, q, next) < 0)
+                        return q;
+                }
+            }
+            if (bestGap >= was)
+                break;
+        }
+        if (bestGap > 0)
+            for (const int r : set)
+                m_searchScope.insert(s[r]);
+        pins = bestPins;
+        last = std::move(*best);
+    }
+    m_settledPins = last.pin;
+    return last;
+}
+
 BookOutcome StockBook::run()
 {
     for (int restart = 0; restart < 64; ++restart) {
-        // What each carried line's cost is taken at beyond what it went out at, settled afresh
-        // whenever the rows costed afresh change.
-        QHash<qint64, double> pins;
-        Pass p;
-        bool settled = false;
-        // The pins of the pass whose carried lines came closest to what they end with.
-        QHash<qint64, double> closest;
-        double closestGap = std::numeric_limits<double>::infinity();
-        bool projected = false;
-        QSet<qint64> round;  // carried lines that settle anywhere along a round of costs
-        std::optional<QHash<qint64, double>> settledBefore;  // where they settled before moving
-        double worthBefore = 0;                              // and what the carried lines cost there
-        bool fromOut = false;  // the passes started again from what the carried lines went out at
-        int pass = 0;
-        // The passes from the start, each carried line taken at what it went out at.
-        const auto startFromOut = [&] {
-            fromOut = true;
-            pins.clear();
-            for (const qint64 id : carriedHere(p))
-                pins.insert(id, 0.0);
-            closest.clear();
-            closestGap = std::numeric_limits<double>::infinity();
-            projected = false;
-            round.clear();
-            pass = -1;
-        };
-        for (; pass < kMaxPasses; ++pass) {
-            p = Pass{};
-            p.pin = pins;
-            if (!runPass(p))
-                break;
-            // Converged once every line whose cost something else took over was taken at the cost
-            // it ends with.
-            bool again = false;
-            const QHash<qint64, double> started = pins;
-            QList<qint64> open;
-            double gap = 0, widest = 0;
-            for (const qint64 id : std::as_const(p.carried)) {
-                if (!p.base.contains(id))
-                    continue;
-                const double final = endsAt(p, id);
-                const double taken = Round2(p.base.value(id) + p.pin.value(id));
-                if (taken != final) {
-                    pins.insert(id, Round2(final - p.base.value(id)));
-                    open << id;
-                    gap += std::abs(final - taken);
-                    widest = std::max(widest, p.shorted.contains(id) ? std::abs(final - taken) : 1.0);
-                    again = true;
-                }
-            }
-            settled = true;
-            // The costs as they stood, a cent off what their fills come to: the last cents are
-            // taken as no cent settles them, without first going round the solves of larger gaps.
-            if (again && pass == 0 && widest <= 0.01 + 1e-9) {
-                p = lastCents(std::move(p));
-                again = false;
-                pins = p.pin;
-            }
-            if (!again) {
-                // Carried costs that come round to where they started settle at any cost along
-                // that round (a transfer beyond the stock filled by one costed from it, and
-                // nothing else coming in): they stay where they went out, whatever a correction
-                // since took back, rather than keep a cost nothing brings in any more.
-                if (!projected && (projected = true, freePinsAtZero(p, pins, round))) {
-                    settledBefore = p.pin;
-                    worthBefore = carriedWorth(p);
-                    settled = false;
-                    continue;
-                }
-                // Moved along a round, the pins move what the lines of the round go out at too:
-                // the move stands where it leaves every line at what it went out at, or costing
-                // less than they did.
-                const auto wentOutAt = [&] {
-                    const QHash<qint64, double> ran = pinsRunWith(p);
-                    return std::all_of(ran.cbegin(), ran.cend(), [](double pin) { return pin == 0; });
-                };
-                if (settledBefore && !wentOutAt() && carriedWorth(p) > worthBefore - 0.005) {
-                    Pass back;
-                    back.pin = *settledBefore;
-                    if (runPass(back))
-                        p = std::move(back);
-                }
-                // Found by passes that had to go round, the costs are the dearest that settle
-                // near where those passes ended; the same documents posted from other costs end
-                // there too. Not along a round that any cost settles, though: that would climb
-                // as far as the climb's rounds go, from wherever the passes started.
-                if (pass > 0 && !settledBefore) {
-                    // Where the passes went round, the costs stored no longer settle: where the
-                    // passes end, and the climb from there, depend on where they started, so
-                    // they start once more from what the carried lines went out at, which does
-                    // not hang on the costs they held before.
-                    if (!fromOut) {
-                        startFromOut();
-                        continue;
-                    }
-                    climbSettled(p, round);
-                }
-                break;
-            }
-            if (gap < closestGap)
-                closestGap = gap, closest = started;
-            // Each pass takes the costs the last one ended with, which settles them at once where
-            // carried costs run one way. Where a cost comes back round to the line it came from
-            // (two warehouses filling each other's shortages) a pass closes only part of the gap,
-            // a tenth of it where the transfer back carries nine tenths of the first: passes alone
-            // would run out long before. What the lines end with moves in proportion to their
-            // pins, so when the passes have not settled by the third, how each moves is measured,
-            // a pass per line, and the pins are set where they end as they start.
-            // Every carried line costed here is solved for, not only those still open: one that
-            // settled may be what holds the others off (each line's fill moving with the other's
-            // pin, passes alone go round and round).
-            const QList<qint64> together = carriedHere(p);
-            if (pass % 3 == 2 && together.size() <= kSolvedTogether)
-                settleTogether(together, started, p, pins);
-            if (pass + 1 < kMaxPasses) {
-                settled = false;
-                continue;
-            }
-            // Rounding to the cent can leave no pins at which they settle: a unit cost taken from
-            // a line of few units, costing many units short, moves them by far more than the cent
-            // it moved by. The pass that came closest is taken, as the last cents take it. Which
-            // pass comes closest depends on where the passes started: they too start once more
-            // from what the carried lines went out at.
-            if (!fromOut && !settledBefore) {
-                startFromOut();
-                continue;
-            }
-            Pass best;
-            best.pin = settledBefore ? *settledBefore : closest;
-            if (runPass(best))
-                p = std::move(best);
-            if (settledBefore)
-                break;  // the pins moved along a round did not settle again: back where they did
-            p = lastCents(std::move(p));
-            qWarning("books: carried costs did not settle in %d passes; %.2f left", kMaxPasses, closestGap);
-        }
+        m_searchScope.clear();
+        Pass p = settleCarried();
+        if (!m_searchScope.isEmpty() && !p.needs && p.promote.isEmpty())
+            p = searchFromOut();
         // A row costed afresh ran into units short before it: cost it from where it stood at or
         // above 0 before.
         if (p.needs) {
@@ -1033,8 +1134,6 @@ BookOutcome StockBook::run()
             starts.insert(ckid, *c);
             continue;
         }
-        if (!settled)
-            continue;
         if (!p.promote.isEmpty()) {
             BookOutcome o;
             bool moved = false;
@@ -1086,6 +1185,113 @@ BookOutcome StockBook::run()
         return o;
     }
     return BookOutcome{};
+}
+
+StockBook::Pass StockBook::searchFromOut()
+{
+    // What each carried line's cost is taken at beyond what it went out at, from 0: only the
+    // lines of sets no cents settle are sought, the others stay where they settled.
+    QHash<qint64, double> pins = m_settledPins;
+    for (const qint64 id : std::as_const(m_searchScope))
+        pins.remove(id);
+    Pass p;
+    // The pins of the pass whose carried lines came closest to what they end with.
+    QHash<qint64, double> closest;
+    double closestGap = std::numeric_limits<double>::infinity();
+    bool projected = false;
+    QSet<qint64> round;  // carried lines that settle anywhere along a round of costs
+    std::optional<QHash<qint64, double>> settledBefore;  // where they settled before moving
+    double worthBefore = 0;                              // and what the carried lines cost there
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        p = Pass{};
+        p.pin = pins;
+        if (!runPass(p))
+            break;
+        // Converged once every line whose cost something else took over was taken at the cost
+        // it ends with.
+        bool again = false;
+        const QHash<qint64, double> started = pins;
+        QList<qint64> open;
+        double gap = 0, widest = 0;
+        for (const qint64 id : carriedHere(p)) {
+            const double final = endsAt(p, id);
+            const double taken = Round2(p.base.value(id) + p.pin.value(id));
+            if (taken != final) {
+                pins.insert(id, Round2(final - p.base.value(id)));
+                open << id;
+                gap += std::abs(final - taken);
+                widest = std::max(widest, p.shorted.contains(id) ? std::abs(final - taken) : 1.0);
+                again = true;
+            }
+        }
+        // The costs as they stood, a cent off what their fills come to: the last cents are
+        // taken as no cent settles them, without first going round the solves of larger gaps.
+        if (again && pass == 0 && widest <= 0.01 + 1e-9) {
+            p = lastCents(std::move(p));
+            again = false;
+            pins = p.pin;
+        }
+        if (!again) {
+            // Carried costs that come round to where they started settle at any cost along
+            // that round (a transfer beyond the stock filled by one costed from it, and
+            // nothing else coming in): they stay where they went out, whatever a correction
+            // since took back, rather than keep a cost nothing brings in any more.
+            if (!projected && (projected = true, freePinsAtZero(p, pins, round))) {
+                settledBefore = p.pin;
+                worthBefore = carriedWorth(p);
+                continue;
+            }
+            // Moved along a round, the pins move what the lines of the round go out at too:
+            // the move stands where it leaves every line at what it went out at, or costing
+            // less than they did.
+            const auto wentOutAt = [&] {
+                const QHash<qint64, double> ran = pinsRunWith(p);
+                return std::all_of(ran.cbegin(), ran.cend(), [](double pin) { return pin == 0; });
+            };
+            if (settledBefore && !wentOutAt() && carriedWorth(p) > worthBefore - 0.005) {
+                Pass back;
+                back.pin = *settledBefore;
+                if (runPass(back))
+                    p = std::move(back);
+            }
+            // Found by passes that had to go round, the costs are the dearest that settle
+            // near where those passes ended. Not along a round that any cost settles, though:
+            // that would climb as far as the climb's rounds go.
+            if (pass > 0 && !settledBefore)
+                climbSettled(p, round);
+            break;
+        }
+        if (gap < closestGap)
+            closestGap = gap, closest = started;
+        // Each pass takes the costs the last one ended with, which settles them at once where
+        // carried costs run one way. Where a cost comes back round to the line it came from
+        // (two warehouses filling each other's shortages) a pass closes only part of the gap,
+        // a tenth of it where the transfer back carries nine tenths of the first: passes alone
+        // would run out long before. What the lines end with moves in proportion to their
+        // pins, so when the passes have not settled by the third, how each moves is measured,
+        // a pass per line, and the pins are set where they end as they start.
+        // Every carried line costed here is solved for, not only those still open: one that
+        // settled may be what holds the others off (each line's fill moving with the other's
+        // pin, passes alone go round and round).
+        const QList<qint64> together = carriedHere(p);
+        if (pass % 3 == 2 && together.size() <= kSolvedTogether)
+            settleTogether(together, started, p, pins);
+        if (pass + 1 < kMaxPasses)
+            continue;
+        // Rounding to the cent can leave no pins at which they settle: a unit cost taken from
+        // a line of few units, costing many units short, moves them by far more than the cent
+        // it moved by. The pass that came closest is taken, as the last cents take it.
+        Pass best;
+        best.pin = settledBefore ? *settledBefore : closest;
+        if (runPass(best))
+            p = std::move(best);
+        if (settledBefore)
+            break;  // the pins moved along a round did not settle again: back where they did
+        p = lastCents(std::move(p));
+        qWarning("books: carried costs did not settle in %d passes; %.2f left", kMaxPasses, closestGap);
+    }
+    m_searchScope.clear();
+    return p;
 }
 
 }  // namespace kalmor

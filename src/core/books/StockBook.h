@@ -18,21 +18,19 @@
 //  - A price adjustment sets the value of a row holding goods to the new value.
 // A line's cost moves from its warehouse into its other (a transfer) or into a sales return costed
 // from it: when a line's cost changes because a short part was filled later, what it carried
-// changes with it, as if it had been costed so from the start. Where such costs come round to the
-// line they started from and nothing else brings a cost into the round (a transfer beyond the stock
-// filled by one costed from it), any cost settles them: they keep what they went out at, or come
-// as near it as they can without any going out at less than nothing (what a line of the round
-// goes out at can itself be taken from another). Where
-// rounding to the cent leaves no cost that settles them, each keeps what the lines it carries into
-// took it at, found from what they went out at whatever the costs were before, and the row its
-// short part was filled in keeps the cent or two its fill came to beyond that. Where several sets
-// of costs a cent apart settle them, they take the dearest (of sets as dear, the one costing more
-// on the line made first), as when the costs go to and fro between two (dearest for the
-// lines that go to and fro). A line that settles as well at what it went out at as a few cents
-// from it keeps what it went out at. Nothing carried goes out at less than nothing. Carried costs
-// as stored that still settle are kept; where what the book changed leaves them unsettled, they
-// are sought afresh from what each line went out at, not from what it held, so that where they
-// end does not hang on the costs they held before.
+// changes with it, as if it had been costed so from the start. Such costs can come round to the
+// line they started from (a transfer beyond the stock filled by one costed from it). They are
+// sought every time from what each line went out at, never from what it held before, so the same
+// documents posted in the same order give the same costs whatever was posted, corrected or taken
+// back before: lines whose costs hang on each other's are settled together, a set whose costs
+// others take before those, by Newton's steps from what they went out at and the last cents by
+// passes. Where nothing else brings a cost into such a round, any cost settles it and it keeps
+// what it went out at. Where rounding to the cent leaves no costs near there that settle a set,
+// it is sought by passes from what its lines went out at, the other sets held where they
+// settled: of costs that settle, the dearest near where the passes end; where none settle, those
+// of the pass that came closest, each line written at what the lines it carries into took it at
+// and the row its short part was filled in keeping what its fill came to beyond that. Nothing
+// carried goes out at less than nothing.
 //
 // A book starts at a place of the order (`from`) with the stock rows as they are now and every
 // posted line from there on: the state at `from` is the stock less what those lines moved. Rows
@@ -144,21 +142,35 @@ public:
 
 private:
     struct Pass;
+    QSet<qint64> m_searchScope;           // the carried lines of sets no set of cents settles
+    QHash<qint64, double> m_settledPins;  // the pins every other line settled at
+    // Where no set of cents settles some carried lines (`m_searchScope`): a search of passes from
+    // what those went out at, the others held where they settled (`m_settledPins`). Of pins
+    // that settle, the dearest near where the passes end; where none do, those of the pass that
+    // came closest.
+    Pass searchFromOut();
     bool runPass(Pass &p);
+    // The pass whose costs the book takes: every carried line that went beyond the stock settled
+    // from what it went out at (below); a pass that could not run as it stopped.
+    Pass settleCarried();
+    // The carried lines `s` (of the pass `p0`, every pin 0) in sets settled together, by index
+    // into `s`: lines whose costs hang on each other's share a set, and a set whose costs others
+    // take comes first. `ran` false when a pass could not run.
+    QList<QList<int>> settleOrder(const Pass &p0, const QList<qint64> &s, bool *ran);
     // Every carried line a pass costed, by ID.
-    static QList<qint64> carriedHere(const Pass &p);
-    // What they go out at, all together (each line's cost as a magnitude).
-    static double carriedWorth(const Pass &p);
-    // The same of some of them.
-    static double carriedWorth(const Pass &p, const QList<qint64> &ids);
+    QList<qint64> carriedHere(const Pass &p) const;
     // What a carried line of a pass ends with: what it went out at and what its fills added.
     static double endsAt(const Pass &p, qint64 id);
     // What a line's fills came to beyond what the lines it carries into took it at.
     static double beyondPin(const Pass &p, qint64 id);
+    // What they go out at, all together (each line's cost as a magnitude).
+    double carriedWorth(const Pass &p) const;
+    // The same of some of them.
+    double carriedWorth(const Pass &p, const QList<qint64> &ids) const;
     // What the carried lines of a pass are taken at in the next: what they ended with.
-    static QHash<qint64, double> nextPins(const Pass &p);
+    QHash<qint64, double> nextPins(const Pass &p) const;
     // What they were taken at in this one: the pass settled them where the two are equal.
-    static QHash<qint64, double> pinsRunWith(const Pass &p);
+    QHash<qint64, double> pinsRunWith(const Pass &p) const;
     // From pins within cents of settling, passes taking each carried line at what it ended with:
     // the pass where they settle, or of two they go to and fro between the one at which the lines
     // cost more; else `from`.
@@ -176,10 +188,10 @@ private:
     std::optional<Pass> dearerAlongMix(const Pass &p, const QList<qint64> &free);
     // `q` becomes `best` where its carried lines cost more than the best so far (at first `p`),
     // or as much at larger pins (keptOver): of sets as dear, every search keeps the same one.
-    static void keepDearer(std::optional<Pass> &best, const Pass &p, Pass &&q);
+    void keepDearer(std::optional<Pass> &best, const Pass &p, Pass &&q) const;
     // Of two sets of costs whose lines are worth `worthA` and `worthB`, whether `a` is kept: it
     // costs more, or as much with the larger pin on the first line where they differ.
-    static bool keptOver(const Pass &a, double worthA, const Pass &b, double worthB);
+    bool keptOver(const Pass &a, double worthA, const Pass &b, double worthB) const;
     // The pass runs with `q`'s pins and every carried line ends where it was taken.
     bool settles(Pass &q);
     // I - J over `ids`, row by row in rows `width` wide: how each line's fill moves off its pin as

@@ -636,6 +636,11 @@ private slots:
         // and taken back at once left them at the pass that came closest from the costs they held,
         // where they had stood at another.
         QTest::newRow("seed 5020") << 5020u << true;
+        // Transfers among three warehouses costed from each other, which several sets of cents
+        // settle: a document audited and taken back at once left them at another set, sought
+        // from the costs they held rather than from what they went out at.
+        QTest::newRow("seed 140") << 140u << true;
+        QTest::newRow("seed 4048") << 4048u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
