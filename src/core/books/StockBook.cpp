@@ -1003,6 +1003,8 @@ StockBook::Pass StockBook::settleCarried()
         return p0;
     QHash<qint64, double> pins;
     Pass last = std::move(p0);
+    // The lines of sets left unsettled: carriedHere() reads the scope, so it is set once all are.
+    QSet<qint64> unsettled;
     for (const QList<int> &set : sets) {
         const qsizetype k = set.size();
         // Of every pass run, the one whose lines end nearest to where they were taken (in cents,
@@ -1106,10 +1108,11 @@ StockBook::Pass StockBook::settleCarried()
         }
         if (bestGap > 0)
             for (const int r : set)
-                m_searchScope.insert(s[r]);
+                unsettled.insert(s[r]);
         pins = bestPins;
         last = std::move(*best);
     }
+    m_searchScope = unsettled;
     m_settledPins = last.pin;
     return last;
 }
