@@ -1013,11 +1013,20 @@ StockBook::Pass StockBook::settleCarried()
         QHash<qint64, double> bestPins;
         double bestGap = std::numeric_limits<double>::infinity();
         // The pass at `at`: how far the set's lines end from there, and `next` where they end.
+        // A pass depends on nothing but the pins it starts from: the steps, the polish and the last
+        // cents come back to pins already run (where the set starts, which the pass before it ran
+        // from, and the nearest so far), and take that pass again rather than run it again.
         const auto evaluate = [&](const QHash<qint64, double> &at, Pass &q, QHash<qint64, double> &next) {
-            q = Pass{};
-            q.pin = at;
-            if (!runPass(q))
-                return -1.0;
+            if (best && at == bestPins) {
+                q = *best;
+            } else if (at == pins) {
+                q = last;
+            } else {
+                q = Pass{};
+                q.pin = at;
+                if (!runPass(q))
+                    return -1.0;
+            }
             double gap = 0;
             next = at;
             for (const int r : set) {
