@@ -49,7 +49,7 @@ struct StockRow {
 QString stockColumns(bool slotted = false)
 {
     const QString base = slotted ? u"L.SL, L.DWID, L.HPID"_s : u"L.SL * COALESCE(%1,1)"_s.arg(UnitRatioSql(u"L"_s));
-    return u"KC.CKID, KC.HPID, KC.SL, KC.JE, KC.ZHXH, KC.ZJLID, L.SHXH, L.CBJE, %1 "
+    return u"KC.CKID, KC.HPID, KC.SL, KC.JE, KC.ZHXH, KC.ZJLID, L.SHXH, L.CBJE, L.DJLB, %1 "
            "FROM KC LEFT JOIN DJL L ON L.ID=KC.ZJLID"_s.arg(base);
 }
 
@@ -103,9 +103,10 @@ void takeStockRows(const SqlRows &records, QHash<Pair, StockRow> &rows, const Un
         row.v = Num(r.value(3));
         row.zhxh = WholeNumber(r.value(4));
         if (WholeNumber(r.value(5)) > 0 && !r.value(6).isNull()) {
-            const double ratio = units ? units->ratio(WholeNumber(r.value(10)), r.value(9)) : 1.0;
-            const double base = Num(r.value(8)) * ratio;
-            row.latest = BookLatest::of(WholeNumber(r.value(6)), WholeNumber(r.value(5)), Num(r.value(7)), base);
+            const double ratio = units ? units->ratio(WholeNumber(r.value(11)), r.value(10)) : 1.0;
+            const double base = Num(r.value(9)) * ratio;
+            row.latest = BookLatest::of(WholeNumber(r.value(6)), WholeNumber(r.value(5)), Num(r.value(7)), base,
+                                        int(WholeNumber(r.value(8))));
         } else {
             row.latestKnown = WholeNumber(r.value(5)) <= 0;
         }
@@ -334,14 +335,14 @@ OneRead latestSql(qint64 hpid, qint64 from, qint64 ckid)
         // One statement for both, so that the reads of a posting go together as one statement run
         // per row of values (ReadTogether). SQLite reads them together as a union of each read
         // anyway: its statements stay as they were.
-        return {u"SELECT L.ID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE L.HPID=? AND L.SHXH<? AND L.SL>0 "
+        return {u"SELECT L.ID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1), L.DJLB FROM DJL L WHERE L.HPID=? AND L.SHXH<? AND L.SL>0 "
                 "AND ((?=0 AND %2) OR %3) ORDER BY L.SHXH DESC, L.ID DESC LIMIT 1"_s.arg(
                     UnitRatioSql(u"L"_s), IncomingAnySql(u"L"_s), IncomingIntoSql(u"L"_s, u"?"_s)),
                 Params{hpid, from, ckid, ckid, ckid}};
     }
     const QString in = u"L.HPID=? AND L.SHXH<? AND L.SL>0 AND "_s + IncomingIntoSql(u"L"_s, u"?"_s);
     const QString any = u"L.HPID=? AND L.SHXH<? AND L.SL>0 AND "_s + IncomingAnySql(u"L"_s);
-    return {u"SELECT L.ID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE %2 "
+    return {u"SELECT L.ID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1), L.DJLB FROM DJL L WHERE %2 "
             "ORDER BY L.SHXH DESC, L.ID DESC LIMIT 1"_s.arg(UnitRatioSql(u"L"_s), ckid ? in : any),
             ckid ? Params{hpid, from, ckid, ckid} : Params{hpid, from}};
 }
@@ -350,7 +351,8 @@ OneRead latestSql(qint64 hpid, qint64 from, qint64 ckid)
 template <typename Row>
 BookLatest latestOf(const Row &r)
 {
-    return BookLatest::of(r.value(1).toLongLong(), r.value(0).toLongLong(), Num(r.value(2)), Num(r.value(3)));
+    return BookLatest::of(r.value(1).toLongLong(), r.value(0).toLongLong(), Num(r.value(2)), Num(r.value(3)),
+                          r.value(4).toInt());
 }
 
 // What the books of a posting read together before each goes on (a receipt filling the shortages
@@ -600,7 +602,7 @@ void GoodsBook::learnLatest(const QList<BookLine> &older, bool toFirst)
                 && (ckid == 0 ? IncomingAny(l.djlb) : IncomingInto(l.djlb, l.ckid, l.ckid2, ckid));
         });
         if (in != older.cend())
-            m_latest.insert(ckid, BookLatest::of(in->place, in->id, in->cost, in->base));
+            m_latest.insert(ckid, BookLatest::of(in->place, in->id, in->cost, in->base, in->djlb));
         else if (toFirst)
             m_latest.insert(ckid, std::nullopt);
     }

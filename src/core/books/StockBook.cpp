@@ -132,6 +132,10 @@ std::optional<std::vector<double>> solveFreeAtZero(std::vector<double> m, int n)
 
 bool fromStock(int djlb) { return LineRulesFor(djlb).cost == LineCost::FromStock; }
 
+// A line coming in whose cost the books work out (what a transfer took out of its other
+// warehouse, a sales return's from its sale or the stock), not one it brings itself.
+bool costFromBooks(int djlb) { return djlb == DJLB::Transfer || djlb == DJLB::SalesReturn; }
+
 bool incomingCategory(int djlb)
 {
     return djlb == DJLB::PurchaseReceipt || djlb == DJLB::SalesReturn || djlb == DJLB::OtherIn || djlb == DJLB::Surplus
@@ -476,6 +480,13 @@ bool StockBook::runPass(Pass &p)
                 }
                 if (differs)
                     promoteAt(ckid, l.place);
+                // A transfer or a sales return before the book came in at what the books gave it
+                // then, which may be this book's own lines come round (a transfer short in its
+                // warehouse, filled by a line costed at it): its stored cost proves nothing, even
+                // where it equals what went before. The row is costed from before it, which puts
+                // it in the book.
+                if (now && now->place < from && costFromBooks(now->djlb))
+                    promoteAt(ckid, now->place);
             }
         }
         // A transfer carries a changed cost into a row keeping its own; and one taken beyond the
@@ -545,9 +556,9 @@ bool StockBook::runPass(Pass &p)
             in->s.v = Round4(in->s.v + Round4(amount - deltas));
             if (countsAsLatest(l, s)) {
                 // The unit cost the line came in at (an older version's difference aside).
-                in->latest = BookLatest::of(l.place, l.id, in->computed ? c : stored, s.n);
+                in->latest = BookLatest::of(l.place, l.id, in->computed ? c : stored, s.n, l.djlb);
                 if (!newLine)
-                    in->latestOld = BookLatest::of(l.place, l.id, stored, s.n);
+                    in->latestOld = BookLatest::of(l.place, l.id, stored, s.n, l.djlb);
             }
         }
         if (costedHere || (in && in->computed && l.variance != 0))

@@ -79,10 +79,11 @@ struct BookRow {
 struct BookLatest {
     qint64 place = 0, line = 0;
     double unit = 0;
+    int djlb = 0;  // the line's own category: a transfer's or a sales return's cost is the books'
     // The line that brought `base` units in at `cost`: a line of no quantity costs 0 a unit.
-    static BookLatest of(qint64 place, qint64 line, double cost, double base)
+    static BookLatest of(qint64 place, qint64 line, double cost, double base, int djlb)
     {
-        return BookLatest{place, line, base > 0 ? cost / base : 0};
+        return BookLatest{place, line, base > 0 ? cost / base : 0, djlb};
     }
     bool operator<(const BookLatest &o) const { return place != o.place ? place < o.place : line < o.line; }
 };

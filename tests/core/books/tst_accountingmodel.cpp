@@ -641,6 +641,11 @@ private slots:
         // from the costs they held rather than from what they went out at.
         QTest::newRow("seed 140") << 140u << true;
         QTest::newRow("seed 4048") << 4048u << true;
+        // A transfer beyond its stock filled by one costed at it (the latest goods to come in
+        // anywhere), the pair at what a stock-in brought, which is then taken back: the pair goes
+        // back to what the first went out at. Their stored cost, equal to the stock-in's, had
+        // looked unchanged, and kept it.
+        QTest::newRow("seed 7141") << 7141u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
