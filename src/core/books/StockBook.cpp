@@ -925,13 +925,13 @@ std::optional<StockBook::Pass> StockBook::dearerAlongMix(const Pass &p, const QL
     return best;
 }
 
-QList<QList<int>> StockBook::settleOrder(const Pass &p0, const QList<qint64> &s, bool *ran)
+QList<QList<int>> StockBook::settleOrder(const Pass &p0, const QList<qint64> &s, bool *ran, std::vector<char> &reach)
 {
     // Which lines' costs move with which pins (reach[i * n + j]: line i's with line j's, through
     // any others): its fill, or what it went out at (a transfer beyond the stock is costed at the
     // latest incoming, which can be another carried line).
     const int n = int(s.size());
-    std::vector<char> reach(size_t(n * n), 0);
+    reach.assign(size_t(n * n), 0);
     *ran = true;
     for (int j = 0; j < n; ++j) {
         Pass q;
@@ -1009,15 +1009,28 @@ StockBook::Pass StockBook::settleCarried()
             return p0;
     }
     bool ran = true;
-    const QList<QList<int>> sets = settleOrder(p0, s, &ran);
+    std::vector<char> reach;
+    const QList<QList<int>> sets = settleOrder(p0, s, &ran, reach);
     if (!ran)
         return p0;
     QHash<qint64, double> pins;
     Pass last = std::move(p0);
     // The lines of sets left unsettled: carriedHere() reads the scope, so it is set once all are.
     QSet<qint64> unsettled;
+    QList<int> unsettledAt;  // the same, by index into `s`
     for (const QList<int> &set : sets) {
         const qsizetype k = set.size();
+        // A set whose costs hang on a set left unsettled is sought with it: settled here, it would
+        // keep costs taken from where that set stood before the search moved it.
+        const bool hangs = std::any_of(set.cbegin(), set.cend(), [&](int i) {
+            return std::any_of(unsettledAt.cbegin(), unsettledAt.cend(),
+                               [&](int j) { return reach[size_t(i * s.size() + j)] != 0; });
+        });
+        if (hangs) {
+            for (const int r : set)
+                unsettled.insert(s[r]), unsettledAt << r;
+            continue;
+        }
         // Of every pass run, the one whose lines end nearest to where they were taken (in cents,
         // added up over the set), the first of those as near.
         std::optional<Pass> best;
@@ -1128,7 +1141,7 @@ StockBook::Pass StockBook::settleCarried()
         }
         if (bestGap > 0)
             for (const int r : set)
-                unsettled.insert(s[r]);
+                unsettled.insert(s[r]), unsettledAt << r;
         pins = bestPins;
         last = std::move(*best);
     }

@@ -26,8 +26,8 @@
 // others take before those, by Newton's steps from what they went out at and the last cents by
 // passes. Where nothing else brings a cost into such a round, any cost settles it and it keeps
 // what it went out at. Where rounding to the cent leaves no costs near there that settle a set,
-// it is sought by passes from what its lines went out at, the other sets held where they
-// settled: of costs that settle, the dearest near where the passes end; where none settle, those
+// it is sought by passes from what its lines went out at, together with the sets whose costs
+// hang on it, the other sets held where they settled: of costs that settle, the dearest near where the passes end; where none settle, those
 // of the pass that came closest, each line written at what the lines it carries into took it at
 // and the row its short part was filled in keeping what its fill came to beyond that. Nothing
 // carried goes out at less than nothing.
@@ -156,8 +156,9 @@ private:
     Pass settleCarried();
     // The carried lines `s` (of the pass `p0`, every pin 0) in sets settled together, by index
     // into `s`: lines whose costs hang on each other's share a set, and a set whose costs others
-    // take comes first. `ran` false when a pass could not run.
-    QList<QList<int>> settleOrder(const Pass &p0, const QList<qint64> &s, bool *ran);
+    // take comes first. `ran` false when a pass could not run. `reach[i * n + j]`: line i's costs
+    // move with line j's, through any others.
+    QList<QList<int>> settleOrder(const Pass &p0, const QList<qint64> &s, bool *ran, std::vector<char> &reach);
     // Every carried line a pass costed, by ID.
     QList<qint64> carriedHere(const Pass &p) const;
     // What a carried line of a pass ends with: what it went out at and what its fills added.

@@ -646,6 +646,10 @@ private slots:
         // back to what the first went out at. Their stored cost, equal to the stock-in's, had
         // looked unchanged, and kept it.
         QTest::newRow("seed 7141") << 7141u << true;
+        // Five transfers round three warehouses that no cents settle, sought by passes, and a
+        // transfer filled by one of them: settled against where the round stood before the passes
+        // moved it, it left a warehouse worth 2.46 less than anything that came into it.
+        QTest::newRow("seed 9106") << 9106u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
