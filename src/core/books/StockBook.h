@@ -27,10 +27,10 @@
 // passes. Where nothing else brings a cost into such a round, any cost settles it and it keeps
 // what it went out at. Where rounding to the cent leaves no costs near there that settle a set,
 // it is sought by passes from what its lines went out at, together with the sets whose costs
-// hang on it, the other sets held where they settled: of costs that settle, the dearest near where the passes end; where none settle, those
-// of the pass that came closest, each line written at what the lines it carries into took it at
-// and the row its short part was filled in keeping what its fill came to beyond that. Nothing
-// carried goes out at less than nothing.
+// hang on it, the other sets held where they settled: of costs that settle, the dearest near
+// where the passes end; where none settle, those of the pass that came closest, each line written
+// at what the lines it carries into took it at and the row its short part was filled in keeping
+// what its fill came to beyond that. Nothing carried goes out at less than nothing.
 //
 // A book starts at a place of the order (`from`) with the stock rows as they are now and every
 // posted line from there on: the state at `from` is the stock less what those lines moved. Rows
