@@ -595,7 +595,7 @@ double StockBook::endsAt(const Pass &p, qint64 id)
 }
 
 std::optional<std::vector<double>> StockBook::fillSlopes(const Pass &p, const QList<qint64> &ids,
-                                                         const QHash<qint64, double> &pins, int width)
+                                                         const QHash<qint64, double> &pins, int width, Pass *failed)
 {
     const int n = int(ids.size());
     std::vector<double> m(size_t(n * width), 0.0);
@@ -603,8 +603,11 @@ std::optional<std::vector<double>> StockBook::fillSlopes(const Pass &p, const QL
         Pass q;
         q.pin = pins;
         q.pin.insert(ids[j], pins.value(ids[j]) + kSlopeStep);
-        if (!runPass(q))
+        if (!runPass(q)) {
+            if (failed)
+                *failed = std::move(q);
             return std::nullopt;
+        }
         for (int i = 0; i < n; ++i)
             m[size_t(i * width + j)] = (i == j ? 1.0 : 0.0) - (q.adj.value(ids[i]) - p.adj.value(ids[i])) / kSlopeStep;
     }
@@ -1015,20 +1018,22 @@ StockBook::Pass StockBook::settleCarried()
         return p0;
     QHash<qint64, double> pins;
     Pass last = std::move(p0);
-    // The lines of sets left unsettled: carriedHere() reads the scope, so it is set once all are.
-    QSet<qint64> unsettled;
-    QList<int> unsettledAt;  // the same, by index into `s`
+    // The lines of sets left unsettled, by index into `s`: carriedHere() reads the scope, so it is
+    // set from these once every set is settled.
+    QList<int> unsettled;
     for (const QList<int> &set : sets) {
         const qsizetype k = set.size();
+        QList<qint64> ids;  // the set's lines
+        for (const int r : set)
+            ids << s[r];
         // A set whose costs hang on a set left unsettled is sought with it: settled here, it would
         // keep costs taken from where that set stood before the search moved it.
         const bool hangs = std::any_of(set.cbegin(), set.cend(), [&](int i) {
-            return std::any_of(unsettledAt.cbegin(), unsettledAt.cend(),
+            return std::any_of(unsettled.cbegin(), unsettled.cend(),
                                [&](int j) { return reach[size_t(i * s.size() + j)] != 0; });
         });
         if (hangs) {
-            for (const int r : set)
-                unsettled.insert(s[r]), unsettledAt << r;
+            unsettled += set;
             continue;
         }
         // Of every pass run, the one whose lines end nearest to where they were taken (in cents,
@@ -1076,17 +1081,10 @@ StockBook::Pass StockBook::settleCarried()
                     return failed = std::move(here), false;
                 if (gap == 0 || gap > bestGap)
                     break;
-                std::vector<double> m(size_t(k * (k + 1)), 0.0);
-                for (qsizetype c = 0; c < k; ++c) {
-                    Pass q;
-                    q.pin = at;
-                    q.pin.insert(s[set[c]], at.value(s[set[c]]) + kSlopeStep);
-                    if (!runPass(q))
-                        return failed = std::move(q), false;
-                    for (qsizetype r = 0; r < k; ++r)
-                        m[size_t(r * (k + 1) + c)] = (r == c ? 1.0 : 0.0)
-                            - (q.adj.value(s[set[r]]) - here.adj.value(s[set[r]])) / kSlopeStep;
-                }
+                std::optional<std::vector<double>> slopes = fillSlopes(here, ids, at, int(k) + 1, &failed);
+                if (!slopes)
+                    return false;
+                std::vector<double> m = std::move(*slopes);
                 for (qsizetype r = 0; r < k; ++r)
                     m[size_t(r * (k + 1) + k)] = here.adj.value(s[set[r]]) - at.value(s[set[r]]);
                 const std::optional<std::vector<double>> d = solveFreeAtZero(std::move(m), int(k));
@@ -1140,12 +1138,12 @@ StockBook::Pass StockBook::settleCarried()
                 break;
         }
         if (bestGap > 0)
-            for (const int r : set)
-                unsettled.insert(s[r]), unsettledAt << r;
+            unsettled += set;
         pins = bestPins;
         last = std::move(*best);
     }
-    m_searchScope = unsettled;
+    for (const int r : std::as_const(unsettled))
+        m_searchScope.insert(s[r]);
     m_settledPins = last.pin;
     return last;
 }
@@ -1247,14 +1245,12 @@ StockBook::Pass StockBook::searchFromOut()
         // it ends with.
         bool again = false;
         const QHash<qint64, double> started = pins;
-        QList<qint64> open;
         double gap = 0, widest = 0;
         for (const qint64 id : carriedHere(p)) {
             const double final = endsAt(p, id);
             const double taken = Round2(p.base.value(id) + p.pin.value(id));
             if (taken != final) {
                 pins.insert(id, Round2(final - p.base.value(id)));
-                open << id;
                 gap += std::abs(final - taken);
                 widest = std::max(widest, p.shorted.contains(id) ? std::abs(final - taken) : 1.0);
                 again = true;
