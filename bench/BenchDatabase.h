@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <cstdio>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -104,6 +105,76 @@ inline bool CreateBenchDatabase(const BenchDb &o)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_init"));
     return ok && OpenDatabase(cs);
+}
+
+// The book as it stands, kept aside (KeepBenchDatabase) and put back (RestoreBenchDatabase), so
+// that each benchmark saving documents starts from the same book: a receipt of random goods fills
+// the shortages it meets, and one measured after the others' receipts found most of them filled.
+// The program's connections close meanwhile and open again on the book put back.
+inline QString KeptBenchName(const BenchDb &o)
+{
+    return o.pg ? o.dbName + QStringLiteral("_kept") : o.file + QStringLiteral(".kept");
+}
+
+// On the server: `from` copied to `to` (dropped first), no session on either.
+inline bool CopyPgDatabase(const BenchDb &o, const QString &from, const QString &to)
+{
+    ConnectionSettings a = PgSettings(o);
+    a.database = QStringLiteral("postgres");
+    bool ok = false;
+    {
+        QSqlDatabase admin = OpenExtraConnection(QStringLiteral("bench_copy"), a);
+        QSqlQuery q(admin);
+        ok = q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(to))
+            && q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(to, from));
+        if (!ok)
+            std::fprintf(stderr, "copying %s to %s failed: %s\n", qPrintable(from), qPrintable(to),
+                         qPrintable(q.lastError().text()));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_copy"));
+    return ok;
+}
+
+inline bool CopySqliteFile(const QString &from, const QString &to)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(to + suffix);
+    if (!QFile::copy(from, to))
+        return false;
+    // The write-ahead log goes with the file where a connection left one.
+    return !QFile::exists(from + QStringLiteral("-wal")) || QFile::copy(from + QStringLiteral("-wal"), to + QStringLiteral("-wal"));
+}
+
+inline bool KeepBenchDatabase(const BenchDb &o)
+{
+    CloseDatabase();
+    const bool kept = o.pg ? CopyPgDatabase(o, o.dbName, KeptBenchName(o)) : CopySqliteFile(o.file, KeptBenchName(o));
+    return OpenBenchDatabase(o) && kept;
+}
+
+inline bool RestoreBenchDatabase(const BenchDb &o)
+{
+    CloseDatabase();
+    const bool back = o.pg ? CopyPgDatabase(o, KeptBenchName(o), o.dbName) : CopySqliteFile(KeptBenchName(o), o.file);
+    return OpenBenchDatabase(o) && back;
+}
+
+inline void DropKeptBenchDatabase(const BenchDb &o)
+{
+    if (!o.pg) {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(KeptBenchName(o) + suffix);
+        return;
+    }
+    ConnectionSettings a = PgSettings(o);
+    a.database = QStringLiteral("postgres");
+    {
+        QSqlDatabase admin = OpenExtraConnection(QStringLiteral("bench_copy"), a);
+        QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(KeptBenchName(o)));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_copy"));
 }
 
 }  // namespace kalmor::bench

@@ -71,6 +71,22 @@ struct Options {
     bool reuse = false;
 };
 
+const BenchDb *g_db = nullptr;
+// The book as generated is kept aside before the benchmarks, and every benchmark saving documents
+// starts from it (each run of its function: the last is the one measured). Otherwise each met
+// what the ones before had left: the receipts of random goods fill the shortages they meet, and
+// the floor that fills shortages, measured after the store's receipts and the plain floor's, found
+// most of them filled.
+bool g_bookKept = false;
+
+bool restoreBook(benchmark::State &state)
+{
+    if (!g_bookKept || RestoreBenchDatabase(*g_db))
+        return true;
+    state.SkipWithError("the book kept aside could not be put back");
+    return false;
+}
+
 // Receipts only of goods the warehouse holds none short of (no sale waiting there to be costed
 // again): the everyday receipt, beside the generated book's, which often fills shortages.
 bool g_receiptsInStock = false;
@@ -120,6 +136,8 @@ Document twentyLines(int djlb)
 
 void storeSave(benchmark::State &state, int djlb)
 {
+    if (!restoreBook(state))
+        return;
     const bool inStock = std::exchange(g_receiptsInStock, djlb == 2 && state.range(0) == 1);
     for (auto _ : state) {
         state.PauseTiming();
@@ -232,6 +250,8 @@ std::optional<double> floorFill(FloorStatements &st, const DocLine &l, double sh
 
 void floorSave(benchmark::State &state, int djlb, bool fills)
 {
+    if (!restoreBook(state))
+        return;
     constexpr int kLines = 20;
     FloorStatements st;
     if (!st.prepareAll(kLines)) {
@@ -417,12 +437,12 @@ void correction(benchmark::State &state, int later, bool unaudit)
     }
 }
 
-const BenchDb *g_db = nullptr;
-
 // The floor on PostgreSQL without the Qt driver: a C client (PgFloor.h), sending its statements
 // one round trip each, or pipelined (the receipt in one round trip, the sale in two).
 void libpqFloorSave(benchmark::State &state, int djlb, bool pipelined)
 {
+    if (!restoreBook(state))
+        return;
     PgFloor floor;
     if (!floor.open(g_db->server, g_db->dbName)) {
         state.SkipWithError("no floor connection");
@@ -651,6 +671,11 @@ int main(int argc, char **argv)
         }
         return 0;
     }
+    g_bookKept = KeepBenchDatabase(o.db);
+    if (!g_bookKept) {
+        std::fprintf(stderr, "the book could not be kept aside\n");
+        return 1;
+    }
     const auto timed = [iterations](benchmark::internal::Benchmark *b) {
         b->Unit(benchmark::kMillisecond)->UseRealTime();
         if (iterations > 0)
@@ -707,6 +732,7 @@ int main(int argc, char **argv)
     for (const auto &[kind, djlb] : {std::pair{"Receipt20", 2}, std::pair{"Sale20", 5}})
         std::printf("%s: %d statements per save and audit\n", kind, statementsPerSave(djlb, listStatements));
     CloseDatabase();
+    DropKeptBenchDatabase(o.db);
     benchmark::Shutdown();
     return 0;
 }
