@@ -1121,14 +1121,27 @@ StockBook::Pass StockBook::settleCarried()
         const QHash<qint64, double> started = pins;
         if (!newton(started) || (bestGap > 0 && (!polish(bestPins) || !polish(started))))
             return failed;
-        // ... then each pin a cent either way, while that brings them nearer.
+        // ... then each pin a cent either way, or alone to where its line ended, the others held,
+        // while that brings them nearer. Alone: where a line's cost is taken up by a line of few
+        // units that it fills, the pins moved together jump past the one that settles (a cent on
+        // the few units moves the other's cost by many cents), and a cent at a time runs out of
+        // rounds before it gets there.
         for (int round = 0; round < kLastCentRounds && bestGap > 0; ++round) {
             const double was = bestGap;
             const QHash<qint64, double> around = bestPins;
+            QHash<qint64, double> ended;
+            {
+                Pass q;
+                if (evaluate(around, q, ended) < 0)
+                    return q;
+            }
             for (const int r : set) {
-                for (const double d : {0.01, -0.01}) {
+                const double here = Round2(around.value(s[r]));
+                for (const double to : {Round2(here + 0.01), Round2(here - 0.01), ended.value(s[r])}) {
+                    if (to == here)
+                        continue;
                     QHash<qint64, double> moved = around;
-                    moved.insert(s[r], Round2(around.value(s[r]) + d));
+                    moved.insert(s[r], to);
                     Pass q;
                     if (evaluate(moved, q, next) < 0)
                         return q;

@@ -650,6 +650,12 @@ private slots:
         // transfer filled by one of them: settled against where the round stood before the passes
         // moved it, it left a warehouse worth 2.46 less than anything that came into it.
         QTest::newRow("seed 9106") << 9106u << true;
+        // A transfer beyond its stock, costed at what a transfer of five units brought in and
+        // filled by a receipt, whose costs come round through that transfer: a cent on the five
+        // units moves the first by 48. Moved together, the costs jumped past the set that settles
+        // them; moved a cent at a time, they ran out of rounds on the way, and a warehouse was
+        // left worth 3 cents more than anything that came into it.
+        QTest::newRow("seed 13151") << 13151u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
