@@ -487,6 +487,15 @@ bool StockBook::runPass(Pass &p)
                 // it in the book.
                 if (now && now->place < from && costFromBooks(now->djlb))
                     promoteAt(ckid, now->place);
+                // So is one within the book that kept its stored cost, its own row keeping its
+                // costs: that row is costed from before it.
+                if (now && now->place >= from && costFromBooks(now->djlb) && !p.out.costed.contains(now->line)) {
+                    if (const BookLine *source = byId().value(now->line)) {
+                        const Sides its = sidesOf(*source);
+                        if (const qint64 row = source->djlb == DJLB::Transfer ? its.out : its.in)
+                            promoteAt(row, source->place);
+                    }
+                }
             }
         }
         // A transfer carries a changed cost into a row keeping its own; and one taken beyond the

@@ -656,6 +656,12 @@ private slots:
         // them; moved a cent at a time, they ran out of rounds on the way, and a warehouse was
         // left worth 3 cents more than anything that came into it.
         QTest::newRow("seed 13151") << 13151u << true;
+        // A sales return into an empty warehouse, costed at the latest goods to come in anywhere
+        // (a stock-in), filling a transfer that had gone out of that warehouse beyond its stock.
+        // Once the stock-in was taken back, the latest goods to come in were that transfer, still
+        // at the stock-in's cost, its warehouse keeping its costs: the return, the transfer and
+        // the sales it filled stayed at a ninetieth of what posting afresh gives.
+        QTest::newRow("seed 16015") << 16015u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
