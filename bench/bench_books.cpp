@@ -22,7 +22,9 @@
 // with another price: every later line is costed again.
 //
 // SQLite writes PATH (default bench-books.db); PostgreSQL (re)creates database NAME (default
-// kalmor_bench) on the server. --reuse measures again on a database generated before.
+// kalmor_bench) on the server. --reuse measures again on a database generated before. Each
+// benchmark saving documents starts from the book as it was before the first of them, kept aside
+// beside it meanwhile (PATH.kept, or database NAME_kept).
 // --workstations measures, instead of the single-workstation benchmarks, that many workstations
 // (separate processes) saving receipts at once for S seconds each (default 10), one line per
 // count: documents per second in total and the actions run again after a clash; on PostgreSQL
