@@ -63,6 +63,37 @@ inline bool OpenBenchDatabase(const BenchDb &o)
     return OpenDatabase(cs);
 }
 
+// Runs the statements one after the other on the server's maintenance database (making, copying
+// or dropping a database needs a session on none of those), stopping at the first that fails,
+// which is said on stderr when `quiet` is not set. True when all ran.
+inline bool RunOnPgAdmin(const BenchDb &o, const QStringList &statements, bool quiet = false)
+{
+    ConnectionSettings a = PgSettings(o);
+    a.database = QStringLiteral("postgres");
+    bool ok = true;
+    {
+        QSqlDatabase admin = OpenExtraConnection(QStringLiteral("bench_admin"), a);
+        QSqlQuery q(admin);
+        for (const QString &sql : statements) {
+            if (!(ok = q.exec(sql))) {
+                if (!quiet)
+                    std::fprintf(stderr, "%s failed: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+                break;
+            }
+        }
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+    return ok;
+}
+
+// A SQLite file and its write-ahead log and index, gone.
+inline void RemoveSqliteFile(const QString &file)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(file + suffix);
+}
+
 // Makes an empty database from the shipped scripts and opens it.
 inline bool CreateBenchDatabase(const BenchDb &o)
 {
@@ -71,21 +102,11 @@ inline bool CreateBenchDatabase(const BenchDb &o)
     bool ok = false;
     if (o.pg) {
         cs = PgSettings(o);
-        {
-            ConnectionSettings a = cs;
-            a.database = QStringLiteral("postgres");
-            QSqlDatabase admin = OpenExtraConnection(QStringLiteral("bench_admin"), a);
-            QSqlQuery q(admin);
-            q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(o.dbName));
-            ok = q.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(o.dbName));
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
-        if (!ok)
+        RunOnPgAdmin(o, {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(o.dbName)}, true);
+        if (!RunOnPgAdmin(o, {QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(o.dbName)}))
             return false;
     } else {
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(o.file + suffix);
+        RemoveSqliteFile(o.file);
         cs.engine = Engine::SQLite;
         cs.sqlitePath = o.file;
     }
@@ -119,27 +140,13 @@ inline QString KeptBenchName(const BenchDb &o)
 // On the server: `from` copied to `to` (dropped first), no session on either.
 inline bool CopyPgDatabase(const BenchDb &o, const QString &from, const QString &to)
 {
-    ConnectionSettings a = PgSettings(o);
-    a.database = QStringLiteral("postgres");
-    bool ok = false;
-    {
-        QSqlDatabase admin = OpenExtraConnection(QStringLiteral("bench_copy"), a);
-        QSqlQuery q(admin);
-        ok = q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(to))
-            && q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(to, from));
-        if (!ok)
-            std::fprintf(stderr, "copying %s to %s failed: %s\n", qPrintable(from), qPrintable(to),
-                         qPrintable(q.lastError().text()));
-        admin.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_copy"));
-    return ok;
+    return RunOnPgAdmin(o, {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(to),
+                            QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(to, from)});
 }
 
 inline bool CopySqliteFile(const QString &from, const QString &to)
 {
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(to + suffix);
+    RemoveSqliteFile(to);
     if (!QFile::copy(from, to))
         return false;
     // The write-ahead log goes with the file where a connection left one.
@@ -162,19 +169,10 @@ inline bool RestoreBenchDatabase(const BenchDb &o)
 
 inline void DropKeptBenchDatabase(const BenchDb &o)
 {
-    if (!o.pg) {
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(KeptBenchName(o) + suffix);
-        return;
-    }
-    ConnectionSettings a = PgSettings(o);
-    a.database = QStringLiteral("postgres");
-    {
-        QSqlDatabase admin = OpenExtraConnection(QStringLiteral("bench_copy"), a);
-        QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(KeptBenchName(o)));
-        admin.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_copy"));
+    if (o.pg)
+        RunOnPgAdmin(o, {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(KeptBenchName(o))});
+    else
+        RemoveSqliteFile(KeptBenchName(o));
 }
 
 }  // namespace kalmor::bench
