@@ -770,6 +770,18 @@ QHash<qint64, double> StockBook::pinsRunWith(const Pass &p) const
     return pins;
 }
 
+double StockBook::centsOff(const Pass &p, double *worst) const
+{
+    double cents = 0;
+    for (const qint64 id : carriedHere(p)) {
+        const double off = std::round(std::abs(endsAt(p, id) - Round2(p.base.value(id) + p.pin.value(id))) * 100);
+        cents += off;
+        if (worst)
+            *worst = std::max(*worst, off);
+    }
+    return cents;
+}
+
 StockBook::Pass StockBook::lastCents(Pass from)
 {
     // Held off what they end with only where their row takes the cent as it fills them.
@@ -1342,6 +1354,14 @@ StockBook::Pass StockBook::searchFromOut()
         if (settledBefore)
             break;  // the pins moved along a round did not settle again: back where they did
         p = lastCents(std::move(p));
+        // Where the sets of cents left every line within a cent of settling, as near as rounding
+        // to the cent may leave them, they are kept over passes that ended further off: a row
+        // would keep what the search left.
+        Pass settled;
+        settled.pin = m_settledPins;
+        double worst = 0;
+        if (runPass(settled) && centsOff(settled, &worst) < centsOff(p) && worst <= 1)
+            p = std::move(settled);
         qWarning("books: carried costs did not settle in %d passes; %.2f left", kMaxPasses, closestGap);
     }
     m_searchScope.clear();

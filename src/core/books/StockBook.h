@@ -173,6 +173,9 @@ private:
     QHash<qint64, double> nextPins(const Pass &p) const;
     // What they were taken at in this one: the pass settled them where the two are equal.
     QHash<qint64, double> pinsRunWith(const Pass &p) const;
+    // How far, in cents added up, the carried lines end from where they were taken; `worst`, when
+    // given, takes the most any one line is off.
+    double centsOff(const Pass &p, double *worst = nullptr) const;
     // From pins within cents of settling, passes taking each carried line at what it ended with:
     // the pass where they settle, or of two they go to and fro between the one at which the lines
     // cost more; else `from`.

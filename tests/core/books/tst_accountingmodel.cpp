@@ -662,6 +662,10 @@ private slots:
         // at the stock-in's cost, its warehouse keeping its costs: the return, the transfer and
         // the sales it filled stayed at a ninetieth of what posting afresh gives.
         QTest::newRow("seed 16015") << 16015u << true;
+        // Four transfers round three warehouses: the sets of cents left them a cent from settling,
+        // the passes sought from what they went out at ended 1.25 off and were kept, and a
+        // warehouse was left worth 5 cents more than anything that came into it.
+        QTest::newRow("seed 20134") << 20134u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
