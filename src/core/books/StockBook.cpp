@@ -15,8 +15,13 @@ namespace kalmor {
 
 namespace {
 
-// How far a pin is moved to measure how the fills move with it.
+// How far a pin is moved to measure how the fills move with it. Measured through amounts rounded
+// to the cent, a slope is a ten-thousandth out; where the fills come back almost whole (a round
+// of transfers giving back all but a few thousandths of what it takes) that is a good part of
+// what the step solves by, and the slopes are measured again over a wider step.
 constexpr double kSlopeStep = 100.0;
+constexpr double kWideSlopeStep = 10000.0;
+constexpr double kFewThousandths = 0.01;
 // Newton's steps toward where a set of carried lines settles, passes taking each at what it ended
 // with after them, and rounds of single cents after those.
 constexpr int kNewtonSteps = 6;
@@ -84,19 +89,28 @@ std::optional<std::vector<double>> solveLinear(std::vector<double> m, int n)
 
 // Brings the n rows of `m`, each `width` wide, to reduced row echelon form over their first n
 // columns, a pivot smaller than `tiny` taken as none: the pivot column of each row that has one.
-std::vector<int> reduceRows(std::vector<double> &m, int n, int width, double tiny)
+// `smallest`, when given, takes the smallest pivot (0 where a column had none): how near singular
+// the n x n part is.
+std::vector<int> reduceRows(std::vector<double> &m, int n, int width, double tiny, double *smallest = nullptr)
 {
     std::vector<int> pivotCol;
+    if (smallest)
+        *smallest = std::numeric_limits<double>::infinity();
     for (int c = 0, r = 0; c < n && r < n; ++c) {
         int best = r;
         for (int k = r + 1; k < n; ++k)
             if (std::abs(m[size_t(k * width + c)]) > std::abs(m[size_t(best * width + c)]))
                 best = k;
-        if (std::abs(m[size_t(best * width + c)]) < tiny)
+        if (std::abs(m[size_t(best * width + c)]) < tiny) {
+            if (smallest)
+                *smallest = 0;
             continue;
+        }
         for (int k = 0; k < width; ++k)
             std::swap(m[size_t(r * width + k)], m[size_t(best * width + k)]);
         const double d = m[size_t(r * width + c)];
+        if (smallest)
+            *smallest = std::min(*smallest, std::abs(d));
         for (int k = 0; k < width; ++k)
             m[size_t(r * width + k)] /= d;
         for (int k = 0; k < n; ++k) {
@@ -111,6 +125,14 @@ std::vector<int> reduceRows(std::vector<double> &m, int n, int width, double tin
         ++r;
     }
     return pivotCol;
+}
+
+// How near singular the n x n part of `m` (rows `width` wide) is: its smallest pivot.
+double smallestPivot(std::vector<double> m, int n, int width)
+{
+    double smallest = 0;
+    reduceRows(m, n, width, std::numeric_limits<double>::min(), &smallest);
+    return smallest;
 }
 
 // x solving (I - J) x = b for the n x (n + 1) matrix [I - J | b] held row by row, where I - J
@@ -604,21 +626,22 @@ double StockBook::endsAt(const Pass &p, qint64 id)
 }
 
 std::optional<std::vector<double>> StockBook::fillSlopes(const Pass &p, const QList<qint64> &ids,
-                                                         const QHash<qint64, double> &pins, int width, Pass *failed)
+                                                         const QHash<qint64, double> &pins, int width, double step,
+                                                         Pass *failed)
 {
     const int n = int(ids.size());
     std::vector<double> m(size_t(n * width), 0.0);
     for (int j = 0; j < n; ++j) {
         Pass q;
         q.pin = pins;
-        q.pin.insert(ids[j], pins.value(ids[j]) + kSlopeStep);
+        q.pin.insert(ids[j], pins.value(ids[j]) + step);
         if (!runPass(q)) {
             if (failed)
                 *failed = std::move(q);
             return std::nullopt;
         }
         for (int i = 0; i < n; ++i)
-            m[size_t(i * width + j)] = (i == j ? 1.0 : 0.0) - (q.adj.value(ids[i]) - p.adj.value(ids[i])) / kSlopeStep;
+            m[size_t(i * width + j)] = (i == j ? 1.0 : 0.0) - (q.adj.value(ids[i]) - p.adj.value(ids[i])) / step;
     }
     return m;
 }
@@ -644,7 +667,7 @@ void StockBook::settleTogether(const QList<qint64> &open, const QHash<qint64, do
     for (const qint64 id : open)
         used.insert(id, p.pin.value(id));
     const int n = int(open.size());
-    std::optional<std::vector<double>> slopes = fillSlopes(p, open, used, n + 1);
+    std::optional<std::vector<double>> slopes = fillSlopes(p, open, used, n + 1, kSlopeStep);
     if (!slopes)
         return;
     std::vector<double> m = std::move(*slopes);
@@ -677,7 +700,7 @@ bool StockBook::freePinsAtZero(const Pass &p, QHash<qint64, double> &pins, QSet<
             return false;
     }
     // a = I - J, how far each line's fill moves off its pin as the pins move.
-    std::optional<std::vector<double>> slopes = fillSlopes(p, c, p.pin, n);
+    std::optional<std::vector<double>> slopes = fillSlopes(p, c, p.pin, n, kSlopeStep);
     if (!slopes)
         return false;
     std::vector<double> a = std::move(*slopes);
@@ -1102,9 +1125,14 @@ StockBook::Pass StockBook::settleCarried()
                     return failed = std::move(here), false;
                 if (gap == 0 || gap > bestGap)
                     break;
-                std::optional<std::vector<double>> slopes = fillSlopes(here, ids, at, int(k) + 1, &failed);
+                std::optional<std::vector<double>> slopes = fillSlopes(here, ids, at, int(k) + 1, kSlopeStep, &failed);
                 if (!slopes)
                     return false;
+                if (smallestPivot(*slopes, int(k), int(k) + 1) < kFewThousandths) {
+                    slopes = fillSlopes(here, ids, at, int(k) + 1, kWideSlopeStep, &failed);
+                    if (!slopes)
+                        return false;
+                }
                 std::vector<double> m = std::move(*slopes);
                 for (qsizetype r = 0; r < k; ++r)
                     m[size_t(r * (k + 1) + k)] = here.adj.value(s[set[r]]) - at.value(s[set[r]]);

@@ -200,10 +200,10 @@ private:
     // The pass runs with `q`'s pins and every carried line ends where it was taken.
     bool settles(Pass &q);
     // I - J over `ids`, row by row in rows `width` wide: how each line's fill moves off its pin as
-    // each pin moves from `pins`, a pass per line. None when a pass cannot run.
+    // each pin moves from `pins` by `step`, a pass per line. None when a pass cannot run.
     // `failed`, when given, takes the pass that could not run.
     std::optional<std::vector<double>> fillSlopes(const Pass &p, const QList<qint64> &ids,
-                                                  const QHash<qint64, double> &pins, int width,
+                                                  const QHash<qint64, double> &pins, int width, double step,
                                                   Pass *failed = nullptr);
     // Pins of carried lines free to settle anywhere along a round of costs (I - J singular),
     // moved to where they are smallest; false when there are none or they stay. `round` gets

@@ -666,6 +666,11 @@ private slots:
         // the passes sought from what they went out at ended 1.25 off and were kept, and a
         // warehouse was left worth 5 cents more than anything that came into it.
         QTest::newRow("seed 20134") << 20134u << true;
+        // Two transfers filling each other's shortages, a round giving back all but a thousandth
+        // of what it takes, everything in it worth what an opening stock of three units brought:
+        // slopes measured over a pin moved by 100 were a fifth out on what they solved by, Newton's
+        // steps swung to and fro, and a warehouse holding nothing was left worth 3.16.
+        QTest::newRow("seed 29068") << 29068u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
