@@ -1,0 +1,95 @@
+// The book of one goods item on its own, without a database: rounds of transfers filling each
+// other's shortages, as the random histories found them, costed afresh from the first line. What
+// must hold of any books: a warehouse holding nothing is worth nothing, one holding goods is worth
+// them at a unit cost within those of the lines that came into it, and no line goes out below
+// nothing.
+#include "core/books/StockBook.h"
+#include "core/db/DocTypes.h"
+
+#include <QtTest>
+
+using namespace kalmor;
+using namespace Qt::StringLiterals;
+
+class TestStockBook : public QObject {
+    Q_OBJECT
+
+    // "ID place category out in base-units cost; ..." (in 0 where the line has no second
+    // warehouse), every line as audited in that order and not costed yet.
+    static StockBook bookOf(const QString &text)
+    {
+        StockBook b;
+        for (const QString &one : text.split(u';', Qt::SkipEmptyParts)) {
+            const QStringList w = one.simplified().split(u' ');
+            BookLine l;
+            l.id = w[0].toLongLong();
+            l.place = l.doc = w[1].toLongLong();
+            l.djlb = w[2].toInt();
+            l.ckid = w[3].toLongLong();
+            l.ckid2 = w[4].toLongLong();
+            l.sl = l.base = l.typedBase = w[5].toDouble();
+            l.cost = w[6].toDouble();
+            l.posted = false;
+            b.lines << l;
+            for (const qint64 ckid : {l.ckid, l.ckid2})
+                if (ckid != 0)
+                    b.starts.insert(ckid, 0);
+        }
+        return b;
+    }
+
+private slots:
+    void roundsSettle_data()
+    {
+        QTest::addColumn<QString>("lines");
+        // Two transfers filling each other's shortages, giving back all but a thousandth of what
+        // they take, worth what an opening stock of three units brought: slopes read through
+        // cents swung Newton's steps to and fro, and warehouse 4 was left holding nothing worth
+        // 3.16.
+        QTest::newRow("round giving back all but a thousandth")
+            << u"26 27 9 4 2 1680 8530.02; 69 30 8 3 0 240 983.27; 49 34 6 2 0 3 15.23; 79 35 9 2 3 168 853;"
+               "80 35 9 2 4 1680 8533.18; 64 37 19 2 0 3 18.51; 87 38 5 3 0 6 30.46; 93 40 2 3 0 48 8.41"_s;
+        // Four transfers round three warehouses that the sets of cents left a cent from settling:
+        // a search that ended 1.25 off was kept, and warehouse 3 was worth 5 cents more than
+        // anything that came into it.
+        QTest::newRow("round a cent from settling")
+            << u"49 26 14 2 0 7 75.95; 25 32 5 4 0 72 0; 28 33 9 3 4 8 0; 29 33 9 2 3 132 0; 99 38 5 4 0 144 0;"
+               "100 38 5 2 0 720 0; 133 48 9 3 4 1 0; 161 54 9 4 2 480 0; 115 57 14 4 0 1440 14.58;"
+               "142 59 7 4 0 48 39.6; 143 59 7 2 0 480 23.17; 172 62 5 2 0 96 0; 183 65 13 3 0 2 0;"
+               "184 66 2 4 0 144 91.85; 189 67 5 3 0 1 0; 192 69 13 3 0 48 0"_s;
+    }
+    void roundsSettle()
+    {
+        QFETCH(QString, lines);
+        StockBook b = bookOf(lines);
+        const BookOutcome o = b.run();
+        QVERIFY(o.earlier.isEmpty());
+        const auto costOf = [&](const BookLine &l) { return o.costs.value(l.id, l.cost); };
+        for (const BookLine &l : std::as_const(b.lines))
+            QVERIFY2(costOf(l) >= 0, qPrintable(u"line %1 costs %2"_s.arg(l.id).arg(costOf(l))));
+        for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it) {
+            const qint64 ckid = it.key();
+            const BookRow &row = it.value();
+            const QString where = u"warehouse %1: %2 worth %3"_s.arg(ckid).arg(row.q).arg(row.v);
+            if (row.q == 0) {
+                QVERIFY2(std::abs(row.v) < 0.005, qPrintable(where));
+                continue;
+            }
+            if (row.q < 0)
+                continue;
+            double low = std::numeric_limits<double>::infinity(), high = 0;
+            for (const BookLine &l : std::as_const(b.lines)) {
+                if (StockBook::sidesOf(l).in != ckid || l.base <= 0)
+                    continue;
+                low = std::min(low, costOf(l) / l.base);
+                high = std::max(high, costOf(l) / l.base);
+            }
+            // Each line's cost is rounded to the cent: half a cent on each of a few.
+            QVERIFY2(row.v >= row.q * low - 0.035 && row.v <= row.q * high + 0.035,
+                     qPrintable(u"%1, came in at %2 to %3 each"_s.arg(where).arg(low).arg(high)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStockBook)
+#include "tst_stockbook.moc"
