@@ -21,7 +21,8 @@ namespace {
 // what the step solves by, and the slopes are measured again over a wider step.
 constexpr double kSlopeStep = 100.0;
 constexpr double kWideSlopeStep = 10000.0;
-constexpr double kFewThousandths = 0.01;
+// I - J is taken as that near singular where its smallest pivot is below a hundredth.
+constexpr double kNearlySingular = 0.01;
 // Newton's steps toward where a set of carried lines settles, passes taking each at what it ended
 // with after them, and rounds of single cents after those.
 constexpr int kNewtonSteps = 6;
@@ -1128,7 +1129,7 @@ StockBook::Pass StockBook::settleCarried()
                 std::optional<std::vector<double>> slopes = fillSlopes(here, ids, at, int(k) + 1, kSlopeStep, &failed);
                 if (!slopes)
                     return false;
-                if (smallestPivot(*slopes, int(k), int(k) + 1) < kFewThousandths) {
+                if (smallestPivot(*slopes, int(k), int(k) + 1) < kNearlySingular) {
                     slopes = fillSlopes(here, ids, at, int(k) + 1, kWideSlopeStep, &failed);
                     if (!slopes)
                         return false;
