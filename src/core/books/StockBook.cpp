@@ -240,6 +240,7 @@ struct StockBook::Pass {
     QHash<qint64, double> base;      // computed outgoing line -> its cost when it went out
     QHash<qint64, double> adj;       // -> what filling its short parts added since
     QHash<qint64, double> pin;       // -> what the lines it carries into took it at beyond base
+    QHash<qint64, double> passedOn;  // carried line -> cents it carried on from a row left at 0
     QHash<qint64, double> costNow;   // every line -> its cost in this pass (signed, as stored)
     QSet<qint64> carried;            // lines whose cost something else took over
     QSet<qint64> shortKept;          // lines keeping their stored cost that went beyond the stock
@@ -549,6 +550,8 @@ bool StockBook::runPass(Pass &p)
             // now, in full (a difference an older version kept on the line, CBCY, goes).
             const double amount = in->computed ? c : stored - l.variance;
             double deltas = 0;
+            qint64 lastFilled = 0;  // the line whose short part it filled last
+            const bool wasShort = Round4(in->s.q) < 0;
             if (in->computed && Round4(in->s.q) < 0 && s.n > 0) {
                 // Fills the short parts waiting in the row, earliest first, at this line's unit cost.
                 double remaining = Round4(s.n), allocated = 0;
@@ -572,6 +575,7 @@ bool StockBook::runPass(Pass &p)
                     allocated = Round2(allocated + alloc);
                     remaining = Round4(remaining - k);
                     if (whole) {
+                        lastFilled = part.line;
                         // A line whose cost something else took over stays at what that took it
                         // at: the row keeps what its fill came to beyond that (nothing, once the
                         // carried costs settle).
@@ -586,6 +590,8 @@ bool StockBook::runPass(Pass &p)
             }
             in->s.q = Round4(in->s.q + Round4(s.n));
             in->s.v = Round4(in->s.v + Round4(amount - deltas));
+            if (wasShort && lastFilled != 0 && Round4(in->s.q) == 0)
+                leaveNothing(p, *in, lastFilled);
             if (countsAsLatest(l, s)) {
                 // The unit cost the line came in at (an older version's difference aside).
                 in->latest = BookLatest::of(l.place, l.id, in->computed ? c : stored, s.n, l.djlb);
@@ -607,6 +613,34 @@ bool StockBook::runPass(Pass &p)
             if (r.computed && p.carried.contains(part.line))
                 r.s.v = Round4(r.s.v + beyondPin(p, part.line));
     return true;
+}
+
+void StockBook::leaveNothing(Pass &p, stockbook::Row &row, qint64 lastFilled)
+{
+    const double left = Round2(row.s.v);
+    if (left == 0)
+        return;
+    if (!p.carried.contains(lastFilled)) {
+        // Its fill came to that much more, or less.
+        if (Round2(p.base.value(lastFilled) + p.adj.value(lastFilled) + left) < 0)
+            return;
+        p.adj[lastFilled] = Round2(p.adj.value(lastFilled) + left);
+        row.s.v = Round4(row.s.v - left);
+        return;
+    }
+    // A carried line is written at what the row it went into took it at: that row takes the cents
+    // as well, from here on, unless it holds nothing itself (it would keep them in its turn).
+    const auto it = std::find_if(lines.cbegin(), lines.cend(), [&](const BookLine &l) { return l.id == lastFilled && !l.removed; });
+    if (it == lines.cend())
+        return;
+    const qint64 into = sidesOf(*it).in;
+    const auto r = p.rows.find(into);
+    if (!into || r == p.rows.end() || !r->computed || Round4(r->s.q) == 0
+        || Round2(p.base.value(lastFilled) + p.pin.value(lastFilled) + p.passedOn.value(lastFilled) + left) < 0)
+        return;
+    p.passedOn[lastFilled] = Round2(p.passedOn.value(lastFilled) + left);
+    r->s.v = Round4(r->s.v + left);
+    row.s.v = Round4(row.s.v - left);
 }
 
 QList<qint64> StockBook::carriedHere(const Pass &p) const
@@ -1267,7 +1301,8 @@ BookOutcome StockBook::run()
                 continue;
             double c = p.costNow.value(l.id);
             if (p.base.contains(l.id))
-                c = signedCost(l, Round2(p.base.value(l.id) + (p.shorted.contains(l.id) && p.carried.contains(l.id) ? p.pin : p.adj).value(l.id)));
+                c = signedCost(l, Round2(p.base.value(l.id) + (p.shorted.contains(l.id) && p.carried.contains(l.id) ? p.pin : p.adj).value(l.id)
+                                         + p.passedOn.value(l.id)));
             if (!l.posted || Round2(c) != Round2(l.cost) || l.variance != 0)
                 o.costs.insert(l.id, Round2(c));
         }

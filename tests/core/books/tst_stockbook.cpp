@@ -57,6 +57,15 @@ private slots:
                "100 38 5 2 0 720 0; 133 48 9 3 4 1 0; 161 54 9 4 2 480 0; 115 57 14 4 0 1440 14.58;"
                "142 59 7 4 0 48 39.6; 143 59 7 2 0 480 23.17; 172 62 5 2 0 96 0; 183 65 13 3 0 2 0;"
                "184 66 2 4 0 144 91.85; 189 67 5 3 0 1 0; 192 69 13 3 0 48 0"_s;
+        // Five transfers round three warehouses that no set of cents settles, the cent they
+        // leave kept in warehouse 2, where the last of their shortages was filled: it came back to
+        // nothing worth a cent.
+        QTest::newRow("round leaving a cent where it comes back to nothing")
+            << u"27 16 8 2 0 33 95.72; 28 16 8 3 0 4 13.2; 52 21 19 2 0 7 20.1; 53 21 19 3 0 6 19.8;"
+               "78 28 5 3 0 24 67.08; 14 33 9 2 3 2 6.15; 15 33 9 3 2 6 14.16; 112 39 9 2 3 6 18.44;"
+               "61 43 9 4 2 33 101.41; 62 43 9 2 3 4 12.29; 99 43 9 2 4 5 55.54; 117 45 7 4 0 36 58.98;"
+               "84 46 1102 2 0 4 52.48; 144 49 5 4 0 18 29.49; 46 52 8 3 0 24 56.64; 47 52 8 3 0 18 49.61;"
+               "137 54 2 3 0 48 113.28"_s;
     }
     void roundsSettle()
     {
@@ -65,8 +74,20 @@ private slots:
         const BookOutcome o = b.run();
         QVERIFY(o.earlier.isEmpty());
         const auto costOf = [&](const BookLine &l) { return o.costs.value(l.id, l.cost); };
-        for (const BookLine &l : std::as_const(b.lines))
+        // Every row is worth what its lines brought in less what they took out, at the costs
+        // written: a cent moved off one row lands on a line and in the row that line went into.
+        QMap<qint64, double> moved;
+        for (const BookLine &l : std::as_const(b.lines)) {
             QVERIFY2(costOf(l) >= 0, qPrintable(u"line %1 costs %2"_s.arg(l.id).arg(costOf(l))));
+            const StockBook::Sides s = StockBook::sidesOf(l);
+            if (s.out)
+                moved[s.out] -= costOf(l);
+            if (s.in)
+                moved[s.in] += costOf(l);
+        }
+        for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it)
+            QVERIFY2(std::abs(it->v - moved.value(it.key())) < 0.005,
+                     qPrintable(u"warehouse %1 worth %2, its lines moved %3"_s.arg(it.key()).arg(it->v).arg(moved.value(it.key()))));
         for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it) {
             const qint64 ckid = it.key();
             const BookRow &row = it.value();
