@@ -30,7 +30,9 @@
 // hang on it, the other sets held where they settled: of costs that settle, the dearest near
 // where the passes end; where none settle, those of the pass that came closest, each line written
 // at what the lines it carries into took it at and the row its short part was filled in keeping
-// what its fill came to beyond that. Nothing carried goes out at less than nothing.
+// what its fill came to beyond that; where a fill brings that row back to 0, the line filled
+// last takes it (a carried one on into the row it went into). Nothing carried goes out at less
+// than nothing.
 //
 // A book starts at a place of the order (`from`) with the stock rows as they are now and every
 // posted line from there on: the state at `from` is the stock less what those lines moved. Rows

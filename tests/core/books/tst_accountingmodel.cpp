@@ -671,6 +671,10 @@ private slots:
         // slopes measured over a pin moved by 100 were a fifth out on what they solved by, Newton's
         // steps swung to and fro, and a warehouse holding nothing was left worth 3.16.
         QTest::newRow("seed 29068") << 29068u << true;
+        // Five transfers round three warehouses that no set of cents settles, the cent they left
+        // kept where the last of their shortages was filled: a stock-in brought that warehouse
+        // back to nothing, and it was left worth a cent.
+        QTest::newRow("seed 34096") << 34096u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
