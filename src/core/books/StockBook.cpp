@@ -1011,20 +1011,25 @@ QList<QList<int>> StockBook::settleOrder(const Pass &p0, const QList<qint64> &s,
 {
     // Which lines' costs move with which pins (reach[i * n + j]: line i's with line j's, through
     // any others): its fill, or what it went out at (a transfer beyond the stock is costed at the
-    // latest incoming, which can be another carried line).
+    // latest incoming, which can be another carried line). Read in cents, a pin moved by 100
+    // misses a cost that moves with it by less than a two-thousandth of a cent on each unit (a
+    // transfer's cost shared out over thousands of units in a warehouse it goes into), which a
+    // pin settling thousands away still moves by cents: each pin is moved by 10,000 as well.
     const int n = int(s.size());
     reach.assign(size_t(n * n), 0);
     *ran = true;
     for (int j = 0; j < n; ++j) {
-        Pass q;
-        q.pin.insert(s[j], kSlopeStep);
-        if (!runPass(q)) {
-            *ran = false;
-            return {};
+        for (const double step : {kSlopeStep, kWideSlopeStep}) {
+            Pass q;
+            q.pin.insert(s[j], step);
+            if (!runPass(q)) {
+                *ran = false;
+                return {};
+            }
+            for (int i = 0; i < n; ++i)
+                reach[size_t(i * n + j)] = reach[size_t(i * n + j)] || i == j || q.adj.value(s[i]) != p0.adj.value(s[i])
+                    || q.base.value(s[i]) != p0.base.value(s[i]);
         }
-        for (int i = 0; i < n; ++i)
-            reach[size_t(i * n + j)] = i == j || q.adj.value(s[i]) != p0.adj.value(s[i])
-                || q.base.value(s[i]) != p0.base.value(s[i]);
     }
     for (int k = 0; k < n; ++k)
         for (int i = 0; i < n; ++i)

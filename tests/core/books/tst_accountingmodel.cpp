@@ -675,6 +675,12 @@ private slots:
         // kept where the last of their shortages was filled: a stock-in brought that warehouse
         // back to nothing, and it was left worth a cent.
         QTest::newRow("seed 34096") << 34096u << true;
+        // A transfer beyond its stock whose fill hangs, through the thousands of units of the
+        // warehouse it went into, on what another transfer beyond its stock was taken at: a pin
+        // moved by 100 moved it by less than a cent, the first was settled before the other, and
+        // posted afresh it was left 6 cents from what its fill came to. A correction after the
+        // other held the costs the fill gives.
+        QTest::newRow("seed 43060") << 43060u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }

@@ -67,6 +67,28 @@ private slots:
                "84 46 1102 2 0 4 52.48; 144 49 5 4 0 18 29.49; 46 52 8 3 0 24 56.64; 47 52 8 3 0 18 49.61;"
                "137 54 2 3 0 48 113.28"_s;
     }
+    // A transfer beyond its stock whose fill hangs, through thousands of units, on what another
+    // transfer beyond its stock was taken at: a pin moved by 100 moved it by less than a cent, so
+    // the first was settled before the other, where its fill ended 6 cents from what it was
+    // taken at. Transfer #102 goes out at 720 x 56.15 / 1200 = 33.69; transfer #99 back fills 4
+    // of its units at 8.31 / 120 each, 0.28 for units worth 0.19: it costs 33.78.
+    void setsSettledInTheOrderTheirCostsHang()
+    {
+        StockBook b = bookOf(
+            u"30 20 2 3 0 240 10.27; 96 44 5 3 0 8 0.34; 65 51 19 2 0 960 27.56; "
+               "155 63 19 2 0 96 73.72; 82 65 14 2 0 1920 108.48; 171 66 5 4 0 120 63.15; "
+               "197 81 3 3 0 240 10.06; 204 83 2 4 0 5 61.35; 170 85 9 4 3 132 2.07; "
+               "193 96 14 4 0 1320 20.68; 244 98 7 3 0 1200 56.15; 254 106 8 3 0 1440 82.78; "
+               "255 106 8 2 0 96 6.77; 266 108 5 2 0 2.5 0.18; 283 115 5 4 0 480 7.52; "
+               "162 116 5 4 0 36 0.56; 218 121 7 4 0 3 12.21; 159 122 5 2 0 3 0.21; "
+               "257 135 9 4 2 48 1.79; 311 136 1101 2 0 4 0.28; 77 143 14 2 0 3 22.98; "
+               "315 146 1102 2 0 1560 99.51; 211 147 7 4 0 24 8.76; 102 148 9 3 2 720 33.78; "
+               "219 149 5 4 0 144 7.5; 99 150 9 2 3 120 8.31"_s);
+        const BookOutcome o = b.run();
+        QVERIFY(o.earlier.isEmpty());
+        QCOMPARE(o.costs.value(99), 8.31);
+        QCOMPARE(o.costs.value(102), 33.78);
+    }
     void roundsSettle()
     {
         QFETCH(QString, lines);
