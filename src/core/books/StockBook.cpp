@@ -1012,9 +1012,9 @@ QList<QList<int>> StockBook::settleOrder(const Pass &p0, const QList<qint64> &s,
     // Which lines' costs move with which pins (reach[i * n + j]: line i's with line j's, through
     // any others): its fill, or what it went out at (a transfer beyond the stock is costed at the
     // latest incoming, which can be another carried line). Read in cents, a pin moved by 100
-    // misses a cost that moves with it by less than a two-thousandth of a cent on each unit (a
-    // transfer's cost shared out over thousands of units in a warehouse it goes into), which a
-    // pin settling thousands away still moves by cents: each pin is moved by 10,000 as well.
+    // misses a cost that moves by less than half a cent with it (a transfer's cost shared out over
+    // thousands of units in a warehouse it goes into), which a pin settling thousands away still
+    // moves by cents: each pin is moved by 10,000 as well.
     const int n = int(s.size());
     reach.assign(size_t(n * n), 0);
     *ran = true;
