@@ -218,6 +218,7 @@ struct Part {
     qint64 line = 0;
     double open = 0;  // base units still short
     double pv = 0;    // what they are worth in the row now (at the provisional unit cost)
+    qint64 into = 0;  // the row a carried line went into (0: it went into none)
 };
 
 struct Row {
@@ -466,7 +467,7 @@ bool StockBook::runPass(Pass &p)
                 if (!p.pin.contains(l.id))
                     p.pin.insert(l.id, 0.0);
                 if (split.shortQty > 0)
-                    out->parts << Part{l.id, split.shortQty, split.pv}, wentShort = true, p.shorted.insert(l.id);
+                    out->parts << Part{l.id, split.shortQty, split.pv, s.in}, wentShort = true, p.shorted.insert(l.id);
                 c = Round2(baseCost + p.pin.value(l.id));
             } else {
                 // Coming back at what the stock is worth: the average where the row holds goods,
@@ -550,9 +551,9 @@ bool StockBook::runPass(Pass &p)
             // now, in full (a difference an older version kept on the line, CBCY, goes).
             const double amount = in->computed ? c : stored - l.variance;
             double deltas = 0;
-            qint64 lastFilled = 0;  // the line whose short part it filled last
+            std::optional<Part> lastFilled;  // the short part it filled last
             const bool wasShort = Round4(in->s.q) < 0;
-            if (in->computed && Round4(in->s.q) < 0 && s.n > 0) {
+            if (in->computed && wasShort && s.n > 0) {
                 // Fills the short parts waiting in the row, earliest first, at this line's unit cost.
                 double remaining = Round4(s.n), allocated = 0;
                 if (in->unknown > 0 && !estimate) {
@@ -575,7 +576,7 @@ bool StockBook::runPass(Pass &p)
                     allocated = Round2(allocated + alloc);
                     remaining = Round4(remaining - k);
                     if (whole) {
-                        lastFilled = part.line;
+                        lastFilled = part;
                         // A line whose cost something else took over stays at what that took it
                         // at: the row keeps what its fill came to beyond that (nothing, once the
                         // carried costs settle).
@@ -590,8 +591,8 @@ bool StockBook::runPass(Pass &p)
             }
             in->s.q = Round4(in->s.q + Round4(s.n));
             in->s.v = Round4(in->s.v + Round4(amount - deltas));
-            if (wasShort && lastFilled != 0 && Round4(in->s.q) == 0)
-                leaveNothing(p, *in, lastFilled);
+            if (lastFilled && Round4(in->s.q) == 0)
+                leaveNothing(p, in->s, lastFilled->line, lastFilled->into);
             if (countsAsLatest(l, s)) {
                 // The unit cost the line came in at (an older version's difference aside).
                 in->latest = BookLatest::of(l.place, l.id, in->computed ? c : stored, s.n, l.djlb);
@@ -615,32 +616,28 @@ bool StockBook::runPass(Pass &p)
     return true;
 }
 
-void StockBook::leaveNothing(Pass &p, stockbook::Row &row, qint64 lastFilled)
+void StockBook::leaveNothing(Pass &p, BookRow &row, qint64 lastFilled, qint64 into)
 {
-    const double left = Round2(row.s.v);
+    const double left = Round2(row.v);
     if (left == 0)
         return;
-    if (!p.carried.contains(lastFilled)) {
+    if (!into) {
         // Its fill came to that much more, or less.
         if (Round2(p.base.value(lastFilled) + p.adj.value(lastFilled) + left) < 0)
             return;
         p.adj[lastFilled] = Round2(p.adj.value(lastFilled) + left);
-        row.s.v = Round4(row.s.v - left);
+        row.v = Round4(row.v - left);
         return;
     }
     // A carried line is written at what the row it went into took it at: that row takes the cents
     // as well, from here on, unless it holds nothing itself (it would keep them in its turn).
-    const auto it = std::find_if(lines.cbegin(), lines.cend(), [&](const BookLine &l) { return l.id == lastFilled && !l.removed; });
-    if (it == lines.cend())
-        return;
-    const qint64 into = sidesOf(*it).in;
     const auto r = p.rows.find(into);
-    if (!into || r == p.rows.end() || !r->computed || Round4(r->s.q) == 0
+    if (r == p.rows.end() || !r->computed || Round4(r->s.q) == 0
         || Round2(p.base.value(lastFilled) + p.pin.value(lastFilled) + p.passedOn.value(lastFilled) + left) < 0)
         return;
     p.passedOn[lastFilled] = Round2(p.passedOn.value(lastFilled) + left);
     r->s.v = Round4(r->s.v + left);
-    row.s.v = Round4(row.s.v - left);
+    row.v = Round4(row.v - left);
 }
 
 QList<qint64> StockBook::carriedHere(const Pass &p) const

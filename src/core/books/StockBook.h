@@ -50,10 +50,6 @@
 
 namespace kalmor {
 
-namespace stockbook {
-struct Row;
-}
-
 // Keyed by warehouse: a few keys at most. A map's walk costs what it holds, where a hash's walks
 // every bucket it has (128 at least, however few it holds), and the books walk these every pass.
 template <class V>
@@ -150,8 +146,9 @@ public:
 private:
     struct Pass;
     // A row a fill brought back to nothing is worth nothing: what a round of carried costs left in
-    // it by the cent goes to the line whose short part was filled last.
-    void leaveNothing(Pass &p, stockbook::Row &row, qint64 lastFilled);
+    // it by the cent goes to the line whose short part was filled last (`into`: the row that line
+    // went into, 0 for none).
+    void leaveNothing(Pass &p, BookRow &row, qint64 lastFilled, qint64 into);
     QSet<qint64> m_searchScope;           // the carried lines of sets no set of cents settles
     QHash<qint64, double> m_settledPins;  // the pins every other line settled at
     // Where no set of cents settles some carried lines (`m_searchScope`): a search of passes from
