@@ -60,8 +60,8 @@ bool morePins(const QHash<qint64, double> &a, const QHash<qint64, double> &b)
     return false;
 }
 
-// x solving (I - J) x = b, for the n x (n + 1) matrix [I - J | b] held row by row; none when it
-// is singular.
+// x solving M x = b, for the n x (n + 1) matrix [M | b] held row by row (M is I - J, or the normal
+// equations of part of it); none when it is singular.
 std::optional<std::vector<double>> solveLinear(std::vector<double> m, int n)
 {
     const int w = n + 1;
@@ -150,6 +150,50 @@ std::optional<std::vector<double>> solveFreeAtZero(std::vector<double> m, int n)
     std::vector<double> x(size_t(n), 0.0);
     for (int k = 0; k < r; ++k)
         x[size_t(pivotCol[size_t(k)])] = m[size_t(k * (n + 1) + n)];
+    return x;
+}
+
+// A step for the n x (n + 1) matrix [I - J | b] whose solution moves no pin by a cent, though the
+// lines are cents from settling: the pin that moves the others most (the column of I - J of largest
+// norm) held where it stands, the others moved by least squares. Where a cent on one line moves
+// another by far more (a transfer of a few units pricing one of hundreds), the exact step takes up
+// the gap with a fraction of a cent on that line, which rounding loses; the gap is the others'.
+std::optional<std::vector<double>> solveHoldingStiffest(const std::vector<double> &m, int n)
+{
+    if (n < 2)
+        return std::nullopt;
+    const int w = n + 1;
+    int held = 0;
+    double widest = -1;
+    for (int c = 0; c < n; ++c) {
+        double norm = 0;
+        for (int r = 0; r < n; ++r)
+            norm += m[size_t(r * w + c)] * m[size_t(r * w + c)];
+        if (norm > widest)
+            widest = norm, held = c;
+    }
+    std::vector<int> cols;
+    for (int c = 0; c < n; ++c)
+        if (c != held)
+            cols.push_back(c);
+    // The normal equations of the others, [A'ᵀA' | A'ᵀb].
+    const int k = n - 1;
+    std::vector<double> g(size_t(k * (k + 1)), 0.0);
+    for (int a = 0; a < k; ++a) {
+        for (int b = 0; b <= k; ++b) {
+            const int cb = b < k ? cols[size_t(b)] : n;
+            double sum = 0;
+            for (int r = 0; r < n; ++r)
+                sum += m[size_t(r * w + cols[size_t(a)])] * m[size_t(r * w + cb)];
+            g[size_t(a * (k + 1) + b)] = sum;
+        }
+    }
+    const std::optional<std::vector<double>> y = solveLinear(std::move(g), k);
+    if (!y)
+        return std::nullopt;
+    std::vector<double> x(size_t(n), 0.0);
+    for (int a = 0; a < k; ++a)
+        x[size_t(cols[size_t(a)])] = (*y)[size_t(a)];
     return x;
 }
 
@@ -1173,19 +1217,25 @@ StockBook::Pass StockBook::settleCarried()
                 std::vector<double> m = std::move(*slopes);
                 for (qsizetype r = 0; r < k; ++r)
                     m[size_t(r * (k + 1) + k)] = here.adj.value(s[set[r]]) - at.value(s[set[r]]);
-                const std::optional<std::vector<double>> d = solveFreeAtZero(std::move(m), int(k));
+                const auto stepBy = [&](const std::vector<double> &d) {
+                    bool moved = false;
+                    for (qsizetype r = 0; r < k; ++r) {
+                        const qint64 id = s[set[r]];
+                        // A hair up, so that a solution on a half cent rounds the same way every time.
+                        const double v = Round2(at.value(id) + d[size_t(r)] + 1e-7);
+                        moved = moved || v != Round2(at.value(id));
+                        at.insert(id, v);
+                    }
+                    return moved;
+                };
+                const std::optional<std::vector<double>> d = solveFreeAtZero(m, int(k));
                 if (!d)
                     break;
-                bool moved = false;
-                for (qsizetype r = 0; r < k; ++r) {
-                    const qint64 id = s[set[r]];
-                    // A hair up, so that a solution on a half cent rounds the same way every time.
-                    const double v = Round2(at.value(id) + (*d)[size_t(r)] + 1e-7);
-                    moved = moved || v != Round2(at.value(id));
-                    at.insert(id, v);
+                if (!stepBy(*d)) {
+                    const std::optional<std::vector<double>> held = solveHoldingStiffest(m, int(k));
+                    if (!held || !stepBy(*held))
+                        break;
                 }
-                if (!moved)
-                    break;
             }
             return true;
         };

@@ -42,13 +42,16 @@ private slots:
     void roundsSettle_data()
     {
         QTest::addColumn<QString>("lines");
+        // Whether a set of cents settles the round: the books must then find it.
+        QTest::addColumn<bool>("settles");
         // Two transfers filling each other's shortages, giving back all but a thousandth of what
         // they take, worth what an opening stock of three units brought: slopes read through
         // cents swung Newton's steps to and fro, and warehouse 4 was left holding nothing worth
         // 3.16.
         QTest::newRow("round giving back all but a thousandth")
             << u"26 27 9 4 2 1680 8530.02; 69 30 8 3 0 240 983.27; 49 34 6 2 0 3 15.23; 79 35 9 2 3 168 853;"
-               "80 35 9 2 4 1680 8533.18; 64 37 19 2 0 3 18.51; 87 38 5 3 0 6 30.46; 93 40 2 3 0 48 8.41"_s;
+               "80 35 9 2 4 1680 8533.18; 64 37 19 2 0 3 18.51; 87 38 5 3 0 6 30.46; 93 40 2 3 0 48 8.41"_s
+            << true;
         // Four transfers round three warehouses that the sets of cents left a cent from settling:
         // a search that ended 1.25 off was kept, and warehouse 3 was worth 5 cents more than
         // anything that came into it.
@@ -56,16 +59,33 @@ private slots:
             << u"49 26 14 2 0 7 75.95; 25 32 5 4 0 72 0; 28 33 9 3 4 8 0; 29 33 9 2 3 132 0; 99 38 5 4 0 144 0;"
                "100 38 5 2 0 720 0; 133 48 9 3 4 1 0; 161 54 9 4 2 480 0; 115 57 14 4 0 1440 14.58;"
                "142 59 7 4 0 48 39.6; 143 59 7 2 0 480 23.17; 172 62 5 2 0 96 0; 183 65 13 3 0 2 0;"
-               "184 66 2 4 0 144 91.85; 189 67 5 3 0 1 0; 192 69 13 3 0 48 0"_s;
-        // Five transfers round three warehouses that no set of cents settles, the cent they
-        // leave kept in warehouse 2, where the last of their shortages was filled: it came back to
-        // nothing worth a cent.
+               "184 66 2 4 0 144 91.85; 189 67 5 3 0 1 0; 192 69 13 3 0 48 0"_s
+            << false;
+        // Five transfers round three warehouses that the passes did not settle, the cent they left
+        // kept in warehouse 2, where the last of their shortages was filled: it came back to
+        // nothing worth a cent. A set of cents does settle them, found as in the rows below.
         QTest::newRow("round leaving a cent where it comes back to nothing")
             << u"27 16 8 2 0 33 95.72; 28 16 8 3 0 4 13.2; 52 21 19 2 0 7 20.1; 53 21 19 3 0 6 19.8;"
                "78 28 5 3 0 24 67.08; 14 33 9 2 3 2 6.15; 15 33 9 3 2 6 14.16; 112 39 9 2 3 6 18.44;"
                "61 43 9 4 2 33 101.41; 62 43 9 2 3 4 12.29; 99 43 9 2 4 5 55.54; 117 45 7 4 0 36 58.98;"
                "84 46 1102 2 0 4 52.48; 144 49 5 4 0 18 29.49; 46 52 8 3 0 24 56.64; 47 52 8 3 0 18 49.61;"
-               "137 54 2 3 0 48 113.28"_s;
+               "137 54 2 3 0 48 113.28"_s
+            << true;
+        // Three transfers of one document beyond their stock, the first of 4.5 units pricing the
+        // next (the latest goods to come in), so that a cent on it moves the one of 420 units by
+        // 93 cents. Newton's step took up the gap with a fraction of a cent on the first, which
+        // rounding lost; the passes went round without settling, and warehouse 3 was left worth
+        // 12 cents more than anything that came into it.
+        QTest::newRow("round priced by a transfer of a few units")
+            << u"38 35 8 2 0 54 0; 99 38 1101 2 0 360 0; 123 52 9 3 4 4.5 0; 124 52 9 3 2 420 0;"
+               "125 52 9 2 3 480 0; 127 53 14 4 0 780 51.22; 129 55 14 2 0 2 12.06; 142 60 1102 2 0 720 35.52"_s
+            << true;
+        // The same with a transfer of half a unit: the passes ended 3 cents off, and warehouse 3
+        // was left worth 3 cents less than what came into it.
+        QTest::newRow("round priced by a transfer of half a unit")
+            << u"43 3 5 4 0 6 0; 51 12 9 3 4 0.5 0; 64 15 9 3 4 7 0; 66 15 9 4 3 99 0; 72 17 9 3 2 6 0;"
+               "76 19 1101 2 0 99 0; 80 20 1102 4 0 144 71.44"_s
+            << true;
     }
     // A transfer beyond its stock whose fill hangs, through thousands of units, on what another
     // transfer beyond its stock was taken at: a pin moved by 100 moved it by less than a cent, so
@@ -92,6 +112,9 @@ private slots:
     void roundsSettle()
     {
         QFETCH(QString, lines);
+        QFETCH(bool, settles);
+        if (settles)
+            QTest::failOnWarning(QRegularExpression(u"did not settle"_s));
         StockBook b = bookOf(lines);
         const BookOutcome o = b.run();
         QVERIFY(o.earlier.isEmpty());
