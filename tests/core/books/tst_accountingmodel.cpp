@@ -671,7 +671,7 @@ private slots:
         // slopes measured over a pin moved by 100 were a fifth out on what they solved by, Newton's
         // steps swung to and fro, and a warehouse holding nothing was left worth 3.16.
         QTest::newRow("seed 29068") << 29068u << true;
-        // Five transfers round three warehouses that no set of cents settles, the cent they left
+        // Five transfers round three warehouses that the passes did not settle, the cent they left
         // kept where the last of their shortages was filled: a stock-in brought that warehouse
         // back to nothing, and it was left worth a cent.
         QTest::newRow("seed 34096") << 34096u << true;
@@ -681,6 +681,13 @@ private slots:
         // posted afresh it was left 6 cents from what its fill came to. A correction after the
         // other held the costs the fill gives.
         QTest::newRow("seed 43060") << 43060u << true;
+        // Transfers of one document beyond their stock, the first of a few units (4.5, 0.5)
+        // pricing the next, the latest goods to come in: a cent on it moves the next by many cents.
+        // Newton's step took up the gap with a fraction of a cent on the first, which rounding
+        // lost; the passes did not settle, and a warehouse was left worth more, or less, than
+        // anything that came into it.
+        QTest::newRow("seed 54139") << 54139u << true;
+        QTest::newRow("seed 59086") << 59086u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
