@@ -157,7 +157,7 @@ std::optional<std::vector<double>> solveFreeAtZero(std::vector<double> m, int n)
 // lines are cents from settling: the pin that moves the others most (the column of I - J of largest
 // norm) held where it stands, the others moved by least squares. Where a cent on one line moves
 // another by far more (a transfer of a few units pricing one of hundreds), the exact step takes up
-// the gap with a fraction of a cent on that line, which rounding loses; the gap is the others'.
+// the gap with a fraction of a cent on that line, which rounding loses: the others must close it.
 std::optional<std::vector<double>> solveHoldingStiffest(const std::vector<double> &m, int n)
 {
     if (n < 2)
