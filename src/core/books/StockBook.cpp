@@ -153,6 +153,22 @@ std::optional<std::vector<double>> solveFreeAtZero(std::vector<double> m, int n)
     return x;
 }
 
+// y bringing Σ y[k] cols[k] nearest `rhs` (least squares): the normal equations (CᵀC) y = Cᵀ rhs;
+// none when they are singular.
+std::optional<std::vector<double>> leastSquares(const std::vector<std::vector<double>> &cols, const std::vector<double> &rhs)
+{
+    const int k = int(cols.size());
+    std::vector<double> g(size_t(k * (k + 1)), 0.0);
+    for (int r = 0; r < k; ++r) {
+        for (int q = 0; q < k; ++q)
+            for (size_t i = 0; i < rhs.size(); ++i)
+                g[size_t(r * (k + 1) + q)] += cols[size_t(r)][i] * cols[size_t(q)][i];
+        for (size_t i = 0; i < rhs.size(); ++i)
+            g[size_t(r * (k + 1) + k)] += cols[size_t(r)][i] * rhs[i];
+    }
+    return solveLinear(std::move(g), k);
+}
+
 // A step for the n x (n + 1) matrix [I - J | b] whose solution moves no pin by a cent, though the
 // lines are cents from settling: the pin that moves the others most (the column of I - J of largest
 // norm) held where it stands, the others moved by least squares. Where a cent on one line moves
@@ -163,37 +179,32 @@ std::optional<std::vector<double>> solveHoldingStiffest(const std::vector<double
     if (n < 2)
         return std::nullopt;
     const int w = n + 1;
+    const auto column = [&](int c) {
+        std::vector<double> v(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r)
+            v[size_t(r)] = m[size_t(r * w + c)];
+        return v;
+    };
     int held = 0;
     double widest = -1;
     for (int c = 0; c < n; ++c) {
         double norm = 0;
-        for (int r = 0; r < n; ++r)
-            norm += m[size_t(r * w + c)] * m[size_t(r * w + c)];
+        for (const double x : column(c))
+            norm += x * x;
         if (norm > widest)
             widest = norm, held = c;
     }
-    std::vector<int> cols;
+    std::vector<int> moved;
+    std::vector<std::vector<double>> cols;
     for (int c = 0; c < n; ++c)
         if (c != held)
-            cols.push_back(c);
-    // The normal equations of the others, [A'ᵀA' | A'ᵀb].
-    const int k = n - 1;
-    std::vector<double> g(size_t(k * (k + 1)), 0.0);
-    for (int a = 0; a < k; ++a) {
-        for (int b = 0; b <= k; ++b) {
-            const int cb = b < k ? cols[size_t(b)] : n;
-            double sum = 0;
-            for (int r = 0; r < n; ++r)
-                sum += m[size_t(r * w + cols[size_t(a)])] * m[size_t(r * w + cb)];
-            g[size_t(a * (k + 1) + b)] = sum;
-        }
-    }
-    const std::optional<std::vector<double>> y = solveLinear(std::move(g), k);
+            moved.push_back(c), cols.push_back(column(c));
+    const std::optional<std::vector<double>> y = leastSquares(cols, column(n));
     if (!y)
         return std::nullopt;
     std::vector<double> x(size_t(n), 0.0);
-    for (int a = 0; a < k; ++a)
-        x[size_t(cols[size_t(a)])] = (*y)[size_t(a)];
+    for (size_t a = 0; a < moved.size(); ++a)
+        x[size_t(moved[a])] = (*y)[a];
     return x;
 }
 
@@ -800,18 +811,13 @@ bool StockBook::freePinsAtZero(const Pass &p, QHash<qint64, double> &pins, QSet<
     for (int i = 0; i < n; ++i)
         if (std::any_of(free.cbegin(), free.cend(), [&](const std::vector<double> &v) { return std::abs(v[size_t(i)]) > 1e-6; }))
             round.insert(c[i]);
-    // The pins moved along those directions to where they are smallest: y solving
-    // (N'N) y = N'p, then p - N y.
+    // The pins moved along those directions to where they are smallest: p - N y, y the least
+    // squares of N y against p.
     const int k = int(free.size());
-    std::vector<double> g(size_t(k * (k + 1)), 0.0);
-    for (int r = 0; r < k; ++r) {
-        for (int q = 0; q < k; ++q)
-            for (int i = 0; i < n; ++i)
-                g[size_t(r * (k + 1) + q)] += free[size_t(r)][size_t(i)] * free[size_t(q)][size_t(i)];
-        for (int i = 0; i < n; ++i)
-            g[size_t(r * (k + 1) + k)] += free[size_t(r)][size_t(i)] * p.pin.value(c[i]);
-    }
-    const std::optional<std::vector<double>> y = solveLinear(std::move(g), k);
+    std::vector<double> now(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        now[size_t(i)] = p.pin.value(c[i]);
+    const std::optional<std::vector<double>> y = leastSquares(free, now);
     if (!y)
         return false;
     std::vector<double> target(static_cast<size_t>(n), 0.0);
