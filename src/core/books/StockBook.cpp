@@ -1068,7 +1068,8 @@ QList<QList<int>> StockBook::settleOrder(const Pass &p0, const QList<qint64> &s,
     for (int j = 0; j < n; ++j) {
         for (const double step : {kSlopeStep, kWideSlopeStep}) {
             Pass q;
-            q.pin.insert(s[j], step);
+            q.pin = p0.pin;  // lines held where they are stay there
+            q.pin.insert(s[j], p0.pin.value(s[j]) + step);
             if (!runPass(q)) {
                 *ran = false;
                 return {};
@@ -1114,9 +1115,11 @@ QList<QList<int>> StockBook::settleOrder(const Pass &p0, const QList<qint64> &s,
     return sets;
 }
 
-StockBook::Pass StockBook::settleCarried()
+StockBook::Pass StockBook::settleCarried(const QHash<qint64, double> *held)
 {
     Pass p0;
+    if (held)
+        p0.pin = *held;
     if (!runPass(p0))
         return p0;
     // Carried lines that went beyond the stock: what fills them can hang on what they carry.
@@ -1147,24 +1150,29 @@ StockBook::Pass StockBook::settleCarried()
     const QList<QList<int>> sets = settleOrder(p0, s, &ran, reach);
     if (!ran)
         return p0;
-    QHash<qint64, double> pins;
+    QHash<qint64, double> pins = held ? *held : QHash<qint64, double>();
     Pass last = std::move(p0);
     // The lines of sets left unsettled, by index into `s`: carriedHere() reads the scope, so it is
-    // set from these once every set is settled.
-    QList<int> unsettled;
+    // set from these once every set is settled. And those of sets hanging on them.
+    QList<int> unsettled, hanging;
     for (const QList<int> &set : sets) {
         const qsizetype k = set.size();
         QList<qint64> ids;  // the set's lines
         for (const int r : set)
             ids << s[r];
-        // A set whose costs hang on a set left unsettled is sought with it: settled here, it would
-        // keep costs taken from where that set stood before the search moved it.
+        if (held && std::all_of(ids.cbegin(), ids.cend(), [&](qint64 id) { return held->contains(id); }))
+            continue;
+        // A set whose costs hang on a set left unsettled waits for the search: settled here, it
+        // would keep costs taken from where that set stood before the search moved it. Nor is it
+        // sought with it: what that set ends at would then hang on the lines after it, and a
+        // book starting after it, which takes its costs as they stand, would cost these apart.
         const bool hangs = std::any_of(set.cbegin(), set.cend(), [&](int i) {
-            return std::any_of(unsettled.cbegin(), unsettled.cend(),
-                               [&](int j) { return reach[size_t(i * s.size() + j)] != 0; });
+            const auto reaches = [&](int j) { return reach[size_t(i * s.size() + j)] != 0; };
+            return std::any_of(unsettled.cbegin(), unsettled.cend(), reaches)
+                || std::any_of(hanging.cbegin(), hanging.cend(), reaches);
         });
         if (hangs) {
-            unsettled += set;
+            hanging += set;
             continue;
         }
         // Of every pass run, the one whose lines end nearest to where they were taken (in cents,
@@ -1299,6 +1307,8 @@ StockBook::Pass StockBook::settleCarried()
     }
     for (const int r : std::as_const(unsettled))
         m_searchScope.insert(s[r]);
+    for (const int r : std::as_const(hanging))
+        m_hanging.insert(s[r]);
     m_settledPins = last.pin;
     return last;
 }
@@ -1307,9 +1317,22 @@ BookOutcome StockBook::run()
 {
     for (int restart = 0; restart < 64; ++restart) {
         m_searchScope.clear();
+        m_hanging.clear();
         Pass p = settleCarried();
-        if (!m_searchScope.isEmpty() && !p.needs && p.promote.isEmpty())
+        if (!m_searchScope.isEmpty() && !p.needs && p.promote.isEmpty()) {
+            const QSet<qint64> hanging = std::exchange(m_hanging, {});
             p = searchFromOut();
+            // The sets hanging on those sought, settled from where the search left them.
+            if (!hanging.isEmpty() && !p.needs && p.promote.isEmpty()) {
+                QHash<qint64, double> held = p.pin;
+                for (const qint64 id : hanging)
+                    held.remove(id);
+                Pass after = settleCarried(&held);
+                m_searchScope.clear();
+                if (!after.needs && after.promote.isEmpty())
+                    p = std::move(after);
+            }
+        }
         // A row costed afresh ran into units short before it: cost it from where it stood at or
         // above 0 before.
         if (p.needs) {

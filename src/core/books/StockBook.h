@@ -26,8 +26,9 @@
 // others take before those, by Newton's steps from what they went out at and the last cents by
 // passes. Where nothing else brings a cost into such a round, any cost settles it and it keeps
 // what it went out at. Where rounding to the cent leaves no costs near there that settle a set,
-// it is sought by passes from what its lines went out at, together with the sets whose costs
-// hang on it, the other sets held where they settled: of costs that settle, the dearest near
+// it is sought by passes from what its lines went out at, the other sets held where they settled
+// (the sets whose costs hang on it are settled after, from where it ends, as a book starting
+// after it settles them): of costs that settle, the dearest near
 // where the passes end; where none settle, those of the pass that came closest, each line written
 // at what the lines it carries into took it at and the row its short part was filled in keeping
 // what its fill came to beyond that; where a fill brings that row back to 0, the line filled
@@ -151,6 +152,9 @@ private:
     void leaveNothing(Pass &p, BookRow &row, qint64 lastFilled, qint64 into);
     QSet<qint64> m_searchScope;           // the carried lines of sets no set of cents settles
     QHash<qint64, double> m_settledPins;  // the pins every other line settled at
+    // The carried lines of sets whose costs hang on those sought: settled once the search has
+    // found where those end, as a book starting after them would settle them.
+    QSet<qint64> m_hanging;
     // Where no set of cents settles some carried lines (`m_searchScope`): a search of passes from
     // what those went out at, the others held where they settled (`m_settledPins`). Of pins
     // that settle, the dearest near where the passes end; where none do, those of the pass that
@@ -159,7 +163,9 @@ private:
     bool runPass(Pass &p);
     // The pass whose costs the book takes: every carried line that went beyond the stock settled
     // from what it went out at (below); a pass that could not run as it stopped.
-    Pass settleCarried();
+    // With `held`, the lines pinned there stay where they are and every other set is settled
+    // from what it went out at.
+    Pass settleCarried(const QHash<qint64, double> *held = nullptr);
     // The carried lines `s` (of the pass `p0`, every pin 0) in sets settled together, by index
     // into `s`: lines whose costs hang on each other's share a set, and a set whose costs others
     // take comes first. `ran` false when a pass could not run. `reach[i * n + j]`: line i's costs

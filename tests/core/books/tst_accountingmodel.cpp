@@ -688,6 +688,11 @@ private slots:
         // anything that came into it.
         QTest::newRow("seed 54139") << 54139u << true;
         QTest::newRow("seed 59086") << 59086u << true;
+        // A transfer beyond its stock filled in part from a warehouse holding the units of a round
+        // that no cents settle: sought with the round, it ended where the search stopped, and an
+        // audit filling its warehouse later, costing it from there, left it and two warehouses a
+        // cent from the books posted afresh.
+        QTest::newRow("seed 80029") << 80029u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }

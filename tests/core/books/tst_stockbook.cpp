@@ -109,6 +109,109 @@ private slots:
         QCOMPARE(o.costs.value(99), 8.31);
         QCOMPARE(o.costs.value(102), 33.78);
     }
+    // Posted one document at a time, as the store posts each audited at the end of the order,
+    // the books must stand after every document as the whole book costed afresh from the first
+    // line does. Here transfer #249 beyond its stock in warehouse 2, filled by #134 from
+    // warehouse 4, which holds #249's units, is a round that no cents settle; #141, beyond its
+    // stock in warehouse 2 as well, is filled in part by #142 from warehouse 4, so that its cost
+    // hangs on the round. Sought together with the round, #141 ended where the whole book's
+    // search stopped, 68.65, and a book starting after the round (filling warehouse 2 with #291)
+    // costed it at what its fills come to, 68.64: warehouses 2 and 3 were left a cent apart from
+    // the books posted afresh.
+    void postedDocumentByDocumentAsTheWholeBook()
+    {
+        const QString text =
+            u"58 20 2 4 0 2 38.12; 59 20 2 2 0 2 12.13; 75 28 3 2 0 1 6.07; 118 54 5 3 0 8 0; 71 55 2 3 0 108 92.88;"
+             "72 55 2 3 0 99 58.3; 309 73 19 4 0 153 150.45; 191 76 5 4 0 36 0; 192 76 5 2 0 7 0; 239 85 2 3 0 99 26.73;"
+             "249 87 9 2 4 4 0; 250 88 3 3 0 45 25.83; 262 89 14 4 0 144 48.32; 121 91 2 3 0 1.5 22.75;"
+             "266 92 3 3 0 99 65.33; 134 93 9 4 2 54 0; 205 100 19 3 0 108 95.16; 293 101 5 4 0 9 0;"
+             "303 104 1101 4 0 4 0; 278 105 5 4 0 9 0; 141 107 9 2 3 108 0; 142 107 9 4 2 1.5 0;"
+             "143 107 9 2 4 54 0; 288 108 19 2 0 90 50.75; 317 111 5 4 0 4 0; 157 113 2 3 0 6 72.66;"
+             "284 117 1102 3 0 6 31.54; 341 119 5 2 0 7 0; 291 121 7 2 0 144 111.6"_s;
+        const QList<BookLine> all = bookOf(text).lines;
+        QHash<qint64, double> entered;  // each line's cost as written above
+        for (const BookLine &l : all)
+            entered.insert(l.id, l.cost);
+        QList<BookLine> posted;      // as the store holds them: costs written so far
+        ByWarehouse<BookRow> stock;  // and the stock rows
+        qsizetype next = 0;
+        while (next < all.size()) {
+            const qint64 place = all[next].place;
+            QList<BookLine> doc;
+            for (; next < all.size() && all[next].place == place; ++next)
+                doc << all[next];
+            // The document at the end: its rows costed from its place, and from further back
+            // where the book asks for it.
+            StockBook b;
+            b.from = place;
+            for (const BookLine &l : std::as_const(doc))
+                for (const qint64 ckid : {l.ckid, l.ckid2})
+                    if (ckid != 0)
+                        b.starts.insert(ckid, place);
+            BookOutcome o;
+            for (int round = 0; round < 8; ++round) {
+                b.stock = stock;
+                b.lines.clear();
+                for (const BookLine &l : std::as_const(posted))
+                    if (l.place >= b.from)
+                        b.lines << l;
+                b.lines << doc;
+                const qint64 from = b.from;
+                b.latestBefore = [&posted, from](qint64 ckid) -> std::optional<BookLatest> {
+                    std::optional<BookLatest> latest;
+                    for (const BookLine &l : std::as_const(posted))
+                        if (l.place < from && l.sl > 0
+                            && (ckid == 0 ? IncomingAny(l.djlb) : IncomingInto(l.djlb, l.ckid, l.ckid2, ckid)))
+                            latest = BookLatest::of(l.place, l.id, l.cost, l.base, l.djlb);
+                    return latest;
+                };
+                o = b.run();
+                if (o.earlier.isEmpty())
+                    break;
+                // Walked back, as the posting does, to where the row last stood at or above 0.
+                for (auto it = o.earlier.cbegin(); it != o.earlier.cend(); ++it) {
+                    qint64 at = 0;
+                    for (const BookLine &l : std::as_const(posted)) {
+                        if (l.place >= it.value() || l.place == at)
+                            continue;
+                        double q = 0;  // the row before the document at l.place
+                        for (const BookLine &m : std::as_const(posted)) {
+                            const StockBook::Sides sides = StockBook::sidesOf(m);
+                            if (m.place < l.place)
+                                q += (sides.in == it.key() ? sides.n : 0) - (sides.out == it.key() ? sides.n : 0);
+                        }
+                        if (q >= 0)
+                            at = l.place;
+                    }
+                    b.starts.insert(it.key(), at);
+                    b.from = std::min(b.from, at);
+                }
+            }
+            QVERIFY(o.earlier.isEmpty());
+            for (BookLine l : std::as_const(doc)) {
+                l.posted = true;
+                posted << l;
+            }
+            for (BookLine &l : posted)
+                l.cost = o.costs.value(l.id, l.cost);
+            for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it)
+                stock.insert(it.key(), *it);
+
+            StockBook whole = bookOf(text);
+            whole.lines.erase(std::remove_if(whole.lines.begin(), whole.lines.end(),
+                                             [&](const BookLine &l) { return l.place > place; }),
+                              whole.lines.end());
+            const BookOutcome w = whole.run();
+            for (const BookLine &l : std::as_const(posted))
+                QVERIFY2(std::abs(l.cost - w.costs.value(l.id, entered.value(l.id))) < 0.005,
+                         qPrintable(u"after place %1: line %2 costs %3, the whole book %4"_s.arg(place).arg(l.id).arg(l.cost).arg(
+                             w.costs.value(l.id))));
+            for (auto it = w.rows.cbegin(); it != w.rows.cend(); ++it)
+                QVERIFY2(std::abs(stock.value(it.key()).v - it->v) < 0.005 && stock.value(it.key()).q == it->q,
+                         qPrintable(u"after place %1: warehouse %2 worth %3, the whole book %4"_s.arg(place).arg(it.key()).arg(
+                             stock.value(it.key()).v).arg(it->v)));
+        }
+    }
     void roundsSettle()
     {
         QFETCH(QString, lines);
