@@ -1327,10 +1327,8 @@ BookOutcome StockBook::run()
                 QHash<qint64, double> held = p.pin;
                 for (const qint64 id : hanging)
                     held.remove(id);
-                Pass after = settleCarried(&held);
+                p = settleCarried(&held);
                 m_searchScope.clear();
-                if (!after.needs && after.promote.isEmpty())
-                    p = std::move(after);
             }
         }
         // A row costed afresh ran into units short before it: cost it from where it stood at or

@@ -166,9 +166,9 @@ private:
     // With `held`, the lines pinned there stay where they are and every other set is settled
     // from what it went out at.
     Pass settleCarried(const QHash<qint64, double> *held = nullptr);
-    // The carried lines `s` (of the pass `p0`, every pin 0) in sets settled together, by index
-    // into `s`: lines whose costs hang on each other's share a set, and a set whose costs others
-    // take comes first. `ran` false when a pass could not run. `reach[i * n + j]`: line i's costs
+    // The carried lines `s` (of the pass `p0`, every pin 0 but those held) in sets settled
+    // together, by index into `s`: lines whose costs hang on each other's share a set, and a set
+    // whose costs others take comes first. `ran` false when a pass could not run. `reach[i * n + j]`: line i's costs
     // move with line j's, through any others.
     QList<QList<int>> settleOrder(const Pass &p0, const QList<qint64> &s, bool *ran, std::vector<char> &reach);
     // Every carried line a pass costed, by ID.
