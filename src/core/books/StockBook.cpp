@@ -1246,8 +1246,8 @@ StockBook::Pass StockBook::settleCarried(const QHash<qint64, double> *held)
                 if (!d)
                     break;
                 if (!stepBy(*d)) {
-                    const std::optional<std::vector<double>> held = solveHoldingStiffest(m, int(k));
-                    if (!held || !stepBy(*held))
+                    const std::optional<std::vector<double>> holding = solveHoldingStiffest(m, int(k));
+                    if (!holding || !stepBy(*holding))
                         break;
                 }
             }
