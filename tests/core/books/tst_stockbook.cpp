@@ -38,6 +38,19 @@ class TestStockBook : public QObject {
         return b;
     }
 
+    // Goods 3 of a random history: a round no cents settle and transfers hanging on it.
+    static QString hangingOnARound()
+    {
+        return
+            u"58 20 2 4 0 2 38.12; 59 20 2 2 0 2 12.13; 75 28 3 2 0 1 6.07; 118 54 5 3 0 8 0; 71 55 2 3 0 108 92.88;"
+             "72 55 2 3 0 99 58.3; 309 73 19 4 0 153 150.45; 191 76 5 4 0 36 0; 192 76 5 2 0 7 0; 239 85 2 3 0 99 26.73;"
+             "249 87 9 2 4 4 0; 250 88 3 3 0 45 25.83; 262 89 14 4 0 144 48.32; 121 91 2 3 0 1.5 22.75;"
+             "266 92 3 3 0 99 65.33; 134 93 9 4 2 54 0; 205 100 19 3 0 108 95.16; 293 101 5 4 0 9 0;"
+             "303 104 1101 4 0 4 0; 278 105 5 4 0 9 0; 141 107 9 2 3 108 0; 142 107 9 4 2 1.5 0;"
+             "143 107 9 2 4 54 0; 288 108 19 2 0 90 50.75; 317 111 5 4 0 4 0; 157 113 2 3 0 6 72.66;"
+             "284 117 1102 3 0 6 31.54; 341 119 5 2 0 7 0; 291 121 7 2 0 144 111.6"_s;
+    }
+
 private slots:
     void roundsSettle_data()
     {
@@ -111,23 +124,28 @@ private slots:
     }
     // Posted one document at a time, as the store posts each audited at the end of the order,
     // the books must stand after every document as the whole book costed afresh from the first
-    // line does. Here transfer #249 beyond its stock in warehouse 2, filled by #134 from
+    // line does, whichever document the posting one at a time starts from (those before it as
+    // the whole book left them). Here transfer #249 beyond its stock in warehouse 2, filled by #134 from
     // warehouse 4, which holds #249's units, is a round that no cents settle; #141, beyond its
     // stock in warehouse 2 as well, is filled in part by #142 from warehouse 4, so that its cost
     // hangs on the round. Sought together with the round, #141 ended where the whole book's
     // search stopped, 68.65, and a book starting after the round (filling warehouse 2 with #291)
     // costed it at what its fills come to, 68.64: warehouses 2 and 3 were left a cent apart from
     // the books posted afresh.
+    void postedDocumentByDocumentAsTheWholeBook_data()
+    {
+        QTest::addColumn<qint64>("first");
+        QList<qint64> places;
+        for (const BookLine &l : bookOf(hangingOnARound()).lines)
+            if (!places.contains(l.place))
+                places << l.place;
+        for (const qint64 place : std::as_const(places))
+            QTest::newRow(qPrintable(u"one by one from place %1"_s.arg(place))) << place;
+    }
     void postedDocumentByDocumentAsTheWholeBook()
     {
-        const QString text =
-            u"58 20 2 4 0 2 38.12; 59 20 2 2 0 2 12.13; 75 28 3 2 0 1 6.07; 118 54 5 3 0 8 0; 71 55 2 3 0 108 92.88;"
-             "72 55 2 3 0 99 58.3; 309 73 19 4 0 153 150.45; 191 76 5 4 0 36 0; 192 76 5 2 0 7 0; 239 85 2 3 0 99 26.73;"
-             "249 87 9 2 4 4 0; 250 88 3 3 0 45 25.83; 262 89 14 4 0 144 48.32; 121 91 2 3 0 1.5 22.75;"
-             "266 92 3 3 0 99 65.33; 134 93 9 4 2 54 0; 205 100 19 3 0 108 95.16; 293 101 5 4 0 9 0;"
-             "303 104 1101 4 0 4 0; 278 105 5 4 0 9 0; 141 107 9 2 3 108 0; 142 107 9 4 2 1.5 0;"
-             "143 107 9 2 4 54 0; 288 108 19 2 0 90 50.75; 317 111 5 4 0 4 0; 157 113 2 3 0 6 72.66;"
-             "284 117 1102 3 0 6 31.54; 341 119 5 2 0 7 0; 291 121 7 2 0 144 111.6"_s;
+        QFETCH(qint64, first);
+        const QString text = hangingOnARound();
         const QList<BookLine> all = bookOf(text).lines;
         QHash<qint64, double> entered;  // each line's cost as written above
         for (const BookLine &l : all)
@@ -135,6 +153,20 @@ private slots:
         QList<BookLine> posted;      // as the store holds them: costs written so far
         ByWarehouse<BookRow> stock;  // and the stock rows
         qsizetype next = 0;
+        {
+            StockBook before = bookOf(text);
+            before.lines.erase(std::remove_if(before.lines.begin(), before.lines.end(),
+                                              [&](const BookLine &l) { return l.place >= first; }),
+                               before.lines.end());
+            const BookOutcome o = before.run();
+            for (BookLine l : std::as_const(before.lines)) {
+                l.cost = o.costs.value(l.id, l.cost);
+                l.posted = true;
+                posted << l;
+            }
+            stock = o.rows;
+            next = posted.size();
+        }
         while (next < all.size()) {
             const qint64 place = all[next].place;
             QList<BookLine> doc;
