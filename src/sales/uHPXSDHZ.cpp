@@ -25,13 +25,12 @@ ui::ReportKind HPXSDHZKind()
     s.partnerName = u"客户名称"_s;
     s.cost = true;
     ui::ReportKind k = ui::TradeSummaryKind(s);
-    // The margin against the amount before tax (the cost is before tax too), its rate in percent
-    // of the group's net amount before tax.
+    // The margin rate in percent of the group's net amount before tax.
+    const QString margin = ui::SaleMargin(u"S"_s);
     ui::InsertColumnsAfter(k.columns, u"JSHJ"_s,
                            {ui::MoneyCol(u"CBJE"_s, u"S.CBJE"_s, u"销售成本"_s),
-                            ui::MoneyCol(u"XSML"_s, u"COALESCE(S.ZHJE,0)-COALESCE(S.CBJE,0)"_s, u"销售毛利"_s),
-                            ui::AverageCol(u"XSMLL"_s, u"(COALESCE(S.ZHJE,0)-COALESCE(S.CBJE,0))*100"_s, u"S.ZHJE"_s,
-                                           u"销售毛利率"_s)});
+                            ui::MoneyCol(u"XSML"_s, margin, u"销售毛利"_s),
+                            ui::AverageCol(u"XSMLL"_s, margin + u"*100"_s, u"S.ZHJE"_s, u"销售毛利率"_s)});
     return k;
 }
 

@@ -12,10 +12,8 @@ TfrmXSDMX *frmXSDMX = nullptr;
 QList<ui::ReportColumn> SaleCostColumns(int returnCategory)
 {
     using namespace ui;
-    // The margin is taken against the amount before tax, as the cost is: the VAT collected is
-    // owed to the tax office, so goods sold at their cost earn nothing. The margin of a return
-    // line is the sale's margin taken back; its rate is the sale's.
-    const QString margin = u"(COALESCE(DL.ZHJE,0)-COALESCE(DL.CBJE,0))"_s;
+    // The margin of a return line is the sale's margin taken back; its rate is the sale's.
+    const QString margin = SaleMargin(u"DL"_s);
     return {MoneyCol(u"CBJE"_s, LineValue(u"DL.CBJE"_s, returnCategory), u"销售成本"_s),
             MoneyCol(u"XSML"_s, LineValue(margin, returnCategory), u"销售毛利"_s),
             PriceCol(u"XSMLL"_s, u"ROUND(%1,2)"_s.arg(RatioOf(margin + u"*100"_s, u"DL.ZHJE"_s)), u"销售毛利率"_s)};

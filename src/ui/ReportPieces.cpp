@@ -54,6 +54,11 @@ QString LineValue(const QString &column, int returnCategory)
     return returnCategory ? SignedBy(column, returnCategory) : column;
 }
 
+QString SaleMargin(const QString &from)
+{
+    return u"(COALESCE(%1.ZHJE,0)-COALESCE(%1.CBJE,0))"_s.arg(from);
+}
+
 QList<ReportColumn> TradeLineColumns(int returnCategory, const TradeLineCaptions &captions)
 {
     const auto v = [returnCategory](const QString &column) { return LineValue(column, returnCategory); };

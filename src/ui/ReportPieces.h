@@ -34,6 +34,11 @@ ReportKind DocumentListKind(const QString &formName, const QString &caption, int
 // of the return category in a window that shows a category with its returns.
 QString LineValue(const QString &column, int returnCategory);
 
+// The margin of sales lines, or of their sums, under the alias `from` ("DL", "S"): the amount
+// before tax less the cost. The cost is before tax too, and the VAT collected is owed to the tax
+// office, so goods sold at their cost earn nothing. Every margin and margin rate is taken from it.
+QString SaleMargin(const QString &from);
+
 // The columns of a trade document line, in grid order: date (count), number, partner code and
 // name, goods (code, name, short name, mnemonic, category, 规格, 型号, origin, barcode),
 // warehouse, unit and the goods' units, multi-unit quantity, quantity, price, amount, discount,
