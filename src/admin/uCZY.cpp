@@ -47,23 +47,19 @@ TfrmCZY::TfrmCZY(QWidget *parent)
 {
     setObjectName(u"frmCZY"_s);
     setWindowTitle(u"操作员设置"_s);
-    frmCZY = this;
+    ui::TrackReference(this, frmCZY);
     dbckTY->setObjectName(u"dbckTY"_s);
 
     auto *bar = new QHBoxLayout;
-    m_records.create(this, bar);
-    btnFirst = m_records.first;
-    btnPrior = m_records.prior;
-    btnNext = m_records.next;
-    btnLast = m_records.last;
-    btnAdd = AddToolButton(this, bar, u"btnAdd"_s, u"新增"_s);
-    btnEdit = AddToolButton(this, bar, u"btnEdit"_s, u"修改"_s);
-    btnDel = AddToolButton(this, bar, u"btnDel"_s, u"删除"_s);
-    btnSave = AddToolButton(this, bar, u"btnSave"_s, u"保存"_s);
-    btnCancel = AddToolButton(this, bar, u"btnCancel"_s, u"取消"_s);
-    btnQX = AddToolButton(this, bar, u"btnQX"_s, u"权限"_s);
-    btnExit = AddToolButton(this, bar, u"btnExit"_s, u"退出"_s);
-    bar->addStretch();
+    m_records.create(this, bar, btnFirst, btnPrior, btnNext, btnLast);
+    AddToolButtons(this, bar,
+                   {{&btnAdd, u"btnAdd"_s, u"新增"_s, [this] { btnAddClick(); }},
+                    {&btnEdit, u"btnEdit"_s, u"修改"_s, [this] { btnEditClick(); }},
+                    {&btnDel, u"btnDel"_s, u"删除"_s, [this] { btnDelClick(); }},
+                    {&btnSave, u"btnSave"_s, u"保存"_s, [this] { btnSaveClick(); }},
+                    {&btnCancel, u"btnCancel"_s, u"取消"_s, [this] { btnCancelClick(); }},
+                    {&btnQX, u"btnQX"_s, u"权限"_s, [this] { btnQXClick(); }},
+                    {&btnExit, u"btnExit"_s, u"退出"_s, [this] { close(); }}});
 
     auto *form = new QFormLayout;
     form->addRow(u"*操作员姓名"_s, dbdtCZYXM);
@@ -90,21 +86,8 @@ TfrmCZY::TfrmCZY(QWidget *parent)
         RefreshButtons();
     });
     m_records.connectTo(cxGrid1DBTableView1);
-    connect(btnAdd, &QPushButton::clicked, this, &TfrmCZY::btnAddClick);
-    connect(btnEdit, &QPushButton::clicked, this, &TfrmCZY::btnEditClick);
-    connect(btnDel, &QPushButton::clicked, this, &TfrmCZY::btnDelClick);
-    connect(btnSave, &QPushButton::clicked, this, &TfrmCZY::btnSaveClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmCZY::btnCancelClick);
-    connect(btnQX, &QPushButton::clicked, this, &TfrmCZY::btnQXClick);
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
     ui::InstallEntryKeys(this);
     FormCreate();
-}
-
-TfrmCZY::~TfrmCZY()
-{
-    if (frmCZY == this)
-        frmCZY = nullptr;
 }
 
 void TfrmCZY::FormCreate()

@@ -19,7 +19,6 @@ class TfrmCZY : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmCZY(QWidget *parent = nullptr);
-    ~TfrmCZY() override;
 
     enum class State { Browse, Insert, Edit };
 

@@ -6,6 +6,7 @@
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
 #include "ui/KeyNavigation.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -68,21 +69,17 @@ TfrmQXSZ::TfrmQXSZ(QWidget *parent)
 {
     setObjectName(u"frmQXSZ"_s);
     setWindowTitle(u"权限设置"_s);
-    frmQXSZ = this;
+    ui::TrackReference(this, frmQXSZ);
 
     auto *bar = new QHBoxLayout;
-    m_records.create(this, bar);
-    btnFirst = m_records.first;
-    btnPrior = m_records.prior;
-    btnNext = m_records.next;
-    btnLast = m_records.last;
-    btnEdit = AddToolButton(this, bar, u"btnEdit"_s, u"修改"_s);
-    btnSave = AddToolButton(this, bar, u"btnSave"_s, u"保存"_s);
-    btnCancel = AddToolButton(this, bar, u"btnCancel"_s, u"取消"_s);
-    btnSelectAll = AddToolButton(this, bar, u"btnSelectAll"_s, u"全选"_s);
-    btnClearAll = AddToolButton(this, bar, u"btnClearAll"_s, u"全清"_s);
-    btnExit = AddToolButton(this, bar, u"btnExit"_s, u"退出"_s);
-    bar->addStretch();
+    m_records.create(this, bar, btnFirst, btnPrior, btnNext, btnLast);
+    AddToolButtons(this, bar,
+                   {{&btnEdit, u"btnEdit"_s, u"修改"_s, [this] { btnEditClick(); }},
+                    {&btnSave, u"btnSave"_s, u"保存"_s, [this] { btnSaveClick(); }},
+                    {&btnCancel, u"btnCancel"_s, u"取消"_s, [this] { btnCancelClick(); }},
+                    {&btnSelectAll, u"btnSelectAll"_s, u"全选"_s, [this] { btnSelectAllClick(); }},
+                    {&btnClearAll, u"btnClearAll"_s, u"全清"_s, [this] { btnClearAllClick(); }},
+                    {&btnExit, u"btnExit"_s, u"退出"_s, [this] { close(); }}});
 
     auto *page = new QWidget(cxPageControl1);
     auto *pageLay = new QHBoxLayout(page);
@@ -123,20 +120,8 @@ TfrmQXSZ::TfrmQXSZ(QWidget *parent)
     });
     connect(cxGrid2DBTableView1, &ui::DataGrid::currentRowChanged, this, [this] { loadRights(); });
     m_records.connectTo(cxGrid1DBTableView1);
-    connect(btnEdit, &QPushButton::clicked, this, &TfrmQXSZ::btnEditClick);
-    connect(btnSave, &QPushButton::clicked, this, &TfrmQXSZ::btnSaveClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmQXSZ::btnCancelClick);
-    connect(btnSelectAll, &QPushButton::clicked, this, &TfrmQXSZ::btnSelectAllClick);
-    connect(btnClearAll, &QPushButton::clicked, this, &TfrmQXSZ::btnClearAllClick);
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
     ui::InstallEntryKeys(this);
     FormCreate();
-}
-
-TfrmQXSZ::~TfrmQXSZ()
-{
-    if (frmQXSZ == this)
-        frmQXSZ = nullptr;
 }
 
 void TfrmQXSZ::FormCreate()

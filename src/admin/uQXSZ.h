@@ -19,7 +19,6 @@ class TfrmQXSZ : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmQXSZ(QWidget *parent = nullptr);
-    ~TfrmQXSZ() override;
 
     int i_Tag = 8104;
     ui::DataGrid *cxGrid1DBTableView1;  // operators (qryCZY)

@@ -77,11 +77,7 @@ AlarmLimitEditor::AlarmLimitEditor(int djlb, QWidget *owner)
     i_Tag = perWarehouse ? 3110 : 3109;
 
     auto *bar = new QHBoxLayout;
-    m_moves->create(this, bar);
-    btnFirst = m_moves->first;
-    btnPrior = m_moves->prior;
-    btnNext = m_moves->next;
-    btnLast = m_moves->last;
+    m_moves->create(this, bar, btnFirst, btnPrior, btnNext, btnLast);
     bar->addSpacing(12);
     btnEdit = AddToolButton(this, bar, u"btnEdit"_s, u"修改"_s);
     bar->addSpacing(12);

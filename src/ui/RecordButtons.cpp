@@ -19,12 +19,31 @@ QPushButton *AddToolButton(QWidget *parent, QBoxLayout *bar, const QString &name
     return b;
 }
 
+void AddToolButtons(QWidget *parent, QBoxLayout *bar, const QList<ToolButton> &buttons)
+{
+    for (const ToolButton &b : buttons) {
+        *b.button = AddToolButton(parent, bar, b.name, b.text);
+        QObject::connect(*b.button, &QPushButton::clicked, parent, b.clicked);
+    }
+    bar->addStretch();
+}
+
 void RecordButtons::create(QWidget *parent, QBoxLayout *bar)
 {
     first = AddToolButton(parent, bar, u"btnFirst"_s, u"首条"_s);
     prior = AddToolButton(parent, bar, u"btnPrior"_s, u"上条"_s);
     next = AddToolButton(parent, bar, u"btnNext"_s, u"下条"_s);
     last = AddToolButton(parent, bar, u"btnLast"_s, u"尾条"_s);
+}
+
+void RecordButtons::create(QWidget *parent, QBoxLayout *bar, QPushButton *&f, QPushButton *&p, QPushButton *&n,
+                           QPushButton *&l)
+{
+    create(parent, bar);
+    f = first;
+    p = prior;
+    n = next;
+    l = last;
 }
 
 void RecordButtons::connectTo(ui::DataGrid *grid)
