@@ -1,6 +1,7 @@
 // The purchase order window driven as the operator drives it: an order with its deposit typed and
 // audited, receipts made from it by 生单, and the guards on lines and supplier once a receipt took
 // its lines. Its refusals share one table with the sales order's (tests/sales/tst_xdd.cpp).
+#include "OrderFixture.h"
 #include "PurchaseFixture.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
@@ -34,21 +35,7 @@ using namespace Qt::StringLiterals;
 class TestJDD : public QObject {
     Q_OBJECT
     TestDatabase db;
-    PurchaseFixture fx;
-
-    // An audited order of 10 A at 12 less 10 % with 13 % tax, and 5 B at 2.
-    Document order(bool audited = true)
-    {
-        return fx.save(DJLB::PurchaseOrder, {fx.line(fx.goodsA, 10, 12, 0.9, 13), fx.line(fx.goodsB, 5, 2)}, audited);
-    }
-
-    static DocumentWindow *followUpOf(DocumentWindow *w)
-    {
-        QTest::mouseClick(w->btnSD, Qt::LeftButton);
-        return frmJHD;
-    }
-
-    double shsl(qint64 lineId) { return num(u"SELECT SHSL FROM DJL WHERE ID=?"_s, {lineId}); }
+    OrderFixture<PurchaseFixture> fx{DJLB::PurchaseOrder, 12, 2};
 
 private slots:
     void initTestCase()
@@ -125,11 +112,11 @@ private slots:
     {
         // Lines of 10 and 5, of which 4 and 5 are received: 生单 gives one line of 6.
         MessageRecorder rec;
-        const Document o = order();
+        const Document o = fx.order();
         const qint64 lineA = o.lines.at(0).ID, lineB = o.lines.at(1).ID;
         TfrmJDD *w = showNew<TfrmJDD>(o.header.DJBH);
         QVERIFY(w->btnSD->isEnabled());
-        DocumentWindow *r1 = followUpOf(w);
+        DocumentWindow *r1 = followUpOf(w, frmJHD);
         QVERIFY(r1);
         QCOMPARE(r1->state(), DocState::Insert);
         QCOMPARE(r1->lines->model()->rows(), 2);
@@ -138,7 +125,7 @@ private slots:
         QCOMPARE(shsl(lineA), 4.0);
         QCOMPARE(shsl(lineB), 5.0);
 
-        DocumentWindow *r2 = followUpOf(w);
+        DocumentWindow *r2 = followUpOf(w, frmJHD);
         QVERIFY(r2 && r2 != r1);
         const DocHeader &h = r2->document().header;
         QCOMPARE(h.DJLB, int(DJLB::PurchaseReceipt));
@@ -181,7 +168,7 @@ private slots:
     void linesTakenByAReceipt()
     {
         MessageRecorder rec;
-        const Document o = order();
+        const Document o = fx.order();
         // A receipt not yet audited took the first line: that is enough.
         fx.save(DJLB::PurchaseReceipt, {fx.line(fx.goodsA, 2, 12, 1, 0, o.lines.at(0).ID)}, false);
         TfrmJDD *w = showNew<TfrmJDD>(o.header.DJBH);
@@ -209,7 +196,7 @@ private slots:
 
     void followUpTakesTheReceiptAddRight()
     {
-        const Document o = order();
+        const Document o = fx.order();
         CurCZYID = int(PurchaseFixture::operatorWithout(u"XZ"_s, {1102}));
         TfrmJDD *w = showNew<TfrmJDD>(o.header.DJBH);
         QVERIFY(w->btnAdd->isEnabled() && w->btnSH->isEnabled());

@@ -1,6 +1,7 @@
 // The sales order window driven as the operator drives it: an order with its deposit audited,
 // sales made from it by 生单 under the over-delivery setting, the guards on lines and customer
 // once a sale took its lines, and the refusals of both order windows, purchase and sales.
+#include "OrderFixture.h"
 #include "SalesFixture.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
@@ -34,21 +35,7 @@ using namespace Qt::StringLiterals;
 class TestXDD : public QObject {
     Q_OBJECT
     TestDatabase db;
-    SalesFixture fx;
-
-    // An audited order of 10 A at 20 less 10 % with 13 % tax, and 5 B at 3.
-    Document order(bool audited = true)
-    {
-        return fx.save(DJLB::SalesOrder, {fx.line(fx.goodsA, 10, 20, 0.9, 13), fx.line(fx.goodsB, 5, 3)}, audited);
-    }
-
-    static TfrmXSD *followUpOf(TfrmXDD *w)
-    {
-        QTest::mouseClick(w->btnSD, Qt::LeftButton);
-        return frmXSD;
-    }
-
-    double shsl(qint64 lineId) { return num(u"SELECT SHSL FROM DJL WHERE ID=?"_s, {lineId}); }
+    OrderFixture<SalesFixture> fx{DJLB::SalesOrder, 20, 3};
 
 private slots:
     void initTestCase()
@@ -110,10 +97,10 @@ private slots:
         MessageRecorder rec;
         fx.stockIn(fx.goodsA, 20, 12);
         fx.stockIn(fx.goodsB, 20, 2);
-        const Document o = order();
+        const Document o = fx.order();
         const qint64 lineA = o.lines.at(0).ID, lineB = o.lines.at(1).ID;
         TfrmXDD *w = showNew<TfrmXDD>(o.header.DJBH);
-        TfrmXSD *s1 = followUpOf(w);
+        TfrmXSD *s1 = followUpOf(w, frmXSD);
         QVERIFY(s1);
         QCOMPARE(s1->state(), DocState::Insert);
         QCOMPARE(s1->lines->model()->rows(), 2);
@@ -123,7 +110,7 @@ private slots:
         QCOMPARE(shsl(lineB), 5.0);
         QCOMPARE(s1->document().lines.at(0).CBJE, 48.0);  // 4 at the average of 12
 
-        TfrmXSD *s2 = followUpOf(w);
+        TfrmXSD *s2 = followUpOf(w, frmXSD);
         QVERIFY(s2 && s2 != s1);
         const DocHeader &h = s2->document().header;
         QCOMPARE(h.DJLB, int(DJLB::Sale));
@@ -172,7 +159,7 @@ private slots:
     void linesTakenByASale()
     {
         MessageRecorder rec;
-        const Document o = order();
+        const Document o = fx.order();
         // A sale not yet audited took the first line: that is enough to keep it.
         fx.save(DJLB::Sale, {fx.line(fx.goodsA, 2, 20, 1, 0, o.lines.at(0).ID)}, false);
         TfrmXDD *w = showNew<TfrmXDD>(o.header.DJBH);
@@ -255,7 +242,7 @@ private slots:
 
     void followUpTakesTheSaleAddRight()
     {
-        const Document o = order();
+        const Document o = fx.order();
         CurCZYID = int(PurchaseFixture::operatorWithout(u"XZ"_s, {2102}));
         TfrmXDD *w = showNew<TfrmXDD>(o.header.DJBH);
         QVERIFY(w->btnAdd->isEnabled() && !w->btnSD->isEnabled());

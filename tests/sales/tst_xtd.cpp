@@ -1,6 +1,7 @@
 // The sales return window driven as the operator drives it: a return made by 生单 from a sale,
 // costed at the average of the moment (into an empty warehouse at what the goods left with),
 // audited, un-audited and deleted, and its refusals.
+#include "OrderFixture.h"
 #include "SalesFixture.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
@@ -29,15 +30,6 @@ class TestXTD : public QObject {
     TestDatabase db;
     SalesFixture fx;
 
-    double thsl(qint64 lineId) { return num(u"SELECT THSL FROM DJL WHERE ID=?"_s, {lineId}); }
-
-    // 生单 from the sale's window: the return window it opened.
-    static TfrmXTD *returnFrom(TfrmXSD *w)
-    {
-        QTest::mouseClick(w->btnSD, Qt::LeftButton);
-        return frmXTD;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -63,7 +55,7 @@ private slots:
         fx.stockIn(fx.goodsA, 10, 15);
         QCOMPARE(fx.receivable(), 200.0);
         TfrmXSD *w = showNew<TfrmXSD>(sale.header.DJBH);
-        TfrmXTD *r = returnFrom(w);
+        TfrmXTD *r = followUpOf(w, frmXTD);
         QVERIFY(r);
         QCOMPARE(r->state(), DocState::Insert);
         const DocHeader &h = r->document().header;
@@ -94,7 +86,7 @@ private slots:
         rec.answers = {MsgResult::No};  // this return is not saved
         r->close();
 
-        r = returnFrom(w);
+        r = followUpOf(w, frmXTD);
         typeCell(r->lines->grid(), 0, u"SL"_s, u"4"_s);
         QVERIFY2(r->btnSaveClick(), qPrintable(rec.texts().join(u'|')));
         QVERIFY(r->document().header.SH);
@@ -127,7 +119,7 @@ private slots:
 
         // Everything returned: nothing is left for 生单.
         r->close();
-        r = returnFrom(w);
+        r = followUpOf(w, frmXTD);
         QVERIFY(r->btnSaveClick());
         QTest::mouseClick(w->btnSD, Qt::LeftButton);
         QCOMPARE(rec.last(), u"单据已经执行完毕，不能生成销售退货单。"_s);
@@ -159,7 +151,7 @@ private slots:
         TfrmXSD *w = showNew<TfrmXSD>(sale.header.DJBH);
         TfrmXTD *r = nullptr;
         if (fromSale) {
-            r = returnFrom(w);
+            r = followUpOf(w, frmXTD);
         } else {
             r = showNew<TfrmXTD>();
             QTest::mouseClick(r->btnAdd, Qt::LeftButton);
@@ -208,7 +200,7 @@ private slots:
             said = rec.last();
             r->close();
         } else {
-            TfrmXTD *r = returnFrom(w);
+            TfrmXTD *r = followUpOf(w, frmXTD);
             QCOMPARE(r->lines->model()->value(0, u"SL"_s).toDouble(), 7.0);
             if (action.startsWith(u"type "_s)) {
                 typeCell(r->lines->grid(), 0, u"SL"_s, action.mid(5));
