@@ -230,13 +230,34 @@ void TestDatabase::drop()
     m_dir.reset();
 }
 
-bool TestDatabase::createPgDatabase(const QString &name)
+bool TestDatabase::createPgDatabase(const QString &name, const QString &owner)
 {
-    pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-    return pgAdmin(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
+    dropPgDatabase(name);
+    return pgAdmin(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name)
+                   + (owner.isEmpty() ? QString() : QStringLiteral(" OWNER %1").arg(owner)));
 }
 
-void TestDatabase::dropPgDatabase(const QString &name) { pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name)); }
+bool TestDatabase::dropPgDatabase(const QString &name)
+{
+    return pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+bool TestDatabase::pgAdmin(const QString &sql) { return kalmor::test::pgAdmin(sql); }
+
+QVariant TestDatabase::scalarOn(const ConnectionSettings &settings, const QString &sql)
+{
+    const QString name = QStringLiteral("kalmor_test_scalar");
+    QVariant v;
+    {
+        QSqlDatabase c = OpenExtraConnection(name, settings);
+        QSqlQuery q(c);
+        if (c.isOpen() && q.exec(sql) && q.next())
+            v = q.value(0);
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return v;
+}
 
 ConnectionSettings TestDatabase::pgSettings(const QString &database)
 {

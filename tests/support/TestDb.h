@@ -30,10 +30,16 @@ public:
     QString home() const;
 
     // A database of its own on the run's PostgreSQL server, beside the test's (a backup loaded
-    // there to compare with): made empty, and its connection settings; dropped again.
-    static bool createPgDatabase(const QString &name);
-    static void dropPgDatabase(const QString &name);
+    // there to compare with, one a set-up step fills): made empty, owned by the role named or by
+    // the server's administrator, and its connection settings; dropped again.
+    static bool createPgDatabase(const QString &name, const QString &owner = QString());
+    static bool dropPgDatabase(const QString &name);
     static kalmor::ConnectionSettings pgSettings(const QString &database);
+    // A statement of the server's administrator (roles, databases), on its maintenance database.
+    static bool pgAdmin(const QString &sql);
+    // One value read over a connection of its own (another database than the test's); null when
+    // it could not be read.
+    static QVariant scalarOn(const kalmor::ConnectionSettings &settings, const QString &sql);
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -10,11 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kalmor;
+using kalmor::test::TestDatabase;
 using namespace Qt::StringLiterals;
 
 class TestDbInit : public QObject {
@@ -39,56 +39,38 @@ class TestDbInit : public QObject {
         return r;
     }
 
-    static bool admin(const QString &sql)
-    {
-        bool ok = false;
-        {
-            QSqlDatabase a = OpenExtraConnection(u"dbinit_admin"_s, test::TestDatabase::pgSettings(u"postgres"_s));
-            ok = a.isOpen() && QSqlQuery(a).exec(sql);
-            a.close();
-        }
-        QSqlDatabase::removeDatabase(u"dbinit_admin"_s);
-        return ok;
-    }
-
     QStringList args(const QString &user, const QString &db, int port = 0, const QString &scripts = QString()) const
     {
-        const ConnectionSettings s = test::TestDatabase::pgSettings(db);
+        const ConnectionSettings s = TestDatabase::pgSettings(db);
         return {u"--postgres"_s, u"--host"_s, s.host, u"--port"_s, QString::number(port ? port : s.port), u"--database"_s, db,
                 u"--user"_s, user, u"--password"_s, u"x"_s, u"--scripts"_s,
                 scripts.isEmpty() ? QStringLiteral(KALMOR_SQL_DIR) + u"/postgresql"_s : scripts};
     }
 
-    int tables(const QString &db)
+    // The tables in the database, -1 when it could not be read.
+    static int tables(const QString &db)
     {
-        int n = -1;
-        {
-            QSqlDatabase c = OpenExtraConnection(u"dbinit_count"_s, test::TestDatabase::pgSettings(db));
-            QSqlQuery q(c);
-            if (q.exec(u"SELECT COUNT(*) FROM pg_tables WHERE schemaname='public'"_s) && q.next())
-                n = q.value(0).toInt();
-            c.close();
-        }
-        QSqlDatabase::removeDatabase(u"dbinit_count"_s);
-        return n;
+        const QVariant n = TestDatabase::scalarOn(TestDatabase::pgSettings(db),
+                                                  u"SELECT COUNT(*) FROM pg_tables WHERE schemaname='public'"_s);
+        return n.isNull() ? -1 : n.toInt();
     }
 
 private slots:
     void initTestCase()
     {
         KALMOR_REQUIRE_ENGINE();
-        if (!test::TestDatabase::isPostgres())
+        if (!TestDatabase::isPostgres())
             QSKIP("the PostgreSQL set-up");
         role = u"kalmor_init%1"_s.arg(QCoreApplication::applicationPid());
         database = role + u"_db"_s;
-        QVERIFY(admin(u"CREATE ROLE %1 LOGIN"_s.arg(role)));
+        QVERIFY(TestDatabase::pgAdmin(u"CREATE ROLE %1 LOGIN"_s.arg(role)));
     }
     void cleanupTestCase()
     {
         if (!role.isEmpty()) {
-            admin(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(database));
-            admin(u"DROP DATABASE IF EXISTS %1_other WITH (FORCE)"_s.arg(database));
-            admin(u"DROP ROLE IF EXISTS %1"_s.arg(role));
+            TestDatabase::dropPgDatabase(database);
+            TestDatabase::dropPgDatabase(database + u"_other"_s);
+            TestDatabase::pgAdmin(u"DROP ROLE IF EXISTS %1"_s.arg(role));
         }
     }
 
@@ -117,7 +99,7 @@ private slots:
         } else {
             // Made by the administrator, owned by him: since PostgreSQL 15 nobody else may make
             // tables in its schema "public".
-            QVERIFY(admin(u"CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0"_s.arg(other)));
+            QVERIFY(TestDatabase::createPgDatabase(other));
             r = dbinit(args(role, other));
         }
         QCOMPARE(r.rc, 1);
@@ -125,14 +107,14 @@ private slots:
         QVERIFY2(r.lines.first().startsWith(u"kalmor-dbinit: "_s) && r.lines.first().contains(said), qPrintable(r.lines.first()));
         if (fault == u"owner"_s) {
             QCOMPARE(tables(other), 0);
-            QVERIFY(admin(u"DROP DATABASE %1"_s.arg(other)));
+            QVERIFY(TestDatabase::dropPgDatabase(other));
         }
     }
 
     // The database the role owns is made whole, and running it again changes nothing.
     void initialisesTheDatabaseItsRoleOwns()
     {
-        QVERIFY(admin(u"CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0 OWNER %2"_s.arg(database, role)));
+        QVERIFY(TestDatabase::createPgDatabase(database, role));
         Run r = dbinit(args(role, database));
         QVERIFY2(r.rc == 0, qPrintable(r.lines.join(u'\n')));
         QCOMPARE(r.lines, QStringList());
@@ -141,13 +123,13 @@ private slots:
         r = dbinit(args(role, database));
         QCOMPARE(r.rc, 0);
         QCOMPARE(tables(database), made);
-        QVERIFY(admin(u"DROP DATABASE %1 WITH (FORCE)"_s.arg(database)));
+        QVERIFY(TestDatabase::dropPgDatabase(database));
     }
 
     // A statement the server refuses stops the scripts there, and what ran before it is undone.
     void refusedStatementLeavesNothing()
     {
-        QVERIFY(admin(u"CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0 OWNER %2"_s.arg(database, role)));
+        QVERIFY(TestDatabase::createPgDatabase(database, role));
         QTemporaryDir scripts;
         QFile f(scripts.filePath(u"01_bad.sql"_s));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -159,7 +141,7 @@ private slots:
         QVERIFY2(r.lines.first().contains(u"statement 2 of 01_bad.sql refused"_s) && r.lines.first().contains(u"nosuchtable"_s),
                  qPrintable(r.lines.first()));
         QCOMPARE(tables(database), 0);
-        QVERIFY(admin(u"DROP DATABASE %1 WITH (FORCE)"_s.arg(database)));
+        QVERIFY(TestDatabase::dropPgDatabase(database));
     }
 };
 
