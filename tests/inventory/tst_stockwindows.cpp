@@ -66,11 +66,7 @@ class TestStockWindows : public QObject {
         w->resize(1000, 600);
         w->show();
         QApplication::setActiveWindow(w);  // the focus a refusal moves is then the window's
-        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
-        typeBox(w->cbbCKID, wh);
-        if (w->cbbCKID2->isVisible())
-            typeBox(w->cbbCKID2, wh2);
-        typeLines(w->lines->grid(), lines);
+        typeNew(w, {QString(), wh, wh2}, lines);
         return w;
     }
 

@@ -60,9 +60,7 @@ class TestDJXZ : public QObject {
     TfrmJHD *newReceipt()
     {
         TfrmJHD *w = showNew<TfrmJHD>();
-        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
-        typeBox(w->cbbDWID, u"华东五金"_s);
-        typeBox(w->cbbCKID, u"总仓"_s);
+        typeNew(w, {u"华东五金"_s, u"总仓"_s});
         return w;
     }
 

@@ -41,10 +41,7 @@ class TestXSD : public QObject {
     TfrmXSD *typeSale(const QList<TypedLine> &lines)
     {
         TfrmXSD *w = showNew<TfrmXSD>();
-        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
-        typeBox(w->cbbDWID, u"华南商贸"_s);
-        typeBox(w->cbbCKID, u"总仓"_s);
-        typeLines(w->lines->grid(), lines);
+        typeNew(w, {u"华南商贸"_s, u"总仓"_s}, lines);
         return w;
     }
 

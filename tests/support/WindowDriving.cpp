@@ -1,6 +1,7 @@
 #include "WindowDriving.h"
 
 #include "ui/DataGrid.h"
+#include "ui/DocLineGrid.h"
 #include "ui/DocumentWindow.h"
 #include "ui/GridModel.h"
 #include "ui/GridView.h"
@@ -72,6 +73,18 @@ void typeBox(ui::LookupEdit *box, const QString &text)
     typeText(box, text);
     box->hidePopup();
     box->commitTypedText();
+}
+
+void typeNew(ui::DocumentWindow *w, const TypedHeader &header, const QList<TypedLine> &lines)
+{
+    QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+    if (!header.partner.isEmpty())
+        typeBox(w->cbbDWID, header.partner);
+    if (!header.warehouse.isEmpty())
+        typeBox(w->cbbCKID, header.warehouse);
+    if (!header.warehouse2.isEmpty() && w->cbbCKID2->isVisible())
+        typeBox(w->cbbCKID2, header.warehouse2);
+    typeLines(w->lines->grid(), lines);
 }
 
 void tick(ui::DataGrid *g, int row, bool on)

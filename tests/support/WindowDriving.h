@@ -49,6 +49,16 @@ void typeLines(ui::DataGrid *grid, const QList<TypedLine> &lines,
 // Types into a header lookup box and takes what it finds.
 void typeBox(ui::LookupEdit *box, const QString &text);
 
+// The header of a new document as the operator types it: the partner and the warehouse, and the
+// second warehouse where the kind has one; an empty name is not typed.
+struct TypedHeader {
+    QString partner, warehouse, warehouse2;
+};
+
+// 新增 in a document window, then its header and lines typed: every test makes a new document
+// through its window this one way.
+void typeNew(ui::DocumentWindow *w, const TypedHeader &header, const QList<TypedLine> &lines = {});
+
 // Ticks or unticks the "选择" cell (XZ) of a row, as a click on its check box does.
 void tick(ui::DataGrid *grid, int row, bool on = true);
 bool isTicked(ui::DataGrid *grid, int row);
