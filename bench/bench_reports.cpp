@@ -3,8 +3,8 @@
 // one goods), from 查询 through the first paint of the grid with its footer; the current stock and
 // the alarm queries, over 10,000 goods in 5 warehouses with a limit on each; the memory a
 // whole-history line detail holds and the plan of its statement; and, beside each whole-history
-// line detail and beside 库存汇总表's, its floor ("/floor": the same statement read by the
-// engine's thinnest client).
+// line detail, beside 职员业绩统计 and beside 库存汇总表's, its floor ("/floor": the same statement
+// read by the engine's thinnest client).
 //
 //   bench_reports [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //                 [--lines N] [--years N] [--reuse] [google benchmark options]
@@ -57,7 +57,8 @@ namespace {
 struct Window {
     const char *name;
     std::function<ui::ReportWindow *()> open;
-    bool heavy = false;  // a whole history of lines: timed a few times, not for a second
+    bool heavy = false;    // a whole history of lines: timed a few times, not for a second
+    bool floored = false;  // over the whole history timed beside its floor as well
 };
 
 qint64 g_ledgerGoods = 0;  // the goods of the ledger: the one with the most lines
@@ -98,7 +99,7 @@ const QList<Window> &windows()
         {"KHXDDHZ", [] { return new TfrmKHXDDHZ(nullptr); }},
         {"HPXSDHZ", [] { return new TfrmHPXSDHZ(nullptr); }},
         {"KHXSDHZ", [] { return new TfrmKHXSDHZ(nullptr); }},
-        {"ZYYJTJ", [] { return new TfrmZYYJTJ(nullptr); }},
+        {"ZYYJTJ", [] { return new TfrmZYYJTJ(nullptr); }, false, true},
         {"KCHZ", [] { return new ui::ReportWindow(KCHZKind(), nullptr); }},
         {"KCMX-goods", [] { return new ui::ReportWindow(KCMXKind(), nullptr, ofGoods(g_ledgerGoods)); }},
         {"KCCX", [] { return new ui::ReportWindow(KCCXKind(), nullptr); }},
@@ -204,7 +205,7 @@ void registerSummaryFloor(const std::string &name, int index)
     }
 }
 
-// The plan the engine chose for a whole-history line detail.
+// The plan the engine chose for a window over the whole history.
 void printPlan(int index)
 {
     std::unique_ptr<ui::ReportWindow> w(windows().at(index).open());
@@ -282,11 +283,13 @@ int main(int argc, char **argv)
                 continue;
             const std::string name = std::string(windows().at(i).name) + (history ? (dated ? "/history" : "/all") : "/month");
             auto *b = benchmark::RegisterBenchmark(name.c_str(), report, i, history)->Unit(benchmark::kMillisecond)->UseRealTime();
-            // A whole-history line detail is read a few times, not for a second.
-            if (history && windows().at(i).heavy) {
-                b->Iterations(3);
+            // A whole-history line detail is read a few times, not for a second; a summary
+            // timed beside its floor as often as the floor.
+            if (history && (windows().at(i).heavy || windows().at(i).floored)) {
+                const int runs = windows().at(i).heavy ? 3 : 10;
+                b->Iterations(runs);
                 auto *floor = benchmark::RegisterBenchmark((name + "/floor").c_str(), engineFloor, i)
-                                  ->Unit(benchmark::kMillisecond)->Iterations(3);
+                                  ->Unit(benchmark::kMillisecond)->Iterations(runs);
                 if (CurrentEngine() == Engine::Postgres)
                     floor->UseManualTime();
                 else
@@ -303,10 +306,13 @@ int main(int argc, char **argv)
     // The memory of the whole-history details the filter chose.
     const std::string filter = benchmark::GetBenchmarkFilter();
     const std::regex chosen(filter.empty() || filter == "all" ? std::string(".") : filter);
-    for (int i = 0; i < windows().size(); ++i)
-        if (windows().at(i).heavy && std::regex_search(std::string(windows().at(i).name) + "/history", chosen)) {
+    for (int i = 0; i < windows().size(); ++i) {
+        if (!std::regex_search(std::string(windows().at(i).name) + "/history", chosen))
+            continue;
+        if (windows().at(i).heavy)
             detailMemory(i);
+        if (windows().at(i).heavy || windows().at(i).floored)
             printPlan(i);
-        }
+    }
     return 0;
 }

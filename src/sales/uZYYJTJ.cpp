@@ -28,11 +28,15 @@ ui::ReportKind ZYYJTJKind()
     // writes 0 for no employee, other writers may leave it empty: both are "no employee".
     const QString settled = SignedBy(u"CASE WHEN COALESCE(D.JE,0)=0 THEN 0 ELSE 1.0*DL.JSHJ*D.YJSJE/D.JE END"_s,
                                      DJLB::SalesReturn);
-    k.sql.text = u"SELECT {columns} FROM (SELECT NULLIF(D.JBRID,0) AS JBRID, "
+    // The lines are totalled per category and employee first, in the order the index of the
+    // headers by category and employee (IX_DJ_DJLB_JBRID) hands them over, so no line waits in a
+    // sort; the few totals are then put together per employee.
+    k.sql.text = u"SELECT {columns} FROM (SELECT NULLIF(T.JBRID,0) AS JBRID, SUM(T.XSJE) AS XSJE, "
+                 "SUM(T.THJE) AS THJE, ROUND(SUM(T.YSJE),4) AS YSJE FROM (SELECT D.DJLB, D.JBRID, "
                  "SUM(CASE WHEN D.DJLB=%1 THEN DL.JSHJ ELSE 0 END) AS XSJE, "
-                 "SUM(CASE WHEN D.DJLB=%2 THEN DL.JSHJ ELSE 0 END) AS THJE, ROUND(SUM(%3),4) AS YSJE "
+                 "SUM(CASE WHEN D.DJLB=%2 THEN DL.JSHJ ELSE 0 END) AS THJE, SUM(%3) AS YSJE "
                  "FROM DJ D JOIN DJL DL ON DL.ZDBH=D.ZDBH WHERE D.SH<>0 AND D.DJLB IN (%1,%2){filters} "
-                 "GROUP BY NULLIF(D.JBRID,0)) S LEFT JOIN ZY Z ON Z.ID=S.JBRID "
+                 "GROUP BY D.DJLB, D.JBRID) T GROUP BY NULLIF(T.JBRID,0)) S LEFT JOIN ZY Z ON Z.ID=S.JBRID "
                  "ORDER BY CASE WHEN S.JBRID IS NULL THEN 0 ELSE 1 END, S.JBRID"_s.arg(DJLB::Sale)
                      .arg(DJLB::SalesReturn)
                      .arg(settled);

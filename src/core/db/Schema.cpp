@@ -136,6 +136,10 @@ const IndexDef kIndexes[] = {
     // Documents of a category by date, with the audit mark and the number beside them: the stock
     // summaries find their audited headers without visiting the table.
     {"IX_DJ_DJLB_DJRQ_SH_ZDBH", "DJ", "DJLB,DJRQ,SH,ZDBH", false, nullptr},
+    // The sales and returns of each employee with what 职员业绩统计 adds up of their headers, in
+    // employee order within a category: the report totals each employee's documents as this
+    // index hands them over, without visiting the table and without sorting every line.
+    {"IX_DJ_DJLB_JBRID", "DJ", "DJLB,JBRID,SH,ZDBH,JE,YJSJE", false, nullptr},
     {"IX_DJ_DWID", "DJ", "DWID", false, nullptr},
     {"IX_DJ_YDID", "DJ", "YDID", false, nullptr},
     // The lines of a document, carrying what the goods summaries total and filter on, so that
@@ -148,6 +152,9 @@ const IndexDef kIndexes[] = {
     // row's own key, which ends every index key already: naming it would store it twice in each
     // entry (a sixth larger index) for the same order and the same plans.
     {"IX_DJL_ZDBH_ID", "DJL", "ZDBH,ID", false, nullptr, "ZDBH"},
+    // The amount with tax of each line of a document: what 职员业绩统计 reads of the lines, so
+    // that over years of lines it reads this narrow index instead of every page of the table.
+    {"IX_DJL_ZDBH_JSHJ", "DJL", "ZDBH,DJLB,JSHJ", false, nullptr},
     {"IX_DJL_YDID", "DJL", "YDID", false, nullptr},
     {"IX_DJL_HPID_CKID", "DJL", "HPID,CKID", false, nullptr},
     // The posted lines of a goods item in the order they were posted: the lines after a
