@@ -58,7 +58,7 @@ struct Window {
     const char *name;
     std::function<ui::ReportWindow *()> open;
     bool heavy = false;    // a whole history of lines: timed a few times, not for a second
-    bool floored = false;  // over the whole history timed beside its floor as well
+    bool floored = false;  // over the whole history timed beside its floor, both read once before
 };
 
 qint64 g_ledgerGoods = 0;  // the goods of the ledger: the one with the most lines
@@ -144,6 +144,9 @@ void report(benchmark::State &state, int index, bool history)
     w->resize(1280, 800);
     w->show();
     setRange(w.get(), history);
+    // A window timed beside its floor starts, as its floor does, on pages already read once.
+    if (windows().at(index).floored)
+        queryAndPaint(w.get());
     for (auto _ : state)
         queryAndPaint(w.get());
     state.counters["rows"] = w->cxGrid1DBTableView1->model()->rows();
@@ -156,9 +159,10 @@ void floorRuns(benchmark::State &state, int index, const QStringList &settings)
     std::unique_ptr<ui::ReportWindow> w(windows().at(index).open());
     setRange(w.get(), true);
     const BoundSql s = w->statement();
+    const bool warm = windows().at(index).floored;
     if (CurrentEngine() == Engine::Postgres) {
-        const std::vector<double> times = PsqlTimings(s, int(state.max_iterations), settings);
-        size_t i = 0;
+        const std::vector<double> times = PsqlTimings(s, int(state.max_iterations) + (warm ? 1 : 0), settings);
+        size_t i = warm ? 1 : 0;
         for (auto _ : state) {
             if (i >= times.size()) {
                 state.SkipWithError("psql did not run the statement");
@@ -168,7 +172,7 @@ void floorRuns(benchmark::State &state, int index, const QStringList &settings)
         }
         return;
     }
-    qint64 rows = 0;
+    qint64 rows = warm ? EngineFloorRows(s) : 0;
     for (auto _ : state)
         rows = EngineFloorRows(s);
     if (rows < 0)
