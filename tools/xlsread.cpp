@@ -48,8 +48,9 @@ void fail(XlsFailure why)
 }
 
 // A cell as the library gives it; a text cell of the table as `own` gives it when the reader
-// read the table itself (null otherwise).
-void putCell(std::uint32_t row, std::uint16_t column, const FreeXL_CellValue &cell, const SharedTexts *own)
+// read the table itself (null otherwise). False for a text cell that points past the table: the
+// library refuses such a cell as damage when it reads the table, and so does the reader.
+bool putCell(std::uint32_t row, std::uint16_t column, const FreeXL_CellValue &cell, const SharedTexts *own)
 {
     CellKind kind;
     double number = 0;
@@ -62,7 +63,7 @@ void putCell(std::uint32_t row, std::uint16_t column, const FreeXL_CellValue &ce
         if (own) {
             const std::string *s = own->at(row, column);
             if (!s)
-                return;
+                return false;
             kind = CellKind::Text;
             text = s->data();
             length = s->size();
@@ -73,23 +74,24 @@ void putCell(std::uint32_t row, std::uint16_t column, const FreeXL_CellValue &ce
     case FREEXL_CELL_DATE: kind = CellKind::Date; text = cell.value.text_value; break;
     case FREEXL_CELL_DATETIME: kind = CellKind::DateTime; text = cell.value.text_value; break;
     case FREEXL_CELL_TIME: kind = CellKind::Time; text = cell.value.text_value; break;
-    default: return;  // empty
+    default: return true;  // empty
     }
     if (kind != CellKind::Number && text && length == 0)
         length = std::strlen(text);
     if (kind != CellKind::Number && length == 0)
-        return;
+        return true;
     putTag(kCell);
     put(&row, sizeof row);
     put(&column, sizeof column);
     put(&kind, 1);
     if (kind == CellKind::Number) {
         put(&number, sizeof number);
-        return;
+        return true;
     }
     const std::uint32_t size = std::uint32_t(length);
     put(&size, sizeof size);
     put(text, size);
+    return true;
 }
 
 bool readWhole(const char *path, std::vector<unsigned char> &bytes)
@@ -181,15 +183,20 @@ int read(const char *path)
     } else if (freexl_worksheet_dimensions(xls, &rows, &columns) != FREEXL_OK) {
         fail(XlsFailure::Damaged);
     } else {
-        for (unsigned int r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
+        bool whole = true;
+        for (unsigned int r = 0; r < rows && whole; ++r) {
+            for (unsigned short c = 0; c < columns && whole; ++c) {
                 FreeXL_CellValue cell;
                 if (freexl_get_cell_value(xls, r, c, &cell) == FREEXL_OK)
-                    putCell(r, c, cell, ownTexts ? &own : nullptr);
+                    whole = putCell(r, c, cell, ownTexts ? &own : nullptr);
             }
         }
-        putTag(kEnd);
-        std::fflush(stdout);
+        if (whole) {
+            putTag(kEnd);
+            std::fflush(stdout);
+        } else {
+            fail(XlsFailure::Damaged);  // the cells written so far are dropped with the workbook
+        }
     }
     freexl_close(xls);
     return 0;

@@ -77,7 +77,9 @@ DateKind NumberFormatDateKind(int numFmtId, const QString &formatCode)
 
 QVariant SerialToDate(double serial, bool date1904, DateKind kind)
 {
-    if (!std::isfinite(serial) || serial < 0 || serial > 2958466)  // past 9999-12-31
+    // The largest serial there is, 9999-12-31 in the 1900 system, with a day to spare for the
+    // 1904 system's; the day itself is bounded below, once it is known.
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958466)
         return serial;
     // Whole seconds, as the sheet shows them; a time that rounds up to midnight is the next day.
     qint64 seconds = qint64(std::llround(serial * 86400.0));
@@ -88,6 +90,9 @@ QVariant SerialToDate(double serial, bool date1904, DateKind kind)
         d = QDate(1899, 12, 31).addDays(days == 60 ? 59 : days);  // 60 is the invented 1900-02-29
     else
         d = excelEpoch(date1904).addDays(days);
+    // Past 9999-12-31 a sheet shows no date but "####": the number stays a number.
+    if (!d.isValid() || d > QDate(9999, 12, 31))
+        return serial;
     const QTime t = QTime(0, 0).addSecs(int(seconds));
     switch (kind) {
     case DateKind::Time: return t;

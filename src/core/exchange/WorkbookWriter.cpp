@@ -67,6 +67,27 @@ bool numberOf(const QVariant &v, double &d)
     }
 }
 
+bool isHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+
+// A text as a cell holds it: a reader takes "_xHHHH_" for the character HHHH (the library
+// writes control characters so), so a text that holds such a sequence itself has its "_"
+// written as "_x005F_", and "_x000D_" typed in a remark reads back as typed.
+QString escapedXstring(const QString &s)
+{
+    if (!s.contains(u"_x"_s))
+        return s;
+    QString out;
+    out.reserve(s.size() + 14);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s.at(i) == u'_' && i + 6 < s.size() && s.at(i + 1) == u'x' && s.at(i + 6) == u'_' && isHex(s.at(i + 2))
+            && isHex(s.at(i + 3)) && isHex(s.at(i + 4)) && isHex(s.at(i + 5))) {
+            out += u"_x005F"_s;
+        }
+        out += s.at(i);
+    }
+    return out;
+}
+
 class Writer {
 public:
     Writer(const QString &file, const QString &sheetName)
@@ -118,8 +139,8 @@ public:
 
     void text(int row, int col, const QString &s)
     {
-        check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), s.left(kMaxCellText).toUtf8().constData(),
-                                     m_text));
+        check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col),
+                                     escapedXstring(s.left(kMaxCellText)).toUtf8().constData(), m_text));
     }
 
     void cell(int row, int col, SheetFormat kind, const QVariant &v)

@@ -237,7 +237,14 @@ QVector<DateKind> readStyles(Package &pkg, const QString &part)
     if (part.isEmpty())
         return kinds;
     QHash<int, QString> formats;
-    const QByteArray data = pkg.part(part);
+    bool found = false;
+    const QByteArray data = pkg.part(part, &found);
+    // The styles tell which numbers are dates: read in part, or not at all, the dates of the
+    // sheet would come as bare numbers.
+    if (!found || data.isEmpty()) {
+        pkg.fail(kDamaged);
+        return kinds;
+    }
     QXmlStreamReader x(data);
     bool inCellXfs = false;
     while (nextToken(pkg, x)) {

@@ -152,6 +152,13 @@ private slots:
         QTest::newRow("1904 epoch") << true << 1 << u"0"_s << QVariant(QDate(1904, 1, 1));
         QTest::newRow("general number") << false << 0 << u"45000"_s << QVariant(45000.0);
         QTest::newRow("ISO date cell") << false << -1 << u"2021-07-08T00:00:00"_s << QVariant(QDate(2021, 7, 8));
+        // The last day a sheet shows, and past it a number that no date is made of.
+        QTest::newRow("9999-12-31") << false << 1 << u"2958465"_s << QVariant(QDate(9999, 12, 31));
+        QTest::newRow("the serial after it") << false << 1 << u"2958466"_s << QVariant(2958466.0);
+        QTest::newRow("its last second rounding into the day after")
+            << false << 3 << u"2958465.999999999"_s << QVariant(2958465.999999999);
+        QTest::newRow("9999-12-31, 1904 system") << true << 1 << u"2957003"_s << QVariant(QDate(9999, 12, 31));
+        QTest::newRow("the serial after it, 1904 system") << true << 1 << u"2957004"_s << QVariant(2957004.0);
     }
     void xlsxDates()
     {
@@ -165,6 +172,60 @@ private slots:
         QVector<SheetRow> r;
         QVERIFY(ReadFirstSheet(file(u"dates.xlsx"_s), r));
         QCOMPARE(SheetCell(r.value(0), 0), expected);
+    }
+
+    // The styles tell which numbers are dates: a styles part that fails its check sum, is empty
+    // or is named but missing makes the package damaged, as a damaged sheet does, never a sheet
+    // whose dates come as numbers.
+    void damagedStyles_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("whole") << QString();
+        QTest::newRow("check sum") << u"crc"_s;
+        QTest::newRow("empty") << u"empty"_s;
+        QTest::newRow("missing") << u"missing"_s;
+    }
+    void damagedStyles()
+    {
+        QFETCH(QString, damage);
+        const QString path = file(u"styles.xlsx"_s);
+        QVERIFY(writeXlsx(path, sheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45000</v></c></row>")));
+        const QString styles = u"xl/styles.xml"_s;
+        if (damage == u"crc"_s) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QByteArray zip = f.readAll();
+            f.close();
+            // The part's check sum in its local header and in the central directory, both.
+            const qsizetype local = zip.indexOf(styles.toUtf8()), central = zip.lastIndexOf(styles.toUtf8());
+            QVERIFY(local > 30 && central > local);
+            zip[local - 30 + 14] = char(zip[local - 30 + 14] ^ 0x5A);
+            zip[central - 46 + 16] = char(zip[central - 46 + 16] ^ 0x5A);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(zip), zip.size());
+            f.close();
+        } else if (!damage.isEmpty()) {
+            QList<QPair<QString, QByteArray>> parts = test::ReadZip(path);
+            for (qsizetype i = 0; i < parts.size(); ++i)
+                if (parts[i].first == styles) {
+                    if (damage == u"empty"_s)
+                        parts[i].second.clear();
+                    else
+                        parts.removeAt(i);
+                    break;
+                }
+            QVERIFY(test::WriteZip(path, parts));
+        }
+        QVector<SheetRow> r;
+        QString error;
+        if (damage.isEmpty()) {
+            QVERIFY2(ReadFirstSheet(path, r, &error), qPrintable(error));
+            QCOMPARE(SheetCell(r.value(0), 0), QVariant(QDate(2023, 3, 15)));
+            return;
+        }
+        QVERIFY(!ReadFirstSheet(path, r, &error));
+        QCOMPARE(error, u"文件已损坏或不是Excel文件"_s);
+        QVERIFY(r.isEmpty());
     }
 
     // The .xls fixture made with a spreadsheet writer (tests/data/make_zy_xls.py): SST texts, a
@@ -362,6 +423,35 @@ private slots:
         const QByteArray styles = zipPart(path, u"xl/styles.xml"_s);
         QVERIFY(styles.contains("numFmtId=\"49\""));  // the built-in "@"
         QVERIFY(zipPart(path, u"xl/worksheets/sheet1.xml"_s).contains("<cols>"));
+    }
+
+    // Texts come back as written: a text holding "_xHHHH_" itself is not read as the character
+    // it would name, and control characters, which the library writes in that form, come back
+    // as themselves.
+    void escapedTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a literal carriage return escape") << u"_x000D_"_s;
+        QTest::newRow("inside a remark") << u"备注_x000D_行_x000a_尾"_s;
+        QTest::newRow("the escape of the underscore itself") << u"_x005F_"_s;
+        QTest::newRow("escapes run together") << u"__x0041__x0042_"_s;
+        QTest::newRow("not an escape: no hex digits") << u"_x00zz_"_s;
+        QTest::newRow("not an escape: capital X") << u"_X000D_"_s;
+        QTest::newRow("a real carriage return") << u"甲\r乙"_s;
+        QTest::newRow("a control character") << u"甲\x01乙"_s;
+    }
+    void escapedTexts()
+    {
+        QFETCH(QString, text);
+        const QString path = file(u"escapes.xlsx"_s);
+        QString error;
+        QVERIFY2(WriteSheet(path, u"一"_s, {{text}, {u"数量"_s, SheetFormat::Number}}, {{text, 1.0}}, &error),
+                 qPrintable(error));
+        QVector<SheetRow> back;
+        QVERIFY2(ReadFirstSheet(path, back, &error), qPrintable(error));
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(SheetCell(back[0], 0), QVariant(text));  // the heading
+        QCOMPARE(SheetCell(back[1], 0), QVariant(text));
     }
 
     // An existing file is replaced by a complete one; a file that cannot be written leaves

@@ -228,13 +228,27 @@ private slots:
             QCOMPARE(rows[5], SheetRow{asciiText(17000)});
     }
 
-    // A damaged table or cell still reads as damaged, not as a workbook without sheets.
+    // A damaged table or cell still reads as damaged, not as a workbook without sheets; also
+    // where the reader reads the table itself (a long text, here on the other sheet), never as
+    // a sheet whose cell is silently empty.
+    void damagedTexts_data()
+    {
+        QTest::addColumn<bool>("longText");
+        QTest::newRow("the library's table") << false;
+        QTest::newRow("the reader's own table") << true;
+    }
     void damagedTexts()
     {
-        QByteArray book = test::XlsWithTexts({{0, 0, u"甲"_s}, {0, 1, u"乙"_s}});
-        // The second cell points past the table.
-        const qsizetype cell = book.lastIndexOf(QByteArray("\xFD\x00\x0A\x00", 4));
+        QFETCH(bool, longText);
+        QList<test::XlsTextCell> second;
+        if (longText)
+            second << test::XlsTextCell{0, 0, cjkText(9000)};
+        QByteArray book = test::XlsWithTexts({{0, 0, u"甲"_s}, {0, 1, u"乙"_s}}, second);
+        // The first sheet's second cell points past the table.
+        const QByteArray label("\xFD\x00\x0A\x00", 4);
+        const qsizetype cell = book.indexOf(label, book.indexOf(label) + 1);
         QVERIFY(cell > 0);
+        QCOMPARE(book.mid(cell + 4, 4), QByteArray("\x00\x00\x01\x00", 4));  // row 0, column 1
         book[cell + 4 + 6] = 99;
         const QString path = dir.filePath(u"badindex.xls"_s);
         QVERIFY(writeFile(path, book));
