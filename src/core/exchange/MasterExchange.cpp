@@ -103,6 +103,18 @@ QVariant gridValue(ExchangeCellKind kind, const QVariant &cell)
     }
 }
 
+// What an import that wrote nothing says: a database that could not be written is said as such
+// and once (the statement that met it may have said it already), never as the import's failure.
+QString failedMessage()
+{
+    switch (CurrentStorageFailure()) {
+    case StorageFailure::None: break;
+    case StorageFailure::Pending: SetStorageFailure(StorageFailure::Shown); return kStorageFailed;
+    case StorageFailure::Shown: return QString();
+    }
+    return kExchangeFailed;
+}
+
 // One attempt of an import. The checks run inside the transaction after the codes of the table
 // (and the barcodes) are locked, so no other workstation takes a code or a barcode between the
 // checks and the writes, and the tables the rows name keep their rows.
@@ -130,7 +142,7 @@ ExchangeImport importOnce(ExchangeEntity entity, const ExchangeRows &rows, const
         break;
     }
     if (!tx.ok() || !locks.take()) {
-        out.message = kExchangeFailed;
+        out.message = failedMessage();
         return out;
     }
     bool ok = true;
@@ -142,7 +154,7 @@ ExchangeImport importOnce(ExchangeEntity entity, const ExchangeRows &rows, const
     }
     if (!ok) {
         out.lines.clear();
-        out.message = kExchangeFailed;
+        out.message = failedMessage();
         return out;
     }
     if (!out.lines.isEmpty()) {
@@ -166,7 +178,7 @@ ExchangeImport importOnce(ExchangeEntity entity, const ExchangeRows &rows, const
     case ExchangeEntity::HP: ok = exchange::WriteGoods(rows); break;
     }
     if (!ok || !tx.commit()) {
-        out.message = kExchangeFailed;
+        out.message = failedMessage();
         return out;
     }
     out.ok = true;

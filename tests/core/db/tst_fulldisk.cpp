@@ -13,7 +13,9 @@
 #include "core/db/MessageHook.h"
 #include "core/db/Restore.h"
 #include "core/db/RecordResult.h"
+#include "core/access/Rights.h"
 #include "core/db/SqlScript.h"
+#include "core/exchange/MasterExchange.h"
 #include "ui/Messages.h"
 
 #include <QCoreApplication>
@@ -91,6 +93,24 @@ void registerActions()
             if (r.status == StoreResult::Failed && !r.refusal.refused())
                 ui::ShowMessage(kDuplicateOrInvalid);
             return QStringList{StoreOutcome(r)}.join(QString()) + u"|"_s + shown.texts().join(u"|"_s);
+        };
+    });
+    // import: file limit, employees: the outcome and what the window would show
+    // ("ok <n>|<message>|<messages shown on the way>")
+    RegisterRaceAction(u"import"_s, [](const QStringList &a) {
+        return [a] {
+            ExchangeRows rows;
+            for (int i = 0; i < int(arg(a, 1)); ++i) {
+                ExchangeRow r(ExchangeSheetOf(ExchangeEntity::ZY).columns.size());
+                r[0] = u"E%1"_s.arg(i, 5, 10, QChar(u'0'));
+                r[1] = u"职员"_s.repeated(60) + QString::number(i);
+                rows << r;
+            }
+            CurCZYID = 1;
+            limitFileSize(arg(a, 0));
+            ui::MessageRecorder shown;
+            const ExchangeImport r = ImportExchangeRows(ExchangeEntity::ZY, rows);
+            return u"ok %1|"_s.arg(r.ok ? r.imported : -1) + r.message + u"|"_s + shown.texts().join(u"|"_s);
         };
     });
     // restore: file limit, backup file
@@ -185,6 +205,25 @@ private slots:
         Document next = makeDoc(2, b.supplier, {goodsLine(2, b.goods, b.wh, 1, 10, b.unit)}, {}, u"应付"_s);
         QVERIFY(saveNew(next) > 0);
         QCOMPARE(kc(b.wh, b.goods).sl, 4.0);
+    }
+
+    // An import too large for what is left of the disk says the disk is full, once, not that the
+    // import failed; nothing of it is written.
+    void importOnAFullDisk()
+    {
+        if (TestDatabase::isPostgres())
+            QSKIP("the server writes its own files: serverDiskFull");
+        const QStringList before = DatabaseSnapshot();
+        QVERIFY(workers.arm(0, {u"import"_s, QString::number(64 * 1024), u"2000"_s}));
+        workers.go(0);
+        const RaceResult r = workers.result(0);
+        // The import's own word, the window's and the statements' messages together: one.
+        const QStringList said = r.outcome.split(u'|', Qt::SkipEmptyParts) + r.messages;
+        QCOMPARE(said.value(0), u"ok -1"_s);
+        QCOMPARE(said.mid(1), QStringList{kStorageFailed});
+        workers.close();
+        QCOMPARE(DatabaseSnapshot(), before);
+        QCOMPARE(leftovers(), QStringList());
     }
 
     // A restore that cannot write its copy or its new database says the disk is full, not that
