@@ -42,7 +42,7 @@ bool loadRows(GridModel *model, const BoundSql &s)
     QString error;
     if (!PackedRows::read(s.sql, s.params, &rows, &error)) {
         qWarning().noquote() << "OpenTable:" << error;
-        ShowCoreMessage(u"OpenTable出错"_s + s.sql);
+        ShowCoreMessage(error == kNulInText ? error : u"OpenTable出错"_s + s.sql);
         model->clear();
         return false;
     }

@@ -13,7 +13,7 @@ QString identityColumn(Engine e)
                                  : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
 }
 
-QString ilike() { return engine() == Engine::Postgres ? QStringLiteral("ILIKE") : QStringLiteral("LIKE"); }
+QString ilike() { return engine() == Engine::Postgres ? QStringLiteral("COLLATE \"C\" ILIKE") : QStringLiteral("LIKE"); }
 
 QString headersInIdOrder(const QString &condition)
 {

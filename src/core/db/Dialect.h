@@ -14,7 +14,10 @@ Engine engine();
 // Column type of an autonumber key.
 QString identityColumn(Engine e);
 
-// The case-insensitive LIKE operator (SQLite's LIKE already ignores ASCII case).
+// The case-insensitive LIKE operator, put between a text and its pattern ("CKMC %1 ?"). Both
+// engines ignore the case of the ASCII letters alone: SQLite's LIKE knows no other, and
+// PostgreSQL's ILIKE, which lowers by the database's locale (where "İ" becomes "i", so that a
+// search for it finds "plain"), compares under the C collation, which lowers ASCII alone.
 QString ilike();
 
 // The headers (alias D) that meet a condition on their own row, for a statement that reads them

@@ -226,6 +226,10 @@ bool StreamRows(const QString &sql, const Params &params, RowSink &sink, QString
         *error = u"failure injected by a test"_s;
         return false;
     }
+    if (HoldsNul(params)) {
+        *error = kNulInText;
+        return false;
+    }
     if (sqlite3 *db = SqliteHandle())
         return streamSqlite(db, sql, params, sink, error);
     if (PGconn *conn = PgHandle()) {

@@ -38,7 +38,8 @@ public:
 
 // Runs a SELECT on the program's connection and hands every row to the sink. False when the
 // statement failed, possibly after some rows (error holds the engine's text); the caller drops them
-// and tells the user.
+// and tells the user. A value holding a NUL character runs nothing: error is then kNulInText
+// (core/db/Sql.h), the words to tell the user.
 bool StreamRows(const QString &sql, const Params &params, RowSink &sink, QString *error);
 
 // Hands the rows of an executed QSqlQuery to a sink, each cell as the QVariant it reads as.

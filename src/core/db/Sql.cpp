@@ -33,7 +33,24 @@ bool run(QSqlQuery &q, const QString &sql, const Params &params)
     return q.exec();
 }
 
+// A statement whose values hold a NUL character: refused before it runs, and said.
+bool nulRefused(const Params &params)
+{
+    if (!HoldsNul(params))
+        return false;
+    ShowCoreMessage(kNulInText);
+    return true;
+}
+
 }  // namespace
+
+bool HoldsNul(const Params &params)
+{
+    for (const QVariant &v : params)
+        if (v.typeId() == QMetaType::QString && static_cast<const QString *>(v.constData())->contains(QChar(u'\0')))
+            return true;
+    return false;
+}
 
 bool BindsAsNull(const QVariant &v)
 {
@@ -111,6 +128,8 @@ void ReportFailedStatement(const QSqlError &error, const QString &message)
 
 bool ExecQuiet(QSqlQuery &query, const QString &sql, const Params &params)
 {
+    if (HoldsNul(params))
+        return false;
     if (run(query, sql, params))
         return true;
     NoteStatementError(query.lastError());
@@ -121,6 +140,8 @@ bool OpenQueryOn(QSqlDatabase db, QSqlQuery &query, const QString &sql, const Pa
 {
     query = QSqlQuery(db);
     query.setForwardOnly(false);
+    if (nulRefused(params))
+        return false;
     if (run(query, sql, params))
         return true;
     reportFailure("OpenTable:", query.lastError(), u"OpenTable出错"_s + sql);
@@ -132,6 +153,8 @@ bool OpenSQL(QSqlQuery &query, const QString &sql, const Params &params) { retur
 
 int ExecSQLCount(const QString &sql, const Params &params)
 {
+    if (nulRefused(params))
+        return -1;
     KeptResult k;
     if (RunKeptStatement(sql, params, 0, k)) {
         if (!k.ran)
@@ -145,11 +168,15 @@ int ExecSQLCount(const QString &sql, const Params &params)
     return -1;
 }
 
-bool ExecSQLText(const QString &sql, const Params &params) { return DeferWrite(sql, params) || ExecSQLCount(sql, params) >= 0; }
+// A write holding a NUL never waits in a batch: ExecSQLCount refuses it at once.
+bool ExecSQLText(const QString &sql, const Params &params)
+{
+    return (!HoldsNul(params) && DeferWrite(sql, params)) || ExecSQLCount(sql, params) >= 0;
+}
 
 bool ExecSQLExpecting(const QString &sql, const Params &params, int rows)
 {
-    return DeferWrite(sql, params, rows) || ExecSQLCount(sql, params) == rows;
+    return (!HoldsNul(params) && DeferWrite(sql, params, rows)) || ExecSQLCount(sql, params) == rows;
 }
 
 int GetSQLRecordCount(const QString &sql, const Params &params)
@@ -165,6 +192,11 @@ int GetSQLRecordCount(const QString &sql, const Params &params)
 
 QVariant SqlScalar(const QString &sql, const Params &params, bool *ok)
 {
+    if (nulRefused(params)) {
+        if (ok)
+            *ok = false;
+        return QVariant();
+    }
     KeptResult k;
     if (RunKeptStatement(sql, params, 1, k)) {
         if (!k.ran)
@@ -258,7 +290,9 @@ SqlRows readRows(const QString &sql, const Params &params, bool *ok, qsizetype l
     SqlRows rows;
     bool ran = false;
     KeptResult k;
-    if (RunKeptStatement(sql, params, limit, k)) {
+    if (nulRefused(params)) {
+        // not run
+    } else if (RunKeptStatement(sql, params, limit, k)) {
         ran = k.ran;
         rows = std::move(k.rows);
         if (!ran)
@@ -288,6 +322,8 @@ QSqlRecord SqlRecord(const QString &sql, const Params &params, bool *ok)
 
 qint64 InsertReturningId(const QString &sql, const Params &params)
 {
+    if (nulRefused(params))
+        return -1;
     KeptResult k;
     if (RunKeptStatement(sql, params, 1, k)) {
         const qint64 id = k.ran && !k.rows.isEmpty() ? k.rows.first().value(0).toLongLong() : -1;

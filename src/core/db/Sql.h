@@ -19,6 +19,16 @@ namespace kalmor {
 // document are parsed and planned once. OpenSQL hands its query to the caller and prepares anew.
 using Params = QVariantList;
 
+// No statement runs with a text holding a NUL character among its values: PostgreSQL refuses
+// such a text with an error of its own, or takes it cut at the NUL where the value travels as a
+// C string, and SQLite's LIKE stops reading its pattern there. Every runner below (and
+// StreamRows) refuses it alike on both engines: the statement does not run, and the user is told
+// this instead of the statement (ExecQuiet tells nothing). A save never gets this far: the stores
+// name the field (StoredValueFault); this is what a typed filter or code runs into.
+inline const QString kNulInText = QStringLiteral("输入的文字含有空字符(␀)，不能用于查询或保存，请删除后再试。");
+// Whether a text among the values holds a NUL character.
+bool HoldsNul(const Params &params);
+
 // Runs a SELECT on the given connection. On failure shows "OpenTable出错" followed by the
 // statement and returns false; the caller then abandons its action without a second message.
 bool OpenQueryOn(QSqlDatabase db, QSqlQuery &query, const QString &sql, const Params &params = {});

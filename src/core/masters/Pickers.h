@@ -24,8 +24,8 @@ struct SearchTexts {
     QString zjm;
 };
 
-// Appends " AND COALESCE(column,'') LIKE ? ESCAPE '\'" (ILIKE on PostgreSQL) with the trimmed
-// text bound, when the text is not blank.
+// Appends " AND COALESCE(column,'') LIKE ? ESCAPE '\'" (Dialect::ilike(): the ASCII letters in
+// either case, alike on both engines) with the trimmed text bound, when the text is not blank.
 void AppendLikeCondition(BoundSql &s, const QString &column, const QString &text);
 // " AND column IN (?,?,...)" with the IDs bound; " AND 1=0" for an empty list.
 void AppendInCondition(BoundSql &s, const QString &column, const QList<qint64> &ids);

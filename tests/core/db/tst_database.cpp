@@ -4,6 +4,7 @@
 
 #include "core/db/Catalogue.h"
 #include "core/db/Database.h"
+#include "core/db/Dialect.h"
 #include "core/db/MessageHook.h"
 #include "core/db/Schema.h"
 #include "core/db/ShippedScripts.h"
@@ -182,6 +183,59 @@ private slots:
         QCOMPARE(GetSQLRecordCount(sql, {LikeContains(u"100"_s)}), 2);
         QVERIFY(ExecSQLText(u"INSERT INTO CK (CKBH,CKMC) VALUES ('00004','Main Store')"_s));
         QCOMPARE(GetSQLRecordCount(sql, {LikeContains(u"main"_s)}), 1);
+    }
+
+    // Letter case counts for the ASCII letters alone, alike on both engines: no locale of the
+    // server turns "İ" into "i" (and finds "plain") or "Ä" into "ä".
+    void caseInsensitiveAlike_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("dotted capital I") << u"İ"_s << QStringList{u"İstanbul"_s};
+        QTest::newRow("small i") << u"i"_s << QStringList{u"plain"_s};
+        QTest::newRow("capital ASCII") << u"PLAIN"_s << QStringList{u"plain"_s};
+        QTest::newRow("umlaut, small") << u"ä"_s << QStringList{u"bär"_s};
+        QTest::newRow("umlaut, capital") << u"Ä"_s << QStringList{u"ÄRA"_s};
+        QTest::newRow("full-width") << u"ａ"_s << QStringList();
+    }
+    void caseInsensitiveAlike()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, found);
+        int code = 10;
+        for (const QString &name : {u"plain"_s, u"İstanbul"_s, u"bär"_s, u"ÄRA"_s, u"ＡＢ仓"_s})
+            QVERIFY(ExecSQLText(u"INSERT INTO CK (CKBH,CKMC) VALUES (?,?)"_s, {QString::number(code++), name}));
+        QStringList names;
+        for (const QSqlRecord &r : SqlRecords(u"SELECT CKMC FROM CK WHERE CKMC %1 ?%2 ORDER BY ID"_s.arg(
+                                                   Dialect::ilike(), LikeEscapeClause()),
+                                               {LikeContains(search)}))
+            names << r.value(0).toString();
+        QCOMPARE(names, found);
+    }
+
+    // A text holding a NUL character runs no statement on either engine, whichever runner is
+    // asked: the user is told so, never the statement's error, and nothing is written cut short.
+    void nulInAValue()
+    {
+        const QString typed = u"东\0仓"_s;
+        QCOMPARE(typed.size(), 3);
+        const QString like = u"SELECT * FROM CK WHERE CKMC %1 ?%2"_s.arg(Dialect::ilike(), LikeEscapeClause());
+        QSqlQuery q;
+        QVERIFY(!OpenSQL(q, like, {LikeContains(typed)}));
+        bool ok = true;
+        QVERIFY(!SqlScalar(u"SELECT ID FROM CK WHERE CKMC=?"_s, {typed}, &ok).isValid());
+        QVERIFY(!ok);
+        SqlRecords(u"SELECT ID FROM CK WHERE CKBH=?"_s, {typed}, &ok);
+        QVERIFY(!ok);
+        QVERIFY(!ExecSQLText(u"INSERT INTO CK (CKBH,CKMC) VALUES ('00002',?)"_s, {typed}));
+        QCOMPARE(ExecSQLCount(u"UPDATE CK SET CKMC=? WHERE ID=1"_s, {typed}), -1);
+        QCOMPARE(InsertReturningId(u"INSERT INTO CK (CKBH,CKMC) VALUES ('00003',?) RETURNING ID"_s, {typed}), -1);
+        QCOMPARE(messages, QStringList(6, kNulInText));
+        QSqlQuery quiet(Db());
+        QVERIFY(!ExecQuiet(quiet, u"INSERT INTO CK (CKBH,CKMC) VALUES ('00004',?)"_s, {typed}));
+        QCOMPARE(messages.size(), 6);
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CK"_s), 1);
+        QVERIFY(SqlScalar(u"SELECT CKMC FROM CK WHERE ID=1"_s).toString() != u"东"_s);
     }
 
     void transactionRollsBackEverything()
