@@ -9,6 +9,7 @@
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"
 #include "ui/KeyNavigation.h"
+#include "ui/MasterEditors.h"
 #include "ui/Messages.h"
 #include "ui/WindowRegistry.h"
 
@@ -49,6 +50,8 @@ TfrmCZY::TfrmCZY(QWidget *parent)
     setWindowTitle(u"操作员设置"_s);
     ui::TrackReference(this, frmCZY);
     dbckTY->setObjectName(u"dbckTY"_s);
+    ui::LimitToColumn(dbdtCZYXM, u"CZY"_s, u"CZYXM"_s);
+    ui::LimitToColumn(dbdtBZ, u"CZY"_s, u"BZ"_s);
 
     auto *bar = new QHBoxLayout;
     m_records.create(this, bar, btnFirst, btnPrior, btnNext, btnLast);
@@ -191,6 +194,12 @@ void TfrmCZY::btnSaveClick()
         ui::ShowMessage(u"密码与确认密码不一致"_s, this);
         dtQRMM->setFocus();
         return;
+    case OperatorSave::BadText: {
+        const RecordResult bad = CheckOperatorTexts(op);
+        ui::ShowMessage(bad.message, this);
+        (bad.field == u"BZ"_s ? dbdtBZ : dbdtCZYXM)->setFocus();
+        return;
+    }
     case OperatorSave::Invalid: ui::ShowMessage(u"录入的资料有重复或无效,请检查!"_s, this); return;
     case OperatorSave::Refused:
     case OperatorSave::Failed: return;  // the statement's message was shown; the row stays in edit

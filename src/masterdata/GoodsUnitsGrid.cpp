@@ -45,7 +45,7 @@ GoodsUnitsGrid::GoodsUnitsGrid(QWidget *parent) : DataGrid(u"cxGrid1TableView1"_
                 editable(NumberColumn(u"YSSJ1"_s, u"预设售价1"_s, price, 70)),
                 editable(NumberColumn(u"YSSJ2"_s, u"预设售价2"_s, price, 70)),
                 editable(NumberColumn(u"YSSJ3"_s, u"预设售价3"_s, price, 70)),
-                editable(TextColumn(u"TM"_s, u"条码"_s, 120))});
+                StoredTextColumn(u"DDW"_s, u"TM"_s, u"条码"_s, 120)});
     setEditable(true);
     setAppendAllowed(false);
     model()->setCellLock([this](int row, const QString &field) { return cellLocked(row, field); });

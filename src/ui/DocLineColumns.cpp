@@ -91,8 +91,7 @@ QList<GridColumn> DocLineColumns(const DocKind &kind, const DocLineSet &set)
         GridColumn fsl = NumberColumn(u"FSL"_s, u"实盘数(副单位数量)"_s, kQtyFormat, 110, FooterKind::Sum);
         fsl.visible = false;
         fsl.editable = true;
-        GridColumn bz = TextColumn(u"BZ"_s, u"备注"_s, 160);
-        bz.editable = true;
+        const GridColumn bz = StoredTextColumn(u"DJL"_s, u"BZ"_s, u"备注"_s, 160);
         return cols << TextColumn(u"FZSL"_s, u"辅助数量"_s, 100, false) << sl << book(u"ZMSL"_s, u"账面数"_s, true)
                     << book(u"CYS"_s, u"差异数"_s, true, FooterKind::Sum) << ro(u"FDWMC"_s, u"副单位"_s) << fsl
                     << book(u"FZMSL"_s, u"账面数(副单位数量)"_s, false) << book(u"FCYS"_s, u"差异数(副单位数量)"_s, false)
@@ -129,9 +128,7 @@ QList<GridColumn> DocLineColumns(const DocKind &kind, const DocLineSet &set)
         fsl.editable = true;
         cols << ro(u"FDWMC"_s, u"副单位"_s) << fsl;
     }
-    GridColumn bz = TextColumn(u"BZ"_s, u"备注"_s, 160);
-    bz.editable = true;
-    return cols << bz;
+    return cols << StoredTextColumn(u"DJL"_s, u"BZ"_s, u"备注"_s, 160);
 }
 
 QStringList DocLineFields()

@@ -56,8 +56,7 @@ DocMoneyGrid::DocMoneyGrid(const DocKind &kind, QWidget *form) : QObject(form), 
     kmmc.editor = LookupCellEditor(subjects, u"KMMC"_s, SubjectDropColumns());
     GridColumn je = NumberColumn(u"JE"_s, u"金额"_s, kMoneyFormat, 100, FooterKind::Sum);
     je.editable = true;
-    GridColumn bz = TextColumn(u"BZ"_s, u"备注"_s, 200);
-    bz.editable = true;
+    const GridColumn bz = StoredTextColumn(u"DJ"_s, u"BZ"_s, u"备注"_s, 200);
     m_grid->setColumns({kmbh, kmmc, je, bz});
     m_grid->setFooterVisible(true);
     m_grid->setAppendAllowed(true);

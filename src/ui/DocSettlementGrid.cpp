@@ -46,8 +46,7 @@ DocSettlementGrid::DocSettlementGrid(const DocKind &kind, QWidget *form, Header 
     bcjsje.editable = true;
     GridColumn ye = money(u"YE"_s, u"余额"_s);
     ye.background = QColor(255, 150, 150);
-    GridColumn bz = TextColumn(u"BZ"_s, u"备注"_s, 200);
-    bz.editable = true;
+    const GridColumn bz = StoredTextColumn(u"DJL"_s, u"BZ"_s, u"备注"_s, 200);
     m_grid->setColumns({TextColumn(u"DJRQ"_s, u"单据日期"_s, 90), djbh, money(u"JE"_s, u"金额"_s),
                         money(u"YJSJE"_s, u"已结算金额"_s), money(u"WJSJE"_s, u"未结算金额"_s), bcjsje, ye, bz});
     m_grid->setFooterVisible(true);

@@ -43,8 +43,7 @@ DocSubjectGrid::DocSubjectGrid(const DocKind &kind, QWidget *form, std::function
     kmmc.editor = LookupCellEditor(subjects, u"KMMC"_s, SubjectDropColumns());
     GridColumn je = NumberColumn(u"JE"_s, u"金额"_s, kMoneyFormat, 110, FooterKind::Sum);
     je.editable = true;
-    GridColumn bz = TextColumn(u"BZ"_s, u"备注"_s, 240);
-    bz.editable = true;
+    const GridColumn bz = StoredTextColumn(u"DJL"_s, u"BZ"_s, u"备注"_s, 240);
     m_grid->setColumns({kmbh, kmmc, je, bz});
     m_grid->setFooterVisible(true);
     m_grid->setAppendAllowed(true);

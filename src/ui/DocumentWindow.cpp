@@ -20,6 +20,7 @@
 #include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
+#include "ui/MasterEditors.h"
 #include "ui/MdiHost.h"
 #include "ui/CloseGuard.h"
 #include "ui/Messages.h"
@@ -249,6 +250,7 @@ void DocumentWindow::buildHeader()
 {
     dbdtDJBH = new QLineEdit(this);
     dbdtDJBH->setObjectName(u"dbdtDJBH"_s);
+    LimitToColumn(dbdtDJBH, u"DJ"_s, u"DJBH"_s);
     dbdtDJRQ = new DateBox(this);
     dbdtDJRQ->setObjectName(u"dbdtDJRQ"_s);
     cbbDWID = lookupBox(this, u"cbbDWID"_s, u"WLDW"_s, u"DWMC"_s,
@@ -268,6 +270,7 @@ void DocumentWindow::buildHeader()
     dbdtJHRQ = optionalDate(u"dbdtJHRQ"_s);
     dbdtBZ = new QLineEdit(this);
     dbdtBZ->setObjectName(u"dbdtBZ"_s);
+    LimitToColumn(dbdtBZ, u"DJ"_s, u"BZ"_s);
     lblZDR = new QLabel(this);
     lblZDR->setObjectName(u"lblZDR"_s);
     lblSH = new QLabel(u"已审"_s, this);
@@ -559,6 +562,8 @@ void DocumentWindow::showRefusal(const Refusal &r)
         cbbJBRID->setFocus();
     } else if (r.field == u"YY"_s && cbbYY) {
         cbbYY->setFocus();
+    } else if (r.row < 0 && (r.field == u"BZ"_s || r.field == u"DJBH"_s)) {
+        (r.field == u"BZ"_s ? dbdtBZ : dbdtDJBH)->setFocus();
     } else if (row >= 0 && row < grid->model()->rows()) {
         const int c = grid->model()->columnOfField(r.field);
         grid->setCurrentRow(row);

@@ -1,5 +1,7 @@
 #include "ui/GridColumn.h"
 
+#include "core/db/Schema.h"
+
 namespace kalmor::ui {
 
 GridColumn TextColumn(const QString &field, const QString &caption, int width, bool visible)
@@ -34,6 +36,14 @@ GridColumn CheckColumn(const QString &field, const QString &caption, int width)
 {
     GridColumn c = TextColumn(field, caption, width);
     c.checkBox = true;
+    return c;
+}
+
+GridColumn StoredTextColumn(const QString &table, const QString &field, const QString &caption, int width)
+{
+    GridColumn c = TextColumn(field, caption, width);
+    c.editable = true;
+    c.maxLength = TextColumnLength(table, field);
     return c;
 }
 

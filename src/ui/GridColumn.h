@@ -36,6 +36,7 @@ struct GridColumn {
     QString footerFormat;      // empty: the cell format (sums), plain number (counts)
     QString name;              // component name (LMC); see above
     QColor background;         // cells drawn on this colour; invalid: the grid's own
+    int maxLength = 0;         // characters its text editor takes (StoredTextColumn); 0: any
 
     // A lookup column stores an id and shows the lookup row's `lookupDisplay` field. Editing
     // it opens a LookupEdit over the same rows unless `editor` says otherwise.
@@ -60,5 +61,9 @@ GridColumn NumberColumn(const QString &field, const QString &caption, const QStr
 GridColumn LookupColumn(const QString &field, const QString &caption, std::shared_ptr<LookupSource> source,
                         const QString &displayField, int width = 100);
 GridColumn CheckColumn(const QString &field, const QString &caption, int width = 50);
+// A text typed into the grid and stored in the column of the same name of `table` (a line's
+// remark, DJL.BZ): editable, its editor stopping at the length of that column, so that nothing
+// is typed the store would refuse.
+GridColumn StoredTextColumn(const QString &table, const QString &field, const QString &caption, int width = 80);
 
 }  // namespace kalmor::ui

@@ -344,7 +344,10 @@ QWidget *GridDelegate::makeEditor(QWidget *parent, const QStyleOptionViewItem &o
         e->setValidator(v);
         return e;
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto *e = qobject_cast<QLineEdit *>(w); e && c.maxLength > 0)
+        e->setMaxLength(c.maxLength);  // typing and pasting stop at the stored column's length
+    return w;
 }
 
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

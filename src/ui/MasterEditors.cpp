@@ -1,5 +1,7 @@
 #include "ui/MasterEditors.h"
 
+#include "core/db/Schema.h"
+
 #include "ui/DateBox.h"
 #include "ui/LookupEdit.h"
 
@@ -79,6 +81,17 @@ void SetEditorValue(QWidget *w, const QVariant &v)
         c->setCurrentText(v.toString());
     else if (auto *b = qobject_cast<QCheckBox *>(w))
         b->setChecked(!v.isNull() && v.toInt() != 0);
+}
+
+void LimitToColumn(QWidget *editor, const QString &table, const QString &column)
+{
+    const int length = TextColumnLength(table, column);
+    if (length <= 0 || qobject_cast<LookupEdit *>(editor))
+        return;
+    if (auto *e = qobject_cast<QLineEdit *>(editor))
+        e->setMaxLength(length);
+    else if (auto *c = qobject_cast<QComboBox *>(editor); c && c->lineEdit())
+        c->lineEdit()->setMaxLength(length);
 }
 
 }  // namespace kalmor::ui

@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "core/db/Sql.h"
+#include "core/db/StoredValues.h"
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"
@@ -25,8 +26,7 @@ TfrmLPZ::TfrmLPZ(QWidget *parent)
     btnQD->setObjectName(u"btnQD"_s);
     btnClose->setObjectName(u"btnClose"_s);
     GridColumn lbt = TextColumn(u"LBT"_s, u"列标题"_s, 140);
-    GridColumn zbt = TextColumn(u"ZBT"_s, u"自定义标题"_s, 140);
-    zbt.editable = true;
+    const GridColumn zbt = StoredTextColumn(u"LPZ"_s, u"ZBT"_s, u"自定义标题"_s, 140);
     GridColumn kd = NumberColumn(u"KD"_s, u"宽度"_s, u"0"_s, 60);
     kd.editable = true;
     GridColumn xs = CheckColumn(u"XS"_s, u"显示"_s, 50);
@@ -71,6 +71,11 @@ void TfrmLPZ::btnQDClick()
             continue;
         const QVariant kd = m->value(r, u"KD"_s);
         const QVariant xs = m->value(r, u"XS"_s);
+        const RecordResult bad = CheckStoredValues(u"LPZ"_s, {{u"ZBT"_s, m->value(r, u"ZBT"_s)}, {u"KD"_s, kd}});
+        if (!bad.ok) {
+            ShowMessage(u"第%1行，"_s.arg(r + 1) + bad.message, this);
+            return;
+        }
         if (!ExecSQLText(u"UPDATE LPZ SET ZBT=?, KD=?, XS=? WHERE ID=?"_s,
                          {m->value(r, u"ZBT"_s), kd.isNull() ? QVariant() : QVariant(kd.toInt()),
                           (!xs.isNull() && xs.toInt() != 0) ? 1 : 0, m->value(r, u"ID"_s)}))

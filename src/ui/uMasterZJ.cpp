@@ -35,6 +35,7 @@ TfrmMasterZJ::TfrmMasterZJ(const MasterTable &table, QWidget *parent)
     for (int i = 0; i < table.fields.size(); ++i) {
         const MasterField &f = table.fields.at(i);
         QWidget *w = CreateFieldEditor(f, this);
+        LimitToColumn(w, table.table, f.field);
         m_editors.insert(f.field.toUpper(), w);
         const int row = i % qMax(1, perColumn);
         const int col = (i / qMax(1, perColumn)) * 2;

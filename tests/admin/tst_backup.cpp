@@ -12,6 +12,7 @@
 #include "core/db/RestoreChecks.h"
 #include "core/db/Schema.h"
 #include "core/db/Sql.h"
+#include "core/masters/MasterRecords.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -190,6 +191,36 @@ private slots:
         // Keys keep counting after the restored rows.
         const qint64 id = InsertReturningId(u"INSERT INTO CK (CKBH,CKMC) VALUES ('00003','新仓') RETURNING ID"_s);
         QVERIFY(id > 2);
+    }
+
+    // Whatever the program saves, its backup restores: texts as long as their columns hold (255
+    // characters, one beyond the basic plane counting one) on a document, its line and a master
+    // record come back whole. One character more never reaches the database: the stores refuse
+    // it, so no backup carries what the restore would refuse.
+    void longestTextsComeBack()
+    {
+        const test::Basics b = test::addBasics();
+        const QString longest = u"备"_s.repeated(253) + u"😀x"_s;
+        Document d = test::makeDoc(2, b.supplier, {test::goodsLine(2, b.goods, b.wh, 1, 10, b.unit)}, {}, u"应付"_s);
+        d.header.BZ = longest;
+        d.lines[0].BZ = longest;
+        const qint64 id = test::saveNew(d);
+        QVERIFY(id > 0);
+        QVERIFY(SaveMasterRecord(MasterKind::CK, 0, {{u"CKBH"_s, u"00009"_s}, {u"CKMC"_s, longest}, {u"BZ"_s, longest}}).ok);
+        Document more = d;
+        more.header.BZ = longest + u"x"_s;
+        QCOMPARE(DocumentStore::save(more, true).status, StoreResult::Refused);
+        QVERIFY(!SaveMasterRecord(MasterKind::CK, 0, {{u"CKBH"_s, u"00010"_s}, {u"CKMC"_s, longest + u"x"_s}}).ok);
+
+        const QStringList atBackup = snapshot();
+        const QString file = backupFolder() + ManualBackupFile(DefaultBackupName());
+        QVERIFY(BackupDatabaseTo(file));
+        QVERIFY(ExecSQLText(u"DELETE FROM CK WHERE CKBH='00009'"_s));
+        QCOMPARE(RestoreDatabaseFrom(file), RestoreResult::Restored);
+        QCOMPARE(snapshot(), atBackup);
+        QCOMPARE(SqlScalar(u"SELECT BZ FROM DJ WHERE ID=?"_s, {id}).toString(), longest);
+        QCOMPARE(SqlScalar(u"SELECT BZ FROM DJL WHERE ZDBH=?"_s, {d.header.ZDBH}).toString(), longest);
+        QCOMPARE(SqlScalar(u"SELECT CKMC FROM CK WHERE CKBH='00009'"_s).toString(), longest);
     }
 
     // Documents of every kind (and on PostgreSQL the numbering counter they drew from) go out

@@ -167,7 +167,7 @@ private slots:
             return int(QDialog::Rejected);
         };
         w.btnAdd->click();
-        QCOMPARE(msgs.texts(), QStringList{u"第2行，零售价超出范围"_s});
+        QCOMPARE(msgs.texts(), QStringList{u"第2行，零售价['1000000000000000']超出范围"_s});
         QCOMPARE(focused, u"1 LSJ"_s);
         QCOMPARE(count(u"SELECT COUNT(*) FROM HP"_s), 0);
     }

@@ -93,10 +93,12 @@ private slots:
         QTest::newRow("no code") << u"  "_s << u"南仓"_s << u"仓库编号不能为空值"_s << u"dbdtCKBH"_s;
         QTest::newRow("no name") << u"00009"_s << u" "_s << u"仓库名称不能为空值"_s << u"dbdtCKMC"_s;
         QTest::newRow("code taken") << u"00001"_s << u"南仓"_s << kDuplicateOrInvalid << QString();
-        // What the column cannot hold, refused the same on every engine.
-        QTest::newRow("name too long") << u"00009"_s << u"仓"_s.repeated(256) << u"仓库名称超过255个字符"_s << u"dbdtCKMC"_s;
-        // pasted: typing drops control characters, pasting does not
-        QTest::newRow("control character") << u"仓"_s + QChar(0x0b) + u"09"_s << u"南仓"_s << u"仓库编号含有控制字符"_s << u"dbdtCKBH"_s;
+        // What the column cannot hold, refused the same on every engine, naming the value.
+        // Pasted: typing drops control characters, pasting does not.
+        QTest::newRow("control character") << u"仓"_s + QChar(0x0b) + u"09"_s << u"南仓"_s
+                                           << u"仓库编号['仓␋09']含有控制字符"_s << u"dbdtCKBH"_s;
+        QTest::newRow("NUL in the name") << u"00009"_s << u"南"_s + QChar(0) + u"仓"_s << u"仓库名称['南␀仓']含有控制字符"_s
+                                         << u"dbdtCKMC"_s;
     }
     void badInputIsRefused()
     {
@@ -125,6 +127,31 @@ private slots:
             QCOMPARE(focused, focus);
         QVERIFY(stillOpen);
         QCOMPARE(Count(u"SELECT COUNT(*) FROM CK"_s), 1);
+    }
+
+    // The dialog's boxes stop at their columns' length: a name pasted longer than the column
+    // goes in as much of it as the column holds, and is saved so; the remark likewise.
+    void boxesStopAtTheColumnsLength()
+    {
+        ui::MessageRecorder msgs;
+        DialogSteps dialogs;
+        TfrmCK w;
+        int nameLength = 0, remarkLength = 0;
+        dialogs.steps << [&](QDialog *d) {
+            auto *dlg = static_cast<ui::TfrmMasterZJ *>(d);
+            Type(Box(dlg, u"dbdtCKBH"_s), u"00009"_s);
+            Type(Box(dlg, u"dbdtCKMC"_s), u"仓"_s.repeated(300));
+            Type(Box(dlg, u"dbdtBZ"_s), u"备"_s.repeated(256));
+            nameLength = int(Box(dlg, u"dbdtCKMC"_s)->text().size());
+            remarkLength = int(Box(dlg, u"dbdtBZ"_s)->text().size());
+            Click(dlg->btnQD);
+            return int(QDialog::Rejected);
+        };
+        Click(w.btnAdd);
+        QCOMPARE(nameLength, 255);
+        QCOMPARE(remarkLength, 255);
+        QCOMPARE(msgs.texts(), QStringList());
+        QCOMPARE(Count(u"SELECT COUNT(*) FROM CK WHERE CKMC=? AND BZ=?"_s, {u"仓"_s.repeated(255), u"备"_s.repeated(255)}), 1);
     }
 
     // "修改" saves and closes; "退出" after changes keeps the stored values.

@@ -565,6 +565,37 @@ private slots:
         w->close();
     }
 
+    // The remark boxes stop at their column's length, the header's and the cells of the lines
+    // and money rows alike: typed beyond it they take no more, and the save stores what they
+    // hold. A text the store refuses all the same (a pasted NUL) is said with the field, whose
+    // box gets the focus, and nothing is written.
+    void remarksStopAtTheColumnsLength()
+    {
+        MessageRecorder rec;
+        TfrmJHD *w = openWindow();
+        enterReceipt(w);
+        w->dbdtBZ->setFocus();
+        typeText(w->dbdtBZ, u"头"_s.repeated(260));
+        QCOMPARE(w->dbdtBZ->text(), u"头"_s.repeated(255));
+        typeCell(w->lines->grid(), 0, u"BZ"_s, u"行"_s.repeated(260));
+        typeCell(w->moneyRows->grid(), 0, u"BZ"_s, u"钱"_s.repeated(260));
+        QCOMPARE(w->lines->model()->value(0, u"BZ"_s).toString(), u"行"_s.repeated(255));
+
+        w->dbdtBZ->setText(u"甲"_s + QChar(0) + u"乙"_s);
+        w->lines->grid()->view()->setFocus();
+        QVERIFY(!w->btnSaveClick());
+        QCOMPARE(rec.texts(), QStringList{u"备注['甲␀乙']含有控制字符"_s});
+        QCOMPARE(w->focusWidget(), w->dbdtBZ);
+        QCOMPARE(rowCount(u"DJ"_s), 0);
+
+        w->dbdtBZ->setText(u"头"_s.repeated(300));
+        QVERIFY2(w->btnSaveClick(), qPrintable(rec.texts().join(u'|')));
+        QCOMPARE(SqlScalar(u"SELECT BZ FROM DJ WHERE DJLB=2"_s).toString(), u"头"_s.repeated(255));
+        QCOMPARE(SqlScalar(u"SELECT BZ FROM DJL WHERE HPID=?"_s, {goodsA}).toString(), u"行"_s.repeated(255));
+        QCOMPARE(SqlScalar(u"SELECT BZ FROM DJ WHERE DJLB=1501"_s).toString(), u"钱"_s.repeated(255));
+        w->close();
+    }
+
     // A discount the arithmetic left empty is stored empty and counts as 0 after a reload too.
     void emptyDiscountSurvivesReload()
     {

@@ -5,6 +5,7 @@
 #include "core/access/Login.h"
 #include "core/db/Seeds.h"
 #include "core/db/Sql.h"
+#include "core/db/StoredValues.h"
 
 #include <QSqlError>
 #include <QDebug>
@@ -46,6 +47,12 @@ bool writeOperatorRow(OperatorData &op)
 
 QString NextOperatorCode() { return GetNextCode(u"CZY"_s, u"CZYBH"_s); }
 
+RecordResult CheckOperatorTexts(const OperatorData &op)
+{
+    return CheckStoredValues(u"CZY"_s, {{u"CZYXM"_s, op.czyxm}, {u"BZ"_s, op.bz}},
+                             {{u"CZYXM"_s, ColumnLabel(u"CZY"_s, u"CZYXM"_s)}, {u"BZ"_s, ColumnLabel(u"CZY"_s, u"BZ"_s)}});
+}
+
 OperatorSave SaveOperator(OperatorData &op, const QString &password, const QString &confirmation)
 {
     if (op.id == kAdministratorId)
@@ -53,6 +60,8 @@ OperatorSave SaveOperator(OperatorData &op, const QString &password, const QStri
     op.czyxm = op.czyxm.trimmed();
     if (op.czyxm.isEmpty())
         return OperatorSave::EmptyName;
+    if (!CheckOperatorTexts(op).ok)
+        return OperatorSave::BadText;
     const QString pw = password.trimmed();
     if (pw != confirmation.trimmed())
         return OperatorSave::Mismatch;

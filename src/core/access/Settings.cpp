@@ -1,9 +1,13 @@
 #include "core/access/Settings.h"
 
+#include "core/db/MessageHook.h"
 #include "core/db/Sql.h"
+#include "core/db/StoredValues.h"
 #include "core/db/StatementBatch.h"
 
 #include <QHash>
+
+using namespace Qt::StringLiterals;
 
 namespace kalmor {
 
@@ -92,6 +96,12 @@ bool SaveSetting(const QString &name, const QString &value)
 {
     if (name.isEmpty())
         return false;
+    // A value longer than its column would be refused by PostgreSQL, and kept by SQLite to fail
+    // every restore of its backups.
+    if (const QString fault = StoredValueFault(u"STSZ"_s, u"SVALUE"_s, value); !fault.isEmpty()) {
+        ShowCoreMessage(FieldFault(name, value, fault));
+        return false;
+    }
     g_read = ReadSettings();  // the action reads what it wrote
     return ExecSQLText(QStringLiteral("INSERT INTO STSZ (SNAME,SVALUE) VALUES (?,?) "
                                       "ON CONFLICT (SNAME) DO UPDATE SET SVALUE=excluded.SVALUE"),

@@ -8,7 +8,8 @@ namespace kalmor {
 QString LoadSetting(const QString &name);
 // Several at once, in one statement: each name's value, as LoadSetting gives it.
 QStringList LoadSettings(const QStringList &names);
-// Inserts or replaces the value (an upsert on the unique SNAME). Empty name: false.
+// Inserts or replaces the value (an upsert on the unique SNAME). Empty name: false. A value that
+// does not fit its column is refused, said as "<name>['value']<fault>": false.
 bool SaveSetting(const QString &name, const QString &value);
 
 // The running action (a document's save, audit ...) will read settings: every setting is read

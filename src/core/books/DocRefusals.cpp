@@ -1,6 +1,7 @@
 #include "core/books/DocRefusals.h"
 
 #include "core/books/DocChecks.h"
+#include "core/books/DocTexts.h"
 #include "core/books/MoneyDocChecks.h"
 #include "core/books/OrderExecution.h"
 #include "core/access/Settings.h"
@@ -226,8 +227,11 @@ void installChecks(int djlb, const QString &missingPartner)
 
 void InstallStoreChecks()
 {
-    for (int djlb = DJLB::PurchaseOrder; djlb <= DJLB::OpeningStock; ++djlb)
+    for (int djlb = DJLB::PurchaseOrder; djlb <= DJLB::OpeningStock; ++djlb) {
+        // First of all: every text fits its column, whatever the category.
+        DocumentStore::addCheck(djlb, StoreAction::Save, [](const StoreContext &c) { return CheckDocTexts(c.doc); });
         installChecks(djlb, MissingPartnerText(djlb));
+    }
 }
 
 }  // namespace kalmor

@@ -34,7 +34,8 @@ Refusal AuditQuantityChecks(const Document &doc);
 // payments ...); empty for the kinds without a partner.
 QString MissingPartnerText(int djlb);
 
-// Installs the checks of every document category in the store. Save needs the partner
+// Installs the checks of every document category in the store. Save first needs every text to
+// fit its column (CheckDocTexts), then the partner
 // (MissingPartnerText), complete lines and lines taken from sources that still stand
 // (CheckSourceLines), refuses a settled stored document, and runs the audit checks for an
 // auditor; audit, un-audit and delete run the refusals above. Taking back a receipt or a sales

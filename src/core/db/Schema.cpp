@@ -202,6 +202,12 @@ const TableDef *FindTable(const QString &name)
     return nullptr;
 }
 
+int TextColumnLength(const QString &table, const QString &column)
+{
+    const TableDef *t = FindTable(table);
+    return t && t->hasColumn(column) && t->kindOf(column) == K::Text ? kTextColumnSize : 0;
+}
+
 QString ColumnSql(const QString &column)
 {
     return column.compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0 ? QStringLiteral("\"ORDER\"") : column;

@@ -36,6 +36,10 @@ struct TableDef {
 const QList<TableDef> &SchemaTables();
 const TableDef *FindTable(const QString &name);
 
+// The characters a text column holds, for the editors of that column to stop at; 0 for a column
+// of another kind, or one the schema does not know.
+int TextColumnLength(const QString &table, const QString &column);
+
 // The name as it stands in SQL: ORDER is the one reserved word among our columns.
 QString ColumnSql(const QString &column);
 

@@ -33,14 +33,28 @@ QString StoredValueFault(ColKind kind, const QVariant &value);
 // A value as a message shows it: control characters as their visible pictures (U+2400...), and
 // a long text cut to its first 30 characters and "…".
 QString ShownValue(const QString &value);
+// The same in single quotes (inner ones doubled) and brackets: ['O''Neil'].
+QString Bracketed(const QString &value);
 
-// The dialogs' check of a record about to be saved: the first value that does not fit, as
-// "<label><fault>" (the label without its padding blanks) with the column as the field to focus.
-// The fields are looked at in the order given (the dialog's), then the other values.
+// The one way every check names a value that does not fit: "<label>['value']<fault>", as in
+// "备注['……']超过255个字符" (the label without its padding blanks). The import's check lines, the
+// dialogs, the document store and the other stores all say it so.
+QString FieldFault(const QString &label, const QString &value, const QString &fault);
+// A value as such a message shows it: a number as its shortest text, anything else as its text.
+QString FaultValueText(const QVariant &value);
+
+// What a message calls a column of ours: the caption the windows show it under ("备注" for BZ,
+// "条码" for TM); the column's own name for one without a caption.
+QString ColumnLabel(const QString &table, const QString &column);
+
+// The check of a record about to be saved (the dialogs' and the stores' own): the first value
+// that does not fit, as FieldFault, with the column as the field to focus. The fields are looked
+// at in the order given, with the labels given (the dialog's), then the other values under their
+// ColumnLabel.
 struct LabelledField {
     QString column;
     QString label;
 };
-RecordResult CheckStoredValues(const QString &table, const QVariantMap &values, const QList<LabelledField> &fields);
+RecordResult CheckStoredValues(const QString &table, const QVariantMap &values, const QList<LabelledField> &fields = {});
 
 }  // namespace kalmor

@@ -20,13 +20,6 @@ constexpr int kValuesPerLookup = 500;
 
 QString Line(int n, const QString &what) { return u"第"_s + QString::number(n) + u"行，"_s + what; }
 
-QString Bracketed(const QString &value)
-{
-    QString v = ShownValue(value);  // a long value cut, control characters made visible
-    v.replace(u'\'', u"''"_s);
-    return u"['"_s + v + u"']"_s;
-}
-
 QString Text(const ExchangeRow &row, int column)
 {
     const QString t = column >= 0 && column < row.size() ? CellText(row.at(column)) : QString();
@@ -189,7 +182,7 @@ void StoredCellCheck::check(QStringList &lines, int n, const ExchangeRow &row) c
         const QVariant value = cell.number ? SheetCell(row, cell.column) : QVariant(Text(row, cell.column));
         const QString fault = StoredValueFault(cell.kind, value);
         if (!fault.isEmpty())
-            lines << Line(n, ExchangeSheetOf(m_entity).columns.at(cell.column).heading + Bracketed(Text(row, cell.column)) + fault);
+            lines << Line(n, FieldFault(ExchangeSheetOf(m_entity).columns.at(cell.column).heading, Text(row, cell.column), fault));
     }
 }
 

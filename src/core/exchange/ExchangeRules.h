@@ -4,6 +4,7 @@
 #include "core/exchange/MasterExchange.h"
 #include "core/db/Schema.h"
 #include "core/db/Sql.h"
+#include "core/db/StoredValues.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,9 +13,6 @@ namespace kalmor::exchange {
 
 // One finding: "第" n "行，" what.
 QString Line(int n, const QString &what);
-// A value as the lines show it: in single quotes with inner ones doubled, in brackets: ['O''Neil'];
-// past 30 characters cut ("…"), control characters as their pictures (ShownValue).
-QString Bracketed(const QString &value);
 
 // The text of a cell of a grid row; empty, not null, for nothing.
 QString Text(const ExchangeRow &row, int column);
@@ -58,7 +56,8 @@ private:
 };
 
 // The last checks of every row: each cell written to a column of `table` (the unit slots' cells
-// to DDW) must fit it (StoredValueFault): one line "<heading>['value']<fault>" per cell that does
+// to DDW) must fit it (StoredValueFault): one line "<heading>['value']<fault>" (FieldFault, the
+// values in brackets as Bracketed shows them throughout the lines) per cell that does
 // not. The columns are looked up once, for all the rows.
 class StoredCellCheck {
 public:

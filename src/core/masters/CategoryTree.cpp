@@ -8,6 +8,7 @@
 #include "core/masters/PinYin.h"
 #include "core/db/RowWrite.h"
 #include "core/db/Sql.h"
+#include "core/db/StoredValues.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -134,6 +135,9 @@ RecordResult saveTreeNodeOnce(TreeKind kind, qint64 id, qint64 parentId, const Q
         return RecordResult::refused(i.nameLabel + u"不能为空值"_s, i.nameField);
     if (!values.contains(u"ZJM"_s))
         values[u"ZJM"_s] = GetPYCode(values.value(i.nameField).toString());
+    const RecordResult bad = CheckStoredValues(i.table, values, {{i.codeField, i.codeLabel}, {i.nameField, i.nameLabel}});
+    if (!bad.ok)
+        return bad;
 
     Transaction tx;
     if (!tx.ok())

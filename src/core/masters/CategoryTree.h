@@ -49,7 +49,8 @@ qint64 ParentForNewNode(TreeKind kind, qint64 focusedId, bool child, qint64 reme
 
 // "确定" of the tree dialog: inserts a node under `parentId` (id 0) or updates node `id`, in one
 // transaction. Checks in order: code (not for subjects) and name empty -> "分类编码不能为空值",
-// "分类名称不能为空值" ("科目名称不能为空值" for subjects); the root row is never edited
+// "分类名称不能为空值" ("科目名称不能为空值" for subjects); a value that does not fit its column ->
+// "<label>['value']<fault>" (CheckStoredValues); the root row is never edited
 // ("根节点不能修改！"); a system subject is never written ("系统科目不能修改！"); partner categories
 // and regions refuse a code another node holds ("分类编号不能重复"; partner categories within the
 // kind); the parent must be the root or a node of the same tree; the database refusing the row

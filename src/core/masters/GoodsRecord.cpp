@@ -8,6 +8,7 @@
 #include "core/masters/PinYin.h"
 #include "core/db/RowWrite.h"
 #include "core/db/Sql.h"
+#include "core/db/StoredValues.h"
 
 #include <QSqlQuery>
 
@@ -290,6 +291,18 @@ RecordResult SaveGoods(qint64 id, const QVariantMap &input, const UnitSlotInputs
         return RecordResult::refused(u"货品分类不能为空值"_s, u"FLID"_s);
     if (!values.contains(u"ZJM"_s))
         values[u"ZJM"_s] = GetPYCode(values.value(u"HPMC"_s).toString());
+    // Every value fits its column, the units grid's too, whoever saves.
+    const RecordResult bad = CheckStoredValues(u"HP"_s, values);
+    if (!bad.ok)
+        return bad;
+    for (int r = 0; r < 3; ++r) {
+        const UnitSlotInput &s = grid[r];
+        const RecordResult cell = CheckStoredValues(
+            u"DDW"_s, {{u"DWGX"_s, s.DWGX}, {u"LSJ"_s, s.LSJ}, {u"ZDSJ"_s, s.ZDSJ}, {u"YSSJ1"_s, s.YSSJ1},
+                       {u"YSSJ2"_s, s.YSSJ2}, {u"YSSJ3"_s, s.YSSJ3}, {u"TM"_s, s.TM}});
+        if (!cell.ok)
+            return RecordResult::refused(rowLine(r) + cell.message, cell.field);
+    }
 
     return RunAction([&] { return saveGoodsOnce(id, values, grid, loaded); },
                      [] { return RecordResult::refused(QString()); });

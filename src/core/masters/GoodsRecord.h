@@ -69,7 +69,8 @@ bool GoodsUnitInUse(qint64 hpid, qint64 dwid);
 QString GoodsUnitsExplanation(const UnitSlotInputs &grid);
 
 // "确定" of the goods dialog: header checks ("货品编号不能为空值", "货品名称不能为空值",
-// "货品分类不能为空值"), the unit checks above, then writes HP and its three DDW rows in one
+// "货品分类不能为空值"), every value against its column ("<label>['value']<fault>", a slot's after
+// "第n行，"; CheckStoredValues), the unit checks above, then writes HP and its three DDW rows in one
 // transaction (emptied slots keep their row with nulls). A code another goods item holds, or
 // the database refusing a row, gives "录入的资料有重复或无效,请检查!" and nothing is written.
 // The dialog passes what it loaded (GoodsStamp): goods whose row or unit slots changed since, or

@@ -6,6 +6,7 @@
 #include "core/db/DocTypes.h"
 #include "core/masters/PinYin.h"
 #include "core/db/RowWrite.h"
+#include "core/db/StoredValues.h"
 
 using namespace Qt::StringLiterals;
 
@@ -169,6 +170,11 @@ RecordResult SaveMasterRecord(MasterKind kind, qint64 id, const QVariantMap &inp
         if (id == 0)
             values[u"DWLB"_s] = i.keyValue;
     }
+    // Every value fits its column, whoever saves: the database is never left to refuse it (or,
+    // SQLite, to keep it and refuse the backups made of it).
+    const RecordResult bad = CheckStoredValues(i.table, values, {{i.codeField, i.codeLabel}, {i.nameField, i.nameLabel}});
+    if (!bad.ok)
+        return bad;
 
     return RunAction(
         [&] {

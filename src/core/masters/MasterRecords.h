@@ -41,6 +41,8 @@ void ApplyNameDefaults(MasterKind kind, QVariantMap &values);
 // new row (id 0) or over row `id`, in one transaction. Checks in order:
 //  - code, then name, trimmed, empty -> "<label>不能为空值" (subjects check the name only);
 //    partners then category and region: "单位分类不能为空值", "地区不能为空值";
+//  - a value that does not fit its column -> "<label>['value']<fault>" ("备注['…']超过255个字符",
+//    CheckStoredValues; the field is the column);
 //  - partners: the code held by another partner of the same kind -> "单位编号不能重复";
 //  - the other flat tables: the code held by another row -> "录入的资料有重复或无效,请检查!";
 //  - a system subject (XTKM) is never written: "系统科目不能修改！";

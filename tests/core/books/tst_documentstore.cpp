@@ -520,6 +520,62 @@ private slots:
         QVERIFY(!DocumentStore::load(3, d.header.DJBH));
     }
 
+    // Every text of a document fits its column, or the save is refused naming it, the same on
+    // both engines, whoever saves: 255 characters (one beyond the basic plane counting one, as
+    // both engines count) go in whole; one more, or a control character (PostgreSQL would keep a
+    // NUL's text cut), is refused, the first offender named with its row and field, and nothing
+    // is written. A stored document edited so is refused as well.
+    void textsFitTheirColumns_data()
+    {
+        QTest::addColumn<QString>("where");  // header, line, money, edit
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("row");
+        const QString longest = u"备"_s.repeated(253) + u"😀x"_s;
+        const QString shown = u"['"_s + u"备"_s.repeated(30) + u"…']"_s;
+        QTest::newRow("the longest remark") << u"header"_s << longest << QString() << -1;
+        QTest::newRow("the longest line remark") << u"line"_s << longest << QString() << -1;
+        QTest::newRow("a remark too long") << u"header"_s << longest + u"x"_s << u"备注"_s + shown + u"超过255个字符"_s << -1;
+        QTest::newRow("a line remark too long")
+            << u"line"_s << longest + u"x"_s << u"第2行，备注"_s + shown + u"超过255个字符"_s << 1;
+        QTest::newRow("a money row's remark too long")
+            << u"money"_s << longest + u"x"_s << u"第1行，备注"_s + shown + u"超过255个字符"_s << 0;
+        QTest::newRow("a NUL in the remark") << u"header"_s << u"甲\0乙"_s << u"备注['甲␀乙']含有控制字符"_s << -1;
+        QTest::newRow("a NUL in a line remark") << u"line"_s << u"甲\0乙"_s << u"第2行，备注['甲␀乙']含有控制字符"_s << 1;
+        QTest::newRow("a stored document's remark made too long")
+            << u"edit"_s << longest + u"x"_s << u"备注"_s + shown + u"超过255个字符"_s << -1;
+    }
+    void textsFitTheirColumns()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(int, row);
+        Document d = receipt(3, {money(20, 4)});
+        if (where == u"edit"_s)
+            QVERIFY(saveNew(d) > 0);
+        (where == u"line"_s ? d.lines[1].BZ : where == u"money"_s ? d.moneyRows[0].BZ : d.header.BZ) = text;
+        if (d.header.ID == 0) {
+            d.header.DJBH = CreateOrderNum(u"DJBH"_s, u"DJ"_s, u"DJRQ"_s, u"JH"_s);
+            d.header.ZDBH = CreateOrderNum(u"ZDBH"_s, u"DJ"_s, u"DJRQ"_s, u"JH"_s);
+        }
+        const QString before = snapshot();
+        const StoreResult r = DocumentStore::save(d, true);
+        if (message.isEmpty()) {
+            QVERIFY(r.ok());
+            const std::optional<Document> stored = DocumentStore::load(r.id);
+            QVERIFY(stored);
+            QCOMPARE(where == u"line"_s ? stored->lines[1].BZ : stored->header.BZ, text);
+            return;
+        }
+        QCOMPARE(r.status, StoreResult::Refused);
+        QCOMPARE(r.refusal.messages, QStringList{message});
+        QCOMPARE(r.refusal.row, row);
+        QCOMPARE(r.refusal.field, u"BZ"_s);
+        QCOMPARE(r.refusal.moneyRow, where == u"money"_s);
+        QCOMPARE(snapshot(), before);
+    }
+
     void nonAuditorSavesUnposted()
     {
         Document d = receipt(3);

@@ -4,6 +4,10 @@
 
 #include "core/db/Database.h"
 #include "core/masters/MasterRecords.h"
+#include "core/masters/CategoryTree.h"
+#include "core/masters/GoodsRecord.h"
+#include "core/access/Operators.h"
+#include "core/access/Settings.h"
 #include "core/db/MessageHook.h"
 #include "core/db/Sql.h"
 
@@ -232,6 +236,77 @@ private slots:
         // The other partner keeps everything.
         QCOMPARE(count(u"SELECT COUNT(*) FROM WLDWZ WHERE DWID=?"_s, {other}), 1);
         QCOMPARE(count(u"SELECT COUNT(*) FROM DJ WHERE DWID=?"_s, {other}), 2);
+    }
+
+    // Every value a master record's store writes fits its column, or the store refuses it naming
+    // the field ("<label>['value']<fault>") and the column to focus, whoever saves, alike on both
+    // engines; the longest text that fits goes in whole.
+    void valuesFitTheirColumns_data()
+    {
+        QTest::addColumn<MasterKind>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString longest = u"仓"_s.repeated(254) + u"😀"_s;
+        const QString shown = u"['"_s + u"仓"_s.repeated(30) + u"…']"_s;
+        QTest::newRow("the longest name") << MasterKind::CK << u"CKMC"_s << longest << QString();
+        QTest::newRow("a name too long") << MasterKind::CK << u"CKMC"_s << longest + u"仓"_s
+                                         << u"仓库名称"_s + shown + u"超过255个字符"_s;
+        QTest::newRow("a remark too long") << MasterKind::BM << u"BZ"_s << longest + u"仓"_s
+                                           << u"备注"_s + shown + u"超过255个字符"_s;
+        QTest::newRow("a NUL in an address") << MasterKind::KH << u"DZ"_s << u"甲\0乙"_s << u"地址['甲␀乙']含有控制字符"_s;
+        QTest::newRow("an employee's account number") << MasterKind::ZY << u"YHZH"_s << longest + u"仓"_s
+                                                      << u"银行帐号"_s + shown + u"超过255个字符"_s;
+    }
+    void valuesFitTheirColumns()
+    {
+        QFETCH(MasterKind, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QVariantMap v = record(kind, u"00009"_s, u"甲"_s);
+        v[field] = text;
+        const int before = count(u"SELECT COUNT(*) FROM %1"_s.arg(MasterInfo(kind).table));
+        const RecordResult r = SaveMasterRecord(kind, 0, v);
+        if (message.isEmpty()) {
+            QVERIFY2(r.ok, qPrintable(r.message));
+            QCOMPARE(SqlScalar(u"SELECT %1 FROM %2 WHERE ID=?"_s.arg(field, MasterInfo(kind).table), {r.id}).toString(), text);
+            return;
+        }
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, message);
+        QCOMPARE(r.field, field);
+        QCOMPARE(count(u"SELECT COUNT(*) FROM %1"_s.arg(MasterInfo(kind).table)), before);
+    }
+
+    // The other stores of master data and settings refuse alike: goods (their unit slots' cells
+    // named by row), category trees, operators, settings.
+    void otherStoresRefuseWhatDoesNotFit()
+    {
+        const QString tooLong = u"码"_s.repeated(256);
+        const QString shown = u"['"_s + u"码"_s.repeated(30) + u"…']"_s;
+        UnitSlotInputs units;
+        units[1].TM = tooLong;
+        RecordResult r = SaveGoods(0, {{u"HPBH"_s, u"00001"_s}, {u"HPMC"_s, u"货"_s}, {u"FLID"_s, 1}}, units);
+        QCOMPARE(r.message, u"第2行，条码"_s + shown + u"超过255个字符"_s);
+        QCOMPARE(r.field, u"TM"_s);
+        r = SaveGoods(0, {{u"HPBH"_s, u"00001"_s}, {u"HPMC"_s, u"货"_s}, {u"FLID"_s, 1}, {u"GG"_s, u"1\x01"_s}}, {});
+        QCOMPARE(r.message, u"规格['1␁']含有控制字符"_s);
+        r = SaveTreeNode(TreeKind::HPFL, 0, 1, {{u"FLBH"_s, u"01"_s}, {u"FLMC"_s, u"甲"_s}, {u"BZ"_s, tooLong}});
+        QCOMPARE(r.message, u"备注"_s + shown + u"超过255个字符"_s);
+        QCOMPARE(count(u"SELECT COUNT(*) FROM HP"_s) + count(u"SELECT COUNT(*) FROM HPFL WHERE FLBH='01'"_s), 0);
+
+        OperatorData op;
+        op.czyxm = u"张三"_s;
+        op.bz = tooLong;
+        QCOMPARE(SaveOperator(op, QString(), QString()), OperatorSave::BadText);
+        QCOMPARE(CheckOperatorTexts(op).message, u"备注"_s + shown + u"超过255个字符"_s);
+        QCOMPARE(CheckOperatorTexts(op).field, u"BZ"_s);
+        QCOMPARE(count(u"SELECT COUNT(*) FROM CZY WHERE CZYXM='张三'"_s), 0);
+
+        QVERIFY(!SaveSetting(u"SHL"_s, tooLong));
+        QVERIFY(SaveSetting(u"SHL"_s, u"17"_s));
+        QCOMPARE(LoadSetting(u"SHL"_s), u"17"_s);
     }
 
     void defaults()
