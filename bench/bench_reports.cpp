@@ -180,8 +180,56 @@ void floorRuns(benchmark::State &state, int index, const QStringList &settings)
     state.counters["rows"] = double(rows);
 }
 
-// The floor of a whole-history line detail.
-void engineFloor(benchmark::State &state, int index) { floorRuns(state, index, {}); }
+// The floor of a whole-history line detail (or of a summary timed beside its floor), psql's
+// session set as the program sets its own: planned alike, the two run the same plan. Without
+// the settings psql planned 进货明细表 as a hash join of whole tables and a sort, the program
+// as a walk of the headers through the lines' index.
+void engineFloor(benchmark::State &state, int index)
+{
+    floorRuns(state, index, Dialect::sessionSettings(Engine::Postgres));
+}
+
+// The window and its floor taken in turns over the whole history, so that a machine shared with
+// other work weighs on both alike: each run of the window (查询 through the paint) followed by
+// one of the statement alone (SQLite stepping it; psql, a session of its own set as the
+// program's, its \timing); their means as counters (ms) and the ratio.
+void inTurns(benchmark::State &state, int index)
+{
+    std::unique_ptr<ui::ReportWindow> w(windows().at(index).open());
+    w->resize(1280, 800);
+    w->show();
+    setRange(w.get(), true);
+    queryAndPaint(w.get());  // both on pages read once
+    const BoundSql s = w->statement();
+    const bool pg = CurrentEngine() == Engine::Postgres;
+    const QStringList settings = Dialect::sessionSettings(Engine::Postgres);
+    double windowSeconds = 0, floorSeconds = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        queryAndPaint(w.get());
+        windowSeconds += t.nsecsElapsed() / 1e9;
+        if (pg) {
+            const std::vector<double> once = PsqlTimings(s, 1, settings);
+            if (once.empty()) {
+                state.SkipWithError("psql did not run the statement");
+                break;
+            }
+            floorSeconds += once.front();
+        } else {
+            t.start();
+            if (EngineFloorRows(s) < 0) {
+                state.SkipWithError("the statement failed");
+                break;
+            }
+            floorSeconds += t.nsecsElapsed() / 1e9;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["window_ms"] = windowSeconds / n * 1000;
+    state.counters["floor_ms"] = floorSeconds / n * 1000;
+    state.counters["ratio"] = floorSeconds > 0 ? windowSeconds / floorSeconds : 0;
+}
 
 // The floor of 库存汇总表 over the whole history, psql's session set as the program sets its own
 // (the server plans parallel workers as it is configured to). Both it and the window run it five
@@ -298,6 +346,8 @@ int main(int argc, char **argv)
                     floor->UseManualTime();
                 else
                     floor->UseRealTime();
+                benchmark::RegisterBenchmark((name + "/in-turns").c_str(), inTurns, i)
+                    ->Unit(benchmark::kMillisecond)->Iterations(runs)->UseRealTime();
             } else if (history && std::string(windows().at(i).name) == "KCHZ") {
                 b->Iterations(5);
                 registerSummaryFloor(name, i);
