@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace kalmor::bench {
@@ -67,43 +68,84 @@ inline QString PsqlLiteral(const QVariant &v)
     return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-// The statement run `times` times by psql on the program's PostgreSQL database: the time psql
-// reports for each run, in seconds; empty when psql did not run it. `settings` run first (the
-// program's own session settings, where the floor is to plan as the program does).
+// psql on the program's PostgreSQL database, one session held open: `settings` run first (the
+// program's own session settings, where the floor is to plan as the program does), then the
+// statement prepared; each run() executes it with the same values and returns the time psql
+// reports (its \timing: the statement sent and its whole result received), in seconds, or a
+// negative number when psql did not run it.
+class PsqlSession {
+public:
+    PsqlSession(const BoundSql &s, const QStringList &settings = {})
+    {
+        const ConnectionSettings &cs = CurrentConnection();
+        QString sql;
+        int n = 0;
+        for (const QChar c : s.sql)
+            sql += c == u'?' ? QStringLiteral("$%1").arg(++n) : QString(c);
+        QStringList values;
+        for (const QVariant &v : s.params)
+            values << PsqlLiteral(v);
+        m_execute = (values.isEmpty() ? QStringLiteral("EXECUTE floor_q;\n")
+                                      : QStringLiteral("EXECUTE floor_q(%1);\n").arg(values.join(QLatin1Char(','))))
+                        .toUtf8();
+        QString script;
+        for (const QString &setting : settings)
+            script += setting + QStringLiteral(";\n");
+        script += QStringLiteral("PREPARE floor_q AS %1;\n\\o /dev/null\n\\timing on\n").arg(sql);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!cs.password.isEmpty())
+            env.insert(QStringLiteral("PGPASSWORD"), cs.password);
+        m_psql.setProcessEnvironment(env);
+        m_psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                              QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), cs.host,
+                                              QStringLiteral("-p"), QString::number(cs.port), QStringLiteral("-U"),
+                                              cs.user, QStringLiteral("-d"), cs.database});
+        m_psql.waitForStarted(-1);
+        m_psql.write(script.toUtf8());
+    }
+    ~PsqlSession()
+    {
+        m_psql.closeWriteChannel();
+        m_psql.waitForFinished(-1);
+    }
+
+    double run()
+    {
+        m_psql.write(m_execute);
+        // "Time: 123.456 ms" (beyond a second psql adds the time as minutes and seconds after it)
+        static const QRegularExpression time(QStringLiteral("^Time: ([0-9.]+) ms"), QRegularExpression::MultilineOption);
+        while (m_psql.state() == QProcess::Running || m_psql.bytesAvailable() > 0) {
+            m_output += m_psql.readAllStandardOutput();
+            const QRegularExpressionMatch m = time.match(QString::fromUtf8(m_output));
+            if (m.hasMatch()) {
+                m_output = m_output.mid(m.capturedEnd());
+                return m.captured(1).toDouble() / 1000.0;
+            }
+            if (m_psql.state() != QProcess::Running)
+                break;
+            m_psql.waitForReadyRead(-1);
+        }
+        std::fprintf(stderr, "psql: %s\n", m_psql.readAllStandardError().constData());
+        return -1;
+    }
+
+private:
+    QProcess m_psql;
+    QByteArray m_execute, m_output;
+};
+
+// The statement run `times` times in one psql session: each run's time in seconds; empty when
+// psql did not run it.
 inline std::vector<double> PsqlTimings(const BoundSql &s, int times, const QStringList &settings = {})
 {
-    const ConnectionSettings &cs = CurrentConnection();
-    QString sql;
-    int n = 0;
-    for (const QChar c : s.sql)
-        sql += c == u'?' ? QStringLiteral("$%1").arg(++n) : QString(c);
-    QStringList values;
-    for (const QVariant &v : s.params)
-        values << PsqlLiteral(v);
-    QString script;
-    for (const QString &setting : settings)
-        script += setting + QStringLiteral(";\n");
-    script += QStringLiteral("PREPARE floor_q AS %1;\n\\o /dev/null\n\\timing on\n").arg(sql);
-    for (int i = 0; i < times; ++i)
-        script += values.isEmpty() ? QStringLiteral("EXECUTE floor_q;\n")
-                                   : QStringLiteral("EXECUTE floor_q(%1);\n").arg(values.join(QLatin1Char(',')));
-    QProcess psql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!cs.password.isEmpty())
-        env.insert(QStringLiteral("PGPASSWORD"), cs.password);
-    psql.setProcessEnvironment(env);
-    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                                        QStringLiteral("-h"), cs.host, QStringLiteral("-p"), QString::number(cs.port),
-                                        QStringLiteral("-U"), cs.user, QStringLiteral("-d"), cs.database});
-    psql.write(script.toUtf8());
-    psql.closeWriteChannel();
+    PsqlSession psql(s, settings);
     std::vector<double> out;
-    if (!psql.waitForFinished(-1) || psql.exitCode() != 0)
-        return out;
-    // "Time: 123.456 ms" (beyond a second psql adds the time as minutes and seconds after it)
-    static const QRegularExpression time(QStringLiteral("^Time: ([0-9.]+) ms"), QRegularExpression::MultilineOption);
-    for (auto it = time.globalMatch(QString::fromUtf8(psql.readAllStandardOutput())); it.hasNext();)
-        out.push_back(it.next().captured(1).toDouble() / 1000.0);
+    for (int i = 0; i < times; ++i) {
+        const double t = psql.run();
+        if (t < 0)
+            return {};
+        out.push_back(t);
+    }
     return out;
 }
 

@@ -191,7 +191,7 @@ void engineFloor(benchmark::State &state, int index)
 
 // The window and its floor taken in turns over the whole history, so that a machine shared with
 // other work weighs on both alike: each run of the window (查询 through the paint) followed by
-// one of the statement alone (SQLite stepping it; psql, a session of its own set as the
+// one of the statement alone (SQLite stepping it; psql, one session of its own set as the
 // program's, its \timing); their means as counters (ms) and the ratio.
 void inTurns(benchmark::State &state, int index)
 {
@@ -202,7 +202,11 @@ void inTurns(benchmark::State &state, int index)
     queryAndPaint(w.get());  // both on pages read once
     const BoundSql s = w->statement();
     const bool pg = CurrentEngine() == Engine::Postgres;
-    const QStringList settings = Dialect::sessionSettings(Engine::Postgres);
+    std::unique_ptr<PsqlSession> psql;
+    if (pg) {
+        psql = std::make_unique<PsqlSession>(s, Dialect::sessionSettings(Engine::Postgres));
+        psql->run();  // its session too on pages read once, its plan made once
+    }
     double windowSeconds = 0, floorSeconds = 0;
     QElapsedTimer t;
     for (auto _ : state) {
@@ -210,12 +214,12 @@ void inTurns(benchmark::State &state, int index)
         queryAndPaint(w.get());
         windowSeconds += t.nsecsElapsed() / 1e9;
         if (pg) {
-            const std::vector<double> once = PsqlTimings(s, 1, settings);
-            if (once.empty()) {
+            const double once = psql->run();
+            if (once < 0) {
                 state.SkipWithError("psql did not run the statement");
                 break;
             }
-            floorSeconds += once.front();
+            floorSeconds += once;
         } else {
             t.start();
             if (EngineFloorRows(s) < 0) {
