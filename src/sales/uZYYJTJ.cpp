@@ -29,7 +29,7 @@ ui::ReportKind ZYYJTJKind()
     const QString settled = SignedBy(u"CASE WHEN COALESCE(D.JE,0)=0 THEN 0 ELSE 1.0*DL.JSHJ*D.YJSJE/D.JE END"_s,
                                      DJLB::SalesReturn);
     // The lines are totalled per category and employee first, in the order the index of the
-    // headers by category and employee (IX_DJ_DJLB_JBRID) hands them over, so no line waits in a
+    // headers by category and employee (IX_DJ_DJLB_JBRID_DJRQ) hands them over, so no line waits in a
     // sort; the few totals are then put together per employee.
     k.sql.text = u"SELECT {columns} FROM (SELECT NULLIF(T.JBRID,0) AS JBRID, SUM(T.XSJE) AS XSJE, "
                  "SUM(T.THJE) AS THJE, ROUND(SUM(T.YSJE),4) AS YSJE FROM (SELECT D.DJLB, D.JBRID, "

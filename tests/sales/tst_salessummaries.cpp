@@ -242,33 +242,37 @@ private slots:
 
     // Over years of lines the employee performance reads two narrow indexes and totals each
     // employee's documents in the order the headers' index hands them over: no line waits in a
-    // sort, so its time follows the lines. A database made before the indexes gets them when
-    // it is opened.
+    // sort, so its time follows the lines; a month is picked from the same index without
+    // visiting the table. A database made before the indexes gets them when it is opened, and
+    // loses the first form of the headers' index.
     void employeePerformanceReadsItsIndexes()
     {
-        QVERIFY(ExecSQLText(u"DROP INDEX IX_DJ_DJLB_JBRID"_s));
+        QVERIFY(ExecSQLText(u"DROP INDEX IX_DJ_DJLB_JBRID_DJRQ"_s));
         QVERIFY(ExecSQLText(u"DROP INDEX IX_DJL_ZDBH_JSHJ"_s));
+        QVERIFY(ExecSQLText(u"CREATE INDEX IX_DJ_DJLB_JBRID ON DJ (DJLB,JBRID,SH,ZDBH,JE,YJSJE)"_s));
         QVERIFY(OpenDatabase(CurrentConnection()));
-        QVERIFY(test::TestDatabase::indexNames(u"DJ"_s).contains(u"ix_dj_djlb_jbrid"_s));
+        const QStringList headerIndexes = test::TestDatabase::indexNames(u"DJ"_s);
+        QVERIFY(headerIndexes.contains(u"ix_dj_djlb_jbrid_djrq"_s) && !headerIndexes.contains(u"ix_dj_djlb_jbrid"_s));
         QVERIFY(test::TestDatabase::indexNames(u"DJL"_s).contains(u"ix_djl_zdbh_jshj"_s));
         if (test::TestDatabase::isPostgres())
             return;  // PostgreSQL chooses its plan from the statistics of the book
         std::unique_ptr<QWidget> owner(CreateRegisteredWindow(u"TfrmZYYJTJ"_s, nullptr));
         auto *w = qobject_cast<ReportWindow *>(owner.get());
-        QVERIFY(w);
-        if (w->cxCheckBox1)
-            w->cxCheckBox1->setChecked(false);  // the whole history
-        const BoundSql s = w->statement();
-        QSqlQuery q;
-        QVERIFY(OpenSQL(q, u"EXPLAIN QUERY PLAN "_s + s.sql, s.params));
-        QStringList plan;
-        while (q.next())
-            plan << q.value(3).toString();
-        const QString text = plan.join(u'\n');
-        QVERIFY2(text.contains(u"USING COVERING INDEX IX_DJ_DJLB_JBRID (DJLB=?)"_s), qPrintable(text));
-        QVERIFY2(text.contains(u"USING COVERING INDEX IX_DJL_ZDBH_JSHJ (ZDBH=?)"_s), qPrintable(text));
-        // The one grouping sorted is that of the per-employee totals, not of the lines.
-        QCOMPARE(plan.filter(u"TEMP B-TREE FOR GROUP BY"_s).size(), 1);
+        QVERIFY(w && w->cxCheckBox1);
+        for (const bool month : {false, true}) {
+            w->cxCheckBox1->setChecked(month);
+            const BoundSql s = w->statement();
+            QSqlQuery q;
+            QVERIFY(OpenSQL(q, u"EXPLAIN QUERY PLAN "_s + s.sql, s.params));
+            QStringList plan;
+            while (q.next())
+                plan << q.value(3).toString();
+            const QString text = plan.join(u'\n');
+            QVERIFY2(text.contains(u"USING COVERING INDEX IX_DJ_DJLB_JBRID_DJRQ (DJLB=?)"_s), qPrintable(text));
+            QVERIFY2(text.contains(u"USING COVERING INDEX IX_DJL_ZDBH_JSHJ (ZDBH=?)"_s), qPrintable(text));
+            // The one grouping sorted is that of the per-employee totals, not of the lines.
+            QCOMPARE(plan.filter(u"TEMP B-TREE FOR GROUP BY"_s).size(), 1);
+        }
     }
 
     // The partner summaries show the amount; the amount with tax is there for 配置 to show.

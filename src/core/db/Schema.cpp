@@ -138,8 +138,9 @@ const IndexDef kIndexes[] = {
     {"IX_DJ_DJLB_DJRQ_SH_ZDBH", "DJ", "DJLB,DJRQ,SH,ZDBH", false, nullptr},
     // The sales and returns of each employee with what 职员业绩统计 adds up of their headers, in
     // employee order within a category: the report totals each employee's documents as this
-    // index hands them over, without visiting the table and without sorting every line.
-    {"IX_DJ_DJLB_JBRID", "DJ", "DJLB,JBRID,SH,ZDBH,JE,YJSJE", false, nullptr},
+    // index hands them over, without visiting the table and without sorting every line. The date
+    // is there for a month or a day: their headers are picked from the index, not the table.
+    {"IX_DJ_DJLB_JBRID_DJRQ", "DJ", "DJLB,JBRID,DJRQ,SH,ZDBH,JE,YJSJE", false, nullptr},
     {"IX_DJ_DWID", "DJ", "DWID", false, nullptr},
     {"IX_DJ_YDID", "DJ", "YDID", false, nullptr},
     // The lines of a document, carrying what the goods summaries total and filter on, so that
@@ -168,7 +169,7 @@ const IndexDef kIndexes[] = {
 };
 
 // Indexes a wider one above took the place of: dropped when the scripts run on an older database.
-const char *const kRetiredIndexes[] = {"IX_DJ_DJLB_DJRQ", "IX_DJL_ZDBH", "IX_KC_HPID_ZJRQ"};
+const char *const kRetiredIndexes[] = {"IX_DJ_DJLB_DJRQ", "IX_DJL_ZDBH", "IX_KC_HPID_ZJRQ", "IX_DJ_DJLB_JBRID"};
 
 }  // namespace
 
