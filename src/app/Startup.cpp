@@ -4,6 +4,7 @@
 #include "app/uDataM.h"
 #include "app/uLogin.h"
 #include "app/uMain.h"
+#include "ui/KeyNavigation.h"
 #include "ui/MdiHost.h"
 #include "ui/Messages.h"
 #include "ui/Termination.h"
@@ -29,6 +30,7 @@ void PrepareApplication(QApplication &app)
     QFont f = app.font();
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), f.family()});
     app.setFont(f);
+    ui::EnterPressesButtons();  // in every window and dialog of the program
     auto *qt = new QTranslator(&app);
     if (qt->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(qt);

@@ -151,7 +151,8 @@ struct DocKind {
     // goods coming in), whose new lines take the header's second warehouse; its own column
     // set-up is "配置2". lines2.rules.DJLB 0: none.
     DocLineSet lines2;
-    // The header editor 新增 puts the focus in, by object name; empty: the focus stays.
+    // The header editor 新增 puts the focus in, by object name; empty: the first header box
+    // still empty (a transfer's 发货仓库).
     QString focusOnAdd = QStringLiteral("cbbDWID");
 
     // 新增 asks first (a count: the warehouse to count); false adds nothing. The ids it sets in

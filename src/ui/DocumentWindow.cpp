@@ -304,10 +304,15 @@ void DocumentWindow::buildHeader()
             date->setCaption(p.caption);  // "收款日期[2026-13-45]不是有效的日期…"
         g->addWidget(new QLabel(p.caption, this), shown / 2, (shown % 2) * 2);
         g->addWidget(p.editor, shown / 2, (shown % 2) * 2 + 1);
+        if (p.editor->focusPolicy() != Qt::NoFocus)
+            m_headerBoxes << p.editor;
         ++shown;
     }
     g->addWidget(lblSH, 0, 4);
     qobject_cast<QVBoxLayout *>(layout())->addLayout(g);
+    // Tab reads the header as the eye does, row by row, left to right, not in the order the
+    // boxes were made.
+    SetTabChain(m_headerBoxes);
 
     connect(cbbDWID, &LookupEdit::valueChanged, this, &DocumentWindow::partnerChanged);
     cbbDWID->installEventFilter(this);
@@ -580,8 +585,24 @@ void DocumentWindow::btnAddClick()
     DocHeader preset;
     if (!btnAdd->isEnabled() || (m_kind.beforeAdd && !m_kind.beforeAdd(this, preset)) || !newDocument(&preset))
         return;
-    if (auto *first = m_kind.focusOnAdd.isEmpty() ? nullptr : findChild<QWidget *>(m_kind.focusOnAdd))
-        first->setFocus();
+    if (QWidget *first = boxToFill())
+        first->setFocus(Qt::TabFocusReason);
+}
+
+QWidget *DocumentWindow::boxToFill() const
+{
+    if (!m_kind.focusOnAdd.isEmpty())
+        return findChild<QWidget *>(m_kind.focusOnAdd);
+    // The number and the date come filled in: the first box after them that is still empty.
+    for (QWidget *w : m_headerBoxes) {
+        const auto *e = qobject_cast<const QLineEdit *>(w);
+        if (!e || e->isHidden() || e->isReadOnly() || !e->isEnabled())
+            continue;
+        const auto *box = qobject_cast<const LookupEdit *>(w);
+        if (box ? box->value().isNull() : e->text().trimmed().isEmpty())
+            return w;
+    }
+    return nullptr;
 }
 
 // 新增's new document: fresh numbers of the kind's prefix and the kind's defaults, in insert

@@ -142,6 +142,9 @@ private:
     void refreshBalance();
     void showRefusal(const Refusal &r);
     void partnerChanged(const QVariant &id);
+    // The header box 新增 leaves the focus in: the kind's, else the first one still empty that
+    // can be typed into.
+    QWidget *boxToFill() const;
     // Sets the header in code (`header`) and appends lines, with the display suspended and the
     // change handlers detached (addFilled, takeSourceLines).
     void fillDocument(const std::function<void()> &header, const QList<LineValues> &lines);
@@ -149,6 +152,7 @@ private:
     DocKind m_kind;
     DocLines *m_lines = nullptr;
     QList<std::pair<QPushButton *, bool>> m_extra;  // the kind's buttons, enabled while editing or not
+    QList<QWidget *> m_headerBoxes;  // the header's shown editors, row by row, left to right
     DocState m_state = DocState::Empty;
     Document m_doc;
     Document m_snapshot;

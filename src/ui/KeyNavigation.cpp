@@ -1,21 +1,29 @@
 #include "ui/KeyNavigation.h"
 
 #include "ui/DropDownFrame.h"
+#include "ui/LookupEdit.h"
 #include "ui/MdiHost.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QFocusEvent>
-#include <QTimer>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 namespace kalmor::ui {
 
 namespace {
+
+bool isEnter(const QKeyEvent *ke)
+{
+    return ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+}
 
 // The next control in tab order that can take the focus, as Tab would.
 void moveFocusOn(QWidget *from)
@@ -27,6 +35,36 @@ void moveFocusOn(QWidget *from)
         }
     }
 }
+
+// A button Enter presses: a push or tool button, not a check box or radio button.
+QAbstractButton *pressable(QObject *obj)
+{
+    auto *b = qobject_cast<QAbstractButton *>(obj);
+    if (!b || qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b))
+        return nullptr;
+    return b;
+}
+
+class ButtonKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::KeyPress)
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(ev);
+        if (!isEnter(ke) || (ke->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        QAbstractButton *b = pressable(obj);
+        if (!b || !b->isVisible())
+            return false;
+        // A disabled button takes no press, and the Enter goes nowhere else either.
+        if (b->isEnabled())
+            b->click();
+        return true;
+    }
+};
 
 class EntryKeyFilter : public QObject {
 public:
@@ -47,14 +85,19 @@ public:
             CloseWindow(m_window);
             return true;
         }
-        if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter)
+        if (!isEnter(ke) || !w)
             return false;
-        // Enter in an open drop-down (a list, a calendar) chooses from it; the box stays.
-        if (w && DropDownOpen(w))
+        // A key a control left unused reaches its parents too: only the control that has the
+        // keyboard moves on, never the form around it (that would jump to the form's first box).
+        if (!(w->focusPolicy() & Qt::TabFocus))
             return false;
-        // Buttons press, grids and multi-line editors keep Enter for themselves.
-        if (!w || qobject_cast<QAbstractButton *>(w) || qobject_cast<QTextEdit *>(w) ||
-            qobject_cast<QPlainTextEdit *>(w) || inGrid(w))
+        // Enter in an open drop-down (a list, a calendar) chooses from it; the box stays. A
+        // lookup list highlighting no row has nothing to choose: Enter goes on (and the list
+        // closes as the box is left).
+        if (auto *box = qobject_cast<LookupEdit *>(w); box ? box->isListKey(ke) : DropDownOpen(w))
+            return false;
+        // Buttons press (EnterPressesButtons), grids and multi-line editors keep Enter.
+        if (pressable(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || inGrid(w))
             return false;
         moveFocusOn(w);
         return true;
@@ -83,10 +126,32 @@ private:
 
 }  // namespace
 
+void EnterPressesButtons()
+{
+    static ButtonKeyFilter *filter = nullptr;
+    if (filter || !qApp)
+        return;
+    filter = new ButtonKeyFilter(qApp);
+    qApp->installEventFilter(filter);
+}
+
 void InstallEntryKeys(QWidget *window, bool f5Closes, bool gridsKeepF5)
 {
+    EnterPressesButtons();
     auto *f = new EntryKeyFilter(window, f5Closes, gridsKeepF5);
     f->watch(window);
+}
+
+void SetTabChain(const QList<QWidget *> &widgets)
+{
+    QWidget *prev = nullptr;
+    for (QWidget *w : widgets) {
+        if (!w || w->isHidden() || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (prev)
+            QWidget::setTabOrder(prev, w);
+        prev = w;
+    }
 }
 
 void WhenLeft(QWidget *box, const QFocusEvent *event, std::function<void()> refuse)
@@ -96,7 +161,10 @@ void WhenLeft(QWidget *box, const QFocusEvent *event, std::function<void()> refu
         why != Qt::ShortcutFocusReason && why != Qt::OtherFocusReason)
         return;
     QTimer::singleShot(0, box, [box, refuse = std::move(refuse)] {
-        if (!box->hasFocus() && box->isVisible() && !QApplication::activeModalWidget() &&
+        // A dialog opened over the box's window (a picker, a message) has the user now; the
+        // dialog the box itself stands in does not count.
+        const QWidget *modal = QApplication::activeModalWidget();
+        if (!box->hasFocus() && box->isVisible() && (!modal || modal == box->window()) &&
             !QApplication::activePopupWidget())
             refuse();
     });

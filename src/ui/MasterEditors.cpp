@@ -33,6 +33,7 @@ QWidget *CreateFieldEditor(const MasterField &f, QWidget *parent)
     case MasterField::Kind::Lookup: {
         auto *l = new LookupEdit(parent);
         l->setSource(f.lookup, f.lookupDisplay, f.dropColumns);
+        l->setCaption(QString(f.label).remove(u' '));  // "地区[xyz]不存在"
         l->setObjectName(u"cbb"_s + f.field);
         w = l;
         break;

@@ -2,6 +2,7 @@
 
 #include "core/masters/Pickers.h"
 #include "core/db/Sql.h"
+#include "ui/KeyNavigation.h"
 #include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
@@ -95,6 +96,7 @@ ReportFilterPanel::ReportFilterPanel(const QList<ReportFilter> &filters, bool da
     const int row = slot == 0 ? 0 : (slot - 1) / kPairsPerRow;
     g->addWidget(btnCX, row, kPairsPerRow * 2, Qt::AlignLeft);
     g->setColumnStretch(kPairsPerRow * 2 + 1, 1);
+    EnterPressesButtons();  // Tab to 查询, Enter runs the query
 
     if (cxCheckBox1 && datesFollowCheck) {
         connect(cxCheckBox1, &QCheckBox::toggled, this, [this](bool on) {

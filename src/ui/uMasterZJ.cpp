@@ -11,6 +11,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -72,9 +74,40 @@ void TfrmMasterZJ::showEvent(QShowEvent *event)
     // Installed on first show so the widgets a derived dialog added take part too.
     if (!m_keysInstalled) {
         InstallEntryKeys(this);
+        buttonsLastInTabOrder();
         m_keysInstalled = true;
     }
     QDialog::showEvent(event);
+    // The dialog opens in its first box, its text selected, as Tab would enter it.
+    if (!event->spontaneous())
+        if (QWidget *first = firstBox()) {
+            first->setFocus(Qt::TabFocusReason);
+            if (auto *e = qobject_cast<QLineEdit *>(first))
+                e->selectAll();
+        }
+}
+
+void TfrmMasterZJ::buttonsLastInTabOrder()
+{
+    // The buttons were made before the editors: Tab goes through every box (a derived dialog's
+    // grid too) before it reaches "确定" and "退出".
+    QWidget *last = nullptr;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (w != btnQD && w != btnQX && w->focusPolicy() != Qt::NoFocus && isAncestorOf(w) && !w->focusProxy())
+            last = w;
+    if (last)
+        SetTabChain({last, btnQD, btnQX});
+}
+
+QWidget *TfrmMasterZJ::firstBox() const
+{
+    for (const MasterField &f : m_table.fields) {
+        QWidget *w = editor(f.field);
+        const auto *e = qobject_cast<const QLineEdit *>(w);
+        if (w && !w->isHidden() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !(e && e->isReadOnly()))
+            return w;
+    }
+    return nullptr;
 }
 
 bool TfrmMasterZJ::eventFilter(QObject *watched, QEvent *event)
@@ -188,10 +221,15 @@ void TfrmMasterZJ::nameLeft()
 
 void TfrmMasterZJ::btnQDClick()
 {
-    // A date that does not exist is said so, not saved as none.
-    for (QWidget *w : std::as_const(m_editors))
+    // A date that does not exist, or a name in a lookup box that names nothing, is said so in
+    // the box's own words, not saved as none ("地区不能为空值" for a box holding "xyz").
+    for (const MasterField &f : m_table.fields) {
+        QWidget *w = editor(f.field);
         if (auto *d = qobject_cast<DateBox *>(w); d && d->refuseInvalidText())
             return;
+        if (auto *l = qobject_cast<LookupEdit *>(w); l && l->refuseUnmatchedText())
+            return;
+    }
     // Every value must fit its column, whatever the engine would let through.
     QList<LabelledField> labels;
     for (const MasterField &f : m_table.fields)

@@ -29,6 +29,10 @@ namespace kalmor::ui {
 // `nextDefaults` filled in and the name takes the focus. "退出", the close box and F5 drop the
 // row being edited; rows saved before stay, and b_Ret stays true once one row was saved.
 // Leaving the name editor runs the table's `nameLeft` rule (the mnemonic ZJM, always).
+// The dialog opens in its first box, the text selected; Tab and Enter go through the boxes
+// before they reach the buttons, and Enter on a button presses it. A lookup box or date box
+// left holding what it cannot take says so at once in its own words ("地区[xyz]不存在"), and
+// "确定" asks them again before anything else.
 //
 // A dialog with more than the table's editors (goods with its units grid) derives from this
 // class, adds its widgets to bodyLayout() and overrides startRow() and saveRow().
@@ -84,6 +88,9 @@ protected:
 
 private:
     void fill(const QVariantMap &values);
+    void buttonsLastInTabOrder();
+    // The first editor the operator can type into, in the table's order.
+    QWidget *firstBox() const;
 
     MasterTable m_table;
     QHash<QString, QWidget *> m_editors;  // by upper-case field
