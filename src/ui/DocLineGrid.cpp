@@ -112,20 +112,22 @@ DocLineGrid::DocLineGrid(const DocKind &kind, QWidget *form, Header header, cons
     m_grid->setObjectName(m_set.view.left(m_set.view.indexOf(u"DBTableView"_s)));  // "cxGrid1"
     QList<GridColumn> cols = DocLineColumns(kind, m_set);
     for (GridColumn &c : cols) {
-        if (c.name == m_set.view + u"HPBH"_s || c.name == m_set.view + u"HPMC"_s)
+        if (c.name == m_set.view + u"HPBH"_s || c.name == m_set.view + u"HPMC"_s) {
             c.editor = [this, display = c.lookupDisplay](QWidget *parent, int) { return goodsEditor(parent, display); };
-        else if (c.field == u"TZJE"_s)
+            c.lookupTakesText = true;  // a barcode, read by typeValue
+        } else if (c.field == u"TZJE"_s) {
             c.compute = [this](int row) {
                 // The adjustment: the new value less the old one.
                 return QVariant(Round4(model()->value(row, u"ZHJE"_s).toDouble() - model()->value(row, u"JE"_s).toDouble()));
             };
-        else if (c.field == u"DWID"_s)
+        } else if (c.field == u"DWID"_s) {
             c.editor = [this](QWidget *parent, int row) { return unitEditor(parent, row); };
-        else if (c.field == u"JHRQ"_s)
+        } else if (c.field == u"JHRQ"_s) {
             c.editor = [this](QWidget *parent, int row) {
                 const QDate d = model()->value(row, u"JHRQ"_s).toDate();
                 return dateEditor(parent, d.isValid() ? d : m_header.JHRQ());
             };
+        }
     }
     m_grid->setColumns(cols);
     m_grid->setFooterVisible(true);
@@ -424,13 +426,20 @@ bool DocLineGrid::typeValue(int row, const QString &field, const QVariant &value
         if (goodsLocked(row))
             return false;  // another document took this line: its goods stay
         const qint64 hpid = value.toLongLong();
-        const QString typedText = std::exchange(s_TM, QString()).trimmed();
+        const QString typedText = s_TM.trimmed();
         if (hpid == 0 && !typedText.isEmpty()) {
+            // Neither a code, name or mnemonic code of one goods nor a barcode: the line keeps
+            // its goods, and the text stays for the operator to correct (asked again, it is
+            // refused again rather than taken as an emptied cell).
             const BarcodeMatch m = kalmor::FindGoodsByBarcode(typedText);
-            if (!m.found)
+            if (!m.found) {
+                ShowMessage(u"货品[%1]不存在"_s.arg(typedText), m_form);
                 return false;
+            }
+            s_TM.clear();
             setGoods(row, m.HPID, m.DWID);
         } else {
+            s_TM.clear();
             setGoods(row, hpid, 0);
         }
     } else if (f == u"DWID"_s) {

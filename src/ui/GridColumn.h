@@ -42,6 +42,11 @@ struct GridColumn {
     // it opens a LookupEdit over the same rows unless `editor` says otherwise.
     std::shared_ptr<LookupSource> lookup;
     QString lookupDisplay;
+    // A lookup cell left holding a text that names no row (not exactly one row's code, name or
+    // mnemonic code) is refused in the cell, "<caption>[text]不存在", and keeps its editor; with
+    // lookupTakesText the row's edit hook gets the cell emptied instead and reads the text
+    // itself (a barcode typed into a goods cell), saying so when it finds nothing.
+    bool lookupTakesText = false;
 
     // An editor made for one row (a unit box that offers the units of that row's goods).
     // The widget's USER property carries the value (LookupEdit: the id).

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -174,6 +175,11 @@ void GridView::commitData(QWidget *editor)
         // removing rows ends the view's editing state: the editor is still open.
         if (state() != EditingState)
             setState(EditingState);
+        // What was refused is selected, to be typed over; left by a click on another cell, the
+        // cell is the refused one again, with the keyboard, once the click is through.
+        if (auto *e = qobject_cast<QLineEdit *>(editor))
+            e->selectAll();
+        QTimer::singleShot(0, this, [this] { backToRefused(); });
     } else if (m_refused == editor) {
         m_refused = nullptr;
     }
@@ -187,6 +193,30 @@ void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
     if (m_refused == editor)
         m_refused = nullptr;
     QTableView::closeEditor(editor, hint);
+}
+
+bool GridView::backToRefused()
+{
+    QWidget *editor = m_refused;
+    if (!editor || editor != m_editor || !isEditing() || !editor->isVisible())
+        return false;
+    if (m_editorCell.isValid() && currentIndex() != m_editorCell)
+        selectionModel()->setCurrentIndex(m_editorCell,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (!editor->hasFocus() && !QApplication::activeModalWidget())
+        editor->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void GridView::mousePressEvent(QMouseEvent *event)
+{
+    // A refused value's editor is still open (the click's focus change has just committed it,
+    // or it was refused before): the click does not move on to another cell.
+    if (isRefused(m_editor) && backToRefused()) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
 }
 
 QModelIndex GridView::editableCell(int row, int visual) const
@@ -281,7 +311,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         connect(box, &LookupEdit::picked, box, [self, box] { self->commitAndMoveOn(box); });
     if (auto *box = qobject_cast<DateBox *>(w))  // a day clicked in the calendar, likewise
         connect(box, &DateBox::picked, box, [self, box] { self->commitAndMoveOn(box); });
-    m_view->setActiveEditor(w);
+    m_view->setActiveEditor(w, index);
     return w;
 }
 
@@ -383,6 +413,13 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         return;
     if (auto *box = qobject_cast<LookupEdit *>(editor)) {
         box->commitTypedText();
+        if (m && box->holdsUnmatchedText() && !m->columns().at(index.column()).lookupTakesText) {
+            // A text that names nothing is no value: the row keeps what it had.
+            ShowMessage(u"%1[%2]不存在"_s.arg(m->columns().at(index.column()).caption, box->text().trimmed()),
+                        m_view->window());
+            m->refuseEdit();
+            return;
+        }
         model->setData(index, box->value(), Qt::EditRole);
         return;
     }
@@ -418,10 +455,14 @@ bool GridDelegate::eventFilter(QObject *object, QEvent *event)
         auto *ke = static_cast<QKeyEvent *>(event);
         auto *box = qobject_cast<LookupEdit *>(editor);
         // Tab goes on as Enter does: to the next cell that can be typed into, past the ones the
-        // line computes; in an open list it takes the highlighted row first (which moves on).
+        // line computes; in an open list it takes the row the arrows moved to first (which moves
+        // on), else what was typed is taken as typed.
         if (ke->key() == Qt::Key_Tab && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            if (!(box && box->chooseHighlighted()))
+            if (!(box && box->chooseRowMovedTo())) {
+                if (box)
+                    box->hidePopup();
                 commitAndMoveOn(editor);
+            }
             return true;
         }
         if (ke->key() == Qt::Key_Backtab) {
@@ -430,10 +471,13 @@ bool GridDelegate::eventFilter(QObject *object, QEvent *event)
             commitAndMoveOn(editor, true);
             return true;
         }
-        // The other keys of an open list or calendar (moving in it, Enter, Escape) are the box's.
-        if (DropDownOpen(editor))
+        // The other keys of an open list or calendar (moving in it, Enter, Escape) are the box's;
+        // Enter in a lookup list that highlights no row is the cell's.
+        if (box ? box->isListKey(ke) : DropDownOpen(editor))
             return false;
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            if (box)
+                box->hidePopup();
             commitAndMoveOn(editor);
             return true;
         }

@@ -48,7 +48,9 @@ private:
 // Down on the last row appends.
 // A value the model refuses (its edit hook said no and told why) keeps its editor open with what
 // was typed, whichever way the editor was left (Enter, Tab, a click elsewhere): the row stays as
-// it was and the operator corrects the value or leaves it with Escape.
+// it was and the operator corrects the value or leaves it with Escape. The refused cell keeps the
+// keyboard: a click on another cell goes back to it rather than selecting a cell nothing can be
+// typed into while the editor stays open.
 class GridView : public QTableView {
     Q_OBJECT
 public:
@@ -74,23 +76,31 @@ public:
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
     // The editor open now (set by the delegate), nullptr when none.
     QWidget *activeEditor() const { return m_editor; }
-    void setActiveEditor(QWidget *editor) { m_editor = editor; }
+    void setActiveEditor(QWidget *editor, const QModelIndex &cell)
+    {
+        m_editor = editor;
+        m_editorCell = cell;
+    }
 
 signals:
     void appendRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     QModelIndex editableCell(int row, int visual) const;
+    // The refused editor, still open, becomes the current cell again and takes the keyboard.
+    bool backToRefused();
     // The first editable cell of the row from that column on (step -1: backwards), opened.
     bool focusCell(int row, int fromVisual, int step = 1);
 
     bool m_append = false;
     QPointer<QWidget> m_editor;
+    QPersistentModelIndex m_editorCell;
     QPointer<QWidget> m_refused;  // the open editor whose value was refused
     QString m_refusedText;        // what it held then
     bool m_committing = false;

@@ -169,8 +169,19 @@ void LookupEdit::applyFilter(const QString &text, FilterMode mode)
     m_lastGeneration = m_source->generation();
     if (m_model)
         m_model->reset(m_source.get(), &m_dropColumns, &m_rows);
-    if (m_view && !m_rows.isEmpty())
-        m_view->setCurrentIndex(m_model->index(0, 0));
+    // The first row of what was typed is offered to Enter; an emptied box offers none.
+    highlight(text.trimmed().isEmpty() ? -1 : 0);
+}
+
+void LookupEdit::highlight(int filteredRow)
+{
+    m_movedTo = false;
+    if (!m_view)
+        return;
+    if (filteredRow >= 0 && filteredRow < m_rows.size())
+        m_view->setCurrentIndex(m_model->index(filteredRow, 0));
+    else
+        m_view->setCurrentIndex(QModelIndex());
 }
 
 void LookupEdit::clearFilter()
@@ -243,10 +254,12 @@ void LookupEdit::showPopup()
     const int shown = std::clamp(int(m_rows.size()), 1, 12);
     const int h = rowH * shown + (m_headerVisible ? m_view->horizontalHeader()->sizeHint().height() : 0) + 4;
     m_popup->dropUnder(QSize(w, h));
+    // The box's own row, else the first row of a typed text, else none (an empty box).
     const int cur = m_source->rowOfKey(m_value);
-    const int at = cur < 0 ? 0 : int(m_rows.indexOf(cur));
-    if (!m_rows.isEmpty())
-        m_view->setCurrentIndex(m_model->index(std::max(at, 0), 0));
+    if (cur >= 0)
+        highlight(std::max(int(m_rows.indexOf(cur)), 0));
+    else
+        highlight(text().trimmed().isEmpty() ? -1 : 0);
 }
 
 void LookupEdit::hidePopup()
@@ -264,6 +277,8 @@ bool LookupEdit::chooseHighlighted()
     chooseFiltered(m_view->currentIndex().row());
     return true;
 }
+
+bool LookupEdit::chooseRowMovedTo() { return m_movedTo && chooseHighlighted(); }
 
 void LookupEdit::chooseFiltered(int filteredRow)
 {
@@ -334,14 +349,18 @@ bool LookupEdit::listKey(QKeyEvent *event)
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        if (event->modifiers() & Qt::AltModifier)
+        if (event->modifiers() & Qt::AltModifier) {
             hidePopup();  // Alt+Up / Alt+Down close the list as they open it
-        else
+        } else {
             QApplication::sendEvent(m_view, event);
+            m_movedTo = m_view->currentIndex().isValid();
+        }
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        chooseFiltered(m_view->currentIndex().row());
+        // Nothing highlighted (an emptied box): the list closes and the box stays as it is.
+        if (!chooseHighlighted())
+            hidePopup();
         return true;
     case Qt::Key_Escape:
     case Qt::Key_F4:
@@ -354,10 +373,15 @@ bool LookupEdit::listKey(QKeyEvent *event)
 
 bool LookupEdit::isListKey(const QKeyEvent *event) const
 {
-    // The keys listKey handles, and Tab, which takes the highlighted row too.
+    // The keys listKey handles, and Tab, which takes the row moved to. Enter in a list that
+    // highlights nothing (an emptied box, a text no row holds) has nothing to choose: it is the
+    // window's Enter, which goes on.
     static const QSet<int> keys{Qt::Key_Up,    Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Return,
                                 Qt::Key_Enter, Qt::Key_Escape, Qt::Key_F4,     Qt::Key_Tab,      Qt::Key_Backtab};
-    return isPopupVisible() && keys.contains(event->key());
+    if (!isPopupVisible() || !keys.contains(event->key()))
+        return false;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    return !enter || m_view->currentIndex().isValid();
 }
 
 bool LookupEdit::event(QEvent *event)
@@ -369,9 +393,10 @@ bool LookupEdit::event(QEvent *event)
     if (event->type() == QEvent::KeyPress && isPopupVisible()) {
         auto *ke = static_cast<QKeyEvent *>(event);
         if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
-            // Tab takes the highlighted row and goes on, as from any other box.
+            // Tab takes the row the arrows moved to and goes on, as from any other box; what
+            // was typed is then taken as typed (leaving the box).
             if (ke->key() == Qt::Key_Tab)
-                chooseHighlighted();
+                chooseRowMovedTo();
             hidePopup();
         }
     }
@@ -424,7 +449,7 @@ bool LookupEdit::eventFilter(QObject *obj, QEvent *event)
         // Keys sent to the list itself are the box's (the box has the keyboard otherwise).
         auto *ke = static_cast<QKeyEvent *>(event);
         if (ke->key() == Qt::Key_Tab)
-            chooseHighlighted();
+            chooseRowMovedTo();
         else if (!listKey(ke))
             QApplication::sendEvent(this, ke);
         return true;

@@ -26,14 +26,18 @@ class LookupPopupModel;
 //   connect(box, &LookupEdit::valueChanged, ...);
 //   connect(box, &LookupEdit::doubleClicked, ...);   // open the picker
 //
-// Keyboard: typing filters and opens the list; Down / F4 / Alt+Down open it; Up, Down, PageUp,
-// PageDown move in it; Enter chooses the highlighted row; Tab chooses it and goes on; Escape
-// closes it; the arrow at the right opens and closes it with the mouse. The box keeps the focus
-// while its list is open; a click outside both closes the list and still does what it aimed at. Leaving the box with a text that names exactly one
-// row chooses that row; an empty text clears the id; any other text leaves no id (free typing),
-// so a filter built from value() only ever sees chosen ids. A box given a caption (the header
-// boxes of documents, the filter boxes of reports) says so when it is left holding such a text:
-// "盘点人[张三]不存在", and takes the focus back.
+// Keyboard: typing filters and opens the list with its first row highlighted; Down / F4 /
+// Alt+Down open it; Up, Down, PageUp, PageDown move in it; Enter chooses the highlighted row; Tab
+// chooses the row the arrows moved to and goes on; Escape closes it; the arrow at the right opens
+// and closes it with the mouse. The list of an emptied box highlights no row, so an emptied box
+// stays empty. The box keeps the focus while its list is open; a click outside both closes the
+// list and still does what it aimed at. A row is only ever chosen by the user (Enter, a click,
+// Tab after the arrows) or by a text that is exactly one row's code, name or mnemonic code:
+// leaving the box with such a text chooses that row; an empty text clears the id; any other
+// text leaves no id (free typing), so a filter built from value() only ever sees chosen ids. A
+// box given a caption (the header boxes of documents, the filter boxes of reports, the boxes of
+// add/edit dialogs) says so when it is left holding such a text: "盘点人[张三]不存在", and takes
+// the focus back.
 // Inside a grid the same widget is the cell editor of lookup columns.
 class LookupEdit : public QLineEdit {
     Q_OBJECT
@@ -76,13 +80,17 @@ public:
     const QVector<int> &filteredRows() const { return m_rows; }
 
     bool isPopupVisible() const;
-    // A key the open list takes for itself (grids and windows leave it to the box).
+    // A key the open list takes for itself (grids and windows leave it to the box); not Enter
+    // while the list highlights no row.
     bool isListKey(const QKeyEvent *event) const;
     void showPopup();
     void hidePopup();
     // Chooses the row highlighted in the open list (as Enter does); false when the list is
-    // closed or shows no row.
+    // closed or highlights no row.
     bool chooseHighlighted();
+    // Chooses the highlighted row only when the user moved to it with the keys (as Tab does): a
+    // row highlighted because it came first is no choice.
+    bool chooseRowMovedTo();
     // Chooses a row of the source (not of the filtered list); -1 clears.
     void chooseSourceRow(int sourceRow);
     // Resolves a typed text as leaving the box does (see the class comment).
@@ -112,6 +120,8 @@ private:
     // A key of the open list (moving in it, choosing, closing); true when it was one.
     bool listKey(QKeyEvent *event);
     void chooseFiltered(int filteredRow);
+    // Highlights the row of the filtered list (none: -1) as the list's own choice.
+    void highlight(int filteredRow);
     QStringList filterFields(FilterMode mode) const;
     void ensurePopup();
     void setValueQuiet(const QVariant &id, bool emitChosen);
@@ -126,6 +136,7 @@ private:
     QString m_lastNeedle;
     QStringList m_lastFields;
     int m_lastGeneration = -1;
+    bool m_movedTo = false;  // the user moved the highlight with the keys since the list changed
     bool m_headerVisible = true;
     QString m_caption;
     DropDownFrame *m_popup = nullptr;

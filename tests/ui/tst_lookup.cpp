@@ -278,6 +278,65 @@ private slots:
         QCOMPARE(w.button->hasFocus(), focusMoves);
     }
 
+    // An emptied box's list highlights no row: Enter closes the list, Tab goes on, and the box
+    // stays empty either way.
+    void emptiedBoxTakesNoRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("focusMoves");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << true;
+    }
+    void emptiedBoxTakesNoRow()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, focusMoves);
+        BoxAndButton w;
+        w.box->setValue(3);
+        w.box->selectAll();
+        QTest::keyClick(w.box, Qt::Key_Backspace);
+        QVERIFY(w.box->isPopupVisible());
+        QCOMPARE(w.box->filteredRows().size(), 3);
+        QVERIFY(!w.box->popupView()->currentIndex().isValid());
+        QTest::keyClick(w.box, Qt::Key(key));
+        QVERIFY(w.box->value().isNull());
+        QVERIFY(w.box->text().isEmpty());
+        QVERIFY(!w.box->isPopupVisible());
+        QCOMPARE(w.button->hasFocus(), focusMoves);
+        // Down in the list of the emptied box does choose: the first row, taken by Tab.
+        if (!focusMoves) {
+            QTest::keyClick(w.box, Qt::Key_Down);
+            QVERIFY(w.box->isPopupVisible());
+            QTest::keyClick(w.box, Qt::Key_Down);
+            QCOMPARE(w.box->popupView()->currentIndex().row(), 0);
+            QTest::keyClick(w.box, Qt::Key_Tab);
+            QCOMPARE(w.box->value().toInt(), 1);
+        }
+    }
+
+    // Part of a name, its first row highlighted for Enter, left with Tab: no row is taken, the
+    // text stays as typed.
+    void tabAfterTypingTakesOnlyAnExactText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("id");
+        QTest::newRow("part of a name") << u"王"_s << 0;
+        QTest::newRow("a code") << u"003"_s << 3;
+    }
+    void tabAfterTypingTakesOnlyAnExactText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, id);
+        BoxAndButton w;
+        kalmor::test::typeText(w.box, typed);
+        QCOMPARE(w.box->filteredRows().size(), 1);
+        QCOMPARE(w.box->popupView()->currentIndex().row(), 0);
+        QTest::keyClick(w.box, Qt::Key_Tab);
+        QVERIFY(w.button->hasFocus());
+        QCOMPARE(w.box->value().toInt(), id);
+        QCOMPARE(w.box->text(), id ? u"王五"_s : typed);
+    }
+
     // Escape closes the list of a box in a dialog; the dialog stays open.
     void escapeClosesOnlyTheList()
     {
