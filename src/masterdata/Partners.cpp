@@ -9,6 +9,7 @@
 #include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
+#include "ui/MoveButtons.h"
 #include "ui/PickerRoutines.h"
 
 #include <QHBoxLayout>
@@ -168,6 +169,7 @@ TPartnerXZ::TPartnerXZ(int dwlb, QWidget *parent)
     const int at = bar->indexOf(btnCX);
     bar->insertWidget(at, cbbDWFLID);
     bar->insertWidget(at, new QLabel(u"单位分类"_s, this));
+    ui::SearchWhileTyping(this, {cbbDWFLID}, [this] { btnCX->click(); });
 }
 
 BoundSql TPartnerXZ::searchSql() const

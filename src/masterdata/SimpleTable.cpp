@@ -5,7 +5,7 @@ using namespace Qt::StringLiterals;
 namespace kalmor {
 
 ui::MasterTable SimpleTable(MasterKind kind, const QString &caption, const QString &pickerCaption,
-                            const QString &pickerSearchCaption, bool zjmShown)
+                            const QString &pickerSearchCaption)
 {
     using namespace ui;
     MasterTable t = MasterTableOf(kind);
@@ -13,7 +13,7 @@ ui::MasterTable SimpleTable(MasterKind kind, const QString &caption, const QStri
     t.pickerCaption = pickerCaption;
     t.pickerSearchCaption = pickerSearchCaption;
     t.listColumns = {TextColumn(u"ID"_s, u"ID"_s, 40, false), TextColumn(t.codeField, t.codeLabel, 100),
-                     TextColumn(t.nameField, t.nameLabel, 180), TextColumn(u"ZJM"_s, u"拼音简码"_s, 100, zjmShown),
+                     TextColumn(t.nameField, t.nameLabel, 180), TextColumn(u"ZJM"_s, u"助记码"_s, 100),
                      TextColumn(u"BZ"_s, u"备注"_s, 200)};
     t.pickerColumns = {TextColumn(u"ID"_s, u"ID"_s, 40, false), TextColumn(t.codeField, t.codeLabel, 100),
                        TextColumn(t.nameField, t.nameLabel, 180), TextColumn(u"ZJM"_s, u"助记码"_s, 100)};

@@ -7,6 +7,7 @@
 #include "ui/LookupColumns.h"
 #include "ui/LookupEdit.h"
 #include "ui/LookupSource.h"
+#include "ui/MoveButtons.h"
 #include "ui/PickerRoutines.h"
 #include "ui/WindowRegistry.h"
 
@@ -94,6 +95,7 @@ TfrmHPXZ::TfrmHPXZ(QWidget *parent) : TfrmMasterXZ(HPTable(), parent), cbbHPFLID
     const int at = bar->indexOf(btnCX);
     bar->insertWidget(at, cbbHPFLID);
     bar->insertWidget(at, new QLabel(u"货品分类"_s, this));
+    ui::SearchWhileTyping(this, {cbbHPFLID}, [this] { btnCX->click(); });
     connect(cbbHPFLID, &ui::LookupEdit::doubleClicked, this, [this] {
         TfrmHPFLXZ picker(this);
         if (const qint64 id = RunTreePicker(picker, cbbHPFLID->value().toLongLong(), false))

@@ -16,7 +16,7 @@ const ui::MasterTable &ZYTable()
 {
     using namespace ui;
     static const MasterTable t = [] {
-        MasterTable t = SimpleTable(MasterKind::ZY, u"职员"_s, u"职员"_s, u"查询(&F)"_s, true);
+        MasterTable t = SimpleTable(MasterKind::ZY, u"职员"_s, u"职员"_s, u"查询(&F)"_s);
         const auto departments = LookupSource::shared(u"BM"_s);
         t.listColumns = {TextColumn(u"ID"_s, u"ID"_s, 40, false),
                          TextColumn(u"ZYBH"_s, u"职员编号"_s, 90),

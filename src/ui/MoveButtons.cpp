@@ -1,10 +1,13 @@
 #include "ui/MoveButtons.h"
 
+#include "ui/LookupEdit.h"
+
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +39,19 @@ void AddLabelled(QBoxLayout *bar, const QString &label, QWidget *box)
 {
     bar->addWidget(new QLabel(label, box->parentWidget()));
     bar->addWidget(box);
+}
+
+void SearchWhileTyping(QWidget *owner, const QList<QLineEdit *> &boxes, std::function<void()> search)
+{
+    auto *pause = new QTimer(owner);
+    pause->setSingleShot(true);
+    pause->setInterval(kSearchPause);
+    QObject::connect(pause, &QTimer::timeout, owner, std::move(search));
+    for (QLineEdit *box : boxes) {
+        QObject::connect(box, &QLineEdit::textEdited, pause, qOverload<>(&QTimer::start));
+        if (auto *lookup = qobject_cast<LookupEdit *>(box))
+            QObject::connect(lookup, &LookupEdit::valueChanged, pause, qOverload<>(&QTimer::start));
+    }
 }
 
 void AddToolGap(QBoxLayout *bar)

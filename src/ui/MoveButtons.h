@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -36,5 +37,11 @@ QLineEdit *SearchBox(QWidget *parent, const QString &name);
 void AddLabelled(QBoxLayout *bar, const QString &label, QWidget *box);
 // The gap between two groups of toolbar buttons.
 void AddToolGap(QBoxLayout *bar);
+
+// Lists search as the operator types: `search` runs once the typing in any of the boxes pauses
+// (kSearchPause), so a quick word costs one query, not one a letter. A lookup box (a category)
+// searches when its value changes too. The search button stays, for the same search at once.
+constexpr int kSearchPause = 250;  // milliseconds
+void SearchWhileTyping(QWidget *owner, const QList<QLineEdit *> &boxes, std::function<void()> search);
 
 }  // namespace kalmor::ui

@@ -103,6 +103,7 @@ TfrmMasterList::TfrmMasterList(const MasterTable &table, QWidget *parent)
     connect(btnPZ, &QPushButton::clicked, this, [this] { ShowColumnSetup(this, cxGrid1DBTableView1); });
     connect(btnExit, &QPushButton::clicked, this, [this] { CloseWindow(this); });
     connect(btnCX, &QPushButton::clicked, this, &TfrmMasterList::btnCXClick);
+    SearchWhileTyping(this, {dtCode, dtName, dtZJM}, [this] { load(searchSql(), 0); });
     connect(grid, &DataGrid::currentRowChanged, this, [this] { updateButtons(); });
     connect(grid, &DataGrid::rowDoubleClicked, this, [this] {
         if (btnEdit->isEnabled())

@@ -60,6 +60,7 @@ TfrmMasterXZ::TfrmMasterXZ(const MasterTable &table, QWidget *parent)
 
     btnAdd->setEnabled(HasRight(u"XZ"_s, table.tag));
     connect(btnCX, &QPushButton::clicked, this, &TfrmMasterXZ::btnCXClick);
+    SearchWhileTyping(this, {dtCode, dtName, dtZJM}, [this] { load(0); });
     connect(btnXZ, &QPushButton::clicked, this, &TfrmMasterXZ::btnXZClick);
     connect(btnTC, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnAdd, &QPushButton::clicked, this, &TfrmMasterXZ::btnAddClick);

@@ -68,6 +68,8 @@ TfrmTreeList::TfrmTreeList(const TreeTable &table, QWidget *parent)
         search->addStretch();
         lay->addLayout(search);
         connect(btnCX, &QPushButton::clicked, this, &TfrmTreeList::btnCXClick);
+        SearchWhileTyping(this, {dtFLBH, dtFLMC, dtZJM},
+                          [this] { load(dtFLBH->text(), dtFLMC->text(), dtZJM->text(), 0); });
     }
 
     connect(btnTJ, &QPushButton::clicked, this, &TfrmTreeList::btnTJClick);

@@ -49,6 +49,7 @@ TfrmTreeXZ::TfrmTreeXZ(const TreeTable &table, QWidget *parent)
     lay->addLayout(buttons);
 
     connect(btnCX, &QPushButton::clicked, this, &TfrmTreeXZ::btnCXClick);
+    SearchWhileTyping(this, {dtFLMC}, [this] { load(0); });
     connect(btnXZ, &QPushButton::clicked, this, &TfrmTreeXZ::btnXZClick);
     connect(btnTC, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnADD, &QPushButton::clicked, this, &TfrmTreeXZ::btnADDClick);
