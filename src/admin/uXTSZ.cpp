@@ -6,7 +6,9 @@
 #include "ui/Messages.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -42,6 +44,15 @@ TfrmXTSZ::TfrmXTSZ(QWidget *parent) : QDialog(parent)
     spSHL->setObjectName(u"spSHL"_s);
     spSHL->setValidator(new QIntValidator(0, 100, spSHL));
     spSHL->setMaximumWidth(80);
+    const auto contact = [this](const QString &name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setMaxLength(255);  // STSZ.SVALUE
+        return e;
+    };
+    dtLXDH = contact(u"dtLXDH"_s);
+    dtLXSJ = contact(u"dtLXSJ"_s);
+    dtLXQQ = contact(u"dtLXQQ"_s);
     btnBC = new QPushButton(u"保存"_s, this);
     btnBC->setObjectName(u"btnBC"_s);
     btnTC = new QPushButton(u"退出"_s, this);
@@ -60,6 +71,11 @@ TfrmXTSZ::TfrmXTSZ(QWidget *parent) : QDialog(parent)
     tax->addWidget(spSHL);
     tax->addWidget(new QLabel(u"%"_s, this));
     tax->addStretch();
+    auto *contacts = new QGroupBox(u"技术支持联系方式"_s, this);
+    auto *contactForm = new QFormLayout(contacts);
+    contactForm->addRow(u"电话"_s, dtLXDH);
+    contactForm->addRow(u"手机"_s, dtLXSJ);
+    contactForm->addRow(u"QQ客服"_s, dtLXQQ);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnBC);
@@ -67,6 +83,7 @@ TfrmXTSZ::TfrmXTSZ(QWidget *parent) : QDialog(parent)
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(grid);
     lay->addLayout(tax);
+    lay->addWidget(contacts);
     lay->addLayout(buttons);
 
     connect(btnBC, &QPushButton::clicked, this, &TfrmXTSZ::btnBCClick);
@@ -86,6 +103,9 @@ void TfrmXTSZ::FormCreate()
     spSHL->setText(LoadSetting(u"SHL"_s));
     chTCSBF->setChecked(LoadBoolSetting(u"TCSBF"_s));
     chLXFS->setChecked(LoadBoolSetting(u"LXFS"_s));
+    dtLXDH->setText(LoadSetting(u"LXDH"_s));
+    dtLXSJ->setText(LoadSetting(u"LXSJ"_s));
+    dtLXQQ->setText(LoadSetting(u"LXQQ"_s));
 }
 
 void TfrmXTSZ::btnBCClick()
@@ -95,8 +115,10 @@ void TfrmXTSZ::btnBCClick()
         {u"CLJDD"_s, BoolSettingText(chCLJDD->isChecked())}, {u"CLXDD"_s, BoolSettingText(chCLXDD->isChecked())},
         {u"FKC"_s, BoolSettingText(chFKC->isChecked())},     {u"SHL"_s, spSHL->text().trimmed()},
         {u"TCSBF"_s, BoolSettingText(chTCSBF->isChecked())}, {u"LXFS"_s, BoolSettingText(chLXFS->isChecked())},
+        {u"LXDH"_s, dtLXDH->text().trimmed()},               {u"LXSJ"_s, dtLXSJ->text().trimmed()},
+        {u"LXQQ"_s, dtLXQQ->text().trimmed()},
     };
-    // All eight keys or none: a half-saved set of settings is worse than none.
+    // Every key or none: a half-saved set of settings is worse than none.
     Transaction t;
     for (const auto &[name, value] : values)
         if (!SaveSetting(name, value))

@@ -52,9 +52,11 @@ void TfrmMain::FormCreate()
 {
     setWindowTitle(ui::AppTitle());
     cxBarEditItem1->setText(u"用户名称:"_s + CurCZYXM);
-    const bool contact = LoadBoolSetting(u"LXFS"_s);
-    cxBarEditItem2->setText(VendorContactLine());
-    cxBarEditItem2->setVisible(contact);
+    // The contacts are the ones set in 系统设置 (none as shipped): a line without any is not
+    // shown, even with LXFS on.
+    const QString line = VendorContactLine();
+    cxBarEditItem2->setText(line);
+    cxBarEditItem2->setVisible(LoadBoolSetting(u"LXFS"_s) && !line.isEmpty());
 }
 
 bool TfrmMain::FormCloseQuery()

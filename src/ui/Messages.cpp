@@ -6,7 +6,10 @@
 #include "ui/uCW.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 using namespace Qt::StringLiterals;
 
@@ -19,26 +22,9 @@ public:
     MsgResult show(QWidget *parent, const QString &text, const QString &caption, MsgIcon icon,
                    MsgButtons buttons) override
     {
-        QMessageBox box(parent ? parent : QApplication::activeWindow());
-        box.setWindowTitle(caption);
-        box.setText(text);
-        switch (icon) {
-        case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-        }
-        switch (buttons) {
-        case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-        case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-        case MsgButtons::YesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-        }
+        const std::unique_ptr<QMessageBox> box = MakeMessageBox(parent, text, caption, icon, buttons);
         QApplication::setOverrideCursor(Qt::ArrowCursor);  // a question is never answered under an hourglass
-        const int r = box.exec();
+        const int r = box->exec();
         QApplication::restoreOverrideCursor();
         switch (r) {
         case QMessageBox::Yes: return MsgResult::Yes;
@@ -65,6 +51,47 @@ BoxService &boxService()
 MessageService *g_service = nullptr;
 
 }  // namespace
+
+int TitleBarWidth(const QString &caption)
+{
+    // The window system adds the program's name to a caption that does not end with it.
+    const QString name = QGuiApplication::applicationDisplayName();
+    const QString title = name.isEmpty() || caption.endsWith(name) ? caption : caption + u" \u2014 "_s + name;
+    // Title bars mostly write in bold; the icon and the close button take their room too.
+    QFont f = QApplication::font("QMdiSubWindowTitleBar");
+    f.setBold(true);
+    constexpr int kTitleBarRoom = 140;
+    return QFontMetrics(f).horizontalAdvance(title) + kTitleBarRoom;
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget *parent, const QString &text, const QString &caption,
+                                            MsgIcon icon, MsgButtons buttons)
+{
+    auto box = std::make_unique<QMessageBox>(parent ? parent : QApplication::activeWindow());
+    box->setWindowTitle(caption);
+    box->setText(text);
+    switch (icon) {
+    case MsgIcon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box->setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Critical: box->setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box->setIcon(QMessageBox::Question); break;
+    }
+    switch (buttons) {
+    case MsgButtons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
+    case MsgButtons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MsgButtons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::YesNoCancel:
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    // The box takes the width of its layout when shown: a spacer as wide as the title bar needs
+    // keeps it from being narrower (added last, since setting the icon lays the box out anew).
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(TitleBarWidth(caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
 
 MessageService &Messages() { return g_service ? *g_service : boxService(); }
 

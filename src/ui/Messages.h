@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QMessageBox;
 class QWidget;
 
 namespace kalmor::ui {
@@ -22,6 +25,15 @@ public:
     // The error-list window "错误": one finding per line.
     virtual void showErrorList(QWidget *parent, const QStringList &lines) = 0;
 };
+
+// The box the real service shows: wide enough for its whole caption on the title bar, as the
+// window system writes it (with the program's name after a caption that is not the name
+// itself), and room for the title bar's buttons; a short text ("货品[fb]不存在") would otherwise
+// leave the title cut to "Kalm…软件".
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget *parent, const QString &text, const QString &caption,
+                                            MsgIcon icon, MsgButtons buttons);
+// The width a box needs for that caption on its title bar.
+int TitleBarWidth(const QString &caption);
 
 MessageService &Messages();
 // Installs another service (tests); nullptr restores the real one. Returns the previous one.

@@ -37,18 +37,24 @@ private slots:
         for (QCheckBox *c : dlg.findChildren<QCheckBox *>())
             QVERIFY2(c->isChecked(), qPrintable(c->text()));
         QCOMPARE(dlg.spSHL->text(), QString());
+        for (QLineEdit *contact : {dlg.dtLXDH, dlg.dtLXSJ, dlg.dtLXQQ})
+            QVERIFY(contact->text().isEmpty());  // none is made up
         dlg.chFKC->setChecked(false);
         QTest::keyClicks(dlg.spSHL, u"13"_s);
+        QTest::keyClicks(dlg.dtLXQQ, u" 800123 "_s);
         QTest::mouseClick(dlg.btnBC, Qt::LeftButton);
         QVERIFY(dlg.b_Ret);
-        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM STSZ"_s), 8);
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM STSZ"_s), 11);
         QCOMPARE(GetSQLRecordCount(u"SELECT * FROM STSZ WHERE SVALUE='-1'"_s), 6);
         QCOMPARE(LoadSetting(u"FKC"_s), u"0"_s);
         QCOMPARE(LoadIntSetting(u"SHL"_s), 13);
+        QCOMPARE(LoadSetting(u"LXQQ"_s), u"800123"_s);
+        QCOMPARE(LoadSetting(u"LXDH"_s), QString());
 
         TfrmXTSZ again;
         QVERIFY(!again.chFKC->isChecked());
         QCOMPARE(again.spSHL->text(), u"13"_s);
+        QCOMPARE(again.dtLXQQ->text(), u"800123"_s);
     }
 
     void failedSaveWritesNothing()

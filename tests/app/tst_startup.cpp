@@ -2,6 +2,7 @@
 #include "TestDb.h"
 
 #include "app/Startup.h"
+#include "app/uGY.h"
 #include "app/uLogin.h"
 #include "app/uMain.h"
 #include "core/db/Backup.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -164,27 +166,82 @@ private slots:
         }
     }
 
+    // The status bar shows no contact numbers the program made up: as shipped it shows none;
+    // the contacts set in 系统设置 show while LXFS is on, the ones left empty left out.
     void statusBar_data()
     {
-        QTest::addColumn<QString>("lxfs");
-        QTest::addColumn<bool>("contactShown");
-        QTest::newRow("absent") << QString() << true;
-        QTest::newRow("off") << u"0"_s << false;
+        QTest::addColumn<QString>("lxfs");  // null: not stored
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("qq");
+        QTest::addColumn<QString>("line");  // empty: the item is hidden
+        QTest::newRow("as shipped") << QString() << QString() << QString() << QString();
+        QTest::newRow("phone set") << QString() << u"0571-1234 5678"_s << QString()
+                                   << u"技术支持 电话：0571-1234 5678"_s;
+        QTest::newRow("phone and QQ") << u"-1"_s << u"0571-1234 5678"_s << u"12345"_s
+                                      << u"技术支持 电话：0571-1234 5678  QQ客服：12345"_s;
+        QTest::newRow("off") << u"0"_s << u"0571-1234 5678"_s << QString() << QString();
     }
     void statusBar()
     {
         QFETCH(QString, lxfs);
-        QFETCH(bool, contactShown);
+        QFETCH(QString, phone);
+        QFETCH(QString, qq);
+        QFETCH(QString, line);
         if (!lxfs.isNull())
             QVERIFY(SaveSetting(u"LXFS"_s, lxfs));
+        QVERIFY(SaveSetting(u"LXDH"_s, phone));
+        QVERIFY(SaveSetting(u"LXQQ"_s, qq));
         TfrmMain frame;
         frame.show();
         QCOMPARE(frame.windowTitle(), u"Kalmor进销存管理软件"_s);
         QCOMPARE(frame.cxBarEditItem1->text(), u"用户名称:系统管理员"_s);
-        QCOMPARE(frame.cxBarEditItem2->isVisible(), contactShown);
+        QCOMPARE(frame.cxBarEditItem2->isVisible(), !line.isEmpty());
+        if (!line.isEmpty())
+            QCOMPARE(frame.cxBarEditItem2->text(), line);
         ui::MessageRecorder rec;
         rec.answers << ui::MsgResult::Yes;
         frame.close();
+    }
+
+    // "关于" shows the contacts that are set and hides the rows of those that are not.
+    void aboutShowsTheContactsSet()
+    {
+        QVERIFY(SaveSetting(u"LXSJ"_s, u"139 1234 5678"_s));
+        TfrmGY about;
+        about.show();
+        QCOMPARE(about.contactLabels.size(), 3);
+        QVERIFY(!about.contactLabels[0]->isVisible());
+        QVERIFY(about.contactLabels[1]->isVisible());
+        QCOMPARE(about.contactLabels[1]->text(), u"139 1234 5678"_s);
+        QVERIFY(!about.contactLabels[2]->isVisible());
+        if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS"))
+            about.grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/GY.png"_s);
+    }
+
+    // A message box of a short text is as wide as its caption needs on the title bar, the
+    // program's name after it included, with room for the title bar's buttons.
+    void messageBoxKeepsItsTitleWhole_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("the program's name") << ui::AppTitle();
+        QTest::newRow("a caption of its own") << u"删除"_s;
+    }
+    void messageBoxKeepsItsTitleWhole()
+    {
+        QFETCH(QString, caption);
+        qApp->setApplicationDisplayName(ui::AppTitle());
+        const auto box =
+            ui::MakeMessageBox(nullptr, u"货品[fb]不存在"_s, caption, ui::MsgIcon::None, ui::MsgButtons::Ok);
+        box->show();
+        QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        const QString title = caption == ui::AppTitle() ? caption : caption + u" \u2014 "_s + ui::AppTitle();
+        QVERIFY2(box->width() >= fm.horizontalAdvance(title) + 100, qPrintable(QString::number(box->width())));
+        QCOMPARE(box->windowTitle(), caption);
+        if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS"))
+            box->grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/message-%1.png"_s.arg(caption.size()));
+        qApp->setApplicationDisplayName(QString());
     }
 
     // The frame covers the screen's available area, with no window manager to maximize it.
