@@ -5,6 +5,22 @@
 #include "TestDb.h"
 #include "WindowDriving.h"
 
+#include "accounts/RegisterAccounts.h"
+#include "inventory/RegisterInventory.h"
+#include "inventory/RegisterStockReports.h"
+#include "inventory/uXZPDCK.h"
+#include "masterdata/RegisterMasterData.h"
+#include "purchasing/RegisterPurchasing.h"
+#include "sales/RegisterSales.h"
+#include "ui/DataGrid.h"
+#include "ui/DocLineGrid.h"
+#include "ui/DocumentWindow.h"
+#include "ui/LookupEdit.h"
+#include "ui/Modal.h"
+#include "ui/WindowRegistry.h"
+
+#include <QtTest>
+
 #include <memory>
 
 class QMdiArea;
@@ -35,6 +51,44 @@ struct FramedBooks {
         frame.reset();
         area = nullptr;
         db.drop();
+    }
+
+    // The windows of every folder the navigation opens, as the program registers them.
+    static void registerWindows()
+    {
+        RegisterSalesWindows();
+        RegisterPurchasingWindows();
+        RegisterInventoryWindows();
+        RegisterAccountsWindows();
+        RegisterMasterDataWindows();
+        RegisterStockReports();
+    }
+
+    // A document window of that class, opened from the navigation, with 新增 clicked (a stock
+    // count is given 总仓 to count).
+    static ui::DocumentWindow *newDocument(const QString &cls)
+    {
+        const ui::ModalRunner previous = ui::SetModalRunner([](QDialog *d) {
+            if (auto *ck = qobject_cast<TfrmXZPDCK *>(d)) {
+                ck->cbbCKID->setValue(1);
+                ck->btnOK->click();
+            }
+            return d->result();
+        });
+        auto *w = qobject_cast<ui::DocumentWindow *>(ui::OpenDocumentWindow(cls, nullptr));
+        if (w)
+            QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+        ui::SetModalRunner(previous);
+        return w;
+    }
+
+    // The first line of a new document with goods A typed in, no editor open.
+    static ui::DataGrid *lineOfA(ui::DocumentWindow *w)
+    {
+        ui::DataGrid *g = w->lines->grid();
+        g->appendRow();
+        typeCell(g, 0, QStringLiteral("cxGrid1DBTableView1HPBH"), QStringLiteral("A001"));
+        return g;
     }
 };
 

@@ -5,12 +5,6 @@
 // a screen 1024 pixels wide.
 #include "FrameFixture.h"
 
-#include "accounts/RegisterAccounts.h"
-#include "inventory/RegisterInventory.h"
-#include "masterdata/RegisterMasterData.h"
-#include "inventory/RegisterStockReports.h"
-#include "purchasing/RegisterPurchasing.h"
-#include "sales/RegisterSales.h"
 #include "sales/uXSD.h"
 #include "ui/DataGrid.h"
 #include "ui/DocLineGrid.h"
@@ -92,12 +86,7 @@ private slots:
     void initTestCase()
     {
         KALMOR_REQUIRE_ENGINE();
-        RegisterSalesWindows();
-        RegisterPurchasingWindows();
-        RegisterInventoryWindows();
-        RegisterStockReports();
-        RegisterAccountsWindows();
-        RegisterMasterDataWindows();
+        registerWindows();
     }
     void init() { QVERIFY(openFramed()); }
     void cleanup() { closeFramed(); }

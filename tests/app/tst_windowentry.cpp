@@ -6,14 +6,7 @@
 // program's format.
 #include "FrameFixture.h"
 
-#include "accounts/RegisterAccounts.h"
 #include "core/db/Catalogue.h"
-#include "inventory/RegisterStockReports.h"
-#include "inventory/RegisterInventory.h"
-#include "inventory/uXZPDCK.h"
-#include "masterdata/RegisterMasterData.h"
-#include "purchasing/RegisterPurchasing.h"
-#include "sales/RegisterSales.h"
 #include "ui/DataGrid.h"
 #include "ui/DateBox.h"
 #include "ui/DocLineGrid.h"
@@ -46,31 +39,6 @@ class TestWindowEntry : public QObject, FramedBooks {
     Q_OBJECT
     qint64 liMing = 0, sales = 0;
 
-    DocumentWindow *newDocument(const QString &cls)
-    {
-        // The stock count asks for its warehouse first: 总仓.
-        SetModalRunner([](QDialog *d) {
-            if (auto *ck = qobject_cast<TfrmXZPDCK *>(d)) {
-                ck->cbbCKID->setValue(1);
-                ck->btnOK->click();
-            }
-            return d->result();
-        });
-        auto *w = qobject_cast<DocumentWindow *>(OpenDocumentWindow(cls, nullptr));
-        QTest::mouseClick(w->btnAdd, Qt::LeftButton);
-        SetModalRunner({});
-        return w;
-    }
-
-    // The first line of a new document with goods A typed in, no editor open.
-    DataGrid *lineOfA(DocumentWindow *w)
-    {
-        DataGrid *g = w->lines->grid();
-        g->appendRow();
-        typeCell(g, 0, u"cxGrid1DBTableView1HPBH"_s, u"A001"_s);
-        return g;
-    }
-
     static QString currentField(DataGrid *g)
     {
         return g->model()->columns().at(g->view()->currentIndex().column()).field;
@@ -89,12 +57,7 @@ private slots:
     void initTestCase()
     {
         KALMOR_REQUIRE_ENGINE();
-        RegisterSalesWindows();
-        RegisterPurchasingWindows();
-        RegisterInventoryWindows();
-        RegisterAccountsWindows();
-        RegisterMasterDataWindows();
-        RegisterStockReports();
+        registerWindows();
     }
     void init()
     {
