@@ -198,6 +198,8 @@ private slots:
         QCOMPARE(frame.cxBarEditItem2->isVisible(), !line.isEmpty());
         if (!line.isEmpty())
             QCOMPARE(frame.cxBarEditItem2->text(), line);
+        if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS"))
+            frame.grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/frame-%1.png"_s.arg(QTest::currentDataTag()));
         ui::MessageRecorder rec;
         rec.answers << ui::MsgResult::Yes;
         frame.close();
