@@ -2,7 +2,7 @@
 // its history costs them: lines of receipts, sales and transfers between two warehouses, the
 // sales going beyond the stock now and then. The floor is the same history whose transfers all
 // stay within the stock; beside it, the same with some transfers going beyond the stock and
-// filled later, whose costs carry into the other warehouse and are settled together.
+// filled later (their fills leave a cost variance on the filling receipt): one pass either way.
 //
 //   build/bench_stockbook                       # 1,000 and 10,000 lines, 0 / 2 / 8 / 32 such transfers
 #include "core/books/StockBook.h"
@@ -35,7 +35,6 @@ QList<BookLine> history(int lines, int beyond)
         BookLine l;
         l.id = i + 1;
         l.place = i + 1;
-        l.doc = i + 1;
         l.posted = false;
         if (every > 0 && i > 0 && i % every == 0 && i / every <= beyond) {
             // Beyond the stock: the branch sends back more than it holds; its receipts fill it.
@@ -55,7 +54,7 @@ QList<BookLine> history(int lines, int beyond)
             l.djlb = DJLB::PurchaseReceipt, l.ckid = kMain, l.sl = bought, l.cost = l.sl * (price / 100.0);
         }
         l.base = l.sl;
-        const StockBook::Sides s = StockBook::sidesOf(l);
+        const BookSides s = SidesOf(l);
         if (s.out)
             (s.out == kMain ? main : branch) -= s.n;
         if (s.in)
@@ -70,14 +69,10 @@ void costAfresh(benchmark::State &state)
     const QList<BookLine> lines = history(int(state.range(0)), int(state.range(1)));
     qint64 costed = 0;
     for (auto _ : state) {
-        StockBook b;
-        b.lines = lines;
-        b.from = 1;
-        b.starts = {{kMain, 1}, {kBranch, 1}};
-        b.latestBefore = [](qint64) { return std::optional<BookLatest>(); };
-        b.saleUnit = [](qint64) { return std::optional<double>(); };
-        const BookOutcome o = b.run();
-        costed += o.costed.size();
+        BookStart start;
+        start.from = start.changedFrom = 1;
+        const BookOutcome o = RunBook(lines, start);
+        costed += o.costs.size();
         benchmark::DoNotOptimize(o);
     }
     state.counters["lines"] = double(lines.size());

@@ -46,36 +46,31 @@ inline QStringList FreshBooksDiffer(const QList<qint64> &only = {}, double slack
     for (const qint64 g : std::as_const(goods)) {
         if (!only.isEmpty() && !only.contains(g))
             continue;
-        StockBook b;
-        b.from = 0;
+        QList<BookLine> lines;
         QHash<qint64, const books::PostedLine *> byId;
         const QList<books::PostedLine> &posted = byGoods[g];
         for (const books::PostedLine &l : posted) {
-            b.lines << l.book;
+            lines << l.book;
             byId.insert(l.book.id, &l);
         }
-        for (const QSqlRecord &r : stock.value(g))
-            b.stock.insert(r.value(1).toLongLong(), BookRow{Num(r.value(2)), Num(r.value(3))});
-        for (const qint64 ckid : b.warehouses()) {
-            b.starts.insert(ckid, 0);
+        BookStart start;
+        for (const QSqlRecord &r : stock.value(g)) {
+            const qint64 ckid = r.value(1).toLongLong();
+            start.rows.insert(ckid, BookRow{});
             // Before the first posting every row held nothing: the rows hold exactly what the
             // posted lines moved.
-            const BookRow start = b.atFrom(ckid);
-            if (!nearCent(start.q, 0) || std::abs(start.v) > slack + 1e-6)
+            const BookRow at = RowBefore(BookRow{Num(r.value(2)), Num(r.value(3))}, ckid, lines);
+            if (!nearCent(at.q, 0) || std::abs(at.v) > slack + 1e-6)
                 wrong << u"goods %1 warehouse %2: the row holds %3 worth %4 beyond what its lines moved"_qs.arg(g)
-                             .arg(ckid).arg(start.q).arg(start.v);
+                             .arg(ckid).arg(at.q).arg(at.v);
         }
-        const BookOutcome o = b.run();
-        if (!o.earlier.isEmpty()) {
-            wrong << u"goods %1: the books from the start asked for lines before them"_qs.arg(g);
-            continue;
-        }
+        const BookOutcome o = RunBook(lines, start);
         for (auto it = o.costs.cbegin(); it != o.costs.cend(); ++it)
-            if (slack == 0 || std::abs(byId.value(it.key())->book.cost - it.value()) > slack + 0.005 + 1e-9)
+            if (Round2(it.value()) != Round2(byId.value(it.key())->book.cost) && (slack == 0 || std::abs(byId.value(it.key())->book.cost - it.value()) > slack + 0.005 + 1e-9))
                 wrong << u"goods %1 line %2: cost %3, posted afresh %4"_qs.arg(g).arg(it.key())
                              .arg(byId.value(it.key())->book.cost).arg(it.value());
         if (!wrong.isEmpty() && qEnvironmentVariableIsSet("KALMOR_TRACE"))  // TRACE
-            for (const BookLine &l : std::as_const(b.lines))
+            for (const BookLine &l : std::as_const(lines))
                 qWarning().noquote() << u"  p%1 #%2 c%3 w%4>%5 n%6 cost%7 fresh%8 var%9"_qs.arg(l.place).arg(l.id).arg(l.djlb).arg(l.ckid).arg(l.ckid2).arg(l.base).arg(l.cost).arg(o.costs.value(l.id, l.cost)).arg(l.variance);
         if (!wrong.isEmpty() && qEnvironmentVariableIsSet("KALMOR_TRACE"))  // TRACE
             for (const QSqlRecord &r : stock.value(g))
@@ -86,6 +81,10 @@ inline QStringList FreshBooksDiffer(const QList<qint64> &only = {}, double slack
                 wrong << u"goods %1 price adjustment line %2: %3 -> %4, posted afresh %5 -> %6"_qs.arg(g).arg(it.key())
                              .arg(l.oldValue).arg(l.newValue).arg(it->je).arg(it->zhje);
         }
+        for (auto it = o.variances.cbegin(); it != o.variances.cend(); ++it)
+            if (Round2(it.value()) != Round2(byId.value(it.key())->book.variance))
+                wrong << u"goods %1 line %2: variance %3, posted afresh %4"_qs.arg(g).arg(it.key())
+                             .arg(byId.value(it.key())->book.variance).arg(it.value());
         for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it) {
             const QSqlRecord r = stock.value(g).value(it.key());
             const double q = Num(r.value(2)), v = Num(r.value(3));
@@ -98,7 +97,7 @@ inline QStringList FreshBooksDiffer(const QList<qint64> &only = {}, double slack
                              .arg(r.value(4).toLongLong()).arg(latest ? latest->line : 0);
         }
         if (!wrong.isEmpty() && qEnvironmentVariableIsSet("KALMOR_TRACE"))  // TRACE
-            for (const BookLine &l : std::as_const(b.lines))
+            for (const BookLine &l : std::as_const(lines))
                 qWarning().noquote() << u"  p%1 #%2 c%3 w%4>%5 n%6 cost%7"_qs.arg(l.place).arg(l.id).arg(l.djlb).arg(l.ckid).arg(l.ckid2).arg(l.base).arg(l.cost);
     }
     return wrong;
@@ -141,7 +140,7 @@ inline QStringList BookPropertiesBroken(const QList<qint64> &only = {})
                 widen(b.ckid, l.hpid, b.newValue / b.sl);
             continue;
         }
-        const StockBook::Sides s = StockBook::sidesOf(b);
+        const BookSides s = SidesOf(b);
         if (s.in && s.n > 0)
             widen(s.in, l.hpid, std::abs(b.cost) / s.n);
         if (s.out)

@@ -1,14 +1,14 @@
 #pragma once
 // How the stock posting keeps the books (core/books/StockBook.h) of the goods a document moves: it reads
-// the stock rows and the lines a book needs, runs the book of each goods item and writes back
+// the stock rows and the lines a pass needs, runs the pass of each goods item once and writes back
 // what changed, in few statements. Only the posting (core/books/StockPosting.cpp) uses it.
 //
 // A document posted at the end of the order (the everyday save and audit) reads the stock rows of
-// its own lines, costs its lines from them and moves them, as the trade always did: nothing after
-// it is costed again. Where it fills a shortage, the short parts waiting in the row are costed
-// again from where the row last stood at or above 0. A document corrected in the middle of the
-// order (un-audited, deleted, saved again) has what it moved taken out at once, and the lines after
-// its place on every row of its goods are read in one statement and costed again from there.
+// its own lines, costs its lines from them and moves them: nothing after it is costed again.
+// Where it fills a shortage, the pass starts where the row last stood at or above 0, so that the
+// short parts waiting there are known. A document corrected in the middle of the order
+// (un-audited, deleted, saved again) has what it moved taken out at once, and the lines after its
+// place on every row of its goods are read in one statement and costed again from there.
 #include "core/books/StockBook.h"
 #include "core/books/UnitSlots.h"
 #include "core/db/DocTypes.h"

@@ -2,6 +2,7 @@
 
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
+#include "core/db/StockKinds.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -30,47 +31,47 @@ int MoneyCategory(int djlb)
 
 bool IsTradeDoc(int djlb) { return djlb == 2 || djlb == 3 || djlb == 5 || djlb == 6; }
 
-int StockSign(int lineDjlb)
+int StockSign(int lineDjlb) { return StockKindOf(lineDjlb).sign(); }
+
+bool TakesPostingPlace(int djlb) { return StockKindOf(djlb).placed; }
+
+QString PostingCategoriesSql()
 {
-    switch (lineDjlb) {
-    case 2: case 6: case 7: case 14: case 19: case DJLB::AssemblyIn: return 1;
-    case 3: case 5: case 8: case 9: case 13: case DJLB::AssemblyOut: return -1;
-    default: return 0;
-    }
+    return StockCategoriesSql([](const StockKind &k) { return k.placed; });
 }
 
-bool TakesPostingPlace(int djlb)
-{
-    switch (djlb) {
-    case 2: case 3: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 13: case 14: case 19:
-        return true;
-    default:
-        return false;
-    }
-}
+namespace {
 
-QString PostingCategoriesSql() { return QStringLiteral("2,3,5,6,7,8,9,10,11,13,14,19"); }
+// The categories whose lines bring goods into their own warehouse CKID.
+bool comesIntoOwn(const StockKind &k) { return k.move == StockMove::In; }
+
+}  // namespace
 
 QString IncomingIntoSql(const QString &line, const QString &warehouse)
 {
-    return QStringLiteral("((%1.DJLB IN (2,6,7,14,19,1102) AND %1.CKID=%2) OR (%1.DJLB=9 AND %1.CKID2=%2))").arg(line, warehouse);
+    static const QString into = StockCategoriesSql(comesIntoOwn);
+    return QStringLiteral("((%1.DJLB IN (%3) AND %1.CKID=%2) OR (%1.DJLB=%4 AND %1.CKID2=%2))")
+        .arg(line, warehouse, into)
+        .arg(DJLB::Transfer);
 }
 
-QString IncomingAnySql(const QString &line) { return QStringLiteral("%1.DJLB IN (2,6,7,9,14,19,1102)").arg(line); }
+QString IncomingAnySql(const QString &line)
+{
+    static const QString any =
+        StockCategoriesSql([](const StockKind &k) { return k.move == StockMove::In || k.move == StockMove::Across; });
+    return QStringLiteral("%1.DJLB IN (%2)").arg(line, any);
+}
 
 bool IncomingAny(int djlb)
 {
-    switch (djlb) {
-    case 2: case 6: case 7: case 9: case 14: case 19: case 1102:
-        return true;
-    default:
-        return false;
-    }
+    const StockMove m = StockKindOf(djlb).move;
+    return m == StockMove::In || m == StockMove::Across;
 }
 
 bool IncomingInto(int djlb, qint64 ckid, qint64 ckid2, qint64 warehouse)
 {
-    return djlb == 9 ? ckid2 == warehouse : IncomingAny(djlb) && ckid == warehouse;
+    const StockMove m = StockKindOf(djlb).move;
+    return m == StockMove::Across ? ckid2 == warehouse : m == StockMove::In && ckid == warehouse;
 }
 
 QString NumText(double v) { return QtyText(v); }

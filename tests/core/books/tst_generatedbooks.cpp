@@ -38,24 +38,20 @@ private slots:
     void historyRecomputes_data()
     {
         QTest::addColumn<unsigned>("seed");
-        QTest::addColumn<double>("slack");  // what the books may differ by from those posted afresh
-        QTest::newRow("seed 11") << 11u << 0.0;
-        QTest::newRow("seed 12") << 12u << 0.0;
-        // Histories where transfers fill shortages in each other's warehouses, so that costs come
-        // back round to the lines they came from.
-        QTest::newRow("seed 102") << 102u << 0.0;
-        QTest::newRow("seed 110") << 110u << 0.0;
-        // ... where a unit cost taken from a transfer of few units costs many units short: the
-        // cents' rounding leaves no costs at which the two settle, and the closest are taken.
-        QTest::newRow("seed 215") << 215u << 0.02;
-        QTest::newRow("seed 220") << 220u << 0.02;
+        QTest::newRow("seed 11") << 11u;
+        QTest::newRow("seed 12") << 12u;
+        // Histories where transfers fill shortages in each other's warehouses.
+        QTest::newRow("seed 102") << 102u;
+        QTest::newRow("seed 110") << 110u;
+        // ... where a unit cost taken from a transfer of few units costs many units short.
+        QTest::newRow("seed 215") << 215u;
+        QTest::newRow("seed 220") << 220u;
         for (const unsigned s : ExtraSeeds())
-            QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << 0.0;
+            QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s;
     }
     void historyRecomputes()
     {
         QFETCH(unsigned, seed);
-        QFETCH(double, slack);
         GenOptions o;
         o.goods = 12;  // few goods: they run out and are sold beyond stock
         o.partners = 9;
@@ -71,7 +67,7 @@ private slots:
         const auto check = [&] {
             if (!wrong.isEmpty())
                 return;
-            wrong += FreshBooksDiffer({}, slack);
+            wrong += FreshBooksDiffer();
             wrong += BookPropertiesBroken();
             if (!wrong.isEmpty())
                 wrong.prepend(u"after action %1"_s.arg(actions));
@@ -116,7 +112,11 @@ private slots:
         // The history went where the costing is hard: below zero and back, corrections among it.
         QVERIFY(belowZero > 0);
         QVERIFY(reversals > 5);
-        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE CBCY IS NOT NULL"_s), 0.0);
+        // A cost variance stands only on a posted line that brought goods in (and filled a transfer's
+        // shortage).
+        QCOMPARE(num(u"SELECT COUNT(*) FROM DJL L WHERE L.CBCY IS NOT NULL AND (L.SHXH IS NULL OR NOT %1)"_s.arg(
+                         IncomingAnySql(u"L"_s))),
+                 0.0);
         // ... and counted stock, with reports made from the counts, and opening balances.
         QVERIFY(num(u"SELECT COUNT(*) FROM DJ WHERE DJLB IN (13,14) AND YDID IN (SELECT ID FROM DJ WHERE DJLB=12)"_s) > 0);
         QVERIFY(!gen.openings.isEmpty());

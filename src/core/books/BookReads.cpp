@@ -1,0 +1,148 @@
+#include "core/books/BookReads.h"
+
+#include "core/db/Database.h"
+#include "core/db/DocTypes.h"
+#include "core/db/Money.h"
+#include "core/masters/Pickers.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor::books {
+
+QString StockColumns(bool slotted)
+{
+    const QString base = slotted ? u"L.SL, L.DWID, L.HPID"_s : u"L.SL * COALESCE(%1,1)"_s.arg(UnitRatioSql(u"L"_s));
+    return u"KC.CKID, KC.HPID, KC.SL, KC.JE, KC.ZHXH, KC.ZJLID, L.SHXH, L.CBJE, %1 "
+           "FROM KC LEFT JOIN DJL L ON L.ID=KC.ZJLID"_s.arg(base);
+}
+
+void TakeStockRows(const SqlRows &records, QHash<Pair, StockRow> &rows, const UnitSlots *units)
+{
+    for (const SqlRows::Row r : records) {
+        StockRow row;
+        row.q = Num(r.value(2));
+        row.v = Num(r.value(3));
+        row.zhxh = WholeNumber(r.value(4));
+        if (WholeNumber(r.value(5)) > 0 && !r.value(6).isNull()) {
+            const double ratio = units ? units->ratio(WholeNumber(r.value(10)), r.value(9)) : 1.0;
+            const double base = Num(r.value(8)) * ratio;
+            row.latest = BookLatest::of(WholeNumber(r.value(6)), WholeNumber(r.value(5)), Num(r.value(7)), base);
+        } else {
+            row.latestKnown = WholeNumber(r.value(5)) <= 0;
+        }
+        rows.insert(Pair(WholeNumber(r.value(0)), WholeNumber(r.value(1))), row);
+    }
+}
+
+void StockRowsRead::add(qint64 hpid, qint64 ckid, qint64 ckid2, int djlb)
+{
+    if (!goods.contains(hpid))
+        goods << hpid;
+    for (const qint64 c : {ckid, djlb == DJLB::Transfer ? ckid2 : 0})
+        if (c && !warehouses.contains(c))
+            warehouses << c;
+}
+
+BoundSql StockRowsRead::sql(bool slotted)
+{
+    std::sort(goods.begin(), goods.end());
+    BoundSql s{u"SELECT %1 WHERE 1=1"_s.arg(StockColumns(slotted)), {}};
+    AppendInCondition(s, u"KC.CKID"_s, warehouses);
+    AppendInCondition(s, u"KC.HPID"_s, goods);
+    return s;
+}
+
+QString SlottedColumnsSql(const QString &line)
+{
+    return u"%1.ID, %1.DJLB, %1.HPID, %1.CKID, %1.CKID2, %1.SL, %1.CBJE, %1.FSL, %1.DWID, %1.YDID, %1.CBCY, %1.SHXH, "
+           "%1.ZDBH, %1.ZHDJ, %1.ZHJE, %1.JE"_s.arg(line);
+}
+
+namespace {
+
+template <typename Row>
+PostedLine postedLineOf(const Row &r, double ratio)
+{
+    PostedLine l;
+    BookLine &b = l.book;
+    b.id = WholeNumber(r.value(0));
+    b.djlb = int(WholeNumber(r.value(1)));
+    l.hpid = WholeNumber(r.value(2));
+    b.ckid = WholeNumber(r.value(3));
+    b.ckid2 = WholeNumber(r.value(4));
+    b.sl = Num(r.value(5));
+    b.base = b.sl * ratio;
+    b.cost = Num(r.value(6));
+    l.fsl = Num(r.value(7));
+    b.ydid = WholeNumber(r.value(9));
+    b.variance = Num(r.value(10));
+    b.place = WholeNumber(r.value(11));
+    l.zdbh = r.value(12).toString();
+    if (!r.value(13).isNull())
+        b.newUnit = Num(r.value(13));
+    b.newValue = Num(r.value(14));
+    b.oldValue = Num(r.value(15));
+    b.typedBase = b.base;
+    return l;
+}
+
+}  // namespace
+
+PostedLine PostedLineOf(const SqlRows::Row &r, double ratio) { return postedLineOf(r, ratio); }
+PostedLine PostedLineOf(const QSqlRecord &r, double ratio) { return postedLineOf(r, ratio); }
+
+PostedLine ReadSlottedLine(const SqlRows::Row &r, const UnitSlots &units)
+{
+    const qint64 hpid = WholeNumber(r.value(2));
+    PostedLine l = PostedLineOf(r, units.ratio(hpid, r.value(8)));
+    if (l.book.djlb == DJLB::PriceAdjust)
+        l.baseUnit = units.baseUnit(hpid);
+    return l;
+}
+
+QString WalkBackSql(int lines)
+{
+    return u"SELECT %1 FROM DJL L WHERE L.HPID=? AND L.ZDBH<>? AND L.SHXH<=? AND (L.SHXH<? OR L.ID<?) "
+           "ORDER BY L.SHXH DESC, L.ID DESC LIMIT %2"_s.arg(SlottedColumnsSql(u"L"_s)).arg(lines);
+}
+
+QString LinesAfterSql()
+{
+    return u"SELECT %1 FROM DJL L WHERE L.HPID=? AND L.SHXH>=? AND L.ZDBH<>? ORDER BY L.SHXH, L.ID"_s.arg(
+        SlottedColumnsSql(u"L"_s));
+}
+
+OneRead LatestSql(qint64 hpid, qint64 from, qint64 ckid)
+{
+    if (CurrentEngine() == Engine::Postgres) {
+        // One statement for both, so that the reads of a posting go together as one statement run
+        // per row of values (ReadTogether). SQLite reads them together as a union of each read
+        // anyway: its statements stay as they were.
+        return {u"SELECT L.ID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE L.HPID=? AND L.SHXH<? AND L.SL>0 "
+                "AND ((?=0 AND %2) OR %3) ORDER BY L.SHXH DESC, L.ID DESC LIMIT 1"_s.arg(
+                    UnitRatioSql(u"L"_s), IncomingAnySql(u"L"_s), IncomingIntoSql(u"L"_s, u"?"_s)),
+                Params{hpid, from, ckid, ckid, ckid}};
+    }
+    const QString in = u"L.HPID=? AND L.SHXH<? AND L.SL>0 AND "_s + IncomingIntoSql(u"L"_s, u"?"_s);
+    const QString any = u"L.HPID=? AND L.SHXH<? AND L.SL>0 AND "_s + IncomingAnySql(u"L"_s);
+    return {u"SELECT L.ID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE %2 "
+            "ORDER BY L.SHXH DESC, L.ID DESC LIMIT 1"_s.arg(UnitRatioSql(u"L"_s), ckid ? in : any),
+            ckid ? Params{hpid, from, ckid, ckid} : Params{hpid, from}};
+}
+
+namespace {
+
+template <typename Row>
+BookLatest latestOf(const Row &r)
+{
+    return BookLatest::of(r.value(1).toLongLong(), r.value(0).toLongLong(), Num(r.value(2)), Num(r.value(3)));
+}
+
+}  // namespace
+
+BookLatest LatestOf(const SqlRows::Row &r) { return latestOf(r); }
+BookLatest LatestOf(const QSqlRecord &r) { return latestOf(r); }
+
+}  // namespace kalmor::books

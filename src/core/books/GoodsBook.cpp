@@ -1,0 +1,489 @@
+#include "core/books/GoodsBook.h"
+
+#include "core/books/StockPosting.h"
+#include "core/db/ActionLocks.h"
+#include "core/db/DocTypes.h"
+#include "core/db/Money.h"
+#include "core/db/StatementBatch.h"
+#include "core/db/StockKinds.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace kalmor::books {
+
+void Gathered::queueSlots()
+{
+    if (slotsKnown || !slotsRead.sql.isEmpty())
+        return;
+    slotsRead = UnitSlots::readSql(goods);
+    slotsTicket = ReadAhead(slotsRead.sql, slotsRead.params);
+}
+
+bool Gathered::takeSlots()
+{
+    if (slotsKnown)
+        return true;
+    queueSlots();
+    bool ok = false;
+    const SqlRows rows = TakeReadAheadOrRead(std::exchange(slotsTicket, 0), slotsRead.sql, slotsRead.params, &ok);
+    if (!ok)
+        return false;
+    units.add(rows);
+    slotsKnown = true;
+    return true;
+}
+
+namespace {
+
+bool byPlace(const BookLine &a, const BookLine &b) { return a.place != b.place ? a.place < b.place : a.id < b.id; }
+
+// The warehouses a line moves stock in or revalues.
+std::vector<qint64> rowsOf(const BookLine &l)
+{
+    const BookSides s = SidesOf(l);
+    std::vector<qint64> out;
+    for (const qint64 ckid : {s.out, s.in, StockKindOf(l.djlb).move == StockMove::Revalue ? l.ckid : 0})
+        if (ckid)
+            out.push_back(ckid);
+    return out;
+}
+
+}  // namespace
+
+const PostedLine &GoodsBook::lineOf(qint64 id) const
+{
+    static const PostedLine none;
+    const auto it = m_posted.constFind(id);
+    return it != m_posted.cend() ? *it : none;
+}
+
+BookRow GoodsBook::rowAt(qint64 ckid) const
+{
+    const StockRow now = m_rows.value(ckid);
+    return RowBefore(BookRow{now.q, now.v}, ckid, m_lines);
+}
+
+bool GoodsBook::readAllRows()
+{
+    if (m_allRows)
+        return true;
+    QHash<Pair, StockRow> rows;
+    if (const auto it = m_g.rows.constFind(m_hpid); it != m_g.rows.constEnd()) {
+        rows = *it;
+    } else {
+        bool ok = false;
+        const SqlRows read =
+            SqlRowsOf(u"SELECT %1 WHERE KC.HPID=?"_s.arg(StockColumns(m_g.slotsKnown)), {m_hpid}, &ok);
+        if (!ok)
+            return false;
+        TakeStockRows(read, rows, m_g.slotsKnown ? &m_g.units : nullptr);
+    }
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)  // all of its goods
+        m_rows.insert(it.key().first, *it);
+    m_allRows = true;
+    return true;
+}
+
+bool GoodsBook::readLinesAfter(qint64 place)
+{
+    bool ok = false;
+    m_g.queueSlots();
+    const SqlRows rows = SqlRowsOf(LinesAfterSql(), {m_hpid, place, m_p.zdbh}, &ok);
+    if (!ok || !m_g.takeSlots())
+        return false;
+    for (const SqlRows::Row r : rows) {
+        const PostedLine l = ReadSlottedLine(r, m_g.units);
+        m_posted.insert(l.book.id, l);
+        m_lines << l.book;
+    }
+    return true;
+}
+
+bool GoodsBook::begin()
+{
+    m_from = m_p.place;
+    for (const PostedLine &l : m_p.removed) {
+        if (l.hpid != m_hpid)
+            continue;
+        m_removed.insert(l.book.id);
+        for (const qint64 ckid : rowsOf(l.book))
+            m_docRows.insert(ckid);
+    }
+    for (const PostedLine &l : m_p.added) {
+        if (l.hpid != m_hpid)
+            continue;
+        PostedLine c = l;
+        c.book.place = m_p.place;
+        c.book.posted = false;
+        m_posted.insert(c.book.id, c);
+        m_lines << c.book;
+        for (const qint64 ckid : rowsOf(c.book))
+            m_docRows.insert(ckid);
+    }
+    // A correction may have lines after its place in any warehouse of the goods (also of goods the
+    // document names only since it was saved again there): every row tells whether there are.
+    if (!m_p.estimate && !m_p.predict && !m_p.removed.isEmpty() && !readAllRows())
+        return false;
+    bool middle = false;
+    for (auto it = m_rows.cbegin(); it != m_rows.cend() && !m_p.estimate; ++it)
+        middle = middle || it->zhxh > m_p.place;
+    if (middle && m_p.predict) {
+        m_missed = true;
+        return true;
+    }
+    if (middle && (!readAllRows() || !readLinesAfter(m_p.place)))
+        return false;
+    std::stable_sort(m_lines.begin(), m_lines.end(), byPlace);
+    if (m_p.estimate)
+        return true;  // costs its own lines from the stock as it stands, filling nothing
+    // A row below 0 at the place that a line from there on comes into (or the document's, as it
+    // stood) has its short parts filled again: the pass starts where it last stood at or above 0.
+    std::set<qint64> comesInto;
+    for (const BookLine &l : std::as_const(m_lines))
+        if (const qint64 in = SidesOf(l).in)
+            comesInto.insert(in);
+    for (const PostedLine &l : m_p.removed)
+        if (l.hpid == m_hpid)
+            if (const qint64 in = SidesOf(l.book).in)
+                comesInto.insert(in);
+    for (const qint64 ckid : comesInto)
+        if (const BookRow r = rowAt(ckid); Round4(r.q) < 0)
+            m_short.insert(ckid, Round4(r.q));
+    if (!m_short.isEmpty() && m_p.predict)
+        m_missed = true;
+    return true;
+}
+
+// Lines before the document's place, read backwards until each short row stood at or above 0;
+// the pass then starts at the earliest of those places.
+bool GoodsBook::walk()
+{
+    if (!readAllRows() || !m_g.takeSlots())
+        return false;
+    // The asked rows, a few: what each holds going back, and the place where it stood at or
+    // above 0. Looked through in a row, not hashed: they are looked at for every line read.
+    struct Asked {
+        qint64 ckid = 0;
+        double q = 0;
+        std::optional<qint64> found;
+    };
+    std::vector<Asked> asked;
+    for (auto it = m_short.cbegin(); it != m_short.cend(); ++it)
+        asked.push_back(Asked{it.key(), it.value(), std::nullopt});
+    size_t found = 0;
+    QList<PostedLine> read;
+    QList<BookLine> beyond;  // the rest of the last page, latest first
+    qint64 place = m_from, lastId = 0, current = m_from;
+    bool more = true;
+    const auto settle = [&](qint64 at) {
+        for (Asked &a : asked)
+            if (!a.found && a.q >= 0)
+                a.found = at, ++found;
+    };
+    while (found < asked.size() && more) {
+        bool ok = true;
+        SqlRows page;
+        const int lines = lastId == 0 ? kFirstPage : kPage;
+        if (lastId == 0 && m_g.pages.contains(Pair(m_hpid, place)))
+            page = m_g.pages.take(Pair(m_hpid, place));
+        else
+            page = SqlRowsOf(WalkBackSql(lines), {m_hpid, m_p.zdbh, place, place, lastId}, &ok);
+        if (!ok)
+            return false;
+        more = page.size() == lines;
+        bool done = false;
+        for (const SqlRows::Row r : page) {
+            const PostedLine l = ReadSlottedLine(r, m_g.units);
+            if (done) {
+                beyond << l.book;
+                continue;
+            }
+            if (l.book.place != current) {
+                settle(current);  // each row as it stood before the document at `current`
+                current = l.book.place;
+                if (found == asked.size()) {
+                    done = true;
+                    beyond << l.book;
+                    continue;
+                }
+            }
+            const BookSides s = SidesOf(l.book);
+            for (Asked &a : asked) {
+                if (a.ckid == s.out)
+                    a.q = Round4(a.q + s.n);
+                if (a.ckid == s.in)
+                    a.q = Round4(a.q - s.n);
+            }
+            read << l;
+            place = l.book.place;
+            lastId = l.book.id;
+        }
+    }
+    settle(current);
+    qint64 from = m_from;
+    for (const Asked &a : asked)
+        from = std::min(from, a.found.value_or(current));  // before the first line every row held nothing
+    QList<BookLine> before;
+    for (auto it = read.crbegin(); it != read.crend(); ++it) {
+        if (it->book.place < from)
+            continue;
+        m_posted.insert(it->book.id, *it);
+        before << it->book;
+    }
+    m_lines = before + m_lines;
+    m_from = from;
+    // The lines read run back without a gap from the document's place through the new start and
+    // on: the latest incoming line before the start is among them when one came in, and none came
+    // in when the walk read back to the first line. Either way no statement need ask.
+    QList<BookLine> older;
+    for (const PostedLine &l : std::as_const(read))
+        if (l.book.place < from)
+            older << l.book;
+    older += beyond;
+    learnLatest(older, !more);
+    m_short.clear();
+    return true;
+}
+
+// From lines read latest first, all lines before the pass's start down to the last of them: the
+// latest incoming line before the start of each warehouse (0: any) the stock rows do not tell;
+// nothing came in when `toFirst` (the lines run back to the first line of the goods).
+void GoodsBook::learnLatest(const QList<BookLine> &older, bool toFirst)
+{
+    m_latest.clear();
+    m_latestFrom = m_from;
+    for (const qint64 ckid : warehouses()) {
+        if (rowTellsLatest(ckid))
+            continue;
+        const auto in = std::find_if(older.cbegin(), older.cend(), [&](const BookLine &l) {
+            return l.place < m_from && l.sl > 0
+                && (ckid == 0 ? IncomingAny(l.djlb) : IncomingInto(l.djlb, l.ckid, l.ckid2, ckid));
+        });
+        if (in != older.cend())
+            m_latest.insert(ckid, BookLatest::of(in->place, in->id, in->cost, in->base));
+        else if (toFirst)
+            m_latest.insert(ckid, std::nullopt);
+    }
+}
+
+std::optional<BookLatest> GoodsBook::latestBefore(qint64 ckid)
+{
+    if (m_latestFrom != m_from) {
+        m_latest.clear();
+        m_latestFrom = m_from;
+    }
+    const auto it = m_latest.constFind(ckid);
+    if (it != m_latest.constEnd())
+        return *it;
+    if (rowTellsLatest(ckid)) {
+        const std::optional<BookLatest> latest = m_rows.value(ckid).latest;
+        m_latest.insert(ckid, latest);
+        return latest;
+    }
+    if (const auto of = m_g.latest.constFind(m_hpid); of != m_g.latest.constEnd()) {
+        if (const auto gathered = of->constFind(Pair(m_from, ckid)); gathered != of->constEnd()) {
+            m_latest.insert(ckid, *gathered);
+            return *gathered;
+        }
+    }
+    if (m_p.predict) {
+        m_missed = true;
+        return std::nullopt;
+    }
+    const OneRead r = LatestSql(m_hpid, m_from, ckid);
+    const QSqlRecord row = SqlRecord(r.sql, r.params);
+    const std::optional<BookLatest> found = row.isEmpty() ? std::nullopt : std::optional(LatestOf(row));
+    m_latest.insert(ckid, found);
+    return found;
+}
+
+// The stock row knows its latest incoming line; it serves while that came before the pass.
+bool GoodsBook::rowTellsLatest(qint64 ckid) const
+{
+    if (ckid == 0)
+        return false;
+    const auto row = m_rows.constFind(ckid);
+    return row != m_rows.constEnd() && row->latestKnown && (!row->latest || row->latest->place < m_from);
+}
+
+// Where the pass may want the latest incoming line: any warehouse (0), and those of its rows and
+// lines.
+std::vector<qint64> GoodsBook::warehouses() const
+{
+    std::vector<qint64> out{0};
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        out.push_back(it.key());
+    for (const BookLine &l : m_lines)
+        for (const qint64 ckid : rowsOf(l))
+            out.push_back(ckid);
+    std::sort(out.begin() + 1, out.end());
+    out.erase(std::unique(out.begin() + 1, out.end()), out.end());
+    return out;
+}
+
+QList<qint64> GoodsBook::latestUnknown() const
+{
+    QList<qint64> unknown;
+    for (const qint64 ckid : warehouses())
+        if (!rowTellsLatest(ckid) && !(m_latestFrom == m_from && m_latest.contains(ckid)))
+            unknown << ckid;
+    return unknown;
+}
+
+void GoodsBook::run()
+{
+    BookStart start;
+    start.from = m_from;
+    start.changedFrom = m_p.place;
+    for (const qint64 ckid : warehouses())
+        if (ckid != 0)
+            start.rows.insert(ckid, rowAt(ckid));
+    start.latestBefore = [this](qint64 ckid) { return latestBefore(ckid); };
+    start.saleUnit = [this](qint64 line) -> std::optional<double> {
+        if (m_removed.contains(line))
+            return std::nullopt;  // taken back with the document: it took nothing out
+        if (m_p.predict) {
+            m_missed = true;
+            return std::nullopt;
+        }
+        bool found = false;
+        const double unit = GetSaleLineUnitCost(line, &found);
+        return found ? std::optional<double>(unit) : std::nullopt;
+    };
+    m_o = RunBook(m_lines, start);
+}
+
+// Whether the action holds every row the book changes.
+bool GoodsBook::held(const BookWrites &w) const
+{
+    // A few warehouses: kept in a row, each asked about once.
+    std::vector<qint64> changed;
+    const auto add = [&](qint64 id) {
+        const std::vector<qint64> rows = rowsOf(lineOf(id).book);
+        changed.insert(changed.end(), rows.begin(), rows.end());
+    };
+    for (const auto &[id, c] : w.costs)
+        if (m_posted.contains(id))
+            add(id);
+    for (const auto &[id, v] : w.variances)
+        if (m_posted.contains(id))
+            add(id);
+    for (const auto &[id, a] : w.adjustments)
+        if (m_posted.contains(id))
+            add(id);
+    for (const auto &[pair, m] : w.stock)
+        if (pair.second == m_hpid)
+            changed.push_back(pair.first);
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    return std::all_of(changed.cbegin(), changed.cend(), [&](qint64 ckid) { return HoldsStockRow(ckid, m_hpid); });
+}
+
+ByWarehouse<BookRow> GoodsBook::movesBeyondStored() const
+{
+    ByWarehouse<BookRow> moved;
+    const auto magnitude = [](const BookLine &l, double v) { return l.base < 0 ? -v : v; };
+    for (const BookLine &l : m_lines) {
+        if (StockKindOf(l.djlb).move == StockMove::Revalue) {
+            const auto a = m_o.adjustments.constFind(l.id);
+            if (a == m_o.adjustments.cend() || l.ckid == 0)
+                continue;
+            const double before = l.posted ? Round4(l.newValue - l.oldValue) : 0.0;
+            moved[l.ckid].v += Round4(a->zhje - a->je) - before;
+            continue;
+        }
+        const BookSides s = SidesOf(l);
+        if (!s.any)
+            continue;
+        const double cost = m_o.costs.value(l.id, l.cost);
+        const double variance = m_o.variances.value(l.id, l.variance);
+        if (s.out) {
+            BookRow &r = moved[s.out];
+            r.v -= Round4(magnitude(l, cost)) - (l.posted ? Round4(magnitude(l, l.cost)) : 0.0);
+            if (!l.posted)
+                r.q -= s.n;
+        }
+        if (s.in) {
+            BookRow &r = moved[s.in];
+            r.v += Round4(magnitude(l, cost - variance)) - (l.posted ? Round4(magnitude(l, l.cost - l.variance)) : 0.0);
+            if (!l.posted)
+                r.q += s.n;
+        }
+    }
+    return moved;
+}
+
+bool GoodsBook::finish(BookWrites &w, bool &unheld)
+{
+    unheld = false;
+    for (auto it = m_o.costs.cbegin(); it != m_o.costs.cend(); ++it) {
+        const PostedLine &l = lineOf(it.key());
+        const StockKind &kind = StockKindOf(l.book.djlb);
+        // A line priced at its cost shows it whether it changed or not (its price and amounts may
+        // have been typed or filled in); any other line is written when its cost changed.
+        if (Round2(it.value()) == Round2(l.book.cost) && !(kind.pricedAtCost && !l.book.posted))
+            continue;
+        w.costs[it.key()] = BookWrites::Cost{it.value(), l.book.sl, kind.pricedAtCost};
+        if (kind.totalFollowsCost)
+            w.totals << l.zdbh;
+    }
+    for (auto it = m_o.variances.cbegin(); it != m_o.variances.cend(); ++it)
+        if (Round2(it.value()) != Round2(lineOf(it.key()).book.variance))
+            w.variances[it.key()] = it.value();
+    if (m_p.estimate)
+        return true;
+    for (auto it = m_o.adjustments.cbegin(); it != m_o.adjustments.cend(); ++it)
+        w.adjustments[it.key()] = std::pair(it.value(), lineOf(it.key()).baseUnit);
+    // The last place posted on each row: of its last line in the pass, else before the pass.
+    ByWarehouse<qint64> last;
+    for (const BookLine &l : std::as_const(m_lines))
+        for (const qint64 ckid : rowsOf(l))
+            last[ckid] = std::max(last.value(ckid), std::max<qint64>(0, l.place));
+    // The rows move by what their lines move now beyond what they moved as stored: a row equals
+    // its lines whatever the pass knew of the shortages it started with.
+    const ByWarehouse<BookRow> moved = movesBeyondStored();
+    for (auto it = m_o.rows.cbegin(); it != m_o.rows.cend(); ++it) {
+        const qint64 ckid = it.key();
+        const StockRow now = m_rows.value(ckid);
+        BookWrites::Move m;
+        m.q = Round4(moved.value(ckid).q);
+        m.v = Round4(moved.value(ckid).v);
+        // The latest incoming line: the pass's, else the one before it (a row the document came
+        // into may have lost its latest with it), else as it stands.
+        const auto set = m_o.latest.constFind(ckid);
+        const std::optional<BookLatest> latest = set != m_o.latest.cend()              ? *set
+                                               : m_docRows.count(ckid) || !now.latestKnown ? latestBefore(ckid)
+                                                                                         : now.latest;
+        m.latest = latest ? latest->line : 0;
+        const bool latestMoved = (latest ? latest->line : 0) != (now.latest ? now.latest->line : 0) || !now.latestKnown;
+        m.place = last.contains(ckid) ? last.value(ckid) : std::max<qint64>(0, m_from - 1);
+        if (!m_docRows.count(ckid) && m.q == 0 && m.v == 0 && !latestMoved && m.place == now.zhxh)
+            continue;
+        w.stock[Pair(ckid, m_hpid)] = m;
+    }
+    for (const PostedLine &l : m_p.added) {
+        if (l.hpid != m_hpid)
+            continue;
+        // The secondary quantity as entered: its category's direction in its own warehouse, into
+        // the receiving warehouse of a transfer.
+        const int sign = StockSign(l.book.djlb);
+        if (sign == 0 || l.book.ckid == 0)
+            continue;
+        w.stock[Pair(l.book.ckid, m_hpid)].f += sign * l.fsl;
+        if (StockKindOf(l.book.djlb).move == StockMove::Across && l.book.ckid2 != 0)
+            w.stock[Pair(l.book.ckid2, m_hpid)].f += l.fsl;
+    }
+    for (auto &[pair, m] : w.stock) {
+        if (pair.second != m_hpid || m.latest)
+            continue;
+        const StockRow now = m_rows.value(pair.first);  // a row the pass kept: its latest line stays
+        m.latest = now.latest ? now.latest->line : 0;
+        m.place = now.zhxh;
+    }
+    unheld = !m_p.predict && !held(w);  // worked out ahead, the posting itself asks
+    return true;
+}
+
+}  // namespace kalmor::books
