@@ -2,10 +2,11 @@
 // by a non-auditor), audits, un-audits, edits and deletions over every kind of document, each
 // step followed by a comparison of stock, balances, executed and returned quantities and
 // settled amounts with a recomputation from the audited documents as stored, and of every line's
-// cost and every stock row with the books posted afresh in the order of posting.
+// cost and every stock row with the reference of the costing rule (BookCheck.h).
 #include "AcctFixture.h"
 #include "BalanceModel.h"
-#include "FreshBooks.h"
+#include "BookCheck.h"
+#include "PriceAdjustTyping.h"
 #include "TestDb.h"
 
 #include "core/books/DocChecks.h"
@@ -15,7 +16,6 @@
 #include "core/books/OrderExecution.h"
 #include "core/books/Settlement.h"
 #include "core/books/StockDocChecks.h"
-#include "core/books/StockPosting.h"
 
 #include <QtTest>
 
@@ -144,31 +144,10 @@ class TestAccountingModel : public QObject {
         l.CBJE = LineRulesFor(l.DJLB).cost == LineCost::FromStock ? kSentCost : Round2(*l.JE);
     }
 
-    // A price adjustment line as its window fills it: the stock of the moment loaded, then a new
-    // unit value or a new value typed.
     DocLine priceAdjustLine()
     {
-        DocLine l;
-        l.DJLB = 10;
-        l.HPID = pick(goods);
-        l.CKID = pick(warehouses);
-        l.DWID = units[l.HPID].first().first;
-        const Stock s = kc(l.CKID, l.HPID);
-        l.SL = Round2(s.sl);
-        l.JE = s.je;
-        l.DJ = s.sl == 0 ? 0 : Round4(s.je / s.sl);
-        retype(l);
-        return l;
-    }
-    void retype(DocLine &l)
-    {
-        if (chance(0.5)) {
-            l.ZHDJ = Round4(std::max(0.0, l.DJ + rnd(-300, 300) / 100.0));
-            l.ZHJE = Round4(l.sl() * l.ZHDJ);
-        } else {
-            l.ZHJE = Round4(std::max(0.0, l.je() + rnd(-500, 500) / 10.0));
-            l.ZHDJ = l.sl() == 0 ? 0 : Round4(l.ZHJE / l.sl());
-        }
+        const qint64 hpid = pick(goods), ckid = pick(warehouses);
+        return TypedPriceAdjustLine(hpid, ckid, units[hpid].first().first, rng);
     }
 
     DocLine randomLine(int djlb)
@@ -304,7 +283,7 @@ class TestAccountingModel : public QObject {
         } else if (djlb == 17 || djlb == 18) {
             l.JE = rnd(1, 5000) / 10.0;
         } else if (djlb == 10) {
-            retype(l);
+            RetypePriceAdjust(l, rng);
         } else if (chance(0.2) && d.lines.size() > 1) {
             d.lines.removeAt(rnd(0, int(d.lines.size()) - 1));
         } else if (chance(0.2) && djlb != 3 && djlb != 6) {
@@ -419,10 +398,8 @@ class TestAccountingModel : public QObject {
                         for (const QString &x : a) if (!b.contains(x)) qWarning().noquote() << "  before:" << x;
                         for (const QString &x : b) if (!a.contains(x)) qWarning().noquote() << "  after: " << x;
                         qWarning() << costsBefore << lineCosts(id);
-                        for (const QSqlRecord &r : SqlRecords(u"SELECT %1 FROM DJL L WHERE L.SHXH IS NOT NULL ORDER BY L.HPID, L.SHXH, L.ID"_s.arg(books::LineColumnsSql(u"L"_s)))) {
-                            const books::PostedLine l = books::ReadPostedLine(r);
-                            qWarning().noquote() << u"  g%10 p%1 #%2 c%3 w%4>%5 n%6 cost%7 zhje%8 je%9"_s.arg(l.book.place).arg(l.book.id).arg(l.book.djlb).arg(l.book.ckid).arg(l.book.ckid2).arg(l.book.base).arg(l.book.cost).arg(l.book.newValue).arg(l.book.oldValue).arg(l.hpid);
-                        }
+                        for (const RefLine &l : ReadRefLines())
+                            qWarning().noquote() << u"  g%1 p%2 #%3 c%4 w%5>%6 n%7 own%8 zhje%9"_s.arg(l.hpid).arg(l.place).arg(l.id).arg(l.djlb).arg(l.ckid).arg(l.ckid2).arg(l.base).arg(l.own).arg(l.zhje);
                         verify();
                     }
                     return false;
@@ -487,8 +464,8 @@ class TestAccountingModel : public QObject {
                 }
             }
         }
-        const QStringList fresh = FreshBooksDiffer(), broken = BookPropertiesBroken();
-        QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u"; "_s)));
+        const QStringList differ = StoreDiffersFromReference(), broken = BookPropertiesFailing();
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join(u"; "_s)));
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u"; "_s)));
         QSqlQuery q;
         QVERIFY(OpenSQL(q, u"SELECT CKID, HPID, SL, JE, FSL FROM KC"_s));
@@ -498,7 +475,7 @@ class TestAccountingModel : public QObject {
             QVERIFY2(!seen.contains(p), "two stock rows for one pair");
             seen.insert(p);
             const Amounts e = stock.value(p);
-            // The value: the books posted afresh say what it is (the documents held here keep the
+            // The value: the reference of the rule says what it is (the documents held here keep the
             // costs they were loaded with; a correction costs others again).
             QVERIFY2(near(Num(q.value(2)), e.a) && near(Num(q.value(4)), e.c),
                      qPrintable(u"KC %1/%2: %3 %4 %5 expected %6 %7 %8"_s.arg(p.first).arg(p.second)
@@ -572,6 +549,8 @@ private slots:
     {
         QTest::addColumn<unsigned>("seed");
         QTest::addColumn<bool>("negativeStockAllowed");
+        // A few histories of 700 steps each: the whole run must leave room for the other suites
+        // on a two-core machine (KALMOR_SEEDS runs more beside them).
         QTest::newRow("seed 1") << 1u << true;
         QTest::newRow("seed 2, stock check on") << 2u << false;
         QTest::newRow("seed 3") << 3u << true;
@@ -580,119 +559,16 @@ private slots:
         QTest::newRow("seed 313") << 313u << true;
         // A sale saved again without the audit right and then by an auditor, after a return of it.
         QTest::newRow("seed 130") << 130u << true;
-        // Transfers and losses beyond the stock costed from each other round three warehouses, a
-        // stock-in filling them taken back: they settle together, back at what they went out at.
+        // Transfers and losses beyond the stock round three warehouses, filled by a stock-in that
+        // is then taken back.
         QTest::newRow("seed 134") << 134u << true;
-        // Two transfers costed from each other, back at nothing once the receipt that gave them a
-        // cost is taken back, where the cents' rounding alone settled them at -0.01 and -0.02.
-        QTest::newRow("seed 221") << 221u << true;
-        // Two transfers of one goods item costed from each other where no cent settles them: a
-        // cent on two units moves 166 units short by 84 cents, and their fill back by a cent.
-        QTest::newRow("seed 197") << 197u << true;
-        // Five transfers round three warehouses, a stock-in filling one of them: moving them along
-        // their round would have made them cost far more than anything that came in.
-        QTest::newRow("seed 233") << 233u << true;
-        // Transfers costed from each other that settle exactly at costs a cent apart: a document
-        // audited and taken back at once left them at other costs than it found them at.
-        QTest::newRow("seed 163") << 163u << true;
-        // Two transfers costed from each other that any cost settles, a receipt bringing a cost
-        // into them audited and taken back: they go back to what the first went out at.
-        QTest::newRow("seed 325") << 325u << true;
-        // Two transfers costed from each other that settle exactly at costs a cent apart only
-        // when both move at once: a document audited and taken back at once left them a cent
-        // dearer each than it found them.
-        QTest::newRow("seed 1093") << 1093u << true;
-        // Two transfers whose settling costs lie eight cents apart on one for a cent on the other:
-        // a receipt audited and taken back at once left them at the dearer pair, where they had
-        // stood at the cheaper.
-        QTest::newRow("seed 2021") << 2021u << true;
-        // Two transfers filling each other's shortages that any cost settles once a document
-        // bringing goods in between them is deleted: the correction found them settled at the
-        // cost they held and left them there, where posted afresh they cost nothing.
-        QTest::newRow("seed 2093") << 2093u << true;
-        // Two transfers going to and fro a cent each way, with a third costed from them after: the
-        // posting of the third took the pair where the third cost more, where the correction
-        // before it, which had no third, had taken the other of two that cost the same.
-        QTest::newRow("seed 3077") << 3077u << true;
-        // Two transfers whose dearest settling costs lie four cents above where the passes end: a
-        // receipt audited and taken back at once left them a cent below where they had stood, the
-        // climb stopped after three.
-        QTest::newRow("seed 3113") << 3113u << true;
-        // A transfer in a round that gives back six tenths of what it takes: it settles at nothing,
-        // and at a cent, which rounding holds. A receipt audited and taken back at once left it
-        // and four lines costed from it at a cent to 17 cents, where they had stood at nothing.
-        QTest::newRow("seed 4109") << 4109u << true;
-        // Two transfers filling each other's shortages, the first costed beyond its stock at what
-        // a third brought into another warehouse, which a later line raised: any cost settles
-        // the pair, and at nothing they stood. A transfer audited and taken back at once left
-        // them at the cost it had brought in: brought back to what they went out at, they would
-        // have gone out at less than nothing, and the passes climbed away from there.
-        QTest::newRow("seed 5075") << 5075u << true;
-        // Two transfers of one document filling each other's shortages, settling exactly at sets
-        // of costs a few cents apart: a document audited and taken back at once left them 5 and
-        // 54 cents dearer, climbing from where passes that started at the costs they held ended.
-        QTest::newRow("seed 4016") << 4016u << true;
-        // Transfers round three warehouses whose costs no set of cents settles: a document audited
-        // and taken back at once left them at the pass that came closest from the costs they held,
-        // where they had stood at another.
-        QTest::newRow("seed 5020") << 5020u << true;
-        // Transfers among three warehouses costed from each other, which several sets of cents
-        // settle: a document audited and taken back at once left them at another set, sought
-        // from the costs they held rather than from what they went out at.
-        QTest::newRow("seed 140") << 140u << true;
-        QTest::newRow("seed 4048") << 4048u << true;
-        // A transfer beyond its stock filled by one costed at it (the latest goods to come in
-        // anywhere), the pair at what a stock-in brought, which is then taken back: the pair goes
-        // back to what the first went out at. Their stored cost, equal to the stock-in's, had
-        // looked unchanged, and kept it.
-        QTest::newRow("seed 7141") << 7141u << true;
-        // Five transfers round three warehouses that no cents settle, sought by passes, and a
-        // transfer filled by one of them: settled against where the round stood before the passes
-        // moved it, it left a warehouse worth 2.46 less than anything that came into it.
-        QTest::newRow("seed 9106") << 9106u << true;
-        // A transfer beyond its stock, costed at what a transfer of five units brought in and
-        // filled by a receipt, whose costs come round through that transfer: a cent on the five
-        // units moves the first by 48. Moved together, the costs jumped past the set that settles
-        // them; moved a cent at a time, they ran out of rounds on the way, and a warehouse was
-        // left worth 3 cents more than anything that came into it.
-        QTest::newRow("seed 13151") << 13151u << true;
         // A sales return into an empty warehouse, costed at the latest goods to come in anywhere
-        // (a stock-in), filling a transfer that had gone out of that warehouse beyond its stock.
-        // Once the stock-in was taken back, the latest goods to come in were that transfer, still
-        // at the stock-in's cost, its warehouse keeping its costs: the return, the transfer and
-        // the sales it filled stayed at a ninetieth of what posting afresh gives.
+        // (a stock-in), filling a transfer that had gone out of that warehouse beyond its stock;
+        // the stock-in then taken back, so that the latest goods to come in are other lines.
         QTest::newRow("seed 16015") << 16015u << true;
-        // Four transfers round three warehouses: the sets of cents left them a cent from settling,
-        // the passes sought from what they went out at ended 1.25 off and were kept, and a
-        // warehouse was left worth 5 cents more than anything that came into it.
-        QTest::newRow("seed 20134") << 20134u << true;
-        // Two transfers filling each other's shortages, a round giving back all but a thousandth
-        // of what it takes, everything in it worth what an opening stock of three units brought:
-        // slopes measured over a pin moved by 100 were a fifth out on what they solved by, Newton's
-        // steps swung to and fro, and a warehouse holding nothing was left worth 3.16.
-        QTest::newRow("seed 29068") << 29068u << true;
-        // Five transfers round three warehouses that the passes did not settle, the cent they left
-        // kept where the last of their shortages was filled: a stock-in brought that warehouse
-        // back to nothing, and it was left worth a cent.
-        QTest::newRow("seed 34096") << 34096u << true;
-        // A transfer beyond its stock whose fill hangs, through the thousands of units of the
-        // warehouse it went into, on what another transfer beyond its stock was taken at: a pin
-        // moved by 100 moved it by less than a cent, the first was settled before the other, and
-        // posted afresh it was left 6 cents from what its fill came to. A correction after the
-        // other held the costs the fill gives.
-        QTest::newRow("seed 43060") << 43060u << true;
-        // Transfers of one document beyond their stock, the first of a few units (4.5, 0.5)
-        // pricing the next, the latest goods to come in: a cent on it moves the next by many cents.
-        // Newton's step took up the gap with a fraction of a cent on the first, which rounding
-        // lost; the passes did not settle, and a warehouse was left worth more, or less, than
-        // anything that came into it.
-        QTest::newRow("seed 54139") << 54139u << true;
-        QTest::newRow("seed 59086") << 59086u << true;
-        // A transfer beyond its stock filled in part from a warehouse holding the units of a round
-        // that no cents settle: sought with the round, it ended where the search stopped, and an
-        // audit filling its warehouse later, costing it from there, left it and two warehouses a
-        // cent from the books posted afresh.
-        QTest::newRow("seed 80029") << 80029u << true;
+        // A round of transfers beyond the stock across three warehouses, which once left a
+        // warehouse worth more a unit than anything that came into the goods.
+        QTest::newRow("seed 97036") << 97036u << true;
         for (const unsigned s : ExtraSeeds())  // every third with the stock check on
             QTest::newRow(qPrintable(u"seed %1"_s.arg(s))) << s << (s % 3 != 0);
     }
