@@ -17,7 +17,7 @@ namespace {
 // A line of the books with what the store holds on it.
 struct StoredLine {
     RefLine ref;
-    double cbje = 0, je = 0, dj = 0, jshj = 0, sl = 0;
+    double cbje = 0, je = 0, dj = 0, jshj = 0, sl = 0, hsdj = 0, zk = 0, shl = 0, she = 0;
     QVariant cbcy, zhje;
 };
 
@@ -26,7 +26,8 @@ QList<StoredLine> readLines()
     QList<StoredLine> out;
     const QList<QSqlRecord> rows = SqlRecords(
         u"SELECT L.ID, L.SHXH, L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.YDID, L.ZHDJ, L.ZHJE, L.CBCY, L.JE, "
-        "L.DJ, L.JSHJ, (SELECT D.DWGX FROM DDW D WHERE D.HPID=L.HPID AND D.DWID=L.DWID ORDER BY D.XM DESC LIMIT 1) "
+        "L.DJ, L.JSHJ, (SELECT D.DWGX FROM DDW D WHERE D.HPID=L.HPID AND D.DWID=L.DWID ORDER BY D.XM DESC LIMIT 1), "
+        "L.HSDJ, L.ZK, L.SHL, L.SHE "
         "FROM DJL L WHERE L.SHXH IS NOT NULL AND L.HPID IS NOT NULL ORDER BY L.HPID, L.SHXH, L.ID"_s);
     for (const QSqlRecord &r : rows) {
         StoredLine s;
@@ -50,6 +51,10 @@ QList<StoredLine> readLines()
         s.je = Num(r.value(12));
         s.dj = Num(r.value(13));
         s.jshj = Num(r.value(14));
+        s.hsdj = Num(r.value(16));
+        s.zk = Num(r.value(17));
+        s.shl = Num(r.value(18));
+        s.she = Num(r.value(19));
         out << s;
     }
     return out;
@@ -94,10 +99,16 @@ void compareLine(const StoredLine &s, const RefBooks &books, QStringList &out)
             out << u"%1 comes in at its own amount: CBJE %2 where its discounted amount is %3"_s.arg(
                 name, money(s.cbje), money(discounted));
     }
-    const bool pricedAtCost = l.djlb == 8 || l.djlb == 9 || l.djlb == 13 || l.djlb == 1101;
-    if (pricedAtCost && (!cents(s.je, s.cbje) || !cents(s.jshj, s.cbje) || (s.sl != 0 && !units(s.dj, Round4(s.cbje / s.sl)))))
-        out << u"%1 is priced at its cost %2: JE %3 JSHJ %4 DJ %5"_s.arg(name, money(s.cbje), money(s.je), money(s.jshj))
-                   .arg(s.dj);
+    if (l.djlb != 8 && l.djlb != 9 && l.djlb != 13 && l.djlb != 1101)
+        return;
+    // Priced at its cost: its amounts are the cost, its prices the cost of one unit of its own.
+    const double unit = s.sl != 0 ? Round4(s.cbje / s.sl) : s.dj;
+    const double zhdj = l.zhdj.value_or(0);
+    if (!cents(s.je, s.cbje) || !cents(l.zhje, s.cbje) || !cents(s.jshj, s.cbje) || !units(s.dj, unit)
+        || !units(zhdj, unit) || !units(s.hsdj, unit) || s.zk != 1 || s.shl != 0 || s.she != 0)
+        out << u"%1 is priced at its cost %2: JE %3 ZHJE %4 JSHJ %5 DJ %6 ZHDJ %7 HSDJ %8 ZK %9 SHL %10 SHE %11"_s
+                   .arg(name, money(s.cbje), money(s.je), money(l.zhje), money(s.jshj))
+                   .arg(s.dj).arg(zhdj).arg(s.hsdj).arg(s.zk).arg(s.shl).arg(s.she);
 }
 
 // Audited documents of the posting categories carry their place on every line; others none.

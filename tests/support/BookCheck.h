@@ -16,7 +16,8 @@ QList<RefLine> ReadRefLines();
 // What the store holds that differs from the reference posted over ReadRefLines(), to the cent
 // (quantities to 4 decimals): every line's CBJE and CBCY (NULL where 0); a line coming in at its
 // own amount holding its discounted amount; the lines priced at their cost (8, 9, 13, 1101)
-// showing it as JE, JSHJ and DJ, and the totals of their documents 8 and 9; the price
+// showing it (JE, ZHJE, JSHJ; DJ, ZHDJ, HSDJ its unit; ZK 1, no tax), and the totals of their
+// documents 8 and 9; the price
 // adjustments' SL, DJ, JE and ZHJE; every stock row's SL, JE and latest incoming line ZJLID. And
 // lines whose place is not their document's (audited documents of posting categories carry one on
 // every line, others none). Empty when they agree.
