@@ -2,6 +2,7 @@
 
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
+#include "core/masters/Pickers.h"
 
 #include <QSqlRecord>
 
@@ -21,14 +22,17 @@ struct StoredLine {
     QVariant cbcy, zhje;
 };
 
-QList<StoredLine> readLines()
+QList<StoredLine> readLines(const QList<qint64> &only)
 {
     QList<StoredLine> out;
-    const QList<QSqlRecord> rows = SqlRecords(
-        u"SELECT L.ID, L.SHXH, L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.YDID, L.ZHDJ, L.ZHJE, L.CBCY, L.JE, "
-        "L.DJ, L.JSHJ, (SELECT D.DWGX FROM DDW D WHERE D.HPID=L.HPID AND D.DWID=L.DWID ORDER BY D.XM DESC LIMIT 1), "
-        "L.HSDJ, L.ZK, L.SHL, L.SHE "
-        "FROM DJL L WHERE L.SHXH IS NOT NULL AND L.HPID IS NOT NULL ORDER BY L.HPID, L.SHXH, L.ID"_s);
+    BoundSql read{u"SELECT L.ID, L.SHXH, L.DJLB, L.HPID, L.CKID, L.CKID2, L.SL, L.CBJE, L.YDID, L.ZHDJ, L.ZHJE, L.CBCY, L.JE, "
+                  "L.DJ, L.JSHJ, (SELECT CASE WHEN D.XM=0 THEN 1 ELSE D.DWGX END FROM DDW D WHERE D.HPID=L.HPID AND "
+                  "D.DWID=L.DWID ORDER BY D.XM DESC LIMIT 1), L.HSDJ, L.ZK, L.SHL, L.SHE "
+                  "FROM DJL L WHERE L.SHXH IS NOT NULL AND L.HPID IS NOT NULL"_s,
+                  {}};
+    if (!only.isEmpty())
+        AppendInCondition(read, u"L.HPID"_s, only);
+    const QList<QSqlRecord> rows = SqlRecords(read.sql + u" ORDER BY L.HPID, L.SHXH, L.ID"_s, read.params);
     for (const QSqlRecord &r : rows) {
         StoredLine s;
         RefLine &l = s.ref;
@@ -143,10 +147,13 @@ struct StoredRow {
     int count = 0;  // stock rows stored for the pair
 };
 
-QMap<RowKey, StoredRow> readRows()
+QMap<RowKey, StoredRow> readRows(const QList<qint64> &only)
 {
     QMap<RowKey, StoredRow> out;
-    for (const QSqlRecord &r : SqlRecords(u"SELECT CKID, HPID, SL, JE, ZJLID FROM KC"_s)) {
+    BoundSql read{u"SELECT CKID, HPID, SL, JE, ZJLID FROM KC WHERE 1=1"_s, {}};
+    if (!only.isEmpty())
+        AppendInCondition(read, u"HPID"_s, only);
+    for (const QSqlRecord &r : SqlRecords(read.sql, read.params)) {
         StoredRow &s = out[RowKey(r.value(0).toLongLong(), r.value(1).toLongLong())];
         s = StoredRow{Num(r.value(2)), Num(r.value(3)), r.value(4).toLongLong(), s.count + 1};
     }
@@ -158,15 +165,15 @@ QMap<RowKey, StoredRow> readRows()
 QList<RefLine> ReadRefLines()
 {
     QList<RefLine> out;
-    for (const StoredLine &s : readLines())
+    for (const StoredLine &s : readLines({}))
         out << s.ref;
     return out;
 }
 
-QStringList StoreDiffersFromReference()
+QStringList StoreDiffersFromReference(const QList<qint64> &only)
 {
     QStringList out;
-    const QList<StoredLine> lines = readLines();
+    const QList<StoredLine> lines = readLines(only);
     QList<RefLine> input;
     for (const StoredLine &s : lines)
         input << s.ref;
@@ -175,7 +182,7 @@ QStringList StoreDiffersFromReference()
         compareLine(s, books, out);
     comparePlaces(out);
     compareTotals(out);
-    const QMap<RowKey, StoredRow> stored = readRows();
+    const QMap<RowKey, StoredRow> stored = readRows(only);
     QSet<RowKey> keys(books.rows.keyBegin(), books.rows.keyEnd());
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         keys.insert(it.key());
@@ -191,7 +198,7 @@ QStringList StoreDiffersFromReference()
     return out;
 }
 
-QStringList BookPropertiesFailing()
+QStringList BookPropertiesFailing(const QList<qint64> &only)
 {
     QStringList out;
     struct Moved {
@@ -208,7 +215,7 @@ QStringList BookPropertiesFailing()
         r.lo = std::min(r.lo, unit);
         r.hi = std::max(r.hi, unit);
     };
-    for (const StoredLine &s : readLines()) {
+    for (const StoredLine &s : readLines(only)) {
         const RefLine &l = s.ref;
         Range &range = cameIn[l.hpid];
         if (l.djlb == 10) {
@@ -230,8 +237,12 @@ QStringList BookPropertiesFailing()
         // stock or the books may go at 0.
         if (!range.anyIn && !ownAmount)
             counts(range, 0);
-        range.anyIn = range.anyIn || (sides.in != 0 && (sides.receiving || RefSign(l.djlb) > 0) && l.base > 0);
-        if (ownAmount && n > 0)
+        // What came in: every line that becomes its warehouse's latest incoming, at its own unit
+        // cost. A transfer or a sales return counts too: its unit cost, rounded to the cent on its
+        // units, is what goes beyond the stock after it, whatever many units that prices.
+        const bool latestIn = sides.in != 0 && (sides.receiving || RefSign(l.djlb) > 0) && l.base > 0;
+        range.anyIn = range.anyIn || latestIn;
+        if ((ownAmount || latestIn) && n > 0)
             counts(range, cost / n);
         if (sides.out != 0) {
             Moved &m = moved[RowKey(sides.out, l.hpid)];
@@ -244,7 +255,7 @@ QStringList BookPropertiesFailing()
             m.q += n, m.v += cost - variance, ++m.lines;
         }
     }
-    const QMap<RowKey, StoredRow> stored = readRows();
+    const QMap<RowKey, StoredRow> stored = readRows(only);
     QSet<RowKey> keys(moved.keyBegin(), moved.keyEnd());
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         keys.insert(it.key());

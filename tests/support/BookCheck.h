@@ -21,7 +21,8 @@ QList<RefLine> ReadRefLines();
 // adjustments' SL, DJ, JE and ZHJE; every stock row's SL, JE and latest incoming line ZJLID. And
 // lines whose place is not their document's (audited documents of posting categories carry one on
 // every line, others none). Empty when they agree.
-QStringList StoreDiffersFromReference();
+// With `only`, of those goods (and every document's places and totals).
+QStringList StoreDiffersFromReference(const QList<qint64> &only = {});
 
 // What must hold of any books, from the stored rows alone: every stock row equals its lines (a
 // line coming in moves it by CBJE - CBCY, one going out by CBJE, a price adjustment by ZHJE - JE);
@@ -29,7 +30,7 @@ QStringList StoreDiffersFromReference();
 // between the least and the most unit cost that came into the goods (the lines costed from their
 // own amount and the price adjustments' new unit values; 0 too where goods went out before any
 // came in), give or take a cent for each line of the row (the rounding of its moves). Empty when
-// all hold.
-QStringList BookPropertiesFailing();
+// all hold. With `only`, of those goods.
+QStringList BookPropertiesFailing(const QList<qint64> &only = {});
 
 }  // namespace kalmor::test

@@ -82,12 +82,6 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
             keys << Pair(b->hpid(), b->from());
         }
     }
-    // Every row of those goods is asked for first, without waiting, so that the reads after it
-    // see them held: a correction reaching rows the action did not hold then needs no second
-    // posting.
-    std::optional<GoodsHoldAhead> hold;
-    if (!goods.isEmpty())
-        hold.emplace(goods);
     // The stock rows go ahead with the pages: neither waits for the other's answer. Their latest
     // lines' ratios come from the slots, which go in the same trip.
     BoundSql rowsRead{u"SELECT %1 WHERE 1=1"_s.arg(StockColumns(true)), {}};
@@ -98,8 +92,6 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
     }
     QList<SqlRows> read;
     if (!pages.isEmpty() && !ReadTogether(pages, read))
-        return false;
-    if (hold && !hold->take())
         return false;
     if (!goods.isEmpty()) {
         bool ok = false;

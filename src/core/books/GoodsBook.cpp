@@ -429,11 +429,15 @@ bool GoodsBook::finish(BookWrites &w, bool &unheld)
         if (kind.totalFollowsCost)
             w.totals << l.zdbh;
     }
+    if (m_p.estimate)
+        return true;  // a document not posted holds no variance
     for (auto it = m_o.variances.cbegin(); it != m_o.variances.cend(); ++it)
         if (Round2(it.value()) != Round2(lineOf(it.key()).book.variance))
             w.variances[it.key()] = it.value();
-    if (m_p.estimate)
-        return true;
+    // The document's lines as they stood leave the books: what they filled is filled again, or not.
+    for (const PostedLine &l : m_p.removed)
+        if (l.hpid == m_hpid && Round2(l.book.variance) != 0 && !m_o.variances.contains(l.book.id))
+            w.variances[l.book.id] = 0;
     for (auto it = m_o.adjustments.cbegin(); it != m_o.adjustments.cend(); ++it)
         w.adjustments[it.key()] = std::pair(it.value(), lineOf(it.key()).baseUnit);
     // The last place posted on each row: of its last line in the pass, else before the pass.

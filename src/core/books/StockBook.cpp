@@ -252,8 +252,9 @@ void Pass::revalue(const BookLine &l)
     Row &r = row(l.ckid);
     BookAdjustment a;
     const double q = Round4(r.q);
-    a.sl = Round2(q);
+    a.sl = Round2(l.sl);
     if (q > 0) {
+        a.sl = Round2(q);
         // The new value entered while the quantity is the one it was typed for, else the new unit
         // value times the quantity.
         a.zhje = l.newUnit && Round2(l.typedBase) != Round2(q) ? Round2(*l.newUnit * q) : Round2(l.newValue);
@@ -261,7 +262,7 @@ void Pass::revalue(const BookLine &l)
         a.dj = Round4(r.v / q);
         r.v = a.zhje;
     } else {
-        a.zhje = a.je = l.newValue;  // a row holding nothing keeps its value
+        a.zhje = a.je = Round2(l.newValue);  // a row holding nothing keeps its value
     }
     if (l.place >= m_start.changedFrom)
         m_out.adjustments.insert(l.id, a);

@@ -4,11 +4,11 @@
 // and saves of an audited document again with another quantity, warehouse or price. After every
 // step the goods' stock rows and line costs equal a twin goods item on which the documents still
 // audited were posted afresh, one after the other, in the same order; the books agree with the
-// books posted afresh from nothing; no stock at 0 is worth anything, none above 0 is worth a unit
+// reference of the costing rule; no stock at 0 is worth anything, none above 0 is worth a unit
 // cost outside what came into it, nothing goes out at a negative cost; and once every document is
 // un-audited every row is back at 0 worth 0.
 #include "AcctFixture.h"
-#include "FreshBooks.h"
+#include "BookCheck.h"
 #include "TestDb.h"
 
 #include "core/db/Database.h"
@@ -22,6 +22,8 @@ using namespace kalmor::test;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+bool nearCent(double a, double b) { return std::abs(a - b) < 0.005 + 1e-9; }
 
 // One document of a sequence: "category warehouse quantity [@price] [->warehouse] [<document]
 // [+quantity@price]". Categories: 2 receipt, 5 sale, 6 sales return (of the first line of the
@@ -206,7 +208,7 @@ class TestCostOrder : public QObject, TwoWarehouses {
             QVERIFY2(lineCosts(b.ids[i], b.goods) == lineCosts(twinIds[i], twin),
                      qPrintable(u"%1: document %2 costs %3, its twin %4"_s.arg(step).arg(i).arg(costText(lineCosts(b.ids[i], b.goods)))
                                     .arg(costText(lineCosts(twinIds[i], twin)))));
-        const QStringList fresh = FreshBooksDiffer({b.goods}), broken = BookPropertiesBroken({b.goods});
+        const QStringList fresh = StoreDiffersFromReference({b.goods}), broken = BookPropertiesFailing({b.goods});
         QVERIFY2(fresh.isEmpty(), qPrintable(step + u": "_s + fresh.join(u"; "_s)));
         QVERIFY2(broken.isEmpty(), qPrintable(step + u": "_s + broken.join(u"; "_s)));
     }
@@ -268,42 +270,38 @@ private slots:
         QTest::newRow("across zero, un-audited") << acrossZero << QList<int>{0, 1, 2, 3} << false;
         QTest::newRow("across zero, deleted") << acrossZero << QList<int>{0, 1, 2, 3} << true;
         // A transfer beyond A's stock into B, sold there and partly returned from the sale line;
-        // a later receipt into A fills what the transfer took beyond the stock, which the sale and
-        // the return carry on.
+        // a later receipt into A fills what the transfer took beyond the stock and keeps the
+        // difference as its variance: B, the sale and the return stay as the transfer left them.
         const QStringList carried{u"2 A 2 @10"_s, u"9 A 3 ->B"_s, u"5 B 2 @30"_s, u"6 B 1 <2"_s, u"2 A 4 @20"_s};
         QTest::newRow("transfer and return") << carried << QList<int>{0, 1, 3, 4} << false;
         // Two warehouses filling each other's shortages: the transfer into B fills the sale there,
         // the transfer back, taken beyond B's stock at the first transfer's unit cost, fills what
-        // the first took beyond A's. Each one's cost hangs on the other's, and a correction must
-        // bring both round to where they agree; the last receipt fills what is left in B.
+        // the first took beyond A's; the last receipt fills what is left in B.
         const QStringList roundabout{u"2 A 10 @20"_s, u"5 B 150 @30"_s, u"9 A 100 ->B"_s, u"9 B 90 ->A"_s,
                                      u"2 B 200 @15"_s};
         QTest::newRow("warehouses filling each other") << roundabout << QList<int>{0, 1, 4} << false;
         // Goods sent from B beyond its stock (at the receipt into A) and sent back, all of them:
-        // the second transfer fills the first's shortage at the first's own cost, so any cost
-        // settles the pair, and the receipts in A and then in B are what give it one.
+        // the second transfer fills the first's shortage at the first's own cost; the receipts in
+        // A and then in B fill what is left short.
         const QStringList sentBack{u"2 A 10 @5"_s, u"9 B 20 ->A"_s, u"9 A 30 ->B"_s, u"2 B 10 @8"_s};
         QTest::newRow("sent back") << sentBack << QList<int>{0, 1, 2, 3} << false;
         QTest::newRow("sent back, deleted") << sentBack << QList<int>{0, 1, 2, 3} << true;
-        // One unit sent from B beyond its stock and ten sent back, nine beyond A's, at its cost:
-        // any cost settles the pair; a receipt into A fills five of the nine and gives it its
-        // own. Taken back in any order with what gave the first its provisional cost.
+        // One unit sent from B beyond its stock and ten sent back, nine beyond A's, at its cost; a
+        // receipt into A fills five of the nine. Taken back in any order with what gave the first
+        // its provisional cost.
         const QStringList roundFilled{u"2 A 1 @50"_s, u"5 A 1 @60"_s, u"9 B 1 ->A"_s, u"9 A 10 ->B"_s, u"2 A 5 @2"_s};
-        QTest::newRow("round any cost settles, filled") << roundFilled << QList<int>{0, 1, 3, 4} << false;
+        QTest::newRow("a pair of transfers, filled") << roundFilled << QList<int>{0, 1, 3, 4} << false;
         // Goods sent from A beyond its stock into B and all sent back, with two units brought into
-        // B between them: those give the round a cost (60 each way). Taken back, nothing else
-        // comes in and the pair goes back to what the first went out at, though 60 still settles
-        // it.
+        // B between them, whose cost the second takes back.
         const QStringList broughtBetween{u"9 A 10 ->B"_s, u"7 B 2 @6"_s, u"9 B 10 ->A"_s};
-        QTest::newRow("round given its cost between") << broughtBetween << QList<int>{0, 1, 2} << false;
-        QTest::newRow("round given its cost between, deleted") << broughtBetween << QList<int>{0, 1, 2} << true;
+        QTest::newRow("a pair of transfers given a cost between") << broughtBetween << QList<int>{0, 1, 2} << false;
+        QTest::newRow("a pair of transfers given a cost between, deleted") << broughtBetween << QList<int>{0, 1, 2} << true;
         // A pair filling each other's shortages, the first of them sent from B beyond its stock at
-        // the unit cost of the goods that came into B from A beyond A's stock, which goods coming
-        // into A later raise: any cost settles the pair, and what it went out at would be
-        // less than nothing. Until the last receipt gives it a cost, it stands at nothing.
+        // the unit cost of the goods that came into B from A beyond A's stock; goods coming into A
+        // later fill what A is short and keep the difference.
         const QStringList outAtRaised{u"9 A 18 ->B"_s, u"5 B 18 @9"_s, u"9 B 2 ->A"_s, u"9 A 135 ->B"_s,
                                       u"7 A 2 @6.43"_s, u"7 A 72 @3"_s};
-        QTest::newRow("round costed from a raised cost") << outAtRaised << QList<int>{1, 4, 5} << false;
+        QTest::newRow("a pair of transfers costed from a raised cost") << outAtRaised << QList<int>{1, 4, 5} << false;
         // Stock documents: assembly, a price adjustment, a loss report from a stock count. (The
         // second receipt stays: a price adjustment of goods not in stock is refused, so its twin
         // could not be posted.)
@@ -420,12 +418,23 @@ private slots:
         QCOMPARE(lineCosts(b.ids[1], b.goods), QList<double>{19});
     }
 
-    // Two transfers of one document costed from each other: the first, beyond B's stock, at the
+    // The cost variance (CBCY) of the document's lines of the goods.
+    QList<double> lineVariances(qint64 id, qint64 g)
+    {
+        QList<double> out;
+        for (const QSqlRecord &r : SqlRecords(u"SELECT COALESCE(L.CBCY,0) FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH WHERE H.ID=? "
+                                              "AND L.HPID=? ORDER BY L.ID"_s,
+                                              {id, g}))
+            out << Num(r.value(0));
+        return out;
+    }
+
+    // Two transfers of one document priced from each other: the first, beyond B's stock, at the
     // latest line into any warehouse (a stock-in into A); the second, beyond C's stock, at the
-    // latest line into any warehouse, which is now the first; and the second fills the first's
-    // shortage in B. Any cost would settle such a pair: it keeps what the first went out at, so
-    // once the stock-in is taken back nothing came in before them and they cost nothing, as
-    // posted afresh; and a stock-in into C, filling part of the second, costs both at its cost.
+    // latest line into any warehouse, which is now the first; the second fills the first's
+    // shortage in B at what it went out at. Once the stock-in is taken back nothing came in before
+    // them and they cost nothing; a stock-in into C later fills part of the second's shortage and
+    // keeps the difference as its variance: the transfers stay as they went out.
     void transfersCostedFromEachOther()
     {
         const qint64 g = newGoods(), whC = addWarehouse(u"C"_s);
@@ -449,22 +458,20 @@ private slots:
                 QVERIFY(DocumentStore::unaudit(intoC).ok());
             else if (step == u"stock-in audited again"_s)
                 QVERIFY(DocumentStore::audit(in).ok());
-            const QStringList fresh = FreshBooksDiffer({g}), broken = BookPropertiesBroken({g});
+            const QStringList fresh = StoreDiffersFromReference({g}), broken = BookPropertiesFailing({g});
             QVERIFY2(fresh.isEmpty(), qPrintable(step + u": "_s + fresh.join(u"; "_s)));
             QVERIFY2(broken.isEmpty(), qPrintable(step + u": "_s + broken.join(u"; "_s)));
-            if (step == u"one into C"_s)
-                QCOMPARE(lineCosts(t.header.ID, g), (QList<double>{60, 240}));
-            else if (step != u"posted"_s)
+            if (step != u"posted"_s)
                 QCOMPARE(lineCosts(t.header.ID, g), (QList<double>{0, 0}));
+            if (step == u"one into C"_s)
+                QCOMPARE(lineVariances(intoC, g), (QList<double>{48}));  // 96 units at 0.5 where they went at 0
         }
     }
 
     // Two units sent out of A beyond its stock, filled there by 240 sent back from B, which goes
-    // 166 beyond its own stock at the unit cost of those two units: a cent more on the two moves
-    // the 240 by 84 cents and their fill back by a cent, so no cent settles the pair. The books
-    // keep where they stand: posting again over the same documents (posted afresh, a later
-    // document audited and taken back, the transfer saved again as it is) changes nothing, and the
-    // rows still hold what their lines moved.
+    // 166 beyond its own stock at the unit cost of those two units. Posting again over the same
+    // documents (a later document audited and taken back, the transfer saved again as it is)
+    // changes nothing, and the rows still hold what their lines moved.
     void heldWhereNoCentSettles()
     {
         const qint64 g = newGoods();
@@ -488,7 +495,7 @@ private slots:
                 QVERIFY(DocumentStore::unaudit(later).ok());
             else if (step == u"saved again as it is"_s)
                 QVERIFY(resave(back.header.ID, [](DocLine &) {}));
-            const QStringList fresh = FreshBooksDiffer({g}), broken = BookPropertiesBroken({g});
+            const QStringList fresh = StoreDiffersFromReference({g}), broken = BookPropertiesFailing({g});
             QVERIFY2(fresh.isEmpty(), qPrintable(step + u": "_s + fresh.join(u"; "_s)));
             QVERIFY2(broken.isEmpty(), qPrintable(step + u": "_s + broken.join(u"; "_s)));
             if (step != u"a later receipt audited"_s)
@@ -498,10 +505,9 @@ private slots:
 
     // One unit sent from B beyond its stock (at the latest receipt, 50, into A) and ten sent back
     // from A, nine of them beyond its stock at that unit's cost: the ten fill the one's shortage
-    // at its own cost, so any cost settles the pair. A receipt into A fills five of the nine at 2
-    // and brings the pair down to 2 a unit; taken back, nothing brings a cost into the pair any
-    // more and it goes back to what the one went out at, as posted afresh, though that costs
-    // more than where the receipt left it.
+    // in B at 50, what it went out at. A receipt into A fills five of the nine at 2: the pair stays
+    // as it went out and the receipt keeps 5 x (2 - 50) as its variance; taken back, the variance
+    // goes with it.
     void roundBackAtWhatItWentOutAt()
     {
         const qint64 g = newGoods();
@@ -515,12 +521,16 @@ private slots:
         QCOMPARE(pair(), (QList<double>{50, 500}));
         const qint64 receipt = single(2, g, whA, 5, 2).header.ID;
         QVERIFY(receipt > 0);
-        QCOMPARE(pair(), (QList<double>{2, 20}));
+        QCOMPARE(pair(), (QList<double>{50, 500}));
+        QCOMPARE(lineVariances(receipt, g), (QList<double>{-240}));
+        QCOMPARE(kc(whA, g).sl, -4.0);
+        QCOMPARE(kc(whA, g).je, -200.0);  // the four still short at 50
         QVERIFY(DocumentStore::unaudit(receipt).ok());
-        const QStringList fresh = FreshBooksDiffer({g}), broken = BookPropertiesBroken({g});
+        const QStringList fresh = StoreDiffersFromReference({g}), broken = BookPropertiesFailing({g});
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u"; "_s)));
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u"; "_s)));
         QCOMPARE(pair(), (QList<double>{50, 500}));
+        QCOMPARE(lineVariances(receipt, g), (QList<double>{0}));
     }
 
     // A line beyond the stock of a warehouse that never received the goods is costed at the latest
@@ -536,12 +546,12 @@ private slots:
         const qint64 x = one(7, other, whB, 5, 2);
         QVERIFY(x > 0);
         QVERIFY(one(5, g, whA, 5, 9) > 0);
-        QVERIFY2(FreshBooksDiffer({g}).isEmpty(), qPrintable(FreshBooksDiffer({g}).join(u"; "_s)));
+        QVERIFY2(StoreDiffersFromReference({g}).isEmpty(), qPrintable(StoreDiffersFromReference({g}).join(u"; "_s)));
         std::optional<Document> d = DocumentStore::load(x);
         QVERIFY(d);
         d->lines << goodsLine(7, g, whB, 10, 3, piece);
         QVERIFY(DocumentStore::save(*d, true).ok());
-        QVERIFY2(FreshBooksDiffer({g}).isEmpty(), qPrintable(FreshBooksDiffer({g}).join(u"; "_s)));
+        QVERIFY2(StoreDiffersFromReference({g}).isEmpty(), qPrintable(StoreDiffersFromReference({g}).join(u"; "_s)));
     }
 
     // One receipt of several goods, each short in its warehouses (sold beyond the stock, before
@@ -565,7 +575,7 @@ private slots:
         QVERIFY(one(9, g3, whB, 4, 0, whA) > 0);
         QVERIFY(one(5, g3, whA, 1, 9) > 0);
         const QList<qint64> goods{g1, g2, g3};
-        QVERIFY2(FreshBooksDiffer(goods).isEmpty(), qPrintable(FreshBooksDiffer(goods).join(u"; "_s)));
+        QVERIFY2(StoreDiffersFromReference(goods).isEmpty(), qPrintable(StoreDiffersFromReference(goods).join(u"; "_s)));
 
         Document receipt = makeDoc(2, supplier,
                                    {goodsLine(2, g1, whA, 5, 7, piece), goodsLine(2, g2, whA, 4, 6, piece),
@@ -588,7 +598,7 @@ private slots:
                 QVERIFY(DocumentStore::unaudit(id).ok());
             else if (step == u"audited again"_s)
                 QVERIFY(DocumentStore::audit(id).ok());
-            const QStringList fresh = FreshBooksDiffer(goods), broken = BookPropertiesBroken(goods);
+            const QStringList fresh = StoreDiffersFromReference(goods), broken = BookPropertiesFailing(goods);
             QVERIFY2(fresh.isEmpty(), qPrintable(step + u": "_s + fresh.join(u"; "_s)));
             QVERIFY2(broken.isEmpty(), qPrintable(step + u": "_s + broken.join(u"; "_s)));
         }

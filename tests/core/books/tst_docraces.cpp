@@ -5,7 +5,7 @@
 // a source never un-audited under the document built on it, a document posted exactly as its
 // audited flag says, every document with its own number and no save failing without a word.
 #include "AcctFixture.h"
-#include "FreshBooks.h"
+#include "BookCheck.h"
 #include "RaceHarness.h"
 #include "TestDb.h"
 
@@ -306,7 +306,7 @@ private slots:
                 if (!r.ok())
                     QCOMPARE(r.outcome, u"refused:第1行,货品(T%1),仓库(W),库存数量为(0)小于单据数量(1)"_s.arg(round));
             QCOMPARE(kc(b.wh, g).sl, 0.0);
-            const QStringList fresh = FreshBooksDiffer({g});
+            const QStringList fresh = StoreDiffersFromReference({g});
             QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u"; "_s)));
         }
     }
@@ -356,7 +356,7 @@ private slots:
         // The row is worth what the audited lines moved it by, and the books are those of the
         // documents posted afresh in their order.
         QCOMPARE(num(u"SELECT SUM(CASE WHEN DJLB IN (2,7) THEN CBJE ELSE -CBJE END) FROM DJL WHERE HPID=?"_s, {b.goods}), je);
-        const QStringList fresh = FreshBooksDiffer();
+        const QStringList fresh = StoreDiffersFromReference();
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u"; "_s)));
     }
 
@@ -402,7 +402,7 @@ private slots:
             }
             QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
             QCOMPARE(DoneCount(results), 2);
-            const QStringList fresh = FreshBooksDiffer({g}), broken = BookPropertiesBroken({g});
+            const QStringList fresh = StoreDiffersFromReference({g}), broken = BookPropertiesFailing({g});
             QVERIFY2(fresh.isEmpty(), qPrintable(u"round %1: "_s.arg(round) + fresh.join(u"; "_s)));
             QVERIFY2(broken.isEmpty(), qPrintable(u"round %1: "_s.arg(round) + broken.join(u"; "_s)));
             // 5 at 20 left for 9 sold: the first 5 sold at 20, the rest short at 20.

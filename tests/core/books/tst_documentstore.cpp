@@ -1,7 +1,7 @@
 // The document store: one transaction per action, no double posting, the windows' checks,
 // and failures at any statement leaving every table as it was.
 #include "AcctFixture.h"
-#include "FreshBooks.h"
+#include "BookCheck.h"
 #include "TestDb.h"
 
 #include "core/db/Database.h"
@@ -245,9 +245,9 @@ private slots:
         }
     }
 
-    // A receipt filling a shortage that a transfer carried into another warehouse re-costs what
-    // came out there too, whose stock row it did not lock at the start. Every row of those goods
-    // is asked for with the walk's reads, so the posting runs once: still three round trips.
+    // A receipt filling a shortage a transfer left leaves the transfer as it went out and keeps
+    // the difference as its variance: nothing of the other warehouse changes, and the receipt
+    // goes in three round trips.
     void shortageCarriedByTransferFilledInThreeTrips()
     {
         if (!TestDatabase::isPostgres())
@@ -270,13 +270,14 @@ private slots:
             else
                 QCOMPARE(tripsOf([&] { r = DocumentStore::save(fill, true); }), 3);
             QVERIFY(r.ok());
-            // The two units the transfer took beyond the stock cost 16 each: 42 went to W2, 14 each.
-            QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE ZDBH=?"_s, {moved.header.ZDBH}), 42.0);
-            QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE ZDBH=?"_s, {sale.header.ZDBH}), 14.0);
+            // The two units the transfer took beyond the stock at 10 came in at 16: 12 of variance.
+            QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE ZDBH=?"_s, {moved.header.ZDBH}), 30.0);
+            QCOMPARE(num(u"SELECT CBCY FROM DJL WHERE ZDBH=?"_s, {fill.header.ZDBH}), 12.0);
+            QCOMPARE(num(u"SELECT CBJE FROM DJL WHERE ZDBH=?"_s, {sale.header.ZDBH}), 10.0);
             QCOMPARE(kc(wh, g).sl, 3.0);
             QCOMPARE(kc(wh, g).je, 48.0);
             QCOMPARE(kc(wh2, g).sl, 2.0);
-            QCOMPARE(kc(wh2, g).je, 28.0);
+            QCOMPARE(kc(wh2, g).je, 20.0);
         }
     }
 
@@ -318,7 +319,7 @@ private slots:
         QCOMPARE(num(u"SELECT SUM(CBJE) FROM DJL WHERE ZDBH=?"_s, {beyond.header.ZDBH}), 10.0 + 100 * 12 + 300 * 16 + 199 * 10);
         QCOMPARE(kc(wh, g).sl, -199.0);
         QCOMPARE(kc(wh, g).je, -1990.0);
-        const QStringList fresh = FreshBooksDiffer({g});
+        const QStringList fresh = StoreDiffersFromReference({g});
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u"; "_s)));
     }
 

@@ -6,7 +6,7 @@
 // must be its opening values and what its audited documents post.
 #include "AcctFixture.h"
 #include "BalanceModel.h"
-#include "FreshBooks.h"
+#include "BookCheck.h"
 #include "TestDb.h"
 
 #include "../../bench/BookGenerator.h"
@@ -67,8 +67,8 @@ private slots:
         const auto check = [&] {
             if (!wrong.isEmpty())
                 return;
-            wrong += FreshBooksDiffer();
-            wrong += BookPropertiesBroken();
+            wrong += StoreDiffersFromReference();
+            wrong += BookPropertiesFailing();
             if (!wrong.isEmpty())
                 wrong.prepend(u"after action %1"_s.arg(actions));
             belowZero = std::max(belowZero, int(num(u"SELECT COUNT(*) FROM KC WHERE SL<0"_s)));

@@ -12,7 +12,7 @@
 // Negative stock is allowed throughout: the stock rows in question are below zero, where what a
 // line moves depends most on what the row holds.
 #include "AcctFixture.h"
-#include "FreshBooks.h"
+#include "BookCheck.h"
 #include "RaceHarness.h"
 #include "TestDb.h"
 
@@ -167,15 +167,17 @@ class TestLockRaces : public QObject {
         QCOMPARE(kc(b.wh, b.goods).je, 40.0);
     }
     // What B's shortage filled at 16 and a sale of 1 from A leave, in whichever order: B 1 worth
-    // 16; A 3 worth 39 (the transfer brought 2 at 10 and 2 at 16, the sale took one at 13).
+    // 16, the stock-in keeping 2 x (16 - 10) as its variance; A 3 worth 30 (the transfer brought 4
+    // at 10, the sale took one).
     void filledAtSixteen()
     {
         QCOMPARE(kc(whB, b.goods).sl, 1.0);
         QCOMPARE(kc(whB, b.goods).je, 16.0);
         QCOMPARE(kc(b.wh, b.goods).sl, 3.0);
-        QCOMPARE(kc(b.wh, b.goods).je, 39.0);
-        QCOMPARE(costOfLastSale(), u"13"_s);
-        const QStringList fresh = FreshBooksDiffer({b.goods});
+        QCOMPARE(kc(b.wh, b.goods).je, 30.0);
+        QCOMPARE(costOfLastSale(), u"10"_s);
+        QCOMPARE(num(u"SELECT CBCY FROM DJL WHERE DJLB=7 ORDER BY ID DESC LIMIT 1"_s), 12.0);
+        const QStringList fresh = StoreDiffersFromReference({b.goods});
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u"; "_s)));
     }
     static QString costOfLastSale()
@@ -314,9 +316,9 @@ private slots:
         QVERIFY(results[0].messages.isEmpty() && results[1].messages.isEmpty());
     }
 
-    // A stock-in into B fills the shortage the transfer carried into A, which the stock-in did not
-    // lock: with no other workstation in A, it takes A as it goes and runs once.
-    void fillingTakesTheCarriedRowAtOnce()
+    // A stock-in into B fills the shortage the transfer left there; the transfer stays as it went
+    // out, so nothing in A changes: it runs once.
+    void fillingLeavesTheOtherWarehouse()
     {
         carriedShortIntoA();
         QVERIFY(sell(b.wh, 1) > 0);
@@ -328,8 +330,6 @@ private slots:
         filledAtSixteen();
     }
 
-    // The same while a sale from A is held after it read A: the stock-in cannot take A at once,
-    // runs again holding every row of the goods, and waits for the sale.
     // A document saved again at its place gains a line of goods that A is short of later (costed
     // at B's receipt, the latest of any warehouse), while another workstation sells the goods
     // from A at the same instant: whichever goes first, the books are the audited documents
@@ -350,13 +350,15 @@ private slots:
         QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
         for (const RaceResult &r : results)
             QVERIFY2(r.outcome.startsWith(u"done"_s), qPrintable(r.outcome));
-        const QStringList fresh = FreshBooksDiffer({b.goods});
+        const QStringList fresh = StoreDiffersFromReference({b.goods});
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u"; "_s)));
         // Both sales beyond A's stock take the added line's 3 a unit.
         QCOMPARE(kc(b.wh, b.goods).sl, -6.0);
         QCOMPARE(kc(b.wh, b.goods).je, -18.0);
     }
-    void fillingWaitsForTheCarriedRow()
+    // The same while a sale from A is held after it read A: the stock-in into B needs nothing of
+    // A and goes through once, without waiting for the sale.
+    void fillingDoesNotWaitForTheOtherWarehouse()
     {
         if (!TestDatabase::isPostgres())
             QSKIP("SQLite lets one writer in at a time: no other workstation holds A meanwhile");
@@ -367,12 +369,12 @@ private slots:
         QVERIFY(workers.waitHeld(0));
         QVERIFY(workers.arm(1, stockIn16(whB, 3)));
         workers.go(1);
-        workers.settle(1);
+        const RaceResult filled = workers.result(1);
         workers.release(0);
-        const QList<RaceResult> results{workers.result(0), workers.result(1)};
+        const QList<RaceResult> results{workers.result(0), filled};
         QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
         QCOMPARE(results[0].outcome, u"done"_s);
-        QCOMPARE(results[1].outcome, u"done again"_s);
+        QCOMPARE(results[1].outcome, u"done"_s);
         filledAtSixteen();
     }
 };

@@ -4,7 +4,7 @@
 // times of its audited documents and keeps its costs; one whose tables the login may not change
 // is not opened at all, with a message saying what to do.
 #include "AcctFixture.h"
-#include "FreshBooks.h"
+#include "BookCheck.h"
 #include "TestDb.h"
 
 #include "core/db/Database.h"
@@ -138,7 +138,7 @@ private slots:
                  costs);
         QVERIFY(DocumentStore::audit(unaudited).ok());
         QVERIFY(placeOf(unaudited) > placeOf(a));
-        const QStringList fresh = FreshBooksDiffer();
+        const QStringList fresh = StoreDiffersFromReference();
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u"; "_s)));
         // Opened again, nothing more happens.
         const QString now = snapshot();

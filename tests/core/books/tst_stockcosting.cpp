@@ -3,7 +3,7 @@
 // documents at their place, corrections of earlier documents (the cases the shop found wrong),
 // and un-audits in any order leaving the books as posted afresh and every row at nothing.
 #include "AcctFixture.h"
-#include "FreshBooks.h"
+#include "BookCheck.h"
 #include "TestDb.h"
 
 #include "core/db/Database.h"
@@ -55,7 +55,7 @@ class TestStockCosting : public QObject, TwoWarehouses {
     // The books agree with the books posted afresh, and what must hold of any books holds.
     void booksHold(const QString &when)
     {
-        const QStringList fresh = FreshBooksDiffer(), broken = BookPropertiesBroken();
+        const QStringList fresh = StoreDiffersFromReference(), broken = BookPropertiesFailing();
         QVERIFY2(fresh.isEmpty(), qPrintable(when + u": "_s + fresh.join(u"; "_s)));
         QVERIFY2(broken.isEmpty(), qPrintable(when + u": "_s + broken.join(u"; "_s)));
     }
