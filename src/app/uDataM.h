@@ -16,6 +16,10 @@ public:
     bool connected() const { return m_connected; }
 
 private:
+    // The books follow this version's costing rule: costed afresh once where they did not. False
+    // (said) when that failed; nothing was changed then.
+    bool BooksUpToDate();
+
     bool m_connected = false;
 };
 

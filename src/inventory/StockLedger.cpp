@@ -5,12 +5,14 @@
 // stock. Transfers, price adjustments and counts are not read (a transfer moves nothing in
 // total, an adjustment no quantity, a count posts through its loss and surplus documents). Both
 // show what each line moved in stock: its quantity, secondary quantity and cost (CBJE, never a
-// selling amount) signed by its direction, the price being the line's cost per unit. The
+// selling amount; a line coming in less its cost variance CBCY) signed by its direction, the
+// price being that per unit. The
 // summary adds exactly those signed values, so a row is the footer of the ledger of its goods
 // and unit: an incoming 8 and an outgoing 5 make 3.
 #include "inventory/StockReports.h"
 
 #include "core/db/DocTypes.h"
+#include "core/db/StockKinds.h"
 #include "ui/ReportPieces.h"
 
 using namespace Qt::StringLiterals;
@@ -22,9 +24,12 @@ namespace {
 
 using namespace DJLB;
 
-const QList<int> kMovingHeaders{PurchaseReceipt, PurchaseReturn, Sale,  SalesReturn, OtherIn,
-                                OtherOut,        Assembly,       Loss,  Surplus,     OpeningStock};
-const QList<int> kOutgoingLines{PurchaseReturn, Sale, OtherOut, AssemblyOut, Loss};
+// The documents the ledger reads: those that move stock on their own lines (a transfer moves
+// nothing in total, a price adjustment no quantity).
+const QList<int> kMovingHeaders = StockCategories([](const StockKind &k) {
+    return k.placed && k.move != StockMove::Across && k.move != StockMove::Revalue;
+});
+const QList<int> kOutgoingLines = StockCategories([](const StockKind &k) { return k.move == StockMove::Out; });
 
 QString intList(const QList<int> &values)
 {
@@ -41,6 +46,10 @@ QString goodsLines()
     return u"DL.DJLB IN (%1,%2,%3)"_s.arg(intList(kMovingHeaders)).arg(AssemblyOut).arg(AssemblyIn);
 }
 QString movingLines() { return movingHeaders() + u" AND "_s + goodsLines(); }
+
+// What a line moved the stock by: its cost, less its cost variance where it came in and filled
+// a transfer's shortage at a cost other than the transfer's.
+const QString kMoved = u"(DL.CBJE-COALESCE(DL.CBCY,0))"_s;
 
 // A line's column with the sign of its direction: what went out of stock negative.
 QString byDirection(const QString &column)
@@ -80,8 +89,8 @@ ReportKind KCMXKind()
     k.columns = stock::StockLineColumns(u"供应商编号"_s, u"供应商名称"_s);
     stock::ColumnOf(k.columns, u"DJRQ"_s)->grid.footer = FooterKind::None;
     stock::ColumnOf(k.columns, u"SL"_s)->sql = byDirection(u"DL.SL"_s);
-    stock::ColumnOf(k.columns, u"DJ"_s)->sql = RatioOf(u"DL.CBJE"_s, u"DL.SL"_s);
-    stock::ColumnOf(k.columns, u"JE"_s)->sql = byDirection(u"DL.CBJE"_s);
+    stock::ColumnOf(k.columns, u"DJ"_s)->sql = RatioOf(kMoved, u"DL.SL"_s);
+    stock::ColumnOf(k.columns, u"JE"_s)->sql = byDirection(kMoved);
     stock::ColumnOf(k.columns, u"FSL"_s)->sql = byDirection(u"DL.FSL"_s);
     k.columns.prepend(Col(u"DJLBC"_s, lineLabel(), u"单据类别"_s).count());
     k.drill.idField = u"DJID"_s;
@@ -93,7 +102,7 @@ ReportKind KCMXKind()
 ReportKind KCHZKind()
 {
     ReportKind k = stock::GoodsTotalsKind(u"frmKCHZ"_s, u"库存汇总表"_s, 7215, 0, movingLines(), {}, u"TfrmKCMX"_s,
-                                          {.sl = byDirection(u"DL.SL"_s), .je = byDirection(u"DL.CBJE"_s),
+                                          {.sl = byDirection(u"DL.SL"_s), .je = byDirection(kMoved),
                                            .fsl = byDirection(u"DL.FSL"_s)});
     k.filters = {DateRangeFilter(), GoodsFilter(), WarehouseFilter(u"DL.CKID"_s)};
     return k;

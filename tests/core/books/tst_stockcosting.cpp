@@ -8,7 +8,6 @@
 
 #include "core/db/Database.h"
 #include "core/access/Settings.h"
-#include "core/books/StockCosting.h"
 #include "core/books/StockPosting.h"
 
 #include <QSqlQuery>
@@ -72,34 +71,6 @@ private slots:
         makeParties();
     }
     void cleanup() { db.drop(); }
-
-    // The unit cost beyond the stock is looked up only where a line takes some of it: wherever
-    // TakesFallback says no, the cost is the same whatever that unit cost is.
-    void fallbackOnlyBeyondTheStock_data()
-    {
-        QTest::addColumn<double>("q");
-        QTest::addColumn<double>("v");
-        QTest::addColumn<double>("n");
-        QTest::addColumn<bool>("beyond");
-        QTest::newRow("within the stock") << 10.0 << 100.0 << 3.0 << false;
-        QTest::newRow("all of it") << 10.0 << 100.0 << 10.0 << false;
-        QTest::newRow("all of it, rounded") << 10.0 << 100.0 << 10.00004 << false;
-        QTest::newRow("just beyond") << 10.0 << 100.0 << 10.01 << true;
-        QTest::newRow("beyond") << 10.0 << 100.0 << 12.0 << true;
-        QTest::newRow("nothing in stock") << 0.0 << 0.0 << 1.0 << true;
-        QTest::newRow("stock below zero") << -5.0 << -50.0 << 1.0 << true;
-        QTest::newRow("a trace of stock") << 0.00004 << 0.0 << 1.0 << true;
-    }
-    void fallbackOnlyBeyondTheStock()
-    {
-        QFETCH(double, q);
-        QFETCH(double, v);
-        QFETCH(double, n);
-        QFETCH(bool, beyond);
-        const StockState st{q, v};
-        QCOMPARE(TakesFallback(st, n), beyond);
-        QCOMPARE(OutgoingCost(st, n, 7) != OutgoingCost(st, n, 13), beyond);
-    }
 
     // Documents of one line each, applied in turn, the stock of A and B after each; then every
     // line's cost with all of them posted (a short part filled later is costed at what filled

@@ -1,0 +1,190 @@
+// The books of a database an earlier version costed (a transfer costed again by what filled its
+// shortage later, no cost variance) costed afresh once: every line, variance and stock row as the
+// reference of the rule gives them, the database marked so that the next start leaves it; a
+// failure leaves every row as it was; two workstations starting at the same instant, or one
+// posting while the other costs afresh, leave the books right.
+#include "AcctFixture.h"
+#include "BookCheck.h"
+#include "RaceHarness.h"
+#include "TestDb.h"
+
+#include "core/access/Settings.h"
+#include "core/books/BooksAfresh.h"
+#include "core/db/Database.h"
+#include "core/db/MessageHook.h"
+#include "core/db/Sql.h"
+
+#include <QtTest>
+
+using namespace kalmor;
+using namespace kalmor::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qint64 arg(const QStringList &a, int i) { return a.value(i).toLongLong(); }
+
+void registerActions()
+{
+    RegisterRaceAction(u"afresh"_s, [](const QStringList &) {
+        return [] { return CostBooksAfresh().isEmpty() ? u"done"_s : u"failed"_s; };
+    });
+    // stockin: goods, warehouse, unit, quantity, price; an other stock-in saved by an auditor
+    RegisterRaceAction(u"stockin"_s, [](const QStringList &a) {
+        Document d = makeDoc(DJLB::OtherIn, 0, {goodsLine(DJLB::OtherIn, arg(a, 0), arg(a, 1), a.value(3).toDouble(),
+                                                          a.value(4).toDouble(), arg(a, 2))});
+        d.header.CKID = arg(a, 1);
+        return [d]() mutable { return StoreOutcome(DocumentStore::save(d, true)); };
+    });
+}
+
+}  // namespace
+
+class TestBooksAfresh : public QObject {
+    Q_OBJECT
+    TestDatabase db;
+    RaceWorkers workers;
+    qint64 goods = 0, piece = 0, whA = 0, whB = 0, transferDoc = 0, fillDoc = 0;
+
+    QString lineOf(qint64 doc, const QString &column)
+    {
+        return QString::number(num(u"SELECT COALESCE(L.%1,0) FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH WHERE H.ID=?"_s.arg(column), {doc}));
+    }
+    bool marked() { return BooksFollowThisRule(); }
+
+    // A receipt of 2 at 10 into A, a transfer of 3 to B (one beyond A's stock, at 10), a receipt of
+    // 5 at 16 filling it; then the books as an earlier version left them: the transfer costed
+    // again at 36 and B worth it, no variance on the receipt, no mark.
+    void olderBooks()
+    {
+        QVERIFY(single(2, whA, 2, 10) > 0);
+        DocLine t = goodsLine(DJLB::Transfer, goods, whA, 3, 0, piece);
+        t.CKID2 = whB;
+        Document d = makeDoc(DJLB::Transfer, 0, {t});
+        d.header.CKID = whA, d.header.CKID2 = whB;
+        QVERIFY((transferDoc = saveNew(d)) > 0);
+        QVERIFY((fillDoc = single(2, whA, 5, 16)) > 0);
+        QCOMPARE(lineOf(fillDoc, u"CBCY"_s), u"6"_s);
+        for (const QString &sql : {u"UPDATE DJL SET CBJE=36, JE=36, ZHJE=36, JSHJ=36, DJ=12, ZHDJ=12, HSDJ=12 WHERE DJLB=9"_s,
+                                   u"UPDATE DJ SET JE=36, YJSJE=36, WJSJE=36 WHERE DJLB=9"_s, u"UPDATE DJL SET CBCY=NULL"_s,
+                                   u"UPDATE KC SET JE=36 WHERE CKID=%1"_s.arg(whB), u"DELETE FROM STSZ WHERE SNAME='CBGZ'"_s})
+            QVERIFY(ExecSQLText(sql));
+        QVERIFY(!marked());
+    }
+    qint64 single(int djlb, qint64 wh, double qty, double price)
+    {
+        Document d = makeDoc(djlb, djlb == 2 ? supplier : 0, {goodsLine(djlb, goods, wh, qty, price, piece)}, {},
+                             djlb == 2 ? u"应付"_s : QString());
+        d.header.CKID = wh;
+        return saveNew(d);
+    }
+    void costedAsTheRuleSays()
+    {
+        QCOMPARE(lineOf(transferDoc, u"CBJE"_s), u"30"_s);
+        QCOMPARE(num(u"SELECT JE FROM DJ WHERE ID=?"_s, {transferDoc}), 30.0);
+        QCOMPARE(lineOf(fillDoc, u"CBCY"_s), u"6"_s);
+        QCOMPARE(kc(whB, goods).je, 30.0);
+        QCOMPARE(kc(whA, goods).je, 64.0);
+        const QStringList wrong = StoreDiffersFromReference(), broken = BookPropertiesFailing();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u"; "_s)));
+        QVERIFY(marked());
+    }
+    qint64 supplier = 0;
+
+private slots:
+    void initTestCase()
+    {
+        KALMOR_REQUIRE_ENGINE();
+        SetCoreMessageHandler([](const QString &) {});
+        QVERIFY(workers.start(2));
+    }
+    void init()
+    {
+        QVERIFY(db.create());
+        piece = addUnit(u"个"_s);
+        goods = addGoods(u"笔"_s, piece);
+        whA = addWarehouse(u"A"_s);
+        whB = addWarehouse(u"B"_s);
+        supplier = addPartner(u"供应商"_s, 2);
+        QVERIFY(SaveSetting(u"FKC"_s, u"-1"_s));
+    }
+    void cleanup()
+    {
+        workers.close();
+        db.drop();
+    }
+
+    void olderBooksCostedOnce()
+    {
+        olderBooks();
+        int calls = 0;
+        QVERIFY(CostBooksAfresh([&](int done, int total) {
+            ++calls;
+            QVERIFY(done == total);
+        }).isEmpty());
+        QCOMPARE(calls, 1);
+        costedAsTheRuleSays();
+        // Marked: the next start costs nothing again.
+        QVERIFY(ExecSQLText(u"UPDATE KC SET JE=99 WHERE CKID=?"_s, {whB}));
+        calls = 0;
+        QVERIFY(CostBooksAfresh([&](int, int) { ++calls; }).isEmpty());
+        QCOMPARE(calls, 0);
+        QCOMPARE(kc(whB, goods).je, 99.0);
+    }
+
+    // A statement refused half-way (here by a trigger on the lines): nothing of it stays, and the
+    // books are not marked.
+    void failureChangesNothing()
+    {
+        olderBooks();
+        const bool pg = TestDatabase::isPostgres();
+        QVERIFY(ExecSQLText(pg ? u"CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ "
+                                 "LANGUAGE plpgsql"_s
+                               : u"CREATE TRIGGER refuse BEFORE UPDATE OF CBCY ON DJL BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+        if (pg)
+            QVERIFY(ExecSQLText(u"CREATE TRIGGER refuse BEFORE UPDATE OF CBCY ON DJL FOR EACH ROW EXECUTE FUNCTION refuse()"_s));
+        QVERIFY(!CostBooksAfresh().isEmpty());
+        QCOMPARE(lineOf(transferDoc, u"CBJE"_s), u"36"_s);
+        QCOMPARE(kc(whB, goods).je, 36.0);
+        QVERIFY(!marked());
+    }
+
+    // Two workstations starting at the same instant cost the books once between them; one posting
+    // while another costs afresh waits for it, or goes first and is costed with the rest.
+    void twoWorkstationsAtOnce_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("both starting") << u"afresh"_s;
+        QTest::newRow("one posting") << u"stockin"_s;
+    }
+    void twoWorkstationsAtOnce()
+    {
+        QFETCH(QString, other);
+        olderBooks();
+        QVERIFY(workers.open(db.home()));
+        const QStringList second = other == u"afresh"_s
+            ? QStringList{u"afresh"_s}
+            : QStringList{u"stockin"_s, QString::number(goods), QString::number(whB), QString::number(piece), u"4"_s, u"20"_s};
+        const QList<RaceResult> results = workers.race({{u"afresh"_s}, second});
+        QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
+        QCOMPARE(DoneCount(results), 2);
+        const QStringList wrong = StoreDiffersFromReference(), broken = BookPropertiesFailing();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u"; "_s)));
+        QVERIFY(marked());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    registerActions();
+    if (const int rc = RaceWorkerMain(); rc >= 0)
+        return rc;
+    TestBooksAfresh tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_booksafresh.moc"
