@@ -450,6 +450,8 @@ bool GoodsBook::finish(BookWrites &w, bool &unheld)
     const ByWarehouse<BookRow> moved = movesBeyondStored();
     for (auto it = m_o.rows.cbegin(); it != m_o.rows.cend(); ++it) {
         const qint64 ckid = it.key();
+        if (!last.contains(ckid) && !m_docRows.count(ckid))
+            continue;  // no line of the pass on it: it stays as it is
         const StockRow now = m_rows.value(ckid);
         BookWrites::Move m;
         m.q = Round4(moved.value(ckid).q);
