@@ -20,9 +20,10 @@ namespace kalmor {
 // and every stock row are what posting the still-audited documents afresh in that order gives
 // (core/books/StockBook.h holds the rules). A document applied at the end of the order costs its lines
 // from the stock of the moment and, where it fills a shortage, costs the short parts of earlier
-// lines again at its own unit cost. A document reversed leaves the order, and every line after its
-// place on the rows of its goods (and what those lines carry their cost into) is costed again;
-// lines before it keep their costs. The document's place is read from its lines.
+// lines again at its own unit cost (a transfer's excepted: the difference is its cost variance).
+// A document reversed leaves the order, and every line after its place on the rows of its goods is
+// costed again in one pass; lines before it keep their costs but for the short parts it, or a line
+// after it, fills. The document's place is read from its lines.
 bool PostStock(qint64 docId, int direction);
 
 // While a document stored audited is saved again as audited (the store holds one for the save):

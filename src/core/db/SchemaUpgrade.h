@@ -8,12 +8,14 @@
 
 namespace kalmor {
 
-// Brings an older database up to the columns of this version, in one transaction: the cost
-// variance an older version kept on a line (DJL.CBCY), the latest incoming line and the last
+// Brings an older database up to the columns of this version, in one transaction: a line's cost
+// variance (DJL.CBCY: what filling a transfer's shortage came to beyond the transfer's cost),
+// the latest incoming line and the last
 // place posted on a stock row (KC.ZJLID, KC.ZHXH), the place of each document in the order of
 // posting (DJ.SHXH, copied to its lines, DJL.SHXH) and its version (DJ.BBH). The audited
 // documents that post stock are given their places in the order they were made (ZDSJ, then ID),
-// and each stock row's latest incoming line is found again in that order; the costs stored stay.
+// and each stock row's latest incoming line is found again in that order; the costs stored stay
+// (the books are costed afresh once the program has opened the database: core/books/BooksAfresh).
 // Quiet when everything is there. When the tables cannot be changed (the login does not own them)
 // it answers what the user must do; nothing was changed then, and the caller opens nothing.
 QString UpgradeOlderDatabase(Engine e);
