@@ -8,6 +8,7 @@
 #include "core/db/Backup.h"
 #include "core/db/Database.h"
 #include "core/db/MessageHook.h"
+#include "core/db/PgTools.h"
 #include "core/db/Restore.h"
 #include "core/db/RestoreChecks.h"
 #include "core/db/Schema.h"
@@ -140,6 +141,14 @@ class TestBackup : public QObject {
 
     static bool pg() { return CurrentEngine() == Engine::Postgres; }
 
+    // A backup of books holding one audited receipt, edited by hand before it was taken.
+    static void backUpEdited(const test::Basics &b, const QString &edit, const QString &file)
+    {
+        QVERIFY(receipt(b, 1) > 0);
+        QVERIFY(ExecSQLText(edit));
+        QVERIFY(BackupDatabaseTo(file));
+    }
+
     // A SQLite file of the program's schema made apart from the live database (whatever its
     // engine), with one warehouse more than the seeds.
     static QString sqliteFile(const QString &path, bool wal)
@@ -159,6 +168,43 @@ class TestBackup : public QObject {
         }
         QSqlDatabase::removeDatabase(name);
         return path;
+    }
+
+    // The backup of another program's database, in the form of the run's engine: a SQLite file,
+    // or a dump of a database of the server holding tables of its own.
+    void foreignBackup(const QString &file)
+    {
+        const QString sql = u"CREATE TABLE ACCOUNTS (ID INTEGER PRIMARY KEY, NAME VARCHAR(40))"_s;
+        if (!pg()) {
+            const QString name = u"foreign_side"_s;
+            {
+                QSqlDatabase side = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+                side.setDatabaseName(file);
+                QVERIFY(side.open());
+                QSqlQuery q(side);
+                QVERIFY(q.exec(sql));
+                QVERIFY(q.exec(u"INSERT INTO ACCOUNTS (NAME) VALUES ('x')"_s));
+                q.finish();
+                side.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+            return;
+        }
+        const QString name = u"kalmor_foreign%1"_s.arg(QCoreApplication::applicationPid());
+        QVERIFY(test::TestDatabase::createPgDatabase(name));
+        const ConnectionSettings cs = test::TestDatabase::pgSettings(name);
+        {
+            QSqlDatabase side = OpenExtraConnection(u"foreign_side"_s, cs);
+            QVERIFY(side.isOpen());
+            QSqlQuery q(side);
+            QVERIFY(q.exec(sql));
+            q.finish();
+            side.close();
+        }
+        QSqlDatabase::removeDatabase(u"foreign_side"_s);
+        const ToolRun r = PgDumpTo(cs, file);
+        test::TestDatabase::dropPgDatabase(name);
+        QVERIFY2(r.ok, qPrintable(r.errors));
     }
 
 private slots:
@@ -291,20 +337,34 @@ private slots:
         QCOMPARE(SqlScalar(u"SELECT SHXH FROM DJ WHERE ID=?"_s, {id}).toLongLong(), maxPlace + 1);
     }
 
-    // A row whose key stands at the end of the range leaves no key for the next one: refused,
-    // naming the table.
-    void keyAtItsEndIsRefused()
+    // A counter at the end of its range leaves nothing for the next row, document number or place
+    // in the order of audit (every later save of that kind would fail): refused, naming the table.
+    void counterAtItsEndIsRefused_data()
     {
-        QVERIFY(ExecSQLText(u"INSERT INTO CK (ID,CKBH,CKMC) VALUES (2147483647,'00009','末仓')"_s));
-        const QString file = backupFolder() + u"key.bak"_s;
-        QVERIFY(BackupDatabaseTo(file));
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a key") << u"INSERT INTO CK (ID,CKBH,CKMC) VALUES (2147483647,'00009','末仓')"_s << u"表CK的编号（ID）"_s;
+        QTest::newRow("the document numbering")
+            << u"INSERT INTO BHJS (ZD,QZ,XH) VALUES ('DJBH','JH_20240115',2147483647)"_s << u"表BHJS的单据编号计数（XH）"_s;
+        QTest::newRow("the order of audit") << u"UPDATE DJ SET SHXH=2147483647"_s << u"表DJ的审核顺序（SHXH）"_s;
+    }
+    void counterAtItsEndIsRefused()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, named);
+        const test::Basics b = test::addBasics();
+        const QString file = backupFolder() + u"counter.bak"_s;
+        backUpEdited(b, edit, file);
         QVERIFY(ExecSQLText(u"DELETE FROM CK WHERE ID=2147483647"_s));
+        QVERIFY(ExecSQLText(u"DELETE FROM BHJS WHERE XH=2147483647"_s));
+        QVERIFY(ExecSQLText(u"UPDATE DJ SET SHXH=1"_s));
         const QStringList before = snapshot();
         QString detail;
         QCOMPARE(RestoreDatabaseFrom(file, &detail), RestoreResult::Invalid);
-        QVERIFY2(detail.contains(u"表CK"_s) && detail.contains(u"最大值"_s), qPrintable(detail));
+        QVERIFY2(detail.startsWith(named) && detail.contains(u"最大值"_s), qPrintable(detail));
         QCOMPARE(snapshot(), before);
         QCOMPARE(leftovers(), QStringList());
+        QVERIFY(receipt(b, 1) > 0);
     }
 
     // SQLite keeps whatever a hand-edited file holds; a restore takes no value that does not
@@ -320,6 +380,8 @@ private slots:
         QTest::newRow("a day February lacks") << u"UPDATE DJ SET DJRQ='2023-02-29'"_s << u"表DJ的列DJRQ"_s;
         QTest::newRow("a time that is none") << u"UPDATE DJ SET ZDSJ='2024-01-15 25:00:00'"_s << u"表DJ的列ZDSJ"_s;
         QTest::newRow("yes as the audited flag") << u"UPDATE DJ SET SH='yes'"_s << u"表DJ的列SH"_s;
+        QTest::newRow("a half as the audited flag") << u"UPDATE DJ SET SH=0.5"_s << u"表DJ的列SH"_s;
+        QTest::newRow("a half as a disabled operator") << u"UPDATE CZY SET TY=0.5"_s << u"表CZY的列TY"_s;
         QTest::newRow("a fraction as a category") << u"UPDATE DJ SET DJLB=1.5"_s << u"表DJ的列DJLB"_s;
         QTest::newRow("a number beyond 32 bits") << u"UPDATE DJ SET DWID=4294967296"_s << u"表DJ的列DWID"_s;
         QTest::newRow("a text too long") << u"UPDATE CK SET CKMC=substr(hex(zeroblob(150)),1,300)"_s << u"表CK的列CKMC"_s;
@@ -332,10 +394,8 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(QString, named);
         const test::Basics b = test::addBasics();
-        QVERIFY(receipt(b, 1) > 0);
-        QVERIFY(ExecSQLText(edit));
         const QString file = backupFolder() + u"edited.bak"_s;
-        QVERIFY(BackupDatabaseTo(file));
+        backUpEdited(b, edit, file);
         // The live books differ from the edited backup and stay as they are.
         QVERIFY(ExecSQLText(u"DELETE FROM DJL"_s));
         QVERIFY(ExecSQLText(u"DELETE FROM DJ"_s));
@@ -475,35 +535,46 @@ private slots:
         QCOMPARE(QDir(backupFolder()).entryList(QDir::Files), QStringList());
     }
 
+    // A file that is no whole backup of ours is refused, and the refusal says what is wrong with
+    // it: SQLite would read the missing end of a backup cut short by a few bytes as zeros, and
+    // flags and names would come back changed.
     void badBackupIsRefusedAndNothingChanges_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("not a database") << u"text"_s;
-        QTest::newRow("truncated") << u"truncated"_s;
-        QTest::newRow("extra column") << u"column"_s;
-        QTest::newRow("renamed table") << u"table"_s;
-        QTest::newRow("missing file") << u"missing"_s;
-        QTest::newRow("empty file") << u"empty"_s;
+        QTest::addColumn<QString>("reason");  // what the refusal says, on either engine
+        QTest::newRow("not a database") << u"text"_s << kBackupNoDatabase;
+        QTest::newRow("cut in half") << u"cut:half"_s << kBackupCutShort;
+        QTest::newRow("cut short by a byte") << u"cut:1"_s << kBackupCutShort;
+        QTest::newRow("cut short by 16 bytes") << u"cut:16"_s << kBackupCutShort;
+        QTest::newRow("cut short by a page") << u"cut:4096"_s << kBackupCutShort;
+        QTest::newRow("extra column") << u"column"_s << u"备份的表CK中有本程序没有的列DH"_s;
+        QTest::newRow("renamed table") << u"table"_s << u"备份中有本程序没有的表SHFSX"_s;
+        QTest::newRow("a table missing") << u"no table"_s << u"备份中缺少表SHFS"_s;
+        QTest::newRow("another program's database") << u"foreign"_s << kBackupForeign;
+        QTest::newRow("missing file") << u"missing"_s << kBackupUnreadable;
+        QTest::newRow("empty file") << u"empty"_s << kBackupEmpty;
         // Objects a backup of ours never holds, and rows its keys refuse.
-        QTest::newRow("a trigger that empties the stock") << u"trigger"_s;
-        QTest::newRow("a view") << u"view"_s;
-        QTest::newRow("a table of its own") << u"own table"_s;
-        QTest::newRow("two stock rows of one goods") << u"keys"_s;
+        QTest::newRow("a trigger that empties the stock") << u"trigger"_s << u"备份中有本程序不建立的对象："_s;
+        QTest::newRow("a view") << u"view"_s << u"备份中有本程序不建立的对象：视图"_s;
+        QTest::newRow("a table of its own") << u"own table"_s << u"备份中有本程序没有的表EXTRA"_s;
+        QTest::newRow("two stock rows of one goods") << u"keys"_s << QString();
     }
     void badBackupIsRefusedAndNothingChanges()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
         const QString file = backupFolder() + u"bad.bak"_s;
         if (kind == u"text"_s || kind == u"empty"_s) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
             if (kind == u"text"_s)
                 f.write(QByteArray("这不是数据库\n").repeated(2000));
-        } else if (kind == u"truncated"_s) {
+        } else if (kind.startsWith(u"cut:"_s)) {
             addSomeData();
             QVERIFY(BackupDatabaseTo(file));
             QFile f(file);
-            QVERIFY(f.resize(f.size() / 2));
+            const QString by = kind.mid(4);
+            QVERIFY(f.resize(by == u"half"_s ? f.size() / 2 : f.size() - by.toInt()));
         } else if (kind == u"column"_s) {
             QVERIFY(ExecSQLText(u"ALTER TABLE CK ADD COLUMN DH VARCHAR(20)"_s));
             QVERIFY(BackupDatabaseTo(file));
@@ -512,6 +583,12 @@ private slots:
             QVERIFY(ExecSQLText(u"ALTER TABLE SHFS RENAME TO SHFSX"_s));
             QVERIFY(BackupDatabaseTo(file));
             QVERIFY(ExecSQLText(u"ALTER TABLE SHFSX RENAME TO SHFS"_s));
+        } else if (kind == u"no table"_s) {
+            QVERIFY(ExecSQLText(u"DROP TABLE SHFS"_s));
+            QVERIFY(BackupDatabaseTo(file));
+            QVERIFY(ExecSQLText(TableStatement(*FindTable(u"SHFS"_s), CurrentEngine())));
+        } else if (kind == u"foreign"_s) {
+            foreignBackup(file);
         } else if (kind != u"missing"_s) {
             backUpWithObject(kind, file);
         }
@@ -520,7 +597,9 @@ private slots:
         const QStringList before = snapshot(), keys = indexes();
         QCOMPARE(otherObjects(), QStringList());
 
-        QCOMPARE(RestoreDatabaseFrom(file), RestoreResult::Invalid);
+        QString detail;
+        QCOMPARE(RestoreDatabaseFrom(file, &detail), RestoreResult::Invalid);
+        QVERIFY2(!detail.isEmpty() && detail.startsWith(reason), qPrintable(detail));
         QVERIFY(DatabaseIsOpen());
         QCOMPARE(snapshot(), before);
         QCOMPARE(otherObjects(), QStringList());
@@ -529,6 +608,19 @@ private slots:
         // No trigger came in: a posting leaves the stock where it is.
         QVERIFY(ExecSQLText(u"INSERT INTO DJ (DJLB,DJBH,ZDBH) VALUES (7,'QR_T','QR_T')"_s));
         QCOMPARE(SqlScalar(u"SELECT COUNT(*) FROM KC"_s).toInt(), 1);
+    }
+
+    // A backup of the other engine is refused saying so.
+    void backupOfTheOtherEngineIsRefused()
+    {
+        const QString file = backupFolder() + u"other.bak"_s;
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(pg() ? QByteArray("SQLite format 3", 16) + QByteArray(4080, '\0') : QByteArray("PGDMP") + QByteArray(400, '\1'));
+        f.close();
+        QString detail;
+        QCOMPARE(RestoreDatabaseFrom(file, &detail), RestoreResult::Invalid);
+        QVERIFY2(detail.contains(pg() ? u"SQLite"_s : u"PostgreSQL"_s), qPrintable(detail));
     }
 
     // A backup that lost the unique keys the postings rely on, or carries an index of its own

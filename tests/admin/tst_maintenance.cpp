@@ -10,6 +10,7 @@
 #include "core/db/Database.h"
 #include "core/access/Operators.h"
 #include "core/db/Restore.h"
+#include "core/db/RestoreChecks.h"
 #include "core/access/Rights.h"
 #include "core/db/Sql.h"
 #include "ui/Messages.h"
@@ -281,7 +282,7 @@ private slots:
         TfrmBackUp dlg;
         dlg.ChooseOpenFile = [&](QWidget *, const QString &) { return f.fileName(); };
         QTest::mouseClick(dlg.btnHF, Qt::LeftButton);
-        QCOMPARE(rec.texts(), QStringList{u"恢复错误"_s});
+        QCOMPARE(rec.texts(), QStringList{u"恢复错误："_s + kBackupNoDatabase + u"。数据没有改变。"_s});
         QCOMPARE(ui::TerminationRequests(), before);
         QVERIFY(DatabaseIsOpen());
         QCOMPARE(dlg.result(), int(QDialog::Rejected));

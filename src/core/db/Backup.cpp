@@ -43,7 +43,7 @@ bool markAsBackup(const QString &file)
 bool writeCopy(const QString &tmp)
 {
     if (CurrentEngine() == Engine::Postgres)
-        return PgDumpTo(CurrentConnection(), tmp);
+        return PgDumpTo(CurrentConnection(), tmp).ok;
     // VACUUM INTO reads one snapshot of the live database, so the copy is never torn by a
     // write from this or another workstation.
     QSqlQuery q(Db());

@@ -105,20 +105,35 @@ bool ReadPgStructure(QSqlDatabase db, DbStructure &out, QString *schema)
     return true;
 }
 
-bool SqliteHoldsOnlyTables(QSqlDatabase db)
+namespace {
+
+QString foreignObject(const QString &kind, const QString &name)
 {
-    QSqlQuery q(db);
-    return ExecQuiet(q, u"SELECT COUNT(*) FROM sqlite_master WHERE type NOT IN ('table','index')"_s) && q.next() &&
-           q.value(0).toInt() == 0;
+    static const QMap<QString, QString> kinds{{u"TRIGGER"_s, u"触发器"_s}, {u"VIEW"_s, u"视图"_s},
+                                              {u"FUNCTION"_s, u"函数"_s},  {u"PROCEDURE"_s, u"过程"_s},
+                                              {u"RULE"_s, u"规则"_s},      {u"MATERIALIZED VIEW"_s, u"物化视图"_s}};
+    const QString shown = kind.isEmpty() ? QString() : kinds.value(kind.toUpper(), kind + u' ');
+    return u"备份中有本程序不建立的对象：%1%2"_s.arg(shown, name);
 }
 
-bool PgDumpHoldsOnlyTables(const QString &listing, const QString &schema)
+}  // namespace
+
+QString SqliteForeignObject(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!ExecQuiet(q, u"SELECT type, name FROM sqlite_master WHERE type NOT IN ('table','index') ORDER BY type, name"_s))
+        return u"不能读取备份中的对象"_s;
+    return q.next() ? foreignObject(q.value(0).toString(), q.value(1).toString()) : QString();
+}
+
+QString PgDumpForeignObject(const QString &listing, const QString &schema)
 {
     // "<id>; <table oid> <oid> <kind> <schema> <name> <owner>"; the kinds a table of ours brings.
     // Entries about the schema itself (its comment, its grants) carry "-" for their schema.
     static const QStringList kinds{u"TABLE DATA"_s, u"TABLE"_s,      u"SEQUENCE SET"_s, u"SEQUENCE OWNED BY"_s,
                                    u"SEQUENCE"_s,   u"CONSTRAINT"_s, u"INDEX"_s,        u"DEFAULT"_s,
                                    u"COMMENT"_s,    u"ACL"_s,        u"SCHEMA"_s};
+    static const QStringList named{u"MATERIALIZED VIEW"_s, u"TRIGGER"_s, u"FUNCTION"_s, u"PROCEDURE"_s, u"VIEW"_s, u"RULE"_s};
     static const QRegularExpression entry(u"^\\d+;\\s+\\d+\\s+\\d+\\s+(.*)$"_s);
     bool any = false;
     for (const QString &raw : listing.split(u'\n')) {
@@ -127,7 +142,7 @@ bool PgDumpHoldsOnlyTables(const QString &listing, const QString &schema)
             continue;
         const QRegularExpressionMatch m = entry.match(line);
         if (!m.hasMatch())
-            return false;
+            return foreignObject(QString(), line);
         const QString rest = m.captured(1);
         QString kind;
         for (const QString &k : kinds)
@@ -135,14 +150,19 @@ bool PgDumpHoldsOnlyTables(const QString &listing, const QString &schema)
                 kind = k;
                 break;
             }
-        if (kind.isEmpty() || (kind == u"DEFAULT"_s && rest.startsWith(u"DEFAULT ACL "_s)))
-            return false;
+        if (kind.isEmpty() || (kind == u"DEFAULT"_s && rest.startsWith(u"DEFAULT ACL "_s))) {
+            // "TRIGGER public dj t_empty_kc postgres": the kind, then the rest without its owner.
+            for (const QString &k : named)
+                if (rest.startsWith(k + u' '))
+                    return foreignObject(k, rest.mid(k.size() + 1).section(u' ', 0, -2));
+            return foreignObject(QString(), rest);
+        }
         const QString owner = rest.mid(kind.size() + 1).section(u' ', 0, 0);
         if (owner != schema && owner != u"-"_s)
-            return false;
+            return foreignObject(QString(), rest);
         any = true;
     }
-    return any;
+    return any ? QString() : u"备份中没有任何表"_s;
 }
 
 DbStructure ParsePgDumpStructure(const QString &ddl, const QString &schema)

@@ -21,11 +21,12 @@ bool ReadPgStructure(QSqlDatabase db, DbStructure &out, QString *schema = nullpt
 // From the CREATE TABLE statements of a PostgreSQL schema dump, keeping the tables of one schema.
 DbStructure ParsePgDumpStructure(const QString &ddl, const QString &schema);
 
-// Whether a database holds nothing the program does not make itself besides its tables and
-// their keys and indexes: no trigger or view (SQLite), and in a dump's table of contents (the
-// lines pg_restore --list prints) nothing but tables, their data, sequences, keys and indexes,
-// all in `schema`. A trigger restored with the data would run on every posting after.
-bool SqliteHoldsOnlyTables(QSqlDatabase db);
-bool PgDumpHoldsOnlyTables(const QString &listing, const QString &schema);
+// What a database holds that the program does not make itself besides its tables and their
+// keys and indexes, as a refusal names it ("备份中有本程序不建立的对象：触发器T_EMPTY_KC"); empty
+// when nothing. SQLite: no trigger or view; a dump's table of contents (the lines pg_restore
+// --list prints): nothing but tables, their data, sequences, keys and indexes, all in `schema`.
+// A trigger restored with the data would run on every posting after.
+QString SqliteForeignObject(QSqlDatabase db);
+QString PgDumpForeignObject(const QString &listing, const QString &schema);
 
 }  // namespace kalmor

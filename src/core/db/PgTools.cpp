@@ -48,18 +48,20 @@ QStringList PgConnectionArgs(const ConnectionSettings &cs)
             u"--no-password"_s};
 }
 
-bool PgDumpTo(const ConnectionSettings &cs, const QString &file)
+ToolRun PgDumpTo(const ConnectionSettings &cs, const QString &file)
 {
     return RunPgTool(u"pg_dump"_s,
                      PgConnectionArgs(cs) + QStringList{u"--format=custom"_s, u"--file="_s + file,
                                                         u"--dbname="_s + cs.database},
-                     cs)
-        .ok;
+                     cs);
 }
 
-bool PgDumpReadable(const QString &file)
+bool PgDumpReadable(const QString &file, QString *errors)
 {
-    return RunPgTool(u"pg_restore"_s, {u"--file="_s + QProcess::nullDevice(), u"--"_s, file}, {}).ok;
+    const ToolRun r = RunPgTool(u"pg_restore"_s, {u"--file="_s + QProcess::nullDevice(), u"--"_s, file}, {});
+    if (errors)
+        *errors = r.errors;
+    return r.ok;
 }
 
 QString PgDumpSchema(const QString &file)

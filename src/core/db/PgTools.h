@@ -22,10 +22,10 @@ ToolRun RunPgTool(const QString &program, const QStringList &args, const Connect
 QStringList PgConnectionArgs(const ConnectionSettings &cs);
 
 // A custom-format dump of the database of cs into file.
-bool PgDumpTo(const ConnectionSettings &cs, const QString &file);
+ToolRun PgDumpTo(const ConnectionSettings &cs, const QString &file);
 // Reads the whole archive (every data block) without a server: false for a file that is not a
-// dump or is cut short.
-bool PgDumpReadable(const QString &file);
+// dump or is cut short (`errors`, when given, gets what pg_restore said).
+bool PgDumpReadable(const QString &file, QString *errors = nullptr);
 // The schema part of a dump as SQL text; empty when the file cannot be read.
 QString PgDumpSchema(const QString &file);
 // The table of contents of a dump (pg_restore --list); empty when the file cannot be read.

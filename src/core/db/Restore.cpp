@@ -125,13 +125,17 @@ RestoreResult failedStatement(const QSqlQuery &q, QString &detail)
     return RestoreResult::Invalid;
 }
 
-// Reads the copy through and through: readable, the structure of the live database, nothing but
-// tables and their indexes, and every value fitting its column. `Restored` when it may go in.
+// Reads the copy through and through: whole, readable, the structure of the live database,
+// nothing but tables and their indexes, and every value fitting its column. `Restored` when it
+// may go in; otherwise `detail` says why not.
 RestoreResult checkSqliteCopy(const QString &copy, DbStructure &backup, QString &detail)
 {
     DbStructure live;
     if (!ReadSqliteStructure(Db(), live))
         return RestoreResult::InstallFailed;
+    detail = BackupFileFault(copy, Engine::SQLite);
+    if (!detail.isEmpty())
+        return RestoreResult::Invalid;
     RestoreResult result = RestoreResult::Invalid;
     {
         ConnectionSettings cs;
@@ -141,11 +145,17 @@ RestoreResult checkSqliteCopy(const QString &copy, DbStructure &backup, QString 
             QSqlQuery q(db);
             // The copy leaves WAL mode so that nothing of it lives outside the one file we
             // read; then every page is read back before it is trusted.
-            if (!ExecQuiet(q, u"PRAGMA journal_mode=DELETE"_s))
+            if (!ExecQuiet(q, u"PRAGMA journal_mode=DELETE"_s)) {
                 result = failedStatement(q, detail);
-            else if (ExecQuiet(q, u"PRAGMA integrity_check"_s) && q.next() && q.value(0).toString() == u"ok"_s &&
-                     ReadSqliteStructure(db, backup) && BackupStructureFits(live, backup) && SqliteHoldsOnlyTables(db)) {
-                detail = SqliteValueFault(db, backup);
+            } else if (!ExecQuiet(q, u"PRAGMA integrity_check"_s) || !q.next() || q.value(0).toString() != u"ok"_s ||
+                       !ReadSqliteStructure(db, backup)) {
+                detail = kBackupDamaged;
+            } else {
+                detail = BackupStructureFault(live, backup);
+                if (detail.isEmpty())
+                    detail = SqliteForeignObject(db);
+                if (detail.isEmpty())
+                    detail = SqliteValueFault(db, backup);
                 if (detail.isEmpty())
                     result = RestoreResult::Restored;
             }
@@ -155,6 +165,8 @@ RestoreResult checkSqliteCopy(const QString &copy, DbStructure &backup, QString 
     }
     QSqlDatabase::removeDatabase(kCopyConnection);
     RemoveSqliteSidecars(copy);
+    if (result == RestoreResult::Invalid && detail.isEmpty())
+        detail = kBackupDamaged;
     return result;
 }
 
@@ -239,21 +251,26 @@ RestoreResult restoreSqlite(const ConnectionSettings &cs, const QString &copy, Q
     return result;
 }
 
-RestoreResult checkPgDump(QSqlDatabase live, const QString &dump, DbStructure &backup)
+RestoreResult checkPgDump(QSqlDatabase live, const QString &dump, DbStructure &backup, QString &detail)
 {
     DbStructure structure;
     QString schema;
     if (!ReadPgStructure(live, structure, &schema))
         return RestoreResult::InstallFailed;
-    if (!PgDumpReadable(dump))
+    detail = BackupFileFault(dump, Engine::Postgres);
+    if (!detail.isEmpty())
         return RestoreResult::Invalid;
-    const QString ddl = PgDumpSchema(dump);
-    if (ddl.isEmpty())
+    QString errors;
+    const QString ddl = PgDumpReadable(dump, &errors) ? PgDumpSchema(dump) : QString();
+    if (ddl.isEmpty()) {
+        detail = errors.contains(u"end of file"_s) ? kBackupCutShort : kBackupDamaged;
         return RestoreResult::Invalid;
+    }
     backup = ParsePgDumpStructure(ddl, schema);
-    return BackupStructureFits(structure, backup) && PgDumpHoldsOnlyTables(PgDumpList(dump), schema)
-               ? RestoreResult::Restored
-               : RestoreResult::Invalid;
+    detail = BackupStructureFault(structure, backup);
+    if (detail.isEmpty())
+        detail = PgDumpForeignObject(PgDumpList(dump), schema);
+    return detail.isEmpty() ? RestoreResult::Restored : RestoreResult::Invalid;
 }
 
 // Waits, within the restore's time, until no session but ours uses the database: the
@@ -291,11 +308,14 @@ RestoreResult pgLoadResult(const ToolRun &run, QString &detail)
     if (code.startsWith(u"22"_s) || code.startsWith(u"23"_s)) {
         static const QRegularExpression copyAt(u"COPY (\\w+), line \\d+, column (\\w+)"_s);
         static const QRegularExpression counter(u"setval: value \\d+ is out of bounds for sequence \"(\\w+)_id_seq\""_s);
+        static const QRegularExpression atEnd(u"counter at its end: (\\w+)\\.(\\w+)"_s);
         QRegularExpressionMatch m = copyAt.match(run.errors);
         if (m.hasMatch())
             detail = u"表%1的列%2中有不符合该列类型的值"_s.arg(m.captured(1).toUpper(), m.captured(2).toUpper());
         else if ((m = counter.match(run.errors)).hasMatch())
-            detail = u"表%1的编号（ID）已到最大值，不能再增加记录"_s.arg(m.captured(1).toUpper());
+            detail = CounterAtEndFault(m.captured(1), u"ID"_s);
+        else if ((m = atEnd.match(run.errors)).hasMatch())
+            detail = CounterAtEndFault(m.captured(1), m.captured(2));
         else
             detail = keyFault(run.errors);
         return RestoreResult::Invalid;
@@ -322,9 +342,18 @@ RestoreResult loadPgDump(const ConnectionSettings &cs, const QString &dump, cons
     QString after = u"RESET search_path;\n"_s;
     for (const QString &s : indexStatements(Engine::Postgres, backup))
         after += s + u";\n"_s;
+    // A counter at the end of its range would refuse every later document of its kind (the
+    // keys' counters refuse themselves in their setval below).
+    for (const auto &[table, column] : CountersBesideKeys())
+        if (StructureHasColumn(backup, table, column))
+            after += u"DO $$BEGIN IF EXISTS (SELECT 1 FROM %1 WHERE %2 >= %3) THEN "
+                     "RAISE EXCEPTION 'counter at its end: %1.%2' USING ERRCODE = '22003'; END IF; END$$;\n"_s.arg(table, column)
+                         .arg(kCounterEnd);
     for (const TableDef *t : tablesOf(backup))
         after += u"SELECT setval(pg_get_serial_sequence('%1','id'), COALESCE(MAX(ID), 0)::bigint + 1, false) FROM %1;\n"_s.arg(
             t->name.toLower());
+    // Last: the posting order's sequence is no table's, and a setval stays whatever becomes of
+    // the transaction; nothing may refuse the load after it.
     if (StructureHasColumn(backup, u"DJ"_s, u"SHXH"_s))
         after += u"SELECT setval('shxh_seq', COALESCE(MAX(SHXH), 0)::bigint + 1, false) FROM DJ;\n"_s;
     return pgLoadResult(PgLoadData(cs, dump, before, after), detail);
@@ -345,11 +374,14 @@ RestoreResult restorePg(const ConnectionSettings &cs, const QString &backupFile,
             result = RestoreResult::InstallFailed;
         } else if (TakeDatabaseAlone(watch, g_waitMs) && othersLeft(watch, clock)) {
             switch (CopyFileChecked(backupFile, copy)) {
-            case CopyResult::SourceFailed: result = RestoreResult::Invalid; break;
+            case CopyResult::SourceFailed:
+            detail = kBackupUnreadable;
+            result = RestoreResult::Invalid;
+            break;
             case CopyResult::TargetFailed: result = RestoreResult::StorageFailed; break;
             case CopyResult::Copied: {
                 DbStructure backup;
-                result = checkPgDump(watch, copy, backup);
+                result = checkPgDump(watch, copy, backup, detail);
                 if (result == RestoreResult::Restored)
                     result = loadPgDump(cs, copy, backup, detail);
                 break;
@@ -403,7 +435,7 @@ RestoreResult RestoreDatabaseFrom(const QString &backupFile, QString *detail)
         result = restorePg(cs, backupFile, copy, why);
     } else {
         switch (CopyFileChecked(backupFile, copy)) {
-        case CopyResult::SourceFailed: break;
+        case CopyResult::SourceFailed: why = kBackupUnreadable; break;
         case CopyResult::TargetFailed: result = RestoreResult::StorageFailed; break;
         case CopyResult::Copied: result = restoreSqlite(cs, copy, why); break;
         }

@@ -31,7 +31,9 @@ QString RestoreTempFile();
 // committed (WorkstationLock.h), waiting for that (and for the locks) a bounded time. The
 // temporary files are gone afterwards on every path, stale ones of interrupted restores too, and
 // the connection is open again (on the new database when restored). `detail`, when given, gets
-// what an Invalid backup holds that a restore refuses (a table and column), or is left empty.
+// why an Invalid backup is refused (empty, no database, cut short, another program's, a table
+// missing, a value or a counter that does not fit, naming the table and column), or is left
+// empty.
 RestoreResult RestoreDatabaseFrom(const QString &backupFile, QString *detail = nullptr);
 
 // What the window says when other workstations still use the database, and when the disk is

@@ -62,17 +62,23 @@ bool StructureHasColumn(const DbStructure &s, const QString &table, const QStrin
     return false;
 }
 
-bool BackupStructureFits(const DbStructure &live, const DbStructure &backup)
+QString BackupStructureFault(const DbStructure &live, const DbStructure &backup)
 {
+    bool anyOfOurs = false;
+    for (auto it = backup.constBegin(); it != backup.constEnd(); ++it)
+        anyOfOurs = anyOfOurs || live.contains(it.key());
+    if (!anyOfOurs)
+        return kBackupForeign;
     for (auto it = backup.constBegin(); it != backup.constEnd(); ++it)
         if (!live.contains(it.key()))
-            return false;
+            return u"备份中有本程序没有的表%1"_s.arg(it.key().toUpper());
     for (auto it = live.constBegin(); it != live.constEnd(); ++it) {
+        const QString table = it.key().toUpper();
         const TableDef *t = FindTable(it.key());
         if (!backup.contains(it.key())) {
             if (t && t->addedLater)
                 continue;
-            return false;
+            return u"备份中缺少表%1"_s.arg(table);
         }
         // A column added later may be missing from the backup, a retired one from either side.
         QStringList expected, held;
@@ -86,13 +92,67 @@ bool BackupStructureFits(const DbStructure &live, const DbStructure &backup)
                 held << col;
         // Rows go back by column name: the order of the columns does not matter (a retired
         // column a restore put back stands last).
-        held.sort();
-        expected.sort();
-        if (held != expected)
-            return false;
+        for (const QString &col : expected) {
+            if (held.contains(col))
+                continue;
+            const QString name = columnName(col);
+            if (!StructureHasColumn(backup, it.key(), name))
+                return u"备份的表%1中缺少列%2"_s.arg(table, name.toUpper());
+            return u"备份的表%1中列%2的类型不同"_s.arg(table, name.toUpper());
+        }
+        for (const QString &col : held)
+            if (!expected.contains(col))
+                return u"备份的表%1中有本程序没有的列%2"_s.arg(table, columnName(col).toUpper());
     }
-    return true;
+    return QString();
 }
+
+QString BackupFileFault(const QString &file, Engine engine)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return kBackupUnreadable;
+    const qint64 size = f.size();
+    if (size == 0)
+        return kBackupEmpty;
+    const QByteArray head = f.read(100);
+    const bool sqlite = head.startsWith(QByteArray("SQLite format 3", 16));
+    const bool dump = head.startsWith("PGDMP");
+    if (engine == Engine::Postgres) {
+        if (sqlite)
+            return u"文件是本机数据库文件（SQLite）的备份，不能恢复到数据库服务器"_s;
+        return dump ? QString() : kBackupNoDatabase;
+    }
+    if (dump)
+        return u"文件是数据库服务器（PostgreSQL）的备份，不能恢复到本机的数据库文件"_s;
+    if (!sqlite)
+        return kBackupNoDatabase;
+    if (head.size() < 100)
+        return kBackupCutShort;
+    // The header: page size at 16 (1 stands for 65536), the change counter at 24, the page count
+    // at 28, valid while the number at 92 equals the change counter.
+    const auto at = [&head](int offset) { return qFromBigEndian<quint32>(head.constData() + offset); };
+    const quint32 stored = qFromBigEndian<quint16>(head.constData() + 16);
+    const qint64 page = stored == 1 ? 65536 : stored;
+    if (page < 512 || page > 65536 || (page & (page - 1)) != 0)
+        return kBackupDamaged;
+    const qint64 pages = at(28);
+    if (size % page != 0 || (pages > 0 && at(24) == at(92) && size < pages * page))
+        return kBackupCutShort;
+    return QString();
+}
+
+QString CounterAtEndFault(const QString &table, const QString &column)
+{
+    const QString t = table.toUpper(), c = column.toUpper();
+    if (c == u"ID"_s)
+        return u"表%1的编号（ID）已到最大值，不能再增加记录"_s.arg(t);
+    if (t == u"BHJS"_s)
+        return u"表%1的单据编号计数（%2）已到最大值，不能再给单据编号"_s.arg(t, c);
+    return u"表%1的审核顺序（%2）已到最大值，不能再审核单据"_s.arg(t, c);
+}
+
+QList<std::pair<QString, QString>> CountersBesideKeys() { return {{u"BHJS"_s, u"XH"_s}, {u"DJ"_s, u"SHXH"_s}}; }
 
 QString SqliteValueFault(QSqlDatabase db, const DbStructure &backup)
 {
@@ -100,7 +160,8 @@ QString SqliteValueFault(QSqlDatabase db, const DbStructure &backup)
         const TableDef *t = FindTable(it.key());
         if (!t)
             continue;
-        // One pass over the table: per column whether some value misfits, and the largest key.
+        // One pass over the table: per column whether some value misfits, then the largest value
+        // of each counter (the key first).
         QStringList checks;
         QList<const ColumnDef *> cols;
         for (const ColumnDef &c : t->columns) {
@@ -109,11 +170,17 @@ QString SqliteValueFault(QSqlDatabase db, const DbStructure &backup)
             checks << u"MAX(CASE WHEN %1 THEN 1 ELSE 0 END)"_s.arg(misfit(ColumnSql(c.name), c.kind));
             cols << &c;
         }
+        QStringList counters{u"ID"_s};
+        for (const auto &[table, column] : CountersBesideKeys())
+            if (table == t->name && StructureHasColumn(backup, table, column))
+                counters << column;
+        for (const QString &c : counters)
+            checks << u"MAX(%1)"_s.arg(c);
         QSqlQuery q(db);
-        if (!ExecQuiet(q, u"SELECT MAX(ID), %1 FROM %2"_s.arg(checks.join(u", "_s), t->name)) || !q.next())
+        if (!ExecQuiet(q, u"SELECT %1 FROM %2"_s.arg(checks.join(u", "_s), t->name)) || !q.next())
             return u"不能读取表%1"_s.arg(t->name);
         for (int i = 0; i < cols.size(); ++i) {
-            if (q.value(i + 1).toInt() == 0)
+            if (q.value(i).toInt() == 0)
                 continue;
             const QString c = ColumnSql(cols[i]->name);
             QSqlQuery v(db);
@@ -125,9 +192,13 @@ QString SqliteValueFault(QSqlDatabase db, const DbStructure &backup)
                 shown = shown.left(40) + u"…"_s;
             return u"表%1的列%2中有不符合该列类型的值%3"_s.arg(t->name, cols[i]->name, shown);
         }
-        // The next row must get a key: a counter at the end of its range would refuse every save.
-        if (!q.value(0).isNull() && q.value(0).toLongLong() >= 2147483647LL)
-            return u"表%1的编号（ID）已到最大值，不能再增加记录"_s.arg(t->name);
+        // The next row must get a key, the next document a number and a place in the order of
+        // audit: a counter at the end of its range would refuse every one of them.
+        for (int i = 0; i < counters.size(); ++i) {
+            const QVariant largest = q.value(int(cols.size()) + i);
+            if (!largest.isNull() && largest.toLongLong() >= kCounterEnd)
+                return CounterAtEndFault(t->name, counters.at(i));
+        }
     }
     return QString();
 }
