@@ -122,6 +122,17 @@ class TestRestoreRaces : public QObject {
         return rows;
     }
 
+    // Books of one receipt of two units backed up to file, the workstations away, and the
+    // restore's wait for other clients set.
+    void booksToRestore(const QString &file, int restoreWait)
+    {
+        Document d = makeDoc(2, b.supplier, {goodsLine(2, b.goods, b.wh, 2, 10, b.unit)}, {}, u"应付"_s);
+        QVERIFY(saveNew(d) > 0);
+        QVERIFY(BackupDatabaseTo(file));
+        workers.close();
+        SetRestoreWait(restoreWait);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -196,6 +207,82 @@ private slots:
         QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CK WHERE CKBH='00009'"_s), 1);
     }
 
+    // Several workstations starting at the very instant the user confirms a restore, in rounds:
+    // each either got in first, which keeps the restore out, or waits for it and saves on the
+    // restored books. Whatever a workstation was told it saved is there after every round.
+    void workstationsStartingWithTheRestoreLoseNothing()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("PostgreSQL: on SQLite savingWaitsForTheRestore");
+        const QString file = backupFile(u"instant.bak"_s);
+        // Were the restore to wait for a workstation that got in, it would have left by then.
+        booksToRestore(file, 3000);
+        int restored = 0;
+        for (int round = 0; round < 20; ++round) {
+            for (int i = 0; i < kWorkers; ++i)
+                QVERIFY(workers.arm(i, QStringList{u"start"_s, u"0"_s, u"10000"_s, u"200"_s, QString::number(b.goods),
+                                                   QString::number(b.wh), QString::number(b.unit),
+                                                   QString::number(b.supplier)}));
+            for (int i = 0; i < kWorkers; ++i)
+                workers.go(i);
+            const RestoreResult r = RestoreDatabaseFrom(file);
+            QVERIFY2(r == RestoreResult::Restored || r == RestoreResult::InUse, qPrintable(QString::number(int(r))));
+            restored += r == RestoreResult::Restored;
+            for (int i = 0; i < kWorkers; ++i) {
+                const RaceResult started = workers.result(i);
+                QVERIFY2(started.outcome.startsWith(u"saved:"_s), qPrintable(started.outcome));
+                QVERIFY2(GetSQLRecordCount(u"SELECT * FROM DJ WHERE ZDBH=? AND DJLB=2"_s, {started.outcome.mid(6)}) == 1,
+                         qPrintable(u"round %1: %2 lost (restore %3)"_s.arg(round).arg(started.outcome).arg(int(r))));
+            }
+            QCOMPARE(kc(b.wh, b.goods).sl, 2.0 + SqlScalar(u"SELECT COUNT(*) FROM DJ WHERE DJLB=2"_s).toInt() - 1);
+        }
+        qInfo() << "rounds restored:" << restored;
+    }
+
+    // SQLite: from the moment a restore starts no other program writes the live file. One that
+    // saves while the restore builds its new file waits for it, then saves, and having the file
+    // open keeps the restore out: what it was told it saved stays.
+    void savingWaitsForTheRestore()
+    {
+        if (TestDatabase::isPostgres())
+            QSKIP("SQLite: on PostgreSQL workstationsStartingWithTheRestoreLoseNothing");
+        const QString file = backupFile(u"held.bak"_s);
+        booksToRestore(file, 10000);
+        QVERIFY(workers.arm(0, QStringList{u"start"_s, u"0"_s, u"10000"_s, u"300"_s, QString::number(b.goods),
+                                           QString::number(b.wh), QString::number(b.unit), QString::number(b.supplier)}));
+        const int before = SqlScalar(u"SELECT COUNT(*) FROM DJ"_s).toInt();
+        int whileHeld = -1;
+        bool started = false;
+        // The restore attaches the backup to build the new file: the other program saves then.
+        SetFailureInjector([&](const QString &sql) {
+            if (!started && sql.startsWith(u"ATTACH"_s)) {
+                started = true;
+                workers.go(0);
+                QThread::msleep(700);
+                ConnectionSettings side;
+                side.sqlitePath = db.home() + u"Data/DB.db"_s;
+                {
+                    QSqlDatabase look = OpenExtraConnection(u"look"_s, side);
+                    QSqlQuery q(look);
+                    if (q.exec(u"SELECT COUNT(*) FROM DJ"_s) && q.next())
+                        whileHeld = q.value(0).toInt();
+                    q.finish();
+                    look.close();
+                }
+                QSqlDatabase::removeDatabase(u"look"_s);
+            }
+            return false;
+        });
+        const RestoreResult restored = RestoreDatabaseFrom(file);
+        SetFailureInjector({});
+        const RaceResult saved = workers.result(0);
+        QVERIFY(started);
+        QCOMPARE(whileHeld, before);
+        QCOMPARE(restored, RestoreResult::InUse);
+        QVERIFY2(saved.outcome.startsWith(u"saved:"_s), qPrintable(saved.outcome));
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM DJ WHERE ZDBH=? AND DJLB=2"_s, {saved.outcome.mid(6)}), 1);
+    }
+
     // A restore and a workstation starting while it runs, in rounds: from at once to 2.7 s
     // later, or exactly while the restore holds the database (the moment it has found itself
     // alone). The workstation either got in first and keeps the restore out, or waits for the
@@ -219,12 +306,8 @@ private slots:
         QFETCH(int, joinWait);
         QFETCH(QString, expected);
         // Some books to restore, and the workstations away (the one that starts does so below).
-        Document d = makeDoc(2, b.supplier, {goodsLine(2, b.goods, b.wh, 2, 10, b.unit)}, {}, u"应付"_s);
-        QVERIFY(saveNew(d) > 0);
         const QString file = backupFile(u"round.bak"_s);
-        QVERIFY(BackupDatabaseTo(file));
-        workers.close();
-        SetRestoreWait(1500);
+        booksToRestore(file, 1500);
         QVERIFY(workers.arm(0, QStringList{u"start"_s, QString::number(qMax(delay, 0)), QString::number(joinWait), u"2500"_s,
                                            QString::number(b.goods), QString::number(b.wh), QString::number(b.unit),
                                            QString::number(b.supplier)}));

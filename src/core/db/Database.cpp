@@ -223,21 +223,31 @@ bool OpenDatabase(const ConnectionSettings &cs)
 
 bool OpenDatabase() { return OpenDatabase(ReadConnectionSettings(GetAppPath())); }
 
+namespace {
+
+void closeConnection(const QString &name)
+{
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+}  // namespace
+
 void CloseDatabase()
 {
     // A prepared statement belongs to its connection: gone before the connection goes.
     forgetKeptStatements();
     NumbersTrip::settleAny();  // nothing left on its way over a connection about to close
-    for (const QString &name : {QString(QLatin1String(QSqlDatabase::defaultConnection)), kNumbersConnection}) {
-        if (!QSqlDatabase::contains(name))
-            continue;
-        {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            if (db.isOpen())
-                db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
+    if (DatabaseIsOpen() && g_current.engine == Engine::Postgres)
+        LeaveAsWorkstation(Db());
+    for (const QString &name : {QString(QLatin1String(QSqlDatabase::defaultConnection)), kNumbersConnection})
+        closeConnection(name);
     g_depth = 0;
     g_doomed = false;
     g_clashed = false;
@@ -322,6 +332,14 @@ QSqlQuery *NumbersQuery(const QString &sql)
         return nullptr;
     }
     return g_numbersKept.emplace(sql, std::move(q)).first->second.get();
+}
+
+void CloseNumbersConnection()
+{
+    NumbersTrip::settleAny();
+    g_numbersKept.clear();
+    NumbersTrip::forgetPrepared();
+    closeConnection(kNumbersConnection);
 }
 
 QString ClashMessage() { return QStringLiteral("其他工作站正在修改相关数据，请稍后再试。"); }

@@ -37,6 +37,8 @@ bool OpenDatabase();  // from the settings beside GetAppPath()
 // on the server, or an older database whose tables this login may not upgrade); empty when the
 // database could not be reached or is not one of ours.
 QString DatabaseOpenRefusal();
+// Closes every connection of the process to the database (the program's and the numbering
+// one); on PostgreSQL the workstation's lock is given back first.
 void CloseDatabase();
 bool DatabaseIsOpen();
 
@@ -73,6 +75,9 @@ QSqlDatabase NumbersConnection();
 // A statement kept prepared on that connection, as PreparedQuery does on the program's; nullptr
 // when there is no such connection or the statement is refused.
 QSqlQuery *NumbersQuery(const QString &sql);
+// Closes that connection alone (it opens again on next use): a restore counts every other
+// session on the server as someone still connected.
+void CloseNumbersConnection();
 
 // Tests steer chosen statements: the injector sees each statement before it runs and returns
 // true to make it fail as if the database had refused it. It may also hold the statement back

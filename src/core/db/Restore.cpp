@@ -28,7 +28,6 @@ namespace {
 
 const QString kCopyConnection = u"kalmor_restore_copy"_s;
 const QString kFreshConnection = u"kalmor_restore_fresh"_s;
-const QString kWatchConnection = u"kalmor_restore_watch"_s;
 
 int g_waitMs = 10000;
 
@@ -230,15 +229,37 @@ bool installSqliteFile(const QString &finished, const QString &live)
     return !sqliteInUse(live) && RemoveSqliteSidecars(live) && ReplaceFileAtomically(finished, live);
 }
 
-RestoreResult restoreSqlite(const ConnectionSettings &cs, const QString &copy, QString &detail)
+// The copy checked and a new database built from it, beside the live file: `Restored` when it
+// may go in (and `fresh` holds it).
+RestoreResult buildFromBackup(const QString &backupFile, const QString &copy, const QString &fresh, QString &detail)
 {
+    switch (CopyFileChecked(backupFile, copy)) {
+    case CopyResult::SourceFailed: detail = kBackupUnreadable; return RestoreResult::Invalid;
+    case CopyResult::TargetFailed: return RestoreResult::StorageFailed;
+    case CopyResult::Copied: break;
+    }
     DbStructure backup;
-    RestoreResult result = checkSqliteCopy(copy, backup, detail);
+    const RestoreResult result = checkSqliteCopy(copy, backup, detail);
     if (result != RestoreResult::Restored)
         return result;
-    const QString fresh = copy.chopped(3) + u"-new.db"_s;
     RemoveTemporaryDatabase(fresh);
-    result = buildSqliteFile(copy, fresh, backup, detail);
+    return buildSqliteFile(copy, fresh, backup, detail);
+}
+
+// From the moment the user said yes the live file is held for writing: another program's save
+// waits for the restore (a bounded time) instead of going in just before the file is replaced.
+// A program that still has the file open when it is to be replaced keeps the restore out.
+RestoreResult restoreSqlite(const ConnectionSettings &cs, const QString &backupFile, const QString &copy, QString &detail)
+{
+    RestoreResult result = RestoreResult::InUse;
+    const QString fresh = copy.chopped(3) + u"-new.db"_s;
+    {
+        QSqlQuery hold(Db());
+        if (!ExecQuiet(hold, u"BEGIN IMMEDIATE"_s))
+            return IsStorageError(hold.lastError()) ? RestoreResult::StorageFailed : RestoreResult::InUse;
+        result = buildFromBackup(backupFile, copy, fresh, detail);
+        ExecQuiet(hold, u"ROLLBACK"_s);
+    }
     if (result == RestoreResult::Restored) {
         CloseDatabase();
         if (sqliteInUse(cs.sqlitePath))
@@ -359,38 +380,35 @@ RestoreResult loadPgDump(const ConnectionSettings &cs, const QString &dump, cons
     return pgLoadResult(PgLoadData(cs, dump, before, after), detail);
 }
 
-// From the moment the user said yes: the workstations' lock is taken first (those still running
-// keep the restore out; one starting now waits), and only then is the backup copied, checked and
-// loaded, so nothing a workstation saves after the restore began is replaced by it.
+// From the moment the user said yes: the program's own connection, a workstation's that holds
+// the lock shared since it opened, takes it exclusively without letting go in between (a
+// workstation still running keeps the restore out; one starting now waits), and only then is
+// the backup copied, checked and loaded, so nothing a workstation saves after the restore began
+// is replaced by it. The lock goes with that connection, once the load is committed or refused.
 RestoreResult restorePg(const ConnectionSettings &cs, const QString &backupFile, const QString &copy, QString &detail)
 {
-    CloseDatabase();
+    // Our numbering connection would count as another client still there.
+    CloseNumbersConnection();
+    QSqlDatabase own = Db();
+    QElapsedTimer clock;
+    clock.start();
     RestoreResult result = RestoreResult::InUse;
-    {
-        QSqlDatabase watch = OpenExtraConnection(kWatchConnection, cs);
-        QElapsedTimer clock;
-        clock.start();
-        if (!watch.isOpen()) {
-            result = RestoreResult::InstallFailed;
-        } else if (TakeDatabaseAlone(watch, g_waitMs) && othersLeft(watch, clock)) {
-            switch (CopyFileChecked(backupFile, copy)) {
-            case CopyResult::SourceFailed:
+    if (TakeDatabaseAlone(own) && othersLeft(own, clock)) {
+        switch (CopyFileChecked(backupFile, copy)) {
+        case CopyResult::SourceFailed:
             detail = kBackupUnreadable;
             result = RestoreResult::Invalid;
             break;
-            case CopyResult::TargetFailed: result = RestoreResult::StorageFailed; break;
-            case CopyResult::Copied: {
-                DbStructure backup;
-                result = checkPgDump(watch, copy, backup, detail);
-                if (result == RestoreResult::Restored)
-                    result = loadPgDump(cs, copy, backup, detail);
-                break;
-            }
-            }
+        case CopyResult::TargetFailed: result = RestoreResult::StorageFailed; break;
+        case CopyResult::Copied: {
+            DbStructure backup;
+            result = checkPgDump(own, copy, backup, detail);
+            if (result == RestoreResult::Restored)
+                result = loadPgDump(cs, copy, backup, detail);
+            break;
         }
-        watch.close();
+        }
     }
-    QSqlDatabase::removeDatabase(kWatchConnection);
     OpenDatabase(cs);
     return result;
 }
@@ -430,16 +448,8 @@ RestoreResult RestoreDatabaseFrom(const QString &backupFile, QString *detail)
     removeStaleRestoreFiles(folder);
     RemoveTemporaryDatabase(copy);
 
-    RestoreResult result = RestoreResult::Invalid;
-    if (cs.engine == Engine::Postgres) {
-        result = restorePg(cs, backupFile, copy, why);
-    } else {
-        switch (CopyFileChecked(backupFile, copy)) {
-        case CopyResult::SourceFailed: why = kBackupUnreadable; break;
-        case CopyResult::TargetFailed: result = RestoreResult::StorageFailed; break;
-        case CopyResult::Copied: result = restoreSqlite(cs, copy, why); break;
-        }
-    }
+    const RestoreResult result =
+        cs.engine == Engine::Postgres ? restorePg(cs, backupFile, copy, why) : restoreSqlite(cs, backupFile, copy, why);
     RemoveTemporaryDatabase(copy);
     if (detail && result == RestoreResult::Invalid)
         *detail = why;

@@ -26,9 +26,11 @@ QString RestoreTempFile();
 // database: rows that break a key refuse the whole restore. Every key counter continues after
 // the largest key the rows hold, whatever counter the backup carried. On SQLite the new database
 // is built in a second file beside the live one and renamed over it with the connection closed
-// (refused while another program still has the file open); on PostgreSQL it is loaded in one
-// transaction, once no other workstation is connected, and no workstation gets in until it is
-// committed (WorkstationLock.h), waiting for that (and for the locks) a bounded time. The
+// (refused while another program still has the file open, and no other program can write the
+// live file from the moment the restore starts); on PostgreSQL it is loaded in one transaction,
+// refused at once while another workstation is connected, and no workstation gets in from the
+// moment the restore starts until it is committed (WorkstationLock.h); other clients of the
+// server (and their locks) are waited for a bounded time. The
 // temporary files are gone afterwards on every path, stale ones of interrupted restores too, and
 // the connection is open again (on the new database when restored). `detail`, when given, gets
 // why an Invalid backup is refused (empty, no database, cut short, another program's, a table
@@ -42,8 +44,8 @@ inline const QString kRestoreInUse = QStringLiteral("其他工作站仍连接着
 inline const QString kRestoreStorageFailed =
     QStringLiteral("磁盘已满或数据库不能写入，恢复没有进行，数据没有改变。请腾出磁盘空间后再试。");
 
-// How long a restore on PostgreSQL waits for the other workstations to leave (10 s); tests
-// shorten it.
+// How long a restore on PostgreSQL waits for other clients of the server (not workstations of
+// this program, which keep it out at once) to leave, and for their locks (10 s); tests shorten it.
 void SetRestoreWait(int milliseconds);
 
 // Compacts the live database: on SQLite VACUUM INTO a temporary file beside it that is renamed

@@ -44,7 +44,24 @@ JoinResult JoinAsWorkstation(QSqlDatabase db, int waitMs)
     return r == u"timeout"_s ? JoinResult::RestoreRunning : JoinResult::Failed;
 }
 
-bool TakeDatabaseAlone(QSqlDatabase db, int waitMs) { return takeLock(db, u"pg_advisory_lock"_s, waitMs) == u"granted"_s; }
+bool TakeDatabaseAlone(QSqlDatabase db)
+{
+    // Our own shared hold never stands in the way of our exclusive one: a session's locks do not
+    // conflict with each other.
+    QSqlQuery q(db);
+    if (!q.exec(u"SELECT pg_try_advisory_lock(%1)"_s.arg(kKey)) || !q.next()) {
+        qWarning().noquote() << "pg_try_advisory_lock failed:" << q.lastError().text();
+        return false;
+    }
+    return q.value(0).toBool();
+}
+
+void LeaveAsWorkstation(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(u"SELECT pg_advisory_unlock_all()"_s))
+        qWarning().noquote() << "pg_advisory_unlock_all failed:" << q.lastError().text();
+}
 
 QString WaitsToJoinSql(const QString &pidColumn)
 {

@@ -1,11 +1,13 @@
 #pragma once
-// On PostgreSQL a restore replaces the books of every workstation at once, so it must have the
-// database to itself from the moment it finds it alone until its load is committed. Each
+// On PostgreSQL a restore replaces the books of every workstation at once, so from the moment
+// the user confirms it until its load is committed no other workstation may save. Each
 // workstation holds a shared session lock on the database for as long as its connection is open
-// (taken before it reads or writes anything); a restore takes the same lock exclusively, which
-// it gets only once no workstation holds it, and keeps it until the load is committed. A
-// workstation starting meanwhile waits on the lock a bounded time and is then told a restore is
-// running. SQLite has nothing to take here.
+// (taken before it reads or writes anything, given back before it closes); a restore takes the
+// same lock exclusively on that very connection, never letting the shared one go first, and
+// keeps it until the load is committed. It gets it only when no other workstation holds the
+// lock: one still running keeps the restore out at once (waiting for it to leave would let it
+// save meanwhile what the restore then replaces). A workstation starting meanwhile waits on the
+// lock a bounded time and is then told a restore is running. SQLite has nothing to take here.
 #include <QSqlDatabase>
 #include <QString>
 
@@ -17,9 +19,15 @@ enum class JoinResult { Joined, RestoreRunning, Failed };
 // restore to end.
 JoinResult JoinAsWorkstation(QSqlDatabase db, int waitMs);
 
-// Taken by a restore on a connection of its own: true once no workstation holds the shared lock
-// (waiting up to waitMs). Released when that connection closes.
-bool TakeDatabaseAlone(QSqlDatabase db, int waitMs);
+// Taken by a restore on the program's own connection (which holds the shared lock already): true
+// when no other workstation holds the lock, at once, without waiting. Released when that
+// connection closes.
+bool TakeDatabaseAlone(QSqlDatabase db);
+
+// Gives the lock back before a workstation's connection closes: the server releases a closed
+// session's locks only a moment after the program went on, and a restore started right then
+// must not find the workstation still there.
+void LeaveAsWorkstation(QSqlDatabase db);
 
 // A condition on pg_stat_activity's pid: the session waits for the lock above (a workstation
 // starting while a restore holds it), so a restore does not count it as connected.
