@@ -115,12 +115,12 @@ void TfrmBackUp::btnBFClick()
     const QString chosen = ChooseSaveFile(this, QDir(backUpFolder()).filePath(DefaultBackupName()));
     if (chosen.trimmed().isEmpty())
         return;
-    bool ok = false;
+    bool ok = false, full = false;
     {
         ui::HourGlass wait;
-        ok = BackupDatabaseTo(ManualBackupFile(chosen));
+        ok = BackupDatabaseTo(ManualBackupFile(chosen), &full);
     }
-    ui::ShowMessage(ok ? u"备份成功！"_s : u"备份失败，请重试！"_s, this);
+    ui::ShowMessage(ok ? u"备份成功！"_s : full ? kBackupStorageFailed : u"备份失败，请重试！"_s, this);
 }
 
 void TfrmBackUp::btnHFClick()

@@ -23,7 +23,7 @@ const QString kMarkConnection = u"kalmor_backup_mark"_s;
 
 // The header mark that tells a restore the file is a backup of ours, not a database file copied
 // while the program ran.
-bool markAsBackup(const QString &file)
+bool markAsBackup(const QString &file, bool &storage)
 {
     bool ok = false;
     {
@@ -32,6 +32,7 @@ bool markAsBackup(const QString &file)
         if (db.open()) {
             QSqlQuery q(db);
             ok = ExecQuiet(q, u"PRAGMA application_id = %1"_s.arg(kBackupApplicationId));
+            storage = !ok && IsStorageError(q.lastError());
             q.finish();
             db.close();
         }
@@ -40,20 +41,38 @@ bool markAsBackup(const QString &file)
     return ok;
 }
 
-bool writeCopy(const QString &tmp)
+// Whether pg_dump stopped because its file could not be written (a full disk, a file too large
+// for what the system allows).
+bool dumpNotWritten(const QString &errors)
 {
-    if (CurrentEngine() == Engine::Postgres)
-        return PgDumpTo(CurrentConnection(), tmp).ok;
+    static const QRegularExpression notWritten(
+        u"could not (write|close)|No space left on device|File too large|Disk quota exceeded"_s);
+    return notWritten.match(errors).hasMatch();
+}
+
+bool writeCopy(const QString &tmp, bool &storage)
+{
+    if (CurrentEngine() == Engine::Postgres) {
+        const ToolRun r = PgDumpTo(CurrentConnection(), tmp);
+        storage = !r.ok && dumpNotWritten(r.errors);
+        return r.ok;
+    }
     // VACUUM INTO reads one snapshot of the live database, so the copy is never torn by a
     // write from this or another workstation.
     QSqlQuery q(Db());
-    return ExecQuiet(q, u"VACUUM INTO ?"_s, {tmp}) && markAsBackup(tmp);
+    if (!ExecQuiet(q, u"VACUUM INTO ?"_s, {tmp})) {
+        storage = IsStorageError(q.lastError());
+        return false;
+    }
+    return markAsBackup(tmp, storage);
 }
 
 }  // namespace
 
-bool BackupDatabaseTo(const QString &target)
+bool BackupDatabaseTo(const QString &target, bool *storageFailed)
 {
+    if (storageFailed)
+        *storageFailed = false;
     if (!DatabaseIsOpen())
         return false;
     const QFileInfo fi(target);
@@ -64,8 +83,13 @@ bool BackupDatabaseTo(const QString &target)
     static const QRegularExpression leftover(u"^.+\\.bak\\.tmp(-wal|-shm|-journal)?$"_s);
     RemoveStaleTemporaries(fi.absolutePath(), leftover);
     RemoveTemporaryDatabase(tmp);
-    const bool ok = writeCopy(tmp) && ReplaceFileAtomically(tmp, fi.absoluteFilePath());
+    bool storage = false;
+    const bool ok = writeCopy(tmp, storage) && ReplaceFileAtomically(tmp, fi.absoluteFilePath());
     RemoveTemporaryDatabase(tmp);
+    // Said by the window in its own words; no later refusal is to take it for a save's.
+    SetStorageFailure(StorageFailure::None);
+    if (storageFailed)
+        *storageFailed = !ok && storage;
     return ok;
 }
 

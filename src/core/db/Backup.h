@@ -1,4 +1,6 @@
 #pragma once
+#include "core/db/Database.h"
+
 #include <QString>
 
 namespace kalmor {
@@ -7,8 +9,12 @@ namespace kalmor {
 // snapshot through VACUUM INTO, marked as a backup of ours: RestoreChecks.h), on PostgreSQL a
 // custom-format pg_dump. The copy is made in a temporary file beside target and renamed over it
 // only when complete, so a failure leaves whatever was at target before and no temporary file
-// behind.
-bool BackupDatabaseTo(const QString &target);
+// behind. `storageFailed`, when given, tells a failure because the disk was full or the file
+// could not be written from any other.
+bool BackupDatabaseTo(const QString &target, bool *storageFailed = nullptr);
+
+// What the window says when the backup could not be written for lack of room.
+inline const QString kBackupStorageFailed = kStorageFull + QStringLiteral("，备份没有写入，数据没有改变。请腾出磁盘空间后再试。");
 
 // The name a manual backup proposes ("DataBack" + today) and the file it writes (the chosen
 // name with ".bak" appended, whatever it ends with).

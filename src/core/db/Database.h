@@ -106,9 +106,10 @@ bool IsUniqueViolation(const QSqlError &e);
 // Whether the error says the database could not be written: its disk (the server's, on
 // PostgreSQL) is full, a write to it failed, or it is read-only. Nothing the user typed is wrong.
 bool IsStorageError(const QSqlError &e);
-// What the user is told then, whatever the action was.
-inline const QString kStorageFailed =
-    QStringLiteral("磁盘已满或数据库不能写入，数据没有保存。请腾出磁盘空间（或检查数据库）后再试。");
+// What the user is told then: the same words whatever the action was (a save here, a restore
+// and a backup in their own units), then what did not happen.
+inline const QString kStorageFull = QStringLiteral("磁盘已满或数据库不能写入");
+inline const QString kStorageFailed = kStorageFull + QStringLiteral("，数据没有保存。请腾出磁盘空间（或检查数据库）后再试。");
 // Whether a statement of the current action (since its transaction began) failed so: noted by
 // NoteStatementError (Pending), then said once by whoever says it first (Shown). The windows'
 // generic "录入的资料有重复或无效,请检查!" that follows such a failure gives way to it (ui/Messages).

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/db/Database.h"
+
 #include <QString>
 
 namespace kalmor {
@@ -41,8 +43,7 @@ RestoreResult RestoreDatabaseFrom(const QString &backupFile, QString *detail = n
 // What the window says when other workstations still use the database, and when the disk is
 // full or the database could not be written.
 inline const QString kRestoreInUse = QStringLiteral("其他工作站仍连接着数据库，请它们退出本程序后再恢复。数据没有改变。");
-inline const QString kRestoreStorageFailed =
-    QStringLiteral("磁盘已满或数据库不能写入，恢复没有进行，数据没有改变。请腾出磁盘空间后再试。");
+inline const QString kRestoreStorageFailed = kStorageFull + QStringLiteral("，恢复没有进行，数据没有改变。请腾出磁盘空间后再试。");
 
 // How long a restore on PostgreSQL waits for other clients of the server (not workstations of
 // this program, which keep it out at once) to leave, and for their locks (10 s); tests shorten it.

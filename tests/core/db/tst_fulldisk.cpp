@@ -1,9 +1,11 @@
 // A full disk under the database. SQLite: a worker process that may write files only up to a
-// size (RLIMIT_FSIZE) saves a document too large for it and restores a backup. PostgreSQL: a
+// size (RLIMIT_FSIZE) saves a document too large for it and restores a backup; on either engine
+// it writes a backup too large for it. PostgreSQL: a
 // server of the test's own whose data lies on a small tmpfs, filled up (where this machine lets
 // the test mount one). Every time the user is told the disk is full or the database could not be
 // written, never that the input is wrong or the backup bad, and nothing is lost.
 #include "AcctFixture.h"
+#include "admin/uBackUp.h"
 #include "DbSnapshot.h"
 #include "RaceHarness.h"
 #include "TestDb.h"
@@ -18,7 +20,7 @@
 #include "core/exchange/MasterExchange.h"
 #include "ui/Messages.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -113,6 +115,17 @@ void registerActions()
             return u"ok %1|"_s.arg(r.ok ? r.imported : -1) + r.message + u"|"_s + shown.texts().join(u"|"_s);
         };
     });
+    // backup: file limit, the name chosen in 数据备份: what the window says
+    RegisterRaceAction(u"backup"_s, [](const QStringList &a) {
+        return [a] {
+            limitFileSize(arg(a, 0));
+            ui::MessageRecorder shown;
+            TfrmBackUp dlg;
+            dlg.ChooseSaveFile = [a](QWidget *, const QString &) { return a.value(1); };
+            dlg.btnBFClick();
+            return shown.texts().join(u"|"_s);
+        };
+    });
     // restore: file limit, backup file
     RegisterRaceAction(u"restore"_s, [](const QStringList &a) {
         return [a] {
@@ -166,20 +179,17 @@ private slots:
     {
         KALMOR_REQUIRE_ENGINE();
         SetCoreMessageHandler([](const QString &) {});
-        if (!TestDatabase::isPostgres())
-            QVERIFY(workers.start(1));
+        QVERIFY(workers.start(1));
     }
     void init()
     {
         QVERIFY(db.create());
         b = addBasics();
-        if (!TestDatabase::isPostgres())
-            QVERIFY(workers.open(db.home()));
+        QVERIFY(workers.open(db.home()));
     }
     void cleanup()
     {
-        if (!TestDatabase::isPostgres())
-            workers.close();
+        workers.close();
         db.drop();
     }
 
@@ -243,6 +253,18 @@ private slots:
         QCOMPARE(r.outcome, u"storage"_s);
         QCOMPARE(DatabaseSnapshot(), before);
         QCOMPARE(leftovers(), QStringList());
+    }
+
+    // 数据备份 into a folder without room says the disk is full, as a save does, on either engine
+    // (pg_dump writes under the same limit); no part of the file stays behind.
+    void backupOnAFullDisk()
+    {
+        QDir().mkpath(db.home() + u"BackUp"_s);
+        QVERIFY(workers.arm(0, {u"backup"_s, QString::number(8 * 1024), db.home() + u"BackUp/full"_s}));
+        workers.go(0);
+        const RaceResult r = workers.result(0);
+        QCOMPARE(r.outcome, kBackupStorageFailed);
+        QCOMPARE(QDir(db.home() + u"BackUp"_s).entryList(QDir::Files), QStringList());
     }
 
     // The window's words for it.
@@ -370,7 +392,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);  // the backup window in the worker
     registerActions();
     if (const int rc = RaceWorkerMain(); rc >= 0)
         return rc;
