@@ -3,8 +3,8 @@
 
 namespace kalmor {
 
-// The data module: opens the one database connection of the process and routes the messages of
-// core through the message service. When the database cannot be opened it says so, and the
+// The data module: opens the one database connection of the process (and closes it when it
+// goes) and routes the messages of core through the message service. When the database cannot be opened it says so, and the
 // program ends before any window reads from it.
 class TfrmDataM : public QObject {
     Q_OBJECT

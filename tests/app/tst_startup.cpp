@@ -11,6 +11,7 @@
 #include "core/db/PgTools.h"
 #include "core/access/Rights.h"
 #include "core/access/Settings.h"
+#include "core/books/DocNumbers.h"
 #include "core/db/Sql.h"
 #include "ui/Messages.h"
 
@@ -282,6 +283,70 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(CurCZYID, 2);
         QCOMPARE(CurCZYXM, u"张三"_s);
+    }
+
+    // A day's work, then the program ends as a shop ends it: every connection closes. On SQLite
+    // the log is folded into Data/DB.db and removed, so a copy of that file alone (what a shop
+    // that backs up by hand takes) holds the work; on the server no session of ours is left.
+    // With and without the exit backup, which checkpoints the file on its own.
+    void exitLeavesTheWorkInTheFileItself_data()
+    {
+        QTest::addColumn<QString>("tcsbf");
+        QTest::newRow("exit backup off") << u"0"_s;
+        QTest::newRow("exit backup on") << u"-1"_s;
+    }
+    void exitLeavesTheWorkInTheFileItself()
+    {
+        QFETCH(QString, tcsbf);
+        QVERIFY(SaveSetting(u"TCSBF"_s, tcsbf));
+        const QString live = db.home() + u"Data/DB.db"_s;
+        ui::MessageRecorder rec;  // the exit question answered yes
+        bool worked = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *login = qobject_cast<TfrmLogin *>(w); login && login->isVisible())
+                    login->accept();
+            if (frmMain && frmMain->isVisible() && !worked) {
+                worked = true;
+                for (int i = 0; i < 200; ++i)
+                    ExecSQLText(u"INSERT INTO CK (CKBH,CKMC) VALUES (?,?)"_s, {u"T%1"_s.arg(i), u"日终仓"_s});
+                CreateOrderNum(u"DJBH"_s, u"DJ"_s, u"DJRQ"_s, u"JH"_s);  // the numbering's connection too
+                if (CurrentEngine() == Engine::SQLite)
+                    QVERIFY(QFileInfo(live + u"-wal"_s).size() > 0);
+                frmMain->close();
+            }
+        });
+        driver.start(20);
+        QCOMPARE(RunKalmor(*qApp), 0);
+        QVERIFY(worked);
+        QVERIFY(!DatabaseIsOpen());
+        if (CurrentEngine() == Engine::Postgres) {
+            QSqlDatabase side = OpenExtraConnection(u"after_exit"_s, CurrentConnection());
+            {
+                QSqlQuery q(side);
+                QVERIFY(q.exec(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                               "AND pid <> pg_backend_pid()"_s) && q.next());
+                QCOMPARE(q.value(0).toInt(), 0);
+            }
+            side.close();
+            QSqlDatabase::removeDatabase(u"after_exit"_s);
+        } else {
+            QVERIFY(!QFileInfo::exists(live + u"-wal"_s));
+            QTemporaryDir copyDir;
+            const QString alone = copyDir.filePath(u"DB.db"_s);
+            QVERIFY(QFile::copy(live, alone));
+            {
+                QSqlDatabase copy = OpenExtraConnection(u"alone"_s, {Engine::SQLite, alone});
+                QSqlQuery q(copy);
+                QVERIFY(q.exec(u"SELECT COUNT(*) FROM CK WHERE CKMC='日终仓'"_s) && q.next());
+                QCOMPARE(q.value(0).toInt(), 200);
+                q.finish();
+                copy.close();
+            }
+            QSqlDatabase::removeDatabase(u"alone"_s);
+        }
+        QVERIFY(OpenDatabase());  // for the clean-up
     }
 
     void failedConnectionNeverShowsLogin()

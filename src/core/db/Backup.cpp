@@ -90,6 +90,8 @@ bool BackupDatabaseTo(const QString &target, bool *storageFailed)
     SetStorageFailure(StorageFailure::None);
     if (storageFailed)
         *storageFailed = !ok && storage;
+    // The day's work in the live file itself too, for a shop that also copies Data/DB.db.
+    CheckpointDatabase();
     return ok;
 }
 

@@ -10,7 +10,7 @@ namespace kalmor {
 // custom-format pg_dump. The copy is made in a temporary file beside target and renamed over it
 // only when complete, so a failure leaves whatever was at target before and no temporary file
 // behind. `storageFailed`, when given, tells a failure because the disk was full or the file
-// could not be written from any other.
+// could not be written from any other. On SQLite the live file is checkpointed afterwards.
 bool BackupDatabaseTo(const QString &target, bool *storageFailed = nullptr);
 
 // What the window says when the backup could not be written for lack of room.

@@ -244,8 +244,12 @@ void CloseDatabase()
     // A prepared statement belongs to its connection: gone before the connection goes.
     forgetKeptStatements();
     NumbersTrip::settleAny();  // nothing left on its way over a connection about to close
-    if (DatabaseIsOpen() && g_current.engine == Engine::Postgres)
-        LeaveAsWorkstation(Db());
+    if (DatabaseIsOpen()) {
+        if (g_current.engine == Engine::Postgres)
+            LeaveAsWorkstation(Db());
+        else
+            CheckpointDatabase();  // as much as others still reading let through, should we not be the last
+    }
     for (const QString &name : {QString(QLatin1String(QSqlDatabase::defaultConnection)), kNumbersConnection})
         closeConnection(name);
     g_depth = 0;
@@ -254,6 +258,15 @@ void CloseDatabase()
 }
 
 bool DatabaseIsOpen() { return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen(); }
+
+void CheckpointDatabase()
+{
+    if (g_current.engine != Engine::SQLite || !DatabaseIsOpen())
+        return;
+    QSqlQuery q(Db());
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
+        qWarning().noquote() << "checkpoint failed:" << q.lastError().text();
+}
 
 QSqlDatabase Db() { return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false); }
 

@@ -38,9 +38,14 @@ bool OpenDatabase();  // from the settings beside GetAppPath()
 // database could not be reached or is not one of ours.
 QString DatabaseOpenRefusal();
 // Closes every connection of the process to the database (the program's and the numbering
-// one); on PostgreSQL the workstation's lock is given back first.
+// one). On SQLite the last connection to close folds the log into the file and removes it, so
+// Data/DB.db alone holds the books; on PostgreSQL the workstation's lock is given back first.
 void CloseDatabase();
 bool DatabaseIsOpen();
+// Copies what the SQLite log holds into the database file itself, as far as other programs
+// reading it allow and without waiting for them, so that a copy of the file alone holds the
+// books. Nothing on PostgreSQL.
+void CheckpointDatabase();
 
 QSqlDatabase Db();
 // The statements the program runs again and again (writing lines, posting stock and balances,

@@ -453,6 +453,9 @@ RestoreResult RestoreDatabaseFrom(const QString &backupFile, QString *detail)
     RemoveTemporaryDatabase(copy);
     if (detail && result == RestoreResult::Invalid)
         *detail = why;
+    // What the start-up wrote on the restored books goes into the file itself.
+    if (result == RestoreResult::Restored)
+        CheckpointDatabase();
     return result;
 }
 
