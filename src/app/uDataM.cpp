@@ -17,11 +17,10 @@ TfrmDataM::TfrmDataM(QObject *parent) : QObject(parent) { frmDataM = this; }
 
 TfrmDataM::~TfrmDataM()
 {
-    // However the program ends (the frame closed, a restore or a compaction): every connection
-    // closes, so that SQLite folds its log into Data/DB.db and a copy of that file alone holds
-    // the day's work.
-    if (m_connected)
-        CloseDatabase();
+    // However the program ends (the frame closed, a restore or a compaction, books that could
+    // not be brought up to date): every connection closes, so that SQLite folds its log into
+    // Data/DB.db and a copy of that file alone holds the day's work.
+    CloseDatabase();
     if (frmDataM == this)
         frmDataM = nullptr;
 }
