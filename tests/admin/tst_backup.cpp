@@ -30,12 +30,6 @@ class TestBackup : public QObject {
 
     static QStringList snapshot() { return test::DatabaseSnapshot(); }
 
-    QString backupFolder() const
-    {
-        QDir().mkpath(db.home() + u"BackUp"_s);
-        return db.home() + u"BackUp/"_s;
-    }
-
     // Data/ holds nothing but the live database (and its log) after any restore or compaction.
     QStringList leftovers() const
     {
@@ -132,19 +126,12 @@ class TestBackup : public QObject {
         QVERIFY(ExecSQLText(u"INSERT INTO STSZ (SNAME,SVALUE) VALUES ('SHL','13')"_s));
     }
 
-    // A receipt of one goods line, audited, numbered as a window numbers it.
-    static qint64 receipt(const test::Basics &b, double qty)
-    {
-        Document d = test::makeDoc(2, b.supplier, {test::goodsLine(2, b.goods, b.wh, qty, 10, b.unit)}, {}, u"应付"_s);
-        return test::saveNew(d);
-    }
-
     static bool pg() { return CurrentEngine() == Engine::Postgres; }
 
     // A backup of books holding one audited receipt, edited by hand before it was taken.
     static void backUpEdited(const test::Basics &b, const QString &edit, const QString &file)
     {
-        QVERIFY(receipt(b, 1) > 0);
+        QVERIFY(test::addReceipt(b, 1) > 0);
         QVERIFY(ExecSQLText(edit));
         QVERIFY(BackupDatabaseTo(file));
     }
@@ -153,20 +140,10 @@ class TestBackup : public QObject {
     // engine), with one warehouse more than the seeds.
     static QString sqliteFile(const QString &path, bool wal)
     {
-        const QString name = u"side_"_s + QFileInfo(path).fileName();
-        {
-            QSqlDatabase side = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-            side.setDatabaseName(path);
-            side.open();
-            QSqlQuery q(side);
-            q.exec(wal ? u"PRAGMA journal_mode=WAL"_s : u"PRAGMA journal_mode=DELETE"_s);
-            for (const QString &st : SchemaStatements(Engine::SQLite))
-                q.exec(st);
-            q.exec(u"INSERT INTO CK (CKBH,CKMC) VALUES ('00002','东仓')"_s);
-            q.finish();
-            side.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+        using Kind = test::TestDatabase::SqliteFile;
+        const QString warehouse = u"INSERT INTO CK (CKBH,CKMC) VALUES ('00002','东仓')"_s;
+        if (!test::TestDatabase::makeSqliteFile(path, wal ? Kind::SchemaInWal : Kind::Schema, {warehouse}))
+            QTest::qFail("the SQLite file could not be made", __FILE__, __LINE__);
         return path;
     }
 
@@ -176,32 +153,14 @@ class TestBackup : public QObject {
     {
         const QString sql = u"CREATE TABLE ACCOUNTS (ID INTEGER PRIMARY KEY, NAME VARCHAR(40))"_s;
         if (!pg()) {
-            const QString name = u"foreign_side"_s;
-            {
-                QSqlDatabase side = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-                side.setDatabaseName(file);
-                QVERIFY(side.open());
-                QSqlQuery q(side);
-                QVERIFY(q.exec(sql));
-                QVERIFY(q.exec(u"INSERT INTO ACCOUNTS (NAME) VALUES ('x')"_s));
-                q.finish();
-                side.close();
-            }
-            QSqlDatabase::removeDatabase(name);
+            QVERIFY(test::TestDatabase::makeSqliteFile(file, test::TestDatabase::SqliteFile::Empty,
+                                                       {sql, u"INSERT INTO ACCOUNTS (NAME) VALUES ('x')"_s}));
             return;
         }
         const QString name = u"kalmor_foreign%1"_s.arg(QCoreApplication::applicationPid());
         QVERIFY(test::TestDatabase::createPgDatabase(name));
         const ConnectionSettings cs = test::TestDatabase::pgSettings(name);
-        {
-            QSqlDatabase side = OpenExtraConnection(u"foreign_side"_s, cs);
-            QVERIFY(side.isOpen());
-            QSqlQuery q(side);
-            QVERIFY(q.exec(sql));
-            q.finish();
-            side.close();
-        }
-        QSqlDatabase::removeDatabase(u"foreign_side"_s);
+        QVERIFY(test::TestDatabase::execOn(cs, {sql}));
         const ToolRun r = PgDumpTo(cs, file);
         test::TestDatabase::dropPgDatabase(name);
         QVERIFY2(r.ok, qPrintable(r.errors));
@@ -220,7 +179,7 @@ private slots:
     {
         addSomeData();
         const QStringList atBackup = snapshot();
-        const QString file = backupFolder() + ManualBackupFile(DefaultBackupName());
+        const QString file = db.backupFile() + ManualBackupFile(DefaultBackupName());
         QVERIFY(BackupDatabaseTo(file));
         QVERIFY(QFileInfo(file).size() > 0);
         QVERIFY(!QFileInfo::exists(file + u".tmp"_s));
@@ -247,7 +206,7 @@ private slots:
     {
         const test::Basics b = test::addBasics();
         const QString longest = u"备"_s.repeated(253) + u"😀x"_s;
-        Document d = test::makeDoc(2, b.supplier, {test::goodsLine(2, b.goods, b.wh, 1, 10, b.unit)}, {}, u"应付"_s);
+        Document d = test::receiptOf(b, 1);
         d.header.BZ = longest;
         d.lines[0].BZ = longest;
         const qint64 id = test::saveNew(d);
@@ -259,7 +218,7 @@ private slots:
         QVERIFY(!SaveMasterRecord(MasterKind::CK, 0, {{u"CKBH"_s, u"00010"_s}, {u"CKMC"_s, longest + u"x"_s}}).ok);
 
         const QStringList atBackup = snapshot();
-        const QString file = backupFolder() + ManualBackupFile(DefaultBackupName());
+        const QString file = db.backupFile() + ManualBackupFile(DefaultBackupName());
         QVERIFY(BackupDatabaseTo(file));
         QVERIFY(ExecSQLText(u"DELETE FROM CK WHERE CKBH='00009'"_s));
         QCOMPARE(RestoreDatabaseFrom(file), RestoreResult::Restored);
@@ -289,15 +248,15 @@ private slots:
         b.unit = gen.units.value(b.goods).first().first;
         b.wh = gen.warehouses.first();
         b.supplier = gen.suppliers.first();
-        QVERIFY(receipt(b, 3) > 0);  // numbered today: the counter holds a row on PostgreSQL
+        QVERIFY(test::addReceipt(b, 3) > 0);  // numbered today: the counter holds a row on PostgreSQL
         if (pg())
             QVERIFY(SqlScalar(u"SELECT COUNT(*) FROM BHJS"_s).toInt() > 0);
         const QStringList atBackup = snapshot();
-        const QString file = backupFolder() + u"books.bak"_s;
+        const QString file = db.backupFile() + u"books.bak"_s;
         QVERIFY(BackupDatabaseTo(file));
 
         // Later work the restore takes back.
-        QVERIFY(receipt(b, 5) > 0);
+        QVERIFY(test::addReceipt(b, 5) > 0);
         QVERIFY(ExecSQLText(u"DELETE FROM DJL WHERE ID IN (SELECT MIN(ID) FROM DJL)"_s));
         QVERIFY(snapshot() != atBackup);
 
@@ -310,7 +269,7 @@ private slots:
             QCOMPARE(restored.at(i), atBackup.at(i));
         // The next receipt of today gets the next number and the next keys.
         const qint64 maxId = SqlScalar(u"SELECT MAX(ID) FROM DJ"_s).toLongLong();
-        const qint64 id = receipt(b, 1);
+        const qint64 id = test::addReceipt(b, 1);
         QVERIFY(id > maxId);
         QCOMPARE(SqlScalar(u"SELECT COUNT(DISTINCT DJBH) FROM DJ WHERE DJLB=2 AND DJRQ=?"_s, {QDate::currentDate()}).toInt(),
                  2);
@@ -321,7 +280,7 @@ private slots:
     void counterAtItsEndComesBackFromTheRows()
     {
         const test::Basics b = test::addBasics();
-        QVERIFY(receipt(b, 2) > 0);
+        QVERIFY(test::addReceipt(b, 2) > 0);
         const qint64 maxId = SqlScalar(u"SELECT MAX(ID) FROM DJ"_s).toLongLong();
         const qint64 maxPlace = SqlScalar(u"SELECT MAX(SHXH) FROM DJ"_s).toLongLong();
         QVERIFY(maxPlace > 0);
@@ -329,10 +288,10 @@ private slots:
                                  : u"UPDATE sqlite_sequence SET seq=9223372036854775807 WHERE name='DJ'"_s));
         if (pg())  // the posting order's counter too
             QVERIFY(ExecSQLText(u"SELECT setval('shxh_seq', 2147483647)"_s));
-        const QString file = backupFolder() + u"counter.bak"_s;
+        const QString file = db.backupFile() + u"counter.bak"_s;
         QVERIFY(BackupDatabaseTo(file));
         QCOMPARE(RestoreDatabaseFrom(file), RestoreResult::Restored);
-        const qint64 id = receipt(b, 1);
+        const qint64 id = test::addReceipt(b, 1);
         QCOMPARE(id, maxId + 1);
         QCOMPARE(SqlScalar(u"SELECT SHXH FROM DJ WHERE ID=?"_s, {id}).toLongLong(), maxPlace + 1);
     }
@@ -353,7 +312,7 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(QString, named);
         const test::Basics b = test::addBasics();
-        const QString file = backupFolder() + u"counter.bak"_s;
+        const QString file = db.backupFile() + u"counter.bak"_s;
         backUpEdited(b, edit, file);
         QVERIFY(ExecSQLText(u"DELETE FROM CK WHERE ID=2147483647"_s));
         QVERIFY(ExecSQLText(u"DELETE FROM BHJS WHERE XH=2147483647"_s));
@@ -364,7 +323,7 @@ private slots:
         QVERIFY2(detail.startsWith(named) && detail.contains(u"最大值"_s), qPrintable(detail));
         QCOMPARE(snapshot(), before);
         QCOMPARE(leftovers(), QStringList());
-        QVERIFY(receipt(b, 1) > 0);
+        QVERIFY(test::addReceipt(b, 1) > 0);
     }
 
     // SQLite keeps whatever a hand-edited file holds; a restore takes no value that does not
@@ -394,7 +353,7 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(QString, named);
         const test::Basics b = test::addBasics();
-        const QString file = backupFolder() + u"edited.bak"_s;
+        const QString file = db.backupFile() + u"edited.bak"_s;
         backUpEdited(b, edit, file);
         // The live books differ from the edited backup and stay as they are.
         QVERIFY(ExecSQLText(u"DELETE FROM DJL"_s));
@@ -408,7 +367,7 @@ private slots:
         QCOMPARE(snapshot(), before);
         QCOMPARE(leftovers(), QStringList());
         // A stock-in of 1 adds to the 5 that are there.
-        QVERIFY(receipt(b, 1) > 0);
+        QVERIFY(test::addReceipt(b, 1) > 0);
         QCOMPARE(test::kc(b.wh, b.goods).sl, 6.0);
     }
 
@@ -432,22 +391,21 @@ private slots:
     {
         QFETCH(QStringList, older);
         const test::Basics b = test::addBasics();
-        QVERIFY(receipt(b, 4) > 0);
-        Document sale = test::makeDoc(5, b.customer, {test::goodsLine(5, b.goods, b.wh, 1, 20, b.unit)}, {}, u"应收"_s);
-        QVERIFY(test::saveNew(sale) > 0);
+        QVERIFY(test::addReceipt(b, 4) > 0);
+        QVERIFY(test::addSale(b, 1) > 0);
         for (const QString &sql : older)
             QVERIFY2(ExecSQLText(sql), qPrintable(sql));
-        const QString file = backupFolder() + u"older.bak"_s;
+        const QString file = db.backupFile() + u"older.bak"_s;
         QVERIFY(BackupDatabaseTo(file));
         // What opening that older database gives: the start-up puts back what it lacks.
         QVERIFY(OpenDatabase());
         const QStringList upgraded = snapshot();
         QVERIFY(!upgraded.first().startsWith(u"unreadable"_s));
-        QVERIFY(receipt(b, 2) > 0);
+        QVERIFY(test::addReceipt(b, 2) > 0);
 
         QCOMPARE(RestoreDatabaseFrom(file), RestoreResult::Restored);
         QCOMPARE(snapshot(), upgraded);
-        QVERIFY(receipt(b, 2) > 0);
+        QVERIFY(test::addReceipt(b, 2) > 0);
         QCOMPARE(test::kc(b.wh, b.goods).sl, 5.0);
     }
 
@@ -457,13 +415,13 @@ private slots:
     void backupOfThisVersionComesBackOverAnOlderDatabase()
     {
         const test::Basics b = test::addBasics();
-        QVERIFY(receipt(b, 4) > 0);
+        QVERIFY(test::addReceipt(b, 4) > 0);
         const QStringList atBackup = snapshot();
-        const QString file = backupFolder() + u"now.bak"_s;
+        const QString file = db.backupFile() + u"now.bak"_s;
         QVERIFY(BackupDatabaseTo(file));
         QVERIFY(ExecSQLText(u"ALTER TABLE KC ADD COLUMN ZJRQ DATE"_s));
-        QVERIFY(receipt(b, 1) > 0);
-        const QString older = backupFolder() + u"older.bak"_s;
+        QVERIFY(test::addReceipt(b, 1) > 0);
+        const QString older = db.backupFile() + u"older.bak"_s;
         QVERIFY(BackupDatabaseTo(older));
         const QStringList withRetired = snapshot();
 
@@ -471,7 +429,7 @@ private slots:
         QCOMPARE(snapshot(), atBackup);
         QCOMPARE(RestoreDatabaseFrom(older), RestoreResult::Restored);
         QCOMPARE(snapshot(), withRetired);
-        QVERIFY(receipt(b, 1) > 0);
+        QVERIFY(test::addReceipt(b, 1) > 0);
         QCOMPARE(test::kc(b.wh, b.goods).sl, 6.0);
     }
 
@@ -480,7 +438,7 @@ private slots:
     // database are told apart.
     void originOfAFile()
     {
-        const QString folder = backupFolder();
+        const QString folder = db.backupFile();
         QVERIFY(BackupDatabaseTo(folder + u"ours.bak"_s));
         QCOMPARE(InspectBackupFile(folder + u"ours.bak"_s).origin, BackupOrigin::Ours);
         QCOMPARE(InspectBackupFile(sqliteFile(folder + u"wal.bak"_s, true)).origin, BackupOrigin::WalCopy);
@@ -500,7 +458,7 @@ private slots:
         QVERIFY(ExecSQLText(u"INSERT INTO CK (CKBH,CKMC) VALUES ('00002','东仓')"_s));
         const QString live = db.home() + u"Data/DB.db"_s;
         QVERIFY(QFileInfo::exists(live + u"-wal"_s));
-        const QString copy = backupFolder() + u"copied.bak"_s;
+        const QString copy = db.backupFile() + u"copied.bak"_s;
         QVERIFY(QFile::copy(live, copy));
         QCOMPARE(InspectBackupFile(copy).origin, BackupOrigin::WalCopy);
         QCOMPARE(RestoreDatabaseFrom(copy), RestoreResult::Restored);
@@ -509,11 +467,11 @@ private slots:
 
     void secondBackupOfTheDayReplacesTheFirst()
     {
-        const QString file = backupFolder() + ManualBackupFile(DefaultBackupName());
+        const QString file = db.backupFile() + ManualBackupFile(DefaultBackupName());
         QVERIFY(BackupDatabaseTo(file));
         addSomeData();
         QVERIFY(BackupDatabaseTo(file));
-        QCOMPARE(QDir(backupFolder()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+        QCOMPARE(QDir(db.backupFile()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
         QVERIFY(ExecSQLText(u"DELETE FROM CK WHERE ID>1"_s));
         QCOMPARE(RestoreDatabaseFrom(file), RestoreResult::Restored);
         QCOMPARE(GetSQLRecordCount(u"SELECT * FROM CK"_s), 2);
@@ -530,9 +488,9 @@ private slots:
     {
         QVERIFY(!BackupDatabaseTo(db.home() + u"nowhere/a.bak"_s));
         QVERIFY(!QDir(db.home() + u"nowhere"_s).exists());
-        QDir().mkpath(backupFolder() + u"a.bak"_s);
-        QVERIFY(!BackupDatabaseTo(backupFolder() + u"a.bak"_s));
-        QCOMPARE(QDir(backupFolder()).entryList(QDir::Files), QStringList());
+        QDir().mkpath(db.backupFile() + u"a.bak"_s);
+        QVERIFY(!BackupDatabaseTo(db.backupFile() + u"a.bak"_s));
+        QCOMPARE(QDir(db.backupFile()).entryList(QDir::Files), QStringList());
     }
 
     // A file that is no whole backup of ours is refused, and the refusal says what is wrong with
@@ -563,7 +521,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
-        const QString file = backupFolder() + u"bad.bak"_s;
+        const QString file = db.backupFile() + u"bad.bak"_s;
         if (kind == u"text"_s || kind == u"empty"_s) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -613,7 +571,7 @@ private slots:
     // A backup of the other engine is refused saying so.
     void backupOfTheOtherEngineIsRefused()
     {
-        const QString file = backupFolder() + u"other.bak"_s;
+        const QString file = db.backupFile() + u"other.bak"_s;
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(pg() ? QByteArray("SQLite format 3", 16) + QByteArray(4080, '\0') : QByteArray("PGDMP") + QByteArray(400, '\1'));
@@ -636,7 +594,7 @@ private slots:
         QVERIFY(ExecSQLText(u"CREATE INDEX UX_STSZ_SNAME ON STSZ (SVALUE)"_s));
         QVERIFY(ExecSQLText(u"CREATE INDEX IX_MINE ON CK (CKMC)"_s));
         const QStringList atBackup = snapshot();
-        const QString file = backupFolder() + u"keys.bak"_s;
+        const QString file = db.backupFile() + u"keys.bak"_s;
         QVERIFY(BackupDatabaseTo(file));
         QVERIFY(ExecSQLText(u"DELETE FROM CK WHERE ID>1"_s));
 
@@ -665,7 +623,7 @@ private slots:
         if (CurrentEngine() != Engine::Postgres)
             QSKIP("a SQLite file in use: fileInUseByAnotherProgramIsNotReplaced");
         QFETCH(bool, inTransaction);
-        const QString file = backupFolder() + u"a.bak"_s;
+        const QString file = db.backupFile() + u"a.bak"_s;
         QVERIFY(BackupDatabaseTo(file));
         addSomeData();
         const QStringList before = snapshot();
@@ -700,7 +658,7 @@ private slots:
     // file still being written (recent) and files that are not ours stay.
     void staleTemporariesGo()
     {
-        const QString folder = backupFolder();
+        const QString folder = db.backupFile();
         for (const QString &f : {u"old.bak.tmp"_s, u"old.bak.tmp-journal"_s, u"notes.tmp"_s, u"old.bak"_s})
             touch(folder + f), makeOld(folder + f);
         touch(folder + u"running.bak.tmp"_s);
@@ -725,7 +683,7 @@ private slots:
     {
         if (CurrentEngine() == Engine::Postgres)
             QSKIP("the server replaces its own files");
-        const QString file = backupFolder() + u"a.bak"_s;
+        const QString file = db.backupFile() + u"a.bak"_s;
         QVERIFY(BackupDatabaseTo(file));
         addSomeData();
         const QStringList before = snapshot();

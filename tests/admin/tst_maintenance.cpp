@@ -33,12 +33,6 @@ class TestMaintenance : public QObject {
     Q_OBJECT
     test::TestDatabase db;
 
-    QString backUp(const QString &name) const
-    {
-        QDir().mkpath(db.home() + u"BackUp"_s);
-        return db.home() + u"BackUp/"_s + name;
-    }
-
     // An operator saved in the operators window: a rights row per catalogue row, at its defaults.
     static int savedOperator()
     {
@@ -172,11 +166,11 @@ private slots:
     void restoreAsksFirst()
     {
         ui::MessageRecorder rec;
-        QVERIFY(BackupDatabaseTo(backUp(u"good.bak"_s)));
+        QVERIFY(BackupDatabaseTo(db.backupFile(u"good.bak"_s)));
         QVERIFY(ExecSQLText(u"INSERT INTO DW (DWBH,DWMC) VALUES ('00001','个')"_s));
         const int before = ui::TerminationRequests();
         TfrmBackUp dlg;
-        dlg.ChooseOpenFile = [this](QWidget *, const QString &) { return backUp(u"good.bak"_s); };
+        dlg.ChooseOpenFile = [this](QWidget *, const QString &) { return db.backupFile(u"good.bak"_s); };
         rec.answers << ui::MsgResult::No;
         QTest::mouseClick(dlg.btnHF, Qt::LeftButton);
         QCOMPARE(rec.records.size(), 1);
@@ -196,10 +190,10 @@ private slots:
         if (CurrentEngine() == Engine::Postgres)
             QSKIP("the server's files are not copied by hand");
         QVERIFY(ExecSQLText(u"INSERT INTO DW (DWBH,DWMC) VALUES ('00001','个')"_s));
-        QVERIFY(QFile::copy(db.home() + u"Data/DB.db"_s, backUp(u"copied.bak"_s)));
+        QVERIFY(QFile::copy(db.home() + u"Data/DB.db"_s, db.backupFile(u"copied.bak"_s)));
         ui::MessageRecorder rec;
         TfrmBackUp dlg;
-        dlg.ChooseOpenFile = [this](QWidget *, const QString &) { return backUp(u"copied.bak"_s); };
+        dlg.ChooseOpenFile = [this](QWidget *, const QString &) { return db.backupFile(u"copied.bak"_s); };
         rec.answers << ui::MsgResult::No;
         QTest::mouseClick(dlg.btnHF, Qt::LeftButton);
         QCOMPARE(rec.records.size(), 1);
@@ -220,10 +214,10 @@ private slots:
             QSKIP("PostgreSQL's typed columns never hold such a value");
         QVERIFY(ExecSQLText(u"INSERT INTO KC (CKID,HPID,SL,JE) VALUES (1,5,1,10)"_s));
         QVERIFY(ExecSQLText(u"UPDATE KC SET SL='abc'"_s));
-        QVERIFY(BackupDatabaseTo(backUp(u"edited.bak"_s)));
+        QVERIFY(BackupDatabaseTo(db.backupFile(u"edited.bak"_s)));
         ui::MessageRecorder rec;
         TfrmBackUp dlg;
-        dlg.ChooseOpenFile = [this](QWidget *, const QString &) { return backUp(u"edited.bak"_s); };
+        dlg.ChooseOpenFile = [this](QWidget *, const QString &) { return db.backupFile(u"edited.bak"_s); };
         QTest::mouseClick(dlg.btnHF, Qt::LeftButton);
         QCOMPARE(rec.texts().size(), 2);
         QCOMPARE(rec.texts().last(), u"恢复错误：表KC的列SL中有不符合该列类型的值'abc'。数据没有改变。"_s);
@@ -251,12 +245,12 @@ private slots:
         QString proposed;
         dlg.ChooseSaveFile = [&](QWidget *, const QString &p) {
             proposed = p;
-            return backUp(u"mine"_s);
+            return db.backupFile(u"mine"_s);
         };
         QTest::mouseClick(dlg.btnBF, Qt::LeftButton);
         QVERIFY(QFileInfo(proposed).fileName().startsWith(u"DataBack"_s));
         QCOMPARE(rec.texts(), QStringList{u"备份成功！"_s});
-        QVERIFY(QFileInfo::exists(backUp(u"mine.bak"_s)));
+        QVERIFY(QFileInfo::exists(db.backupFile(u"mine.bak"_s)));
     }
 
     void cancelledOrFailedBackup()
@@ -274,7 +268,7 @@ private slots:
     void restoreRefusesForeignFileAndGoesOn()
     {
         ui::MessageRecorder rec;
-        QFile f(backUp(u"foreign.bak"_s));
+        QFile f(db.backupFile(u"foreign.bak"_s));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a database");
         f.close();
@@ -292,12 +286,12 @@ private slots:
     {
         ui::MessageRecorder rec;
         TfrmBackUp dlg;
-        dlg.ChooseSaveFile = [this](QWidget *, const QString &) { return backUp(u"good"_s); };
+        dlg.ChooseSaveFile = [this](QWidget *, const QString &) { return db.backupFile(u"good"_s); };
         QTest::mouseClick(dlg.btnBF, Qt::LeftButton);
         QVERIFY(ExecSQLText(u"INSERT INTO DW (DWBH,DWMC) VALUES ('00001','个')"_s));
         rec.clear();
         const int before = ui::TerminationRequests();
-        dlg.ChooseOpenFile = [this](QWidget *, const QString &) { return backUp(u"good.bak"_s); };
+        dlg.ChooseOpenFile = [this](QWidget *, const QString &) { return db.backupFile(u"good.bak"_s); };
         QTest::mouseClick(dlg.btnHF, Qt::LeftButton);
         QCOMPARE(rec.texts().size(), 2);  // the question, answered Yes
         QCOMPARE(rec.texts().last(), u"成功恢复数据！"_s);

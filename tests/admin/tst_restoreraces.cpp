@@ -33,8 +33,7 @@ qint64 arg(const QStringList &a, int i) { return a.value(i).toLongLong(); }
 // An audited receipt of one unit of the goods, numbered as a window numbers it.
 StoreResult receiveOne(const QStringList &a, int from)
 {
-    Document d = makeDoc(2, arg(a, from + 3), {goodsLine(2, arg(a, from), arg(a, from + 1), 1, 10, arg(a, from + 2))}, {},
-                         u"应付"_s);
+    Document d = receiptOf(receiptBasics(a, from), 1);
     d.header.DJBH = CreateOrderNum(u"DJBH"_s, u"DJ"_s, u"DJRQ"_s, u"JH"_s);
     d.header.ZDBH = CreateOrderNum(u"ZDBH"_s, u"DJ"_s, u"DJRQ"_s, u"JH"_s);
     StoreResult r = DocumentStore::save(d, true);
@@ -81,18 +80,6 @@ class TestRestoreRaces : public QObject {
     RaceWorkers workers;
     Basics b;
 
-    QStringList receiptArgs(int count) const
-    {
-        return {QString::number(b.goods), QString::number(b.wh), QString::number(b.unit), QString::number(b.supplier),
-                QString::number(count)};
-    }
-
-    QString backupFile(const QString &name) const
-    {
-        QDir().mkpath(db.home() + u"BackUp"_s);
-        return db.home() + u"BackUp/"_s + name;
-    }
-
     // The rows of a backup file read apart from the program's restore: the SQLite file opened as
     // it is, a dump loaded by pg_restore into a database of its own.
     QStringList rowsOfBackup(const QString &file)
@@ -126,8 +113,7 @@ class TestRestoreRaces : public QObject {
     // restore's wait for other clients set.
     void booksToRestore(const QString &file, int restoreWait)
     {
-        Document d = makeDoc(2, b.supplier, {goodsLine(2, b.goods, b.wh, 2, 10, b.unit)}, {}, u"应付"_s);
-        QVERIFY(saveNew(d) > 0);
+        QVERIFY(addReceipt(b, 2) > 0);
         QVERIFY(BackupDatabaseTo(file));
         workers.close();
         SetRestoreWait(restoreWait);
@@ -160,7 +146,7 @@ private slots:
     {
         QList<QStringList> commands;
         for (int i = 0; i < kWorkers; ++i) {
-            QVERIFY(workers.arm(i, QStringList{u"receipts"_s} + receiptArgs(12)));
+            QVERIFY(workers.arm(i, QStringList{u"receipts"_s} + receiptArgs(b) + QStringList{u"12"_s}));
         }
         for (int i = 0; i < kWorkers; ++i)
             workers.go(i);
@@ -169,7 +155,7 @@ private slots:
         clock.start();
         while (SqlScalar(u"SELECT COUNT(*) FROM DJ WHERE DJLB=2"_s).toInt() < 6 && clock.elapsed() < 60000)
             QThread::msleep(20);
-        const QString file = backupFile(u"busy.bak"_s);
+        const QString file = db.backupFile(u"busy.bak"_s);
         QVERIFY(BackupDatabaseTo(file));
         QList<RaceResult> results;
         for (int i = 0; i < kWorkers; ++i)
@@ -189,8 +175,7 @@ private slots:
         QVERIFY(receipts >= 6 && receipts <= 3 * 12);
         QCOMPARE(kc(b.wh, b.goods).sl, double(receipts));
         // Numbering goes on after what the backup held.
-        Document d = makeDoc(2, b.supplier, {goodsLine(2, b.goods, b.wh, 1, 10, b.unit)}, {}, u"应付"_s);
-        QVERIFY(saveNew(d) > 0);
+        QVERIFY(addReceipt(b, 1) > 0);
         QCOMPARE(SqlScalar(u"SELECT COUNT(DISTINCT DJBH) FROM DJ WHERE DJLB=2"_s).toInt(), receipts + 1);
     }
 
@@ -199,7 +184,7 @@ private slots:
     {
         if (!TestDatabase::isPostgres())
             QSKIP("SQLite: a file still open is refused (tst_backup fileInUseByAnotherProgramIsNotReplaced)");
-        const QString file = backupFile(u"a.bak"_s);
+        const QString file = db.backupFile(u"a.bak"_s);
         QVERIFY(BackupDatabaseTo(file));
         QVERIFY(ExecSQLText(u"INSERT INTO CK (CKBH,CKMC) VALUES ('00009','东仓')"_s));
         SetRestoreWait(800);
@@ -214,15 +199,13 @@ private slots:
     {
         if (!TestDatabase::isPostgres())
             QSKIP("PostgreSQL: on SQLite savingWaitsForTheRestore");
-        const QString file = backupFile(u"instant.bak"_s);
+        const QString file = db.backupFile(u"instant.bak"_s);
         // Were the restore to wait for a workstation that got in, it would have left by then.
         booksToRestore(file, 3000);
         int restored = 0;
         for (int round = 0; round < 20; ++round) {
             for (int i = 0; i < kWorkers; ++i)
-                QVERIFY(workers.arm(i, QStringList{u"start"_s, u"0"_s, u"10000"_s, u"200"_s, QString::number(b.goods),
-                                                   QString::number(b.wh), QString::number(b.unit),
-                                                   QString::number(b.supplier)}));
+                QVERIFY(workers.arm(i, QStringList{u"start"_s, u"0"_s, u"10000"_s, u"200"_s} + receiptArgs(b)));
             for (int i = 0; i < kWorkers; ++i)
                 workers.go(i);
             const RestoreResult r = RestoreDatabaseFrom(file);
@@ -246,10 +229,9 @@ private slots:
     {
         if (TestDatabase::isPostgres())
             QSKIP("SQLite: on PostgreSQL workstationsStartingWithTheRestoreLoseNothing");
-        const QString file = backupFile(u"held.bak"_s);
+        const QString file = db.backupFile(u"held.bak"_s);
         booksToRestore(file, 10000);
-        QVERIFY(workers.arm(0, QStringList{u"start"_s, u"0"_s, u"10000"_s, u"300"_s, QString::number(b.goods),
-                                           QString::number(b.wh), QString::number(b.unit), QString::number(b.supplier)}));
+        QVERIFY(workers.arm(0, QStringList{u"start"_s, u"0"_s, u"10000"_s, u"300"_s} + receiptArgs(b)));
         const int before = SqlScalar(u"SELECT COUNT(*) FROM DJ"_s).toInt();
         int whileHeld = -1;
         bool started = false;
@@ -261,15 +243,9 @@ private slots:
                 QThread::msleep(700);
                 ConnectionSettings side;
                 side.sqlitePath = db.home() + u"Data/DB.db"_s;
-                {
-                    QSqlDatabase look = OpenExtraConnection(u"look"_s, side);
-                    QSqlQuery q(look);
-                    if (q.exec(u"SELECT COUNT(*) FROM DJ"_s) && q.next())
-                        whileHeld = q.value(0).toInt();
-                    q.finish();
-                    look.close();
-                }
-                QSqlDatabase::removeDatabase(u"look"_s);
+                const QVariant count = TestDatabase::scalarOn(side, u"SELECT COUNT(*) FROM DJ"_s);
+                if (!count.isNull())
+                    whileHeld = count.toInt();
             }
             return false;
         });
@@ -306,11 +282,10 @@ private slots:
         QFETCH(int, joinWait);
         QFETCH(QString, expected);
         // Some books to restore, and the workstations away (the one that starts does so below).
-        const QString file = backupFile(u"round.bak"_s);
+        const QString file = db.backupFile(u"round.bak"_s);
         booksToRestore(file, 1500);
-        QVERIFY(workers.arm(0, QStringList{u"start"_s, QString::number(qMax(delay, 0)), QString::number(joinWait), u"2500"_s,
-                                           QString::number(b.goods), QString::number(b.wh), QString::number(b.unit),
-                                           QString::number(b.supplier)}));
+        QVERIFY(workers.arm(0, QStringList{u"start"_s, QString::number(qMax(delay, 0)), QString::number(joinWait), u"2500"_s}
+                                   + receiptArgs(b)));
         if (delay >= 0) {
             workers.go(0);
         } else {

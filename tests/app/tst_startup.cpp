@@ -116,13 +116,9 @@ private slots:
             QVERIFY(QString::fromUtf8(rows.output).contains(u"后来的仓库"_s));
             return;
         }
-        const QSqlDatabase copy = OpenExtraConnection(u"copy"_s, {Engine::SQLite, todaysBackup()});
-        {
-            QSqlQuery q(copy);
-            QVERIFY(q.exec(u"SELECT COUNT(*) FROM CK"_s) && q.next());
-            QCOMPARE(q.value(0).toInt(), 2);
-        }
-        QSqlDatabase::removeDatabase(u"copy"_s);
+        const QVariant warehouses = test::TestDatabase::scalarOn({Engine::SQLite, todaysBackup()}, u"SELECT COUNT(*) FROM CK"_s);
+        QVERIFY(!warehouses.isNull());
+        QCOMPARE(warehouses.toInt(), 2);
     }
 
     // A backup that could not be written is said so on the way out (a shop must not believe it
@@ -322,29 +318,19 @@ private slots:
         QVERIFY(worked);
         QVERIFY(!DatabaseIsOpen());
         if (CurrentEngine() == Engine::Postgres) {
-            QSqlDatabase side = OpenExtraConnection(u"after_exit"_s, CurrentConnection());
-            {
-                QSqlQuery q(side);
-                QVERIFY(q.exec(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                               "AND pid <> pg_backend_pid()"_s) && q.next());
-                QCOMPARE(q.value(0).toInt(), 0);
-            }
-            side.close();
-            QSqlDatabase::removeDatabase(u"after_exit"_s);
+            const QVariant others = test::TestDatabase::scalarOn(CurrentConnection(),
+                                                           u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                                            "current_database() AND pid <> pg_backend_pid()"_s);
+            QVERIFY(!others.isNull());
+            QCOMPARE(others.toInt(), 0);
         } else {
             QVERIFY(!QFileInfo::exists(live + u"-wal"_s));
             QTemporaryDir copyDir;
             const QString alone = copyDir.filePath(u"DB.db"_s);
             QVERIFY(QFile::copy(live, alone));
-            {
-                QSqlDatabase copy = OpenExtraConnection(u"alone"_s, {Engine::SQLite, alone});
-                QSqlQuery q(copy);
-                QVERIFY(q.exec(u"SELECT COUNT(*) FROM CK WHERE CKMC='日终仓'"_s) && q.next());
-                QCOMPARE(q.value(0).toInt(), 200);
-                q.finish();
-                copy.close();
-            }
-            QSqlDatabase::removeDatabase(u"alone"_s);
+            const QVariant kept = test::TestDatabase::scalarOn({Engine::SQLite, alone}, u"SELECT COUNT(*) FROM CK WHERE CKMC='日终仓'"_s);
+            QVERIFY(!kept.isNull());
+            QCOMPARE(kept.toInt(), 200);
         }
         QVERIFY(OpenDatabase());  // for the clean-up
     }

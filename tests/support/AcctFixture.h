@@ -140,6 +140,44 @@ inline qint64 saveNew(Document &d, bool asAuditor = true)
     return r.ok() ? r.id : -1;
 }
 
+// The basic goods bought from the supplier (应付) or sold to the customer (应收), one line in
+// the warehouse; saved by addReceipt and addSale audited and numbered as a window numbers them,
+// which return its ID, -1 when refused.
+inline Document receiptOf(const Basics &b, double qty, double price = 10)
+{
+    return makeDoc(2, b.supplier, {goodsLine(2, b.goods, b.wh, qty, price, b.unit)}, {}, QStringLiteral("应付"));
+}
+inline Document saleOf(const Basics &b, double qty, double price = 20)
+{
+    return makeDoc(5, b.customer, {goodsLine(5, b.goods, b.wh, qty, price, b.unit)}, {}, QStringLiteral("应收"));
+}
+inline qint64 addReceipt(const Basics &b, double qty, double price = 10)
+{
+    Document d = receiptOf(b, qty, price);
+    return saveNew(d);
+}
+inline qint64 addSale(const Basics &b, double qty, double price = 20)
+{
+    Document d = saleOf(b, qty, price);
+    return saveNew(d);
+}
+
+// The basics a worker process receives on: goods, warehouse, unit and supplier as the
+// arguments of a race action, and read back from them (from the position `from`).
+inline QStringList receiptArgs(const Basics &b)
+{
+    return {QString::number(b.goods), QString::number(b.wh), QString::number(b.unit), QString::number(b.supplier)};
+}
+inline Basics receiptBasics(const QStringList &args, int from)
+{
+    Basics b;
+    b.goods = args.value(from).toLongLong();
+    b.wh = args.value(from + 1).toLongLong();
+    b.unit = args.value(from + 2).toLongLong();
+    b.supplier = args.value(from + 3).toLongLong();
+    return b;
+}
+
 struct Stock {
     double sl = 0, je = 0, fsl = 0;
     bool exists = false;

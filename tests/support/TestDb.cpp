@@ -39,31 +39,28 @@ PgServer pgServer()
 QString scriptsDir(bool pg) { return QStringLiteral(KALMOR_SQL_DIR) + (pg ? QStringLiteral("/postgresql") : QStringLiteral("/sqlite")); }
 
 // Runs admin statements (CREATE/DROP DATABASE) on the server's maintenance database.
-bool pgAdmin(const QString &sql)
+bool pgAdmin(const QString &sql) { return TestDatabase::execOn(TestDatabase::pgSettings(QStringLiteral("postgres")), {sql}); }
+
+// An empty file, which SQLite opens as a new database (the program's connections open no file
+// that is not there).
+bool newSqliteFile(const QString &path)
 {
-    const PgServer s = pgServer();
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("kalmor_test_admin"));
-        db.setHostName(s.host);
-        db.setPort(s.port);
-        db.setUserName(s.user);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.exec(sql);
-            if (!ok)
-                qWarning().noquote() << sql << q.lastError().text();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("kalmor_test_admin"));
-    return ok;
+    QFile::remove(path);
+    return QFile(path).open(QIODevice::WriteOnly);
 }
 
-bool runScriptsOn(QSqlDatabase db, bool pg)
+// The shipped scripts of the engine run on the database (or existing file) the settings name.
+bool runScriptsOn(const ConnectionSettings &cs)
 {
-    const ScriptResult r = RunScriptFolder(db, scriptsDir(pg));
+    const QString name = QStringLiteral("kalmor_test_tpl");
+    ScriptResult r;
+    {
+        QSqlDatabase db = OpenExtraConnection(name, cs);
+        if (db.isOpen())
+            r = RunScriptFolder(db, scriptsDir(cs.engine == Engine::Postgres));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
     if (r.failed || r.batches == 0)
         qWarning() << "scripts failed:" << r.failed << "of" << r.batches;
     return r.failed == 0 && r.batches > 0;
@@ -98,40 +95,20 @@ bool ensureTemplate(bool pg)
             return true;
         const QString name = QStringLiteral("kalmor_tpl_%1").arg(QCoreApplication::applicationPid());
         pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-        if (!pgAdmin(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name)))
+        if (!TestDatabase::makeDatabase(TestDatabase::pgSettings(name)))
             return false;
-        const PgServer s = pgServer();
-        bool ok = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("kalmor_test_tpl"));
-            db.setHostName(s.host);
-            db.setPort(s.port);
-            db.setUserName(s.user);
-            db.setDatabaseName(name);
-            ok = db.open() && runScriptsOn(db, true);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("kalmor_test_tpl"));
-        if (ok) {
-            t.pgName = name;
-            qAddPostRoutine(dropPgTemplate);
-        }
-        return ok;
+        t.pgName = name;
+        qAddPostRoutine(dropPgTemplate);
+        return true;
     }
     if (!t.sqliteFile.isEmpty())
         return true;
     t.dir = std::make_unique<QTemporaryDir>();
-    const QString file = t.dir->filePath(QStringLiteral("template.db"));
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kalmor_test_tpl"));
-        db.setDatabaseName(file);
-        ok = db.open() && runScriptsOn(db, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("kalmor_test_tpl"));
+    ConnectionSettings cs;
+    cs.sqlitePath = t.dir->filePath(QStringLiteral("template.db"));
+    const bool ok = TestDatabase::makeDatabase(cs);
     if (ok)
-        t.sqliteFile = file;
+        t.sqliteFile = cs.sqlitePath;
     return ok;
 }
 
@@ -259,6 +236,56 @@ QVariant TestDatabase::scalarOn(const ConnectionSettings &settings, const QStrin
     return v;
 }
 
+bool TestDatabase::makeDatabase(const ConnectionSettings &cs)
+{
+    if (cs.engine == Engine::Postgres) {
+        ConnectionSettings server = cs;
+        server.database = QStringLiteral("postgres");
+        if (!execOn(server, {QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(cs.database)}))
+            return false;
+    } else if (!newSqliteFile(cs.sqlitePath)) {
+        return false;
+    }
+    return runScriptsOn(cs);
+}
+
+bool TestDatabase::execOn(const ConnectionSettings &settings, const QStringList &statements)
+{
+    const QString name = QStringLiteral("kalmor_test_side");
+    bool ok = false;
+    {
+        QSqlDatabase c = OpenExtraConnection(name, settings);
+        ok = c.isOpen();
+        if (!ok)
+            qWarning().noquote() << "side connection refused:" << c.lastError().text();
+        QSqlQuery q(c);
+        for (const QString &sql : statements) {
+            if (!ok)
+                break;
+            ok = q.exec(sql);
+            if (!ok)
+                qWarning().noquote() << sql << "failed:" << q.lastError().text();
+        }
+        q.finish();
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+bool TestDatabase::makeSqliteFile(const QString &path, SqliteFile kind, const QStringList &statements)
+{
+    QFile::remove(path);
+    const bool made = kind == SqliteFile::Empty ? newSqliteFile(path) : ensureTemplate(false) && QFile::copy(tpl().sqliteFile, path);
+    if (!made)
+        return false;
+    ConnectionSettings cs;
+    cs.sqlitePath = path;
+    const QStringList journal{kind == SqliteFile::SchemaInWal ? QStringLiteral("PRAGMA journal_mode=WAL")
+                                                              : QStringLiteral("PRAGMA journal_mode=DELETE")};
+    return execOn(cs, journal + statements);
+}
+
 ConnectionSettings TestDatabase::pgSettings(const QString &database)
 {
     const PgServer s = pgServer();
@@ -273,5 +300,11 @@ ConnectionSettings TestDatabase::pgSettings(const QString &database)
 }
 
 QString TestDatabase::home() const { return m_dir ? m_dir->path() + QLatin1Char('/') : QString(); }
+
+QString TestDatabase::backupFile(const QString &name) const
+{
+    QDir().mkpath(home() + QStringLiteral("BackUp"));
+    return home() + QStringLiteral("BackUp/") + name;
+}
 
 }  // namespace kalmor::test

@@ -28,6 +28,9 @@ public:
     bool create();
     void drop();
     QString home() const;
+    // A file of the program's backup folder (BackUp/ in its home), the folder made first; the
+    // folder itself, ending in '/', without a name.
+    QString backupFile(const QString &name = QString()) const;
 
     // A database of its own on the run's PostgreSQL server, beside the test's (a backup loaded
     // there to compare with, one a set-up step fills): made empty, owned by the role named or by
@@ -40,6 +43,18 @@ public:
     // One value read over a connection of its own (another database than the test's); null when
     // it could not be read.
     static QVariant scalarOn(const kalmor::ConnectionSettings &settings, const QString &sql);
+    // The program's database made by the shipped scripts where the settings point: a SQLite file,
+    // or a database made first on the PostgreSQL server named (its administrator's settings).
+    static bool makeDatabase(const kalmor::ConnectionSettings &settings);
+    // Statements run in order over a connection of their own (a file or database beside the
+    // test's), closed again after them; false, with the statement logged, at the first that fails.
+    static bool execOn(const kalmor::ConnectionSettings &settings, const QStringList &statements);
+
+    // A SQLite file apart from the test's database, whatever the run's engine: empty, or of the
+    // program's schema as the shipped scripts make it, in write-ahead-log mode or not; then the
+    // statements run on it.
+    enum class SqliteFile { Empty, Schema, SchemaInWal };
+    static bool makeSqliteFile(const QString &path, SqliteFile kind, const QStringList &statements = {});
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -65,7 +65,7 @@ class TestDocEdits : public QObject {
 
     qint64 sale(bool audited)
     {
-        Document d = makeDoc(5, b.customer, {goodsLine(5, b.goods, b.wh, 3, 30, b.unit)}, {}, u"应收"_s);
+        Document d = saleOf(b, 3, 30);
         return saveNew(d, audited);
     }
     // The stored document with the costs and places the posting keeps out of the comparison.

@@ -16,7 +16,6 @@
 #include "core/db/Restore.h"
 #include "core/db/RecordResult.h"
 #include "core/access/Rights.h"
-#include "core/db/SqlScript.h"
 #include "core/exchange/MasterExchange.h"
 #include "ui/Messages.h"
 
@@ -72,13 +71,13 @@ void limitFileSize(qint64 bytes)
     setrlimit(RLIMIT_FSIZE, &r);
 }
 
-// A receipt of `lines` lines of the goods, audited.
-Document bigReceipt(const QStringList &a, int from, int lines)
+// A receipt of `lines` lines of the goods, one each at 10, 11, 12 …
+Document bigReceipt(const Basics &b, int lines)
 {
-    QList<DocLine> l;
-    for (int i = 0; i < lines; ++i)
-        l << goodsLine(2, arg(a, from), arg(a, from + 1), 1, 10 + i, arg(a, from + 2));
-    return makeDoc(2, arg(a, from + 3), l, {}, u"应付"_s);
+    Document d = receiptOf(b, 1);
+    for (int i = 1; i < lines; ++i)
+        d.lines << goodsLine(2, b.goods, b.wh, 1, 10 + i, b.unit);
+    return d;
 }
 
 void registerActions()
@@ -87,7 +86,7 @@ void registerActions()
     // window would show ("failed|<messages>")
     RegisterRaceAction(u"save"_s, [](const QStringList &a) {
         return [a] {
-            Document d = bigReceipt(a, 1, int(arg(a, 5)));
+            Document d = bigReceipt(receiptBasics(a, 1), int(arg(a, 5)));
             limitFileSize(arg(a, 0));
             ui::MessageRecorder shown;  // the window's messages, and the statements' through it
             const StoreResult r = DocumentStore::save(d, true);
@@ -200,20 +199,17 @@ private slots:
     {
         if (TestDatabase::isPostgres())
             QSKIP("the server writes its own files: serverDiskFull");
-        Document first = makeDoc(2, b.supplier, {goodsLine(2, b.goods, b.wh, 3, 10, b.unit)}, {}, u"应付"_s);
-        QVERIFY(saveNew(first) > 0);
+        QVERIFY(addReceipt(b, 3) > 0);
         const QStringList before = DatabaseSnapshot();
         // No file may grow past 64 KiB: the log of the save cannot, whatever it held before.
-        QVERIFY(workers.arm(0, {u"save"_s, QString::number(64 * 1024), QString::number(b.goods), QString::number(b.wh),
-                                QString::number(b.unit), QString::number(b.supplier), u"3000"_s}));
+        QVERIFY(workers.arm(0, QStringList{u"save"_s, QString::number(64 * 1024)} + receiptArgs(b) + QStringList{u"3000"_s}));
         workers.go(0);
         const RaceResult r = workers.result(0);
         // One message, the disk's; not the statement's, not the input's.
         QCOMPARE(r.outcome, u"failed|"_s + kStorageFailed);
         workers.close();
         QCOMPARE(DatabaseSnapshot(), before);
-        Document next = makeDoc(2, b.supplier, {goodsLine(2, b.goods, b.wh, 1, 10, b.unit)}, {}, u"应付"_s);
-        QVERIFY(saveNew(next) > 0);
+        QVERIFY(addReceipt(b, 1) > 0);
         QCOMPARE(kc(b.wh, b.goods).sl, 4.0);
     }
 
@@ -242,8 +238,7 @@ private slots:
     {
         if (TestDatabase::isPostgres())
             QSKIP("the server writes its own files: serverDiskFull");
-        QDir().mkpath(db.home() + u"BackUp"_s);
-        const QString file = db.home() + u"BackUp/a.bak"_s;
+        const QString file = db.backupFile(u"a.bak"_s);
         QVERIFY(BackupDatabaseTo(file));
         QVERIFY(ExecSQLText(u"INSERT INTO CK (CKBH,CKMC) VALUES ('00009','东仓')"_s));
         const QStringList before = DatabaseSnapshot();
@@ -259,12 +254,11 @@ private slots:
     // (pg_dump writes under the same limit); no part of the file stays behind.
     void backupOnAFullDisk()
     {
-        QDir().mkpath(db.home() + u"BackUp"_s);
-        QVERIFY(workers.arm(0, {u"backup"_s, QString::number(8 * 1024), db.home() + u"BackUp/full"_s}));
+        QVERIFY(workers.arm(0, {u"backup"_s, QString::number(8 * 1024), db.backupFile(u"full"_s)}));
         workers.go(0);
         const RaceResult r = workers.result(0);
         QCOMPARE(r.outcome, kBackupStorageFailed);
-        QCOMPARE(QDir(db.home() + u"BackUp"_s).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(db.backupFile()).entryList(QDir::Files), QStringList());
     }
 
     // The window's words for it.
@@ -332,28 +326,12 @@ private slots:
         cs.port = port;
         cs.user = u"postgres"_s;
         cs.password.clear();
-        cs.database = u"postgres"_s;
-        {
-            QSqlDatabase admin = OpenExtraConnection(u"full_admin"_s, cs);
-            QVERIFY(admin.isOpen());
-            QSqlQuery(admin).exec(u"CREATE DATABASE kalmor ENCODING 'UTF8' TEMPLATE template0"_s);
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(u"full_admin"_s);
         cs.database = u"kalmor"_s;
-        {
-            QSqlDatabase init = OpenExtraConnection(u"full_init"_s, cs);
-            QVERIFY(init.isOpen());
-            QCOMPARE(RunScriptFolder(init, QStringLiteral(KALMOR_SQL_DIR) + u"/postgresql"_s).failed, 0);
-            init.close();
-        }
-        QSqlDatabase::removeDatabase(u"full_init"_s);
+        QVERIFY(TestDatabase::makeDatabase(cs));
         QVERIFY(OpenDatabase(cs));
         const Basics here = addBasics();
-        Document first = makeDoc(2, here.supplier, {goodsLine(2, here.goods, here.wh, 3, 10, here.unit)}, {}, u"应付"_s);
-        QVERIFY(saveNew(first) > 0);
-        QDir().mkpath(db.home() + u"BackUp"_s);
-        const QString backup = db.home() + u"BackUp/full.bak"_s;
+        QVERIFY(addReceipt(here, 3) > 0);
+        const QString backup = db.backupFile(u"full.bak"_s);
         QVERIFY(BackupDatabaseTo(backup));
 
         // Fill the disk with a table of another schema (which a restore does not look at).
@@ -369,9 +347,7 @@ private slots:
         }
         const QStringList before = books();
         ui::MessageRecorder rec;
-        Document big = makeDoc(2, here.supplier, {}, {}, u"应付"_s);
-        for (int i = 0; i < 400; ++i)
-            big.lines << goodsLine(2, here.goods, here.wh, 1, 10 + i, here.unit);
+        Document big = bigReceipt(here, 400);
         QVERIFY(saveNew(big) < 0);
         QCOMPARE(rec.texts(), QStringList{kStorageFailed});
         QCOMPARE(books(), before);
