@@ -1,4 +1,5 @@
 // The operators and permissions windows, driven offscreen.
+#include "OperatorFixture.h"
 #include "TestDb.h"
 
 #include "admin/RegisterAdmin.h"
@@ -25,12 +26,6 @@ class TestAdminWindows : public QObject {
     Q_OBJECT
     test::TestDatabase db;
 
-    static int addOperator(const QString &name)
-    {
-        OperatorData op;
-        op.czyxm = name;
-        return SaveOperator(op, QString(), QString()) == OperatorSave::Saved ? op.id : 0;
-    }
     static void click(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
     static QString states(const QList<QPushButton *> &buttons)
     {
@@ -64,7 +59,7 @@ private slots:
 
     void operatorButtonStates()
     {
-        const int id = addOperator(u"甲"_s);
+        const int id = test::addOperator(u"甲"_s);
         TfrmCZY w;
         QCOMPARE(w.currentId(), 1);
         //                         首上下尾增改删存消权退
@@ -118,8 +113,8 @@ private slots:
     void deleteOperatorThroughTheWindow()
     {
         ui::MessageRecorder rec;
-        const int maker = addOperator(u"制单人"_s);
-        const int idle = addOperator(u"闲人"_s);
+        const int maker = test::addOperator(u"制单人"_s);
+        const int idle = test::addOperator(u"闲人"_s);
         QVERIFY(ExecSQLText(u"INSERT INTO DJ (DJBH,ZDBH,DJLB,ZDRID,SH) VALUES ('JH_1','JH_1',2,?,0)"_s, {maker}));
         TfrmCZY w;
         QVERIFY(w.cxGrid1DBTableView1->locate(u"ID"_s, maker));
@@ -141,8 +136,8 @@ private slots:
 
     void rightsButtonNeedsTheUseRight()
     {
-        const int boss = addOperator(u"主管"_s);
-        const int other = addOperator(u"乙"_s);
+        const int boss = test::addOperator(u"主管"_s);
+        const int other = test::addOperator(u"乙"_s);
         CurCZYID = boss;
         {
             TfrmCZY w;
@@ -160,7 +155,7 @@ private slots:
 
     void permissionsEditSelectAllAndSave()
     {
-        const int id = addOperator(u"丙"_s);
+        const int id = test::addOperator(u"丙"_s);
         TfrmQXSZ w;
         QVERIFY(w.cxGrid1DBTableView1->locate(u"ID"_s, id));
         QCOMPARE(w.currentModule(), 1);
@@ -193,7 +188,7 @@ private slots:
 
     void clickingACellTogglesOnlyApplicableFlags()
     {
-        const int id = addOperator(u"丁"_s);
+        const int id = test::addOperator(u"丁"_s);
         TfrmQXSZ w;
         QVERIFY(w.cxGrid1DBTableView1->locate(u"ID"_s, id));
         w.ToggleCell(0, 0);  // not editing: nothing
@@ -213,7 +208,7 @@ private slots:
 
     void ownRightsAreLocked()
     {
-        const int me = addOperator(u"我"_s);
+        const int me = test::addOperator(u"我"_s);
         CurCZYID = me;
         TfrmQXSZ w;
         QVERIFY(w.cxGrid1DBTableView1->locate(u"ID"_s, me));

@@ -1,4 +1,5 @@
 // The data-maintenance and rebuild dialogs, driven offscreen.
+#include "OperatorFixture.h"
 #include "TestDb.h"
 
 #include "admin/RegisterAdmin.h"
@@ -34,14 +35,7 @@ class TestMaintenance : public QObject {
     test::TestDatabase db;
 
     // An operator saved in the operators window: a rights row per catalogue row, at its defaults.
-    static int savedOperator()
-    {
-        OperatorData op;
-        op.czyxm = u"业务员"_s;
-        if (SaveOperator(op, QString(), QString()) != OperatorSave::Saved)
-            return 0;
-        return op.id;
-    }
+    static int savedOperator() { return test::addOperator(u"业务员"_s); }
 
     static QString today() { return QDate::currentDate().toString(u"yyyy-MM-dd"_s); }
 

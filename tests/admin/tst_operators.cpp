@@ -1,4 +1,5 @@
 // Operators and their rights: saving, deleting, the permission flags.
+#include "OperatorFixture.h"
 #include "TestDb.h"
 
 #include "core/db/Database.h"
@@ -17,14 +18,6 @@ class TestOperators : public QObject {
     Q_OBJECT
     test::TestDatabase db;
 
-    static int addOperator(const QString &name, const QString &pw = QString())
-    {
-        OperatorData op;
-        op.czyxm = name;
-        if (SaveOperator(op, pw, pw) != OperatorSave::Saved)
-            return 0;
-        return op.id;
-    }
     static int moduleOf(int tag) { return SqlScalar(u"SELECT MKID FROM QX WHERE TAG=?"_s, {tag}).toInt(); }
     static RightRow rowOf(const QList<RightRow> &rows, int tag)
     {
@@ -63,13 +56,13 @@ private slots:
                                    "CQ.SY=QX.SY AND CQ.XZ=QX.XZ AND CQ.XG=QX.XG AND CQ.SC=QX.SC AND CQ.DY=QX.DY AND CQ.SH=QX.SH"_s,
                                    {op.id}),
                  107);
-        QCOMPARE(addOperator(u"李四"_s) > op.id, true);
+        QCOMPARE(test::addOperator(u"李四"_s) > op.id, true);
         QCOMPARE(SqlScalar(u"SELECT CZYBH FROM CZY WHERE CZYXM='李四'"_s).toString(), u"00002"_s);
     }
 
     void savingAgainAddsOnlyMissingRights()
     {
-        const int id = addOperator(u"王五"_s);
+        const int id = test::addOperator(u"王五"_s);
         QVERIFY(ExecSQLText(u"DELETE FROM CZYQX WHERE CZYID=? AND QXID IN (SELECT ID FROM QX WHERE TAG IN (1102,8104))"_s, {id}));
         QVERIFY(ExecSQLText(u"UPDATE CZYQX SET SY=1 WHERE CZYID=?"_s, {id}));
         OperatorData op{id, u"00001"_s, u"王五"_s, QString(), false};
@@ -80,7 +73,7 @@ private slots:
 
     void passwordChangesOnlyWhenTyped()
     {
-        const int id = addOperator(u"赵六"_s, u"old"_s);
+        const int id = test::addOperator(u"赵六"_s, u"old"_s);
         OperatorData op{id, u"00001"_s, u"赵六"_s, u"备注"_s, false};
         QCOMPARE(SaveOperator(op, QString(), u"  "_s), OperatorSave::Saved);
         QVERIFY(CheckLogin(id, u"old"_s));
@@ -128,8 +121,8 @@ private slots:
 
     void deleteRemovesRightsAndRefusesMakersOfDocuments()
     {
-        const int used = addOperator(u"制单人"_s);
-        const int unused = addOperator(u"闲人"_s);
+        const int used = test::addOperator(u"制单人"_s);
+        const int unused = test::addOperator(u"闲人"_s);
         QVERIFY(ExecSQLText(u"INSERT INTO DJ (DJBH,ZDBH,DJLB,ZDRID,SH) VALUES ('JH_202401010001','JH_202401010001',2,?,0)"_s, {used}));
         QCOMPARE(OperatorUsage(used), 1);
         QCOMPARE(OperatorUsage(unused), 0);
@@ -143,7 +136,7 @@ private slots:
 
     void failedDeleteKeepsRights()
     {
-        const int id = addOperator(u"留下"_s);
+        const int id = test::addOperator(u"留下"_s);
         SetFailureInjector([](const QString &sql) { return sql.startsWith(u"DELETE FROM CZY "_s); });
         QCOMPARE(DeleteOperator(id), OperatorDelete::Failed);
         SetFailureInjector({});
@@ -165,7 +158,7 @@ private slots:
         QFETCH(int, tag);
         QFETCH(QString, afterSelect);
         QFETCH(QString, afterClear);
-        const int id = addOperator(u"甲"_s);
+        const int id = test::addOperator(u"甲"_s);
         QList<RightRow> rows;
         QVERIFY(LoadOperatorRights(id, moduleOf(tag), rows));
         QVERIFY(!rows.isEmpty());
@@ -201,7 +194,7 @@ private slots:
 
     void ownRightsCannotBeSaved()
     {
-        const int id = addOperator(u"自己"_s);
+        const int id = test::addOperator(u"自己"_s);
         CurCZYID = id;
         QVERIFY(!CanEditRightsOf(id));
         QVERIFY(CanEditRightsOf(1));
@@ -214,7 +207,7 @@ private slots:
 
     void failedSaveWritesNoRightAtAll()
     {
-        const int id = addOperator(u"乙"_s);
+        const int id = test::addOperator(u"乙"_s);
         QList<RightRow> rows;
         QVERIFY(LoadOperatorRights(id, moduleOf(1102), rows));
         SelectAllRights(rows);
