@@ -23,45 +23,15 @@ namespace kalmor::books {
 
 namespace {
 
-// The stock rows a posting's first read asks for, sent ahead with the action's rows (ReadStockRowsAhead).
-struct StockRowsAhead {
-    quint64 scope = 0;  // the action's (DeferredScope): TakeReadAhead knows no other's tickets
-    int ticket = 0;
-    BoundSql read;
-    // Read already, by the costs worked out ahead of a new document's lines: the rows are held
-    // and only the posting changes them, so its read is answered from here.
-    std::optional<SqlRows> kept;
-};
-StockRowsAhead g_stockAhead;
-
-// The unit slots an action has read already (KnowUnitSlots), of its scope only.
-struct SlotsKnown {
-    quint64 scope = 0;
-    QList<qint64> goods;
-    UnitSlots units;
-};
-SlotsKnown g_slotsKnown;
-
-// `ahead`: the read may have gone ahead with the action's rows; its answer is taken from there
-// when it asked the same. `keep`: what was read is kept for the next such read of the action.
-bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows, bool keep, const UnitSlots *units)
+// The stock rows of the read `s`: from what the action had of them (`reads`), else read now.
+bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows, bool keep, const UnitSlots *units, PostingReads *reads)
 {
     bool ok = false;
     SqlRows records;
-    KeptResult k;
-    const StockRowsAhead sent = std::exchange(g_stockAhead, StockRowsAhead());
-    const bool same = sent.scope != 0 && sent.scope == DeferredScope() && sent.read.sql == s.sql && sent.read.params == s.params;
-    if (same && sent.kept) {
-        records = *sent.kept;
-        ok = true;
-    } else if (same && sent.ticket != 0 && TakeReadAhead(sent.ticket, k)) {
-        records = std::move(k.rows);
-        ok = true;
-    } else {
+    if (reads)
+        ok = reads->stockRows(s, keep, records);
+    else
         records = SqlRowsOf(s.sql, s.params, &ok);
-    }
-    if (keep && ok && DeferredScope() != 0)
-        g_stockAhead = StockRowsAhead{DeferredScope(), 0, s, records};
     TakeStockRows(records, rows, units);
     return ok;
 }
@@ -161,7 +131,8 @@ PostedLine readPostedLine(const Row &r)
 
 // The posting once, from what is stored now: false when it failed; goods whose books change stock
 // rows the action does not hold in `unheld`, and then nothing written.
-bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unheld)
+bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unheld, PostingReads *reads,
+              const HeldLocks *held)
 {
     // The goods, in key order, and the stock rows of the lines' pairs, read in one statement.
     StockRowsRead read;
@@ -170,15 +141,15 @@ bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unh
             read.add(l.hpid, l.book.ckid, l.book.ckid2, l.book.djlb);
     Gathered g;
     g.goods = read.goods;
-    if (g_slotsKnown.scope != 0 && g_slotsKnown.scope == DeferredScope()
-        && std::all_of(g.goods.cbegin(), g.goods.cend(), [](qint64 hpid) { return g_slotsKnown.goods.contains(hpid); })) {
-        g.units = g_slotsKnown.units;
+    g.held = held;
+    if (const UnitSlots *known = reads ? reads->slotsOf(g.goods) : nullptr) {
+        g.units = *known;
         g.slotsKnown = true;
     }
     const BoundSql s = read.sql(g.slotsKnown);
     const QList<qint64> &goods = read.goods;
     QHash<Pair, StockRow> pairs;
-    if (!goods.isEmpty() && !readStock(s, pairs, p.predict, g.slotsKnown ? &g.units : nullptr))
+    if (!goods.isEmpty() && !readStock(s, pairs, p.predict, g.slotsKnown ? &g.units : nullptr, reads))
         return false;
     QHash<qint64, ByWarehouse<StockRow>> rowsOf;  // goods -> its rows read
     for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
@@ -249,28 +220,64 @@ bool ReadDocumentLines(const QString &zdbh, QList<PostedLine> &lines)
     return ok;
 }
 
-void ReadStockRowsAhead(const Document &doc, bool slotted)
+void PostingReads::sendStockRows(const Document &doc, bool slotted)
 {
     StockRowsRead read;
     for (const DocLine &l : doc.lines)
         if (l.HPID != 0)  // as the posting reads the stored lines
             read.add(l.HPID, l.CKID, l.CKID2, l.DJLB != 0 ? l.DJLB : doc.header.DJLB);
+    m_kept.reset();
+    m_read = BoundSql();
+    m_ticket = 0;
     if (read.goods.isEmpty())
         return;
     const BoundSql s = read.sql(slotted);
-    const int ticket = ReadAhead(s.sql, s.params);
-    g_stockAhead = ticket != 0 ? StockRowsAhead{DeferredScope(), ticket, s, std::nullopt} : StockRowsAhead();
+    m_ticket = ReadAhead(s.sql, s.params);
+    if (m_ticket != 0)
+        m_read = s;
 }
 
-void KnowUnitSlots(const QList<qint64> &goods, const UnitSlots &units)
+void PostingReads::knowSlots(const QList<qint64> &goods, const UnitSlots &units)
 {
-    g_slotsKnown = DeferredScope() != 0 ? SlotsKnown{DeferredScope(), goods, units} : SlotsKnown();
+    m_slotGoods = goods;
+    m_slots = units;
 }
 
-bool Post(const Posting &p, QHash<qint64, double> *costs)
+bool PostingReads::stockRows(const BoundSql &s, bool keep, SqlRows &rows)
+{
+    const bool same = !m_read.sql.isEmpty() && m_read.sql == s.sql && m_read.params == s.params;
+    const std::optional<SqlRows> kept = std::exchange(m_kept, std::nullopt);
+    const int ticket = std::exchange(m_ticket, 0);
+    m_read = BoundSql();
+    bool ok = false;
+    KeptResult k;
+    if (same && kept) {
+        rows = *kept;
+        ok = true;
+    } else if (same && ticket != 0 && TakeReadAhead(ticket, k)) {
+        rows = std::move(k.rows);
+        ok = true;
+    } else {
+        rows = SqlRowsOf(s.sql, s.params, &ok);
+    }
+    if (keep && ok) {
+        m_read = s;
+        m_kept = rows;
+    }
+    return ok;
+}
+
+const UnitSlots *PostingReads::slotsOf(const QList<qint64> &goods) const
+{
+    if (!m_slots || !std::all_of(goods.cbegin(), goods.cend(), [this](qint64 hpid) { return m_slotGoods.contains(hpid); }))
+        return nullptr;
+    return &*m_slots;
+}
+
+bool Post(const Posting &p, QHash<qint64, double> *costs, PostingReads *reads, HeldLocks *held)
 {
     QList<qint64> unheld;
-    if (!postOnce(p, costs, unheld))
+    if (!postOnce(p, costs, unheld, reads, held))
         return false;
     if (unheld.isEmpty() || p.predict)
         return unheld.isEmpty();
@@ -278,16 +285,16 @@ bool Post(const Posting &p, QHash<qint64, double> *costs)
     // fills into another warehouse): every row of those goods is taken now, if no other action
     // holds one, and the posting runs again from what is stored once they are held. Otherwise the
     // action runs again, holding them from its start.
-    if (TryHoldGoodsNow(unheld)) {
+    if (held->tryHoldGoodsNow(unheld)) {
         unheld.clear();
-        if (!postOnce(p, costs, unheld))
+        if (!postOnce(p, costs, unheld, reads, held))
             return false;
         if (unheld.isEmpty())
             return true;
     }
     if (!ActionClashed()) {
         for (const qint64 hpid : std::as_const(unheld))
-            HoldGoodsNextTime(hpid);
+            held->holdNextTime(hpid);
         NoteActionClash();
     }
     return false;

@@ -11,8 +11,12 @@
 // place on every row of its goods are read in one statement and costed again from there.
 #include "core/books/StockBook.h"
 #include "core/books/UnitSlots.h"
+#include "core/db/ActionLocks.h"
 #include "core/db/DocTypes.h"
 #include "core/db/Sql.h"
+#include "core/masters/Pickers.h"
+
+#include <optional>
 
 namespace kalmor::books {
 
@@ -50,22 +54,45 @@ struct Posting {
     bool predict = false;
 };
 
+// What one action has of its postings' first reads before they make them: the stock rows (sent
+// ahead with the action's rows, or read by the costs worked out ahead of a new document's lines)
+// and the unit slots of its goods. The action owns it and hands it to each posting it runs; the
+// stock rows serve one read of the same rows, once.
+class PostingReads {
+public:
+    // The stock rows the posting of a new document's lines reads first, sent ahead (ReadAhead)
+    // with whatever the action sends next: the posting takes its answer from here when it reads
+    // the same rows. Queue it where nothing the action writes before the posting changes those
+    // rows (after the rows' locks). `slotted`: the goods' unit slots are read ahead too and will
+    // be known (knowSlots), so the rows are read without working out their units' ratios.
+    void sendStockRows(const Document &doc, bool slotted = false);
+    // The unit slots of `goods` the action has read already: the posting takes them from here
+    // instead of reading them again.
+    void knowSlots(const QList<qint64> &goods, const UnitSlots &units);
+
+    // For the posting: the rows of the read `s`, from what is had of it when it is the same read,
+    // else read now; kept for the next such read with `keep` (the rows are held and only the
+    // posting that follows changes them). False when the read failed (said).
+    bool stockRows(const BoundSql &s, bool keep, SqlRows &rows);
+    // The slots known when they are of every goods item of `goods`.
+    const UnitSlots *slotsOf(const QList<qint64> &goods) const;
+
+private:
+    BoundSql m_read;   // the stock rows' read, when some is had
+    int m_ticket = 0;  // sent ahead, not taken yet
+    std::optional<SqlRows> m_kept;  // read already
+    QList<qint64> m_slotGoods;
+    std::optional<UnitSlots> m_slots;
+};
+
 // Runs the books of every goods item of the posting and writes what changed: line costs (and the
 // price and amounts of lines priced at their cost, their documents' totals), revalued price
-// adjustment lines, stock rows. `costs`: the cost each added line holds afterwards. False when a
-// statement failed (message shown) or the action must run again holding more (a clash noted).
-bool Post(const Posting &p, QHash<qint64, double> *costs = nullptr);
-
-// The stock rows the posting of a new document's lines reads first, sent ahead (ReadAhead) with
-// whatever the action sends next: the posting takes its answer from there when it reads the same
-// rows. Queue it where nothing the action writes before the posting changes those rows (after the
-// rows' locks). `slotted`: the goods' unit slots go ahead too and will be known to the posting
-// (KnowUnitSlots), which then reads the rows without working out their units' ratios.
-void ReadStockRowsAhead(const Document &doc, bool slotted = false);
-
-// The unit slots of `goods` the running action has read already (a new document's line costs
-// worked out ahead): its posting takes them from here instead of reading them again.
-void KnowUnitSlots(const QList<qint64> &goods, const UnitSlots &units);
+// adjustment lines, stock rows. `costs`: the cost each added line holds afterwards. `reads`: what
+// the running action has of the posting's reads already (none: all read). `held`: what the
+// action holds (none: it may change every row). False when a statement failed (message shown)
+// or the action must run again holding more (a clash noted).
+bool Post(const Posting &p, QHash<qint64, double> *costs = nullptr, PostingReads *reads = nullptr,
+          HeldLocks *held = nullptr);
 
 // Takes what the lines moved out of the stock rows: quantity, value (a price adjustment its
 // revaluation) and secondary quantity, as they were posted.

@@ -378,7 +378,7 @@ bool GoodsBook::held(const BookWrites &w) const
             changed.push_back(pair.first);
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-    return std::all_of(changed.cbegin(), changed.cend(), [&](qint64 ckid) { return HoldsStockRow(ckid, m_hpid); });
+    return std::all_of(changed.cbegin(), changed.cend(), [&](qint64 ckid) { return !m_g.held || m_g.held->holdsStockRow(ckid, m_hpid); });
 }
 
 ByWarehouse<BookRow> GoodsBook::movesBeyondStored() const

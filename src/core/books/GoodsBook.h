@@ -11,6 +11,7 @@
 // lines (or was, by the document as it stood).
 #include "core/books/BookReads.h"
 #include "core/books/BookWrites.h"
+#include "core/db/ActionLocks.h"
 
 #include <QSet>
 #include <set>
@@ -25,12 +26,13 @@ struct Gathered {
     QHash<Pair, SqlRows> pages;                              // (goods, place) -> first page back
     QHash<qint64, QHash<Pair, std::optional<BookLatest>>> latest;  // goods -> (from, ckid) -> line
     // The unit slots of every goods item of the posting: known to the action already
-    // (KnowUnitSlots), else asked for with the first read of lines.
+    // (PostingReads), else asked for with the first read of lines.
     QList<qint64> goods;
     UnitSlots units;
     bool slotsKnown = false;
     BoundSql slotsRead;
     int slotsTicket = 0;  // asked, not taken yet
+    const HeldLocks *held = nullptr;  // what the action holds (none: it may change every row)
 
     // The slots go with the next statement that reads (queueSlots before it, takeSlots after it),
     // in its round trip.

@@ -17,13 +17,13 @@ constexpr qint64 kFirstUnstoredId = qint64(1) << 50;
 
 }  // namespace
 
-NewLineCosts::NewLineCosts(const Document &doc)
+NewLineCosts::NewLineCosts(const Document &doc, books::PostingReads &reads) : m_reads(reads)
 {
     QList<qint64> goods;
     for (const DocLine &l : doc.lines)
         if (l.HPID != 0)
             goods << l.HPID;
-    books::ReadStockRowsAhead(doc, !goods.isEmpty());
+    m_reads.sendStockRows(doc, !goods.isEmpty());
     if (goods.isEmpty())
         return;
     m_goods = goods;
@@ -44,7 +44,7 @@ bool NewLineCosts::readRatios()
         if (!ok)
             return false;
         found.add(rows);
-        books::KnowUnitSlots(m_goods, found);
+        m_reads.knowSlots(m_goods, found);
     }
     m_ratios = std::move(found);
     return true;
@@ -95,7 +95,7 @@ void NewLineCosts::fill(Document &doc)
         at << i;
     }
     QHash<qint64, double> costs;
-    if (p.added.isEmpty() || !books::Post(p, &costs))
+    if (p.added.isEmpty() || !books::Post(p, &costs, &m_reads))
         return;
     for (qsizetype j = 0; j < at.size(); ++j) {
         const auto it = costs.constFind(p.added.at(j).book.id);

@@ -14,16 +14,14 @@ namespace {
 
 // Adds each line's quantity (as entered) to the counter of its source line, in one statement:
 // the lines of the document pointing at one source line are summed.
-bool updateSourceCounter(qint64 docId, int direction, int catA, int catB, const QString &counter)
+bool updateSourceCounter(const DocHeader &h, int direction, int catA, int catB, const QString &counter)
 {
-    bool ok = false;
-    const std::optional<DocHeader> h = LoadHeaderOf(docId, {catA, catB}, &ok);
-    if (!h)
-        return ok;
+    if (h.DJLB != catA && h.DJLB != catB)
+        return true;
     return ExecSQLText(u"UPDATE DJL SET %1=ROUND(COALESCE(%1,0)+?*(SELECT SUM(ROUND(COALESCE(L.SL,0),4)) FROM DJL L "
                        "WHERE L.ZDBH=? AND L.YDID=DJL.ID),4) WHERE ID IN (SELECT YDID FROM DJL WHERE ZDBH=? AND YDID<>0)"_s
                            .arg(counter),
-                       {direction == 1 ? 1 : -1, h->ZDBH, h->ZDBH});
+                       {direction == 1 ? 1 : -1, h.ZDBH, h.ZDBH});
 }
 
 bool linesPointAt(qint64 docId, int catA, int catB, bool *ok)
@@ -39,9 +37,9 @@ bool linesPointAt(qint64 docId, int catA, int catB, bool *ok)
 
 }  // namespace
 
-bool UpdateSourceSHSL(qint64 docId, int direction) { return updateSourceCounter(docId, direction, 2, 5, u"SHSL"_s); }
+bool UpdateSourceSHSL(const DocHeader &doc, int direction) { return updateSourceCounter(doc, direction, 2, 5, u"SHSL"_s); }
 
-bool UpdateSourceTHSL(qint64 docId, int direction) { return updateSourceCounter(docId, direction, 3, 6, u"THSL"_s); }
+bool UpdateSourceTHSL(const DocHeader &doc, int direction) { return updateSourceCounter(doc, direction, 3, 6, u"THSL"_s); }
 
 bool DocHasReturns(qint64 docId, bool *ok) { return linesPointAt(docId, 3, 6, ok); }
 

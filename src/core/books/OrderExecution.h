@@ -1,14 +1,16 @@
 #pragma once
 // Order execution and returns: the executed (SHSL) and returned (THSL) quantities of source
 // lines, the "is anything built on this document" tests, and removal of a document's rows.
+#include "core/db/DocTypes.h"
+
 #include <QtGlobal>
 
 namespace kalmor {
 
 // Receipts and sales (2, 5): each line's quantity moves its order line's SHSL.
-bool UpdateSourceSHSL(qint64 docId, int direction);
+bool UpdateSourceSHSL(const DocHeader &doc, int direction);
 // Returns (3, 6): each line's quantity moves its receipt or sale line's THSL.
-bool UpdateSourceTHSL(qint64 docId, int direction);
+bool UpdateSourceTHSL(const DocHeader &doc, int direction);
 
 // A stored return line (3 or 6, audited or not) points at one of the document's lines.
 bool DocHasReturns(qint64 docId, bool *ok = nullptr);

@@ -31,24 +31,6 @@ bool AddPartnerBalance(qint64 partnerId, int direction, double ysyf, double yusy
 
 namespace {
 
-struct ReadAmounts {
-    QString zdbh, column;
-    int djlb = 0;
-    bool read = false;
-    DocAmounts amounts;
-};
-ReadAmounts *g_readAmounts = nullptr;
-
-// The sums of a document read ahead for the running action.
-struct AmountsAhead {
-    int ticket = 0;  // of the running action only: TakeReadAhead knows no other's
-    QString zdbh, column;
-    int djlb = 0;
-    std::optional<DocAmounts> known;  // added up from the rows the action wrote
-    quint64 scope = 0;                // the action they are known to (DeferredScope)
-};
-AmountsAhead g_ahead;
-
 // The statement that reads the sums, and its values.
 QString amountsSql(const QString &lineColumn, int money, Params &values, const QString &zdbh)
 {
@@ -65,29 +47,32 @@ QString amountsSql(const QString &lineColumn, int money, Params &values, const Q
            "FROM DJ WHERE ZDBH=? AND +DJLB=?"_s.arg(lineColumn);
 }
 
-// The row of sums read ahead for this document, when the running action read it so.
-std::optional<QSqlRecord> amountsReadAhead(const QString &zdbh, int djlb, const QString &lineColumn)
+// The sums off their row as the statement above reads it.
+DocAmounts amountsOf(const QSqlRecord &row, int money)
 {
-    const AmountsAhead ahead = std::exchange(g_ahead, AmountsAhead());
-    if (ahead.ticket == 0 || ahead.zdbh != zdbh || ahead.djlb != djlb || ahead.column != lineColumn)
-        return std::nullopt;
-    KeptResult k;
-    if (!TakeReadAhead(ahead.ticket, k))
-        return std::nullopt;
-    return k.rows.value(0);
+    DocAmounts out;
+    out.lines = Num(row.value(0));
+    if (money != 0) {
+        out.paid = Num(row.value(1));
+        out.advance = Num(row.value(2));
+    }
+    return out;
 }
 
 }  // namespace
 
-void ReadDocAmountsAhead(const QString &zdbh, int djlb, const QString &lineColumn)
+TradeAmountsAhead TradeAmountsAhead::readAhead(const QString &zdbh, int djlb)
 {
+    TradeAmountsAhead a;
     Params values;
-    const QString sql = amountsSql(lineColumn, MoneyCategory(djlb), values, zdbh);
-    const int ticket = ReadAhead(sql, values);
-    g_ahead = AmountsAhead{ticket, zdbh, lineColumn, djlb, std::nullopt, DeferredScope()};
+    const QString sql = amountsSql(u"JSHJ"_s, MoneyCategory(djlb), values, zdbh);
+    a.m_zdbh = zdbh;
+    a.m_djlb = djlb;
+    a.m_ticket = ReadAhead(sql, values);
+    return a;
 }
 
-void KnowNewDocAmounts(const Document &doc)
+TradeAmountsAhead TradeAmountsAhead::ofWritten(const Document &doc)
 {
     // Each row holds its amount at the stored scale, so their sum at that scale is the one the
     // database adds up.
@@ -104,107 +89,90 @@ void KnowNewDocAmounts(const Document &doc)
     a.advance = Round4(a.advance);
     if (MoneyCategory(doc.header.DJLB) == 0)
         a.paid = a.advance = 0;
-    g_ahead = AmountsAhead{0, doc.header.ZDBH, u"JSHJ"_s, doc.header.DJLB, a, DeferredScope()};
+    TradeAmountsAhead out;
+    out.m_zdbh = doc.header.ZDBH;
+    out.m_djlb = doc.header.DJLB;
+    out.m_known = a;
+    return out;
 }
 
-DocAmountsScope::DocAmountsScope()
+bool TradeAmountsAhead::take(const DocHeader &doc, DocAmounts &out)
 {
-    Q_ASSERT(!g_readAmounts);
-    g_readAmounts = new ReadAmounts;
-}
-
-DocAmountsScope::~DocAmountsScope()
-{
-    delete g_readAmounts;
-    g_readAmounts = nullptr;
+    const bool mine = m_zdbh == doc.ZDBH && m_djlb == doc.DJLB;
+    const std::optional<DocAmounts> known = std::exchange(m_known, std::nullopt);
+    const int ticket = std::exchange(m_ticket, 0);
+    if (mine && known) {
+        out = *known;
+        return true;
+    }
+    KeptResult k;
+    if (mine && ticket != 0 && TakeReadAhead(ticket, k)) {
+        out = amountsOf(k.rows.value(0), MoneyCategory(doc.DJLB));
+        return true;
+    }
+    return ReadDocAmounts(doc.ZDBH, doc.DJLB, u"JSHJ"_s, out);
 }
 
 bool ReadDocAmounts(const QString &zdbh, int djlb, const QString &lineColumn, DocAmounts &out)
 {
-    ReadAmounts *kept = g_readAmounts;
-    if (kept && kept->read && kept->zdbh == zdbh && kept->djlb == djlb && kept->column == lineColumn) {
-        out = kept->amounts;
-        return true;
-    }
-    out = DocAmounts();
-    bool ok = false;
     const int money = MoneyCategory(djlb);
     Params values;
     const QString sql = amountsSql(lineColumn, money, values, zdbh);
-    if (g_ahead.known && g_ahead.scope != 0 && g_ahead.scope == DeferredScope() && g_ahead.zdbh == zdbh
-        && g_ahead.djlb == djlb && g_ahead.column == lineColumn) {
-        out = *std::exchange(g_ahead, AmountsAhead()).known;
-        if (kept)
-            *kept = ReadAmounts{zdbh, lineColumn, djlb, true, out};
-        return true;
-    }
-    std::optional<QSqlRecord> row = amountsReadAhead(zdbh, djlb, lineColumn);
-    if (row)
-        ok = true;
-    else
-        row = SqlRecord(sql, values, &ok);
-    out.lines = Num(row->value(0));
-    if (money != 0) {
-        out.paid = Num(row->value(1));
-        out.advance = Num(row->value(2));
-    }
-    if (!ok)
-        return false;
-    if (kept)
-        *kept = ReadAmounts{zdbh, lineColumn, djlb, true, out};
-    return true;
+    bool ok = false;
+    const QSqlRecord row = SqlRecord(sql, values, &ok);
+    out = amountsOf(row, money);
+    return ok;
 }
 
-bool PostPartnerLedger(qint64 docId, int direction)
+bool PostPartnerLedger(const DocHeader &h, int direction, const DocAmounts &m)
 {
-    bool ok = false;
-    const std::optional<DocHeader> h = LoadHeader(docId, &ok);
-    if (!h)
-        return ok;
-    if (h->DWID == 0)
+    if (h.DWID == 0 || !IsTradeDoc(h.DJLB))
+        return true;
+    // What the partner owes rests on the document total, as the settlements do.
+    const double s = (h.DJLB == 2 || h.DJLB == 5) ? 1 : -1;
+    const double L = m.lines, P = m.paid;
+    double ysyf = 0, yusyf = -s * m.advance;
+    if (P <= L || h.YY == u"应收"_s || h.YY == u"应付"_s)
+        ysyf = s * (L - P);
+    else if (h.YY == u"预收"_s || h.YY == u"预付"_s)
+        yusyf += s * (P - L);
+    return AddPartnerBalance(h.DWID, direction, ysyf, yusyf);
+}
+
+bool PostPartnerLedger(const DocHeader &h, int direction)
+{
+    if (h.DWID == 0)
         return true;
     DocAmounts m;
-    if (IsTradeDoc(h->DJLB)) {
-        // What the partner owes rests on the document total, as the settlements do.
-        if (!ReadDocAmounts(h->ZDBH, h->DJLB, u"JSHJ"_s, m))
-            return false;
-        const double s = (h->DJLB == 2 || h->DJLB == 5) ? 1 : -1;
-        const double L = m.lines, P = m.paid;
-        double ysyf = 0, yusyf = -s * m.advance;
-        if (P <= L || h->YY == u"应收"_s || h->YY == u"应付"_s)
-            ysyf = s * (L - P);
-        else if (h->YY == u"预收"_s || h->YY == u"预付"_s)
-            yusyf += s * (P - L);
-        return AddPartnerBalance(h->DWID, direction, ysyf, yusyf);
-    }
-    if (h->DJLB != DJLB::OtherIncome && h->DJLB != DJLB::GeneralExpense)
+    if (IsTradeDoc(h.DJLB))
+        return ReadDocAmounts(h.ZDBH, h.DJLB, u"JSHJ"_s, m) && PostPartnerLedger(h, direction, m);
+    if (h.DJLB != DJLB::OtherIncome && h.DJLB != DJLB::GeneralExpense)
         return true;
-    if (!ReadDocAmounts(h->ZDBH, h->DJLB, u"JE"_s, m))
+    if (!ReadDocAmounts(h.ZDBH, h.DJLB, u"JE"_s, m))
         return false;
-    const QVariant kind = SqlScalar(u"SELECT DWLB FROM WLDW WHERE ID=?"_s, {h->DWID}, &ok);
+    bool ok = false;
+    const QVariant kind = SqlScalar(u"SELECT DWLB FROM WLDW WHERE ID=?"_s, {h.DWID}, &ok);
     if (!ok)
         return false;
     const int dwlb = kind.toInt();
     int s = 0;
-    if (h->DJLB == DJLB::OtherIncome)
+    if (h.DJLB == DJLB::OtherIncome)
         s = dwlb == 1 ? 1 : dwlb == 2 ? -1 : 0;
     else
         s = dwlb == 2 ? 1 : dwlb == 1 ? -1 : 0;
     if (s == 0)
         return true;
-    return AddPartnerBalance(h->DWID, direction, s * (m.lines - m.paid), 0);
+    return AddPartnerBalance(h.DWID, direction, s * (m.lines - m.paid), 0);
 }
 
-bool PostOrderDeposit(qint64 docId, int direction)
+bool PostOrderDeposit(const DocHeader &h, int direction)
 {
-    bool ok = false;
-    const std::optional<DocHeader> h = LoadHeaderOf(docId, {DJLB::PurchaseOrder, DJLB::SalesOrder}, &ok);
-    if (!h)
-        return ok;
+    if (h.DJLB != DJLB::PurchaseOrder && h.DJLB != DJLB::SalesOrder)
+        return true;
     DocAmounts m;
-    if (!ReadDocAmounts(h->ZDBH, h->DJLB, u"JE"_s, m))
+    if (!ReadDocAmounts(h.ZDBH, h.DJLB, u"JE"_s, m))
         return false;
-    return AddPartnerBalance(h->DWID, direction, 0, m.paid);
+    return AddPartnerBalance(h.DWID, direction, 0, m.paid);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include "core/db/DocTypes.h"
 #include <QString>
 
+#include <optional>
+
 namespace kalmor {
 
 // Purchase receipt/return, sale/sales return (2, 3, 5, 6): the partner is charged the document
@@ -13,10 +15,10 @@ namespace kalmor {
 // sign following the partner's kind. Other categories change nothing. Direction 1 applies
 // (creating the balance row by an upsert), 0 reverses (never creating a row). A document
 // without partner posts nothing.
-bool PostPartnerLedger(qint64 docId, int direction);
+bool PostPartnerLedger(const DocHeader &doc, int direction);
 
 // Orders (1, 4): the deposit (sum of the money rows) raises the partner's advance.
-bool PostOrderDeposit(qint64 docId, int direction);
+bool PostOrderDeposit(const DocHeader &doc, int direction);
 
 // Adds the partner's stored opening values (WLDW.QCYSYF, QCYUSYF) to its balance and writes its
 // audited opening rows: DJ category 20 (opening receivable/payable) and 21 (opening advance),
@@ -37,22 +39,28 @@ struct DocAmounts {
     double lines = 0, paid = 0, advance = 0;
 };
 bool ReadDocAmounts(const QString &zdbh, int djlb, const QString &lineColumn, DocAmounts &out);
-// The running action will read these sums, and writes nothing they count before it does: they
-// are read with its next trip to the database (ReadAhead) and ReadDocAmounts answers from that.
-void ReadDocAmountsAhead(const QString &zdbh, int djlb, const QString &lineColumn);
-// The sums of a trade document the running action has just written whole (a new one), as the
-// rows it wrote add up: ReadDocAmounts answers from them, as if it had read them ahead.
-void KnowNewDocAmounts(const Document &doc);
 
-// While it lives, ReadDocAmounts reads the sums of one document and column once and answers
-// again from them: for postings that follow each other without writing a line or money row of
-// the document (its settlement tracking, then its partner's balance).
-class DocAmountsScope {
+// A trade document's balance posting with its sums (in JSHJ) at hand: the settlement tracking
+// posted just before read the same.
+bool PostPartnerLedger(const DocHeader &doc, int direction, const DocAmounts &sums);
+
+// The sums (in JSHJ) of the trade document an action is about to post, had before the posting
+// reads them: added up from the rows the action wrote whole (a new document), or read with the
+// action's next trip to the database (ReadAhead), where it writes nothing they count before
+// the posting takes them. Empty: the posting reads them when it needs them.
+class TradeAmountsAhead {
 public:
-    DocAmountsScope();
-    ~DocAmountsScope();
-    DocAmountsScope(const DocAmountsScope &) = delete;
-    DocAmountsScope &operator=(const DocAmountsScope &) = delete;
+    TradeAmountsAhead() = default;
+    static TradeAmountsAhead ofWritten(const Document &doc);
+    static TradeAmountsAhead readAhead(const QString &zdbh, int djlb);
+    // The sums of the document: from what is ahead when it is of this document, else read now.
+    bool take(const DocHeader &doc, DocAmounts &out);
+
+private:
+    QString m_zdbh;
+    int m_djlb = 0;
+    int m_ticket = 0;
+    std::optional<DocAmounts> m_known;
 };
 
 }  // namespace kalmor

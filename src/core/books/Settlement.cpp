@@ -95,16 +95,12 @@ void SumLineAmountsToHeaderJE(Document &doc)
     doc.header.JE = Round4(t);
 }
 
-bool PostSettlementTrack(qint64 docId, int direction, bool fresh)
+bool PostSettlementTrack(const DocHeader &h, int direction, const DocAmounts &m, bool fresh)
 {
-    bool ok = false;
-    const std::optional<DocHeader> h = LoadHeaderOf(docId, {2, 3, 5, 6}, &ok);
-    if (!h)
-        return ok;
-    DocAmounts m;
-    if (!ReadDocAmounts(h->ZDBH, h->DJLB, u"JSHJ"_s, m))
-        return false;
-    const double n = settleSign(h->DJLB) * (direction == 1 ? 1 : -1);
+    if (!IsTradeDoc(h.DJLB))
+        return true;
+    const qint64 docId = h.ID;
+    const double n = settleSign(h.DJLB) * (direction == 1 ? 1 : -1);
     const double L = Round4(m.lines), S0 = m.paid <= L ? Round4(m.paid) : L;
     const Params values{n * L, n * L, n * S0, Round4(n * (L - S0)), docId};
     if (fresh && direction == 1)
@@ -120,17 +116,16 @@ bool PostSettlementTrack(qint64 docId, int direction, bool fresh)
     return ExecSQLText(u"INSERT INTO DJL (JE,YJSJE,WJSJE,BCJSJE,YE,YDID) VALUES (?,0,?,?,?,?)"_s, values);
 }
 
-bool PostSettlementToDocs(qint64 docId, int direction)
+bool PostSettlementToDocs(const DocHeader &h, int direction)
 {
+    if (h.DJLB != DJLB::Payment && h.DJLB != DJLB::Receipt)
+        return true;
     bool ok = false;
-    const std::optional<DocHeader> h = LoadHeaderOf(docId, {DJLB::Payment, DJLB::Receipt}, &ok);
-    if (!h)
-        return ok;
     // In the order of the settled documents' keys, as every posting writes several rows. Read
     // whole before the first write, so no plan can hand a row back after it was rewritten.
     const QList<QSqlRecord> rows = SqlRecords(
         u"SELECT L.YDID, L.BCJSJE, D.DJLB FROM DJL L LEFT JOIN DJ D ON D.ID=L.YDID WHERE L.ZDBH=? ORDER BY L.YDID, L.ID"_s,
-        {h->ZDBH}, &ok);
+        {h.ZDBH}, &ok);
     if (!ok)
         return false;
     const double dir = direction == 1 ? 1 : -1;
@@ -146,14 +141,13 @@ bool PostSettlementToDocs(qint64 docId, int direction)
     return true;
 }
 
-bool PostSettlementToTracks(qint64 docId, int direction)
+bool PostSettlementToTracks(const DocHeader &h, int direction)
 {
+    if (h.DJLB != DJLB::Payment && h.DJLB != DJLB::Receipt)
+        return true;
     bool ok = false;
-    const std::optional<DocHeader> h = LoadHeaderOf(docId, {DJLB::Payment, DJLB::Receipt}, &ok);
-    if (!h)
-        return ok;
     // Read whole first: the loop rewrites lines of the same table.
-    const QList<QSqlRecord> rows = SqlRecords(u"SELECT ID, YDID, BCJSJE FROM DJL WHERE ZDBH=? ORDER BY YDID, ID"_s, {h->ZDBH}, &ok);
+    const QList<QSqlRecord> rows = SqlRecords(u"SELECT ID, YDID, BCJSJE FROM DJL WHERE ZDBH=? ORDER BY YDID, ID"_s, {h.ZDBH}, &ok);
     if (!ok)
         return false;
     const double dir = direction == 1 ? 1 : -1;
@@ -171,22 +165,20 @@ bool PostSettlementToTracks(qint64 docId, int direction)
     return true;
 }
 
-bool PostSettlementToLedger(qint64 docId, int direction)
+bool PostSettlementToLedger(const DocHeader &h, int direction)
 {
-    bool ok = false;
-    const std::optional<DocHeader> h = LoadHeaderOf(docId, {DJLB::Payment, DJLB::Receipt}, &ok);
-    if (!h)
-        return ok;
+    if (h.DJLB != DJLB::Payment && h.DJLB != DJLB::Receipt)
+        return true;
     DocAmounts m;
-    if (!ReadDocAmounts(h->ZDBH, h->DJLB, u"BCJSJE"_s, m))
+    if (!ReadDocAmounts(h.ZDBH, h.DJLB, u"BCJSJE"_s, m))
         return false;
     const double S = m.lines, P = m.paid;
     double ysyf = -S, yusyf = -m.advance;
-    if (h->YY == u"应收"_s || h->YY == u"应付"_s)
+    if (h.YY == u"应收"_s || h.YY == u"应付"_s)
         ysyf += S - P;
-    else if (h->YY == u"预收"_s || h->YY == u"预付"_s)
+    else if (h.YY == u"预收"_s || h.YY == u"预付"_s)
         yusyf += P - S;
-    return AddPartnerBalance(h->DWID, direction, ysyf, yusyf);
+    return AddPartnerBalance(h.DWID, direction, ysyf, yusyf);
 }
 
 bool AddSettlementSourceDocs(Document &doc, bool keep, const QString &idList)

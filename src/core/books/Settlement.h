@@ -1,6 +1,7 @@
 #pragma once
 // Settlement of trade documents: header totals, the settlement-tracking row, and the postings
 // of payments (15) and receipts (16) to the documents they settle and to partner balances.
+#include "core/books/PartnerLedger.h"
 #include "core/db/DocTypes.h"
 
 namespace kalmor {
@@ -29,16 +30,16 @@ void SumLineAmountsToHeaderJE(Document &doc);
 // the document): JE and WJSJE the document total, BCJSJE what was paid with it, YE the rest;
 // negated for returns. Applying inserts the row when missing; reversing only updates it.
 // `fresh`: the document was inserted by the running action, so it has no row yet to update.
-bool PostSettlementTrack(qint64 docId, int direction, bool fresh = false);
+bool PostSettlementTrack(const DocHeader &doc, int direction, const DocAmounts &sums, bool fresh = false);
 
 // The three postings of a payment or receipt, always run together in this order.
 // Settled documents: YJSJE += x, WJSJE -= x (x the line's BCJSJE, negated for returns).
-bool PostSettlementToDocs(qint64 docId, int direction);
+bool PostSettlementToDocs(const DocHeader &doc, int direction);
 // The tracking row and the settlement lines of other payments/receipts of the same document.
-bool PostSettlementToTracks(qint64 docId, int direction);
+bool PostSettlementToTracks(const DocHeader &doc, int direction);
 // The partner's balance: YSYF falls by what the lines settle, the rest of the money goes by YY,
 // money from the advance subjects leaves the advance.
-bool PostSettlementToLedger(qint64 docId, int direction);
+bool PostSettlementToLedger(const DocHeader &doc, int direction);
 
 // Appends one settlement line per document of the "|"-joined ID list that no line carries yet
 // (after removing every line unless keep): YDID, and JE, YJSJE, WJSJE of the document as stored,

@@ -13,153 +13,115 @@ namespace kalmor {
 
 using books::PostedLine;
 
-struct WrittenLines {
-    qint64 docId = 0;
-    QList<SqlRows> rows;  // the inserts' answers, each in ID order
-    std::optional<QList<PostedLine>> lines;  // in place of rows: the lines as their insert stores them
-    bool taken = false;             // the posting has read them: they change from here on
-    std::optional<QHash<qint64, double>> costs;  // each line's CBJE as applying left it
-};
-
 namespace {
-
-// The lines the running action has just written, as stored (WrittenLinesScope).
-WrittenLines *g_written = nullptr;
-
-// A document reversed that comes back at its place (KeepPlaceScope): its lines as they stood,
-// already taken out of the stock rows, costed again once it is applied.
-struct Reversed {
-    qint64 docId = 0;
-    QList<PostedLine> lines;
-    bool pending = false;
-};
-Reversed *g_keep = nullptr;
 
 // Documents estimated rather than posted count as posted after everything there is.
 // Within INTEGER on both engines: it is compared with the stored places in SQL.
 constexpr qint64 kAfterAll = std::numeric_limits<qint32>::max();
 
-// The stored goods lines of a document in storage order, and its header; false when reading
-// failed (a document that is gone has no lines).
-bool readLines(qint64 docId, std::optional<DocHeader> &h, QList<PostedLine> &lines)
+// The stored goods lines of a document in storage order, as the action wrote them when it has
+// them at hand; false when reading failed.
+bool readLines(const DocHeader &h, QList<PostedLine> &lines, StockRun *run)
 {
-    bool ok = false;
-    h = LoadHeader(docId, &ok);
-    if (!ok || !h)
-        return ok;
-    if (g_written && g_written->docId == docId && !g_written->taken) {
-        // Once: the posting is about to change the lines (their costs).
-        if (g_written->lines)
-            lines = *std::exchange(g_written->lines, std::nullopt);
-        for (const SqlRows &rows : std::exchange(g_written->rows, {})) {
-            for (const SqlRows::Row r : rows) {
-                const PostedLine l = books::ReadPostedLine(r);
-                if (l.hpid != 0)
-                    lines << l;
-            }
-        }
-        g_written->taken = true;
+    if (run && run->takeWritten(h.ID, lines))
         return true;
-    }
-    return books::ReadDocumentLines(h->ZDBH, lines);
+    return books::ReadDocumentLines(h.ZDBH, lines);
 }
 
-bool applyStock(qint64 docId)
+bool applyStock(const DocHeader &h, StockRun &run)
 {
-    std::optional<DocHeader> h;
     QList<PostedLine> lines;
-    if (!readLines(docId, h, lines))
+    if (!readLines(h, lines, &run))
         return false;
-    if (!h)
-        return true;
     books::Posting p;
-    p.zdbh = h->ZDBH;
-    p.place = h->SHXH > 0 ? h->SHXH : kAfterAll;
+    p.zdbh = h.ZDBH;
+    p.place = h.SHXH > 0 ? h.SHXH : kAfterAll;
     p.added = lines;
-    if (g_keep && g_keep->docId == docId && g_keep->pending) {
-        p.removed = g_keep->lines;
-        g_keep->pending = false;
-    }
+    if (std::optional<QList<PostedLine>> reversed = run.takeReversed(h.ID))
+        p.removed = std::move(*reversed);
     QHash<qint64, double> costs;
-    if (!books::Post(p, &costs))
+    if (!books::Post(p, &costs, &run.reads, run.held()))
         return false;
-    if (g_written && g_written->docId == docId && g_written->taken)
-        g_written->costs = costs;
+    run.applied(h.ID, costs);
     return true;
 }
 
 // Takes back what the document moved; the lines after it are costed again without it, or, while
 // it comes back at its place, once it is applied again.
-bool reverseStock(qint64 docId)
+bool reverseStock(const DocHeader &h, StockRun &run)
 {
-    std::optional<DocHeader> h;
     QList<PostedLine> lines;
-    if (!readLines(docId, h, lines))
+    if (!readLines(h, lines, &run))
         return false;
-    if (!h)
-        return true;
     if (lines.isEmpty())
         return true;
     if (!books::TakeOut(lines))
         return false;
     // The lines still carry the place the document leaves (the header may have given it up).
-    const qint64 place = lines.first().book.place > 0 ? lines.first().book.place : h->SHXH;
-    if (g_keep && g_keep->docId == docId) {
-        g_keep->lines = lines;
-        g_keep->pending = true;
+    const qint64 place = lines.first().book.place > 0 ? lines.first().book.place : h.SHXH;
+    if (run.keepReversed(h.ID, lines))
         return true;
-    }
     books::Posting p;
-    p.zdbh = h->ZDBH;
+    p.zdbh = h.ZDBH;
     p.place = place;
     p.removed = lines;
-    return books::Post(p);
+    return books::Post(p, nullptr, &run.reads, run.held());
 }
 
 }  // namespace
 
 QString StockLineColumnsSql(const QString &line) { return books::LineColumnsSql(line); }
 
-WrittenLinesScope::WrittenLinesScope(qint64 docId, const QList<SqlRows> &rows)
+void StockRun::linesWritten(qint64 docId, const QList<SqlRows> &rows)
 {
-    if (docId == 0)
-        return;
-    m_previous = g_written;
-    g_written = new WrittenLines{docId, rows, std::nullopt, false, std::nullopt};
-    m_active = true;
+    if (docId != 0)
+        m_written = Written{docId, rows, std::nullopt, false, std::nullopt};
 }
 
-WrittenLinesScope::WrittenLinesScope(qint64 docId, const QList<books::PostedLine> &lines)
+void StockRun::linesWritten(qint64 docId, const QList<books::PostedLine> &lines)
 {
-    if (docId == 0)
-        return;
-    m_previous = g_written;
-    g_written = new WrittenLines{docId, {}, lines, false, std::nullopt};
-    m_active = true;
+    if (docId != 0)
+        m_written = Written{docId, {}, lines, false, std::nullopt};
 }
 
-std::optional<QHash<qint64, double>> WrittenLinesScope::appliedCosts() const
+bool StockRun::takeWritten(qint64 docId, QList<PostedLine> &lines)
 {
-    return m_active ? g_written->costs : std::nullopt;
+    if (m_written.docId == 0 || m_written.docId != docId || m_written.taken)
+        return false;
+    if (m_written.lines)
+        lines = *std::exchange(m_written.lines, std::nullopt);
+    for (const SqlRows &rows : std::exchange(m_written.rows, {})) {
+        for (const SqlRows::Row r : rows) {
+            const PostedLine l = books::ReadPostedLine(r);
+            if (l.hpid != 0)
+                lines << l;
+        }
+    }
+    m_written.taken = true;
+    return true;
 }
 
-WrittenLinesScope::~WrittenLinesScope()
+void StockRun::applied(qint64 docId, const QHash<qint64, double> &costs)
 {
-    if (!m_active)
-        return;
-    delete g_written;
-    g_written = m_previous;
+    if (m_written.docId != 0 && m_written.docId == docId && m_written.taken)
+        m_written.costs = costs;
 }
 
-KeepPlaceScope::KeepPlaceScope(qint64 docId) : m_previous(g_keep)
+bool StockRun::keepReversed(qint64 docId, const QList<PostedLine> &lines)
 {
-    g_keep = new Reversed{docId, {}, false};
+    if (m_kept.docId == 0 || m_kept.docId != docId)
+        return false;
+    m_kept.lines = lines;
+    m_kept.pending = true;
+    return true;
 }
 
-KeepPlaceScope::~KeepPlaceScope()
+std::optional<QList<PostedLine>> StockRun::takeReversed(qint64 docId)
 {
-    delete g_keep;
-    g_keep = static_cast<Reversed *>(m_previous);
+    if (m_kept.docId == 0 || m_kept.docId != docId || !m_kept.pending)
+        return std::nullopt;
+    m_kept.pending = false;
+    return m_kept.lines;
 }
 
 bool UpdateKC(qint64 hpid, qint64 ckid, int direction, double qty, double value, double secondaryQty)
@@ -176,21 +138,18 @@ bool UpdateKC(qint64 hpid, qint64 ckid, int direction, double qty, double value,
                        {q, v, f, ckid, hpid});
 }
 
-bool PostStock(qint64 docId, int direction)
+bool PostStock(const DocHeader &doc, int direction, StockRun &run)
 {
-    return direction == 1 ? applyStock(docId) : reverseStock(docId);
+    return direction == 1 ? applyStock(doc, run) : reverseStock(doc, run);
 }
 
-bool EstimateLineCosts(qint64 docId)
+bool EstimateLineCosts(const DocHeader &doc)
 {
-    std::optional<DocHeader> h;
     QList<PostedLine> lines;
-    if (!readLines(docId, h, lines))
+    if (!readLines(doc, lines, nullptr))
         return false;
-    if (!h)
-        return true;
     books::Posting p;
-    p.zdbh = h->ZDBH;
+    p.zdbh = doc.ZDBH;
     p.place = kAfterAll;
     p.added = lines;
     p.estimate = true;

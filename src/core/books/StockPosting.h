@@ -24,51 +24,77 @@ namespace kalmor {
 // A document reversed leaves the order, and every line after its place on the rows of its goods is
 // costed again in one pass; lines before it keep their costs but for the short parts it, or a line
 // after it, fills. The document's place is read from its lines.
-bool PostStock(qint64 docId, int direction);
-
-// While a document stored audited is saved again as audited (the store holds one for the save):
-// reversing it only takes out what it moved, and applying it again costs everything after its
-// place once, with its new lines in place of its old ones.
-class KeepPlaceScope {
-public:
-    explicit KeepPlaceScope(qint64 docId);
-    ~KeepPlaceScope();
-    KeepPlaceScope(const KeepPlaceScope &) = delete;
-    KeepPlaceScope &operator=(const KeepPlaceScope &) = delete;
-
-private:
-    void *m_previous;
-};
+//
+// `run` is what the action knows of the posting beyond what is stored (StockRun below).
+class StockRun;
+bool PostStock(const DocHeader &doc, int direction, StockRun &run);
 
 // The columns the stock posting reads of a document's lines, over the lines named `line` (its ID
 // first): an alias in a SELECT, the table DJL in an insert's RETURNING.
 QString StockLineColumnsSql(const QString &line);
 
-// While it stands, posting the document takes its lines from `rows` (every line of it, in the
-// columns above, in ID order, as stored) instead of reading them back: for the action that has
-// just inserted them and had the insert return them. Used once; a docId of 0 does nothing.
-// Once applied, the scope knows the cost CBJE each of those lines holds (appliedCosts).
-struct WrittenLines;
-class WrittenLinesScope {
+// What one action's stock postings carry from step to step: the action owns it and hands it to
+// every posting it runs (a save reverses, writes, applies; an audit applies).
+class StockRun {
 public:
-    WrittenLinesScope(qint64 docId, const QList<SqlRows> &rows);
-    // The lines as their insert stores them, worked out from the document (NewLineCosts), for an
-    // action whose inserts bring nothing back.
-    WrittenLinesScope(qint64 docId, const QList<books::PostedLine> &lines);
-    ~WrittenLinesScope();
-    WrittenLinesScope(const WrittenLinesScope &) = delete;
-    WrittenLinesScope &operator=(const WrittenLinesScope &) = delete;
-    // Line ID to CBJE as stored, for the goods lines applying went through; none before that.
-    std::optional<QHash<qint64, double>> appliedCosts() const;
+    // `held`: what the action holds (none: it may change every stock row).
+    explicit StockRun(HeldLocks *held = nullptr) : m_held(held) {}
+    StockRun(const StockRun &) = delete;
+    StockRun &operator=(const StockRun &) = delete;
+
+    // Reads the action has ahead of its postings: the stock rows, the goods' unit slots.
+    books::PostingReads reads;
+    HeldLocks *held() const { return m_held; }
+
+    // A document stored audited saved again as audited: reversing it only takes out what it
+    // moved, and applying it again costs everything after its place once, with its new lines in
+    // place of its old ones.
+    void keepPlace(qint64 docId) { m_kept = Kept{docId, {}, false}; }
+
+    // Posting the document takes its lines from `rows` (every line of it, in the columns above, in
+    // ID order, as stored) instead of reading them back: for the action that has just inserted
+    // them and had the insert return them. Used once; a docId of 0 does nothing.
+    void linesWritten(qint64 docId, const QList<SqlRows> &rows);
+    // The same with the lines as their insert stores them, worked out from the document
+    // (NewLineCosts), for an action whose inserts bring nothing back.
+    void linesWritten(qint64 docId, const QList<books::PostedLine> &lines);
+    // Line ID to CBJE as stored, for the written lines applying went through; none before that.
+    std::optional<QHash<qint64, double>> appliedCosts() const { return m_written.costs; }
+
+    // For the posting. The lines written of the document, once (the posting is about to change
+    // their costs): false when none are at hand.
+    bool takeWritten(qint64 docId, QList<books::PostedLine> &lines);
+    // What applying left on the lines taken so.
+    void applied(qint64 docId, const QHash<qint64, double> &costs);
+    // Reversing a document that keeps its place: its lines as they stood wait for it to be
+    // applied again. False when the document does not keep its place.
+    bool keepReversed(qint64 docId, const QList<books::PostedLine> &lines);
+    // Applying it again: the lines reversed, once; none when it did not keep its place.
+    std::optional<QList<books::PostedLine>> takeReversed(qint64 docId);
 
 private:
-    WrittenLines *m_previous = nullptr;
-    bool m_active = false;
+    struct Written {
+        qint64 docId = 0;
+        QList<SqlRows> rows;  // the inserts' answers, each in ID order
+        std::optional<QList<books::PostedLine>> lines;  // in place of rows: as their insert stores them
+        bool taken = false;  // the posting has read them: they change from here on
+        std::optional<QHash<qint64, double>> costs;  // each line's CBJE as applying left it
+    };
+    // A document reversed that comes back at its place: its lines as they stood, already taken
+    // out of the stock rows, costed again once it is applied.
+    struct Kept {
+        qint64 docId = 0;
+        QList<books::PostedLine> lines;
+        bool pending = false;
+    };
+    HeldLocks *m_held;
+    Written m_written;
+    Kept m_kept;
 };
 
 // For a document saved without being applied: CBJE of each line costed from stock as applying
 // it now would fix it, an estimate until the document is applied and the cost is fixed.
-bool EstimateLineCosts(qint64 docId);
+bool EstimateLineCosts(const DocHeader &doc);
 
 // Adds (direction 1) or subtracts (0) the amounts on the stock row of (warehouse, goods). The
 // row is created by an upsert on its unique key when applying; reversing only updates.

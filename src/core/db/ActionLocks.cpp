@@ -113,11 +113,6 @@ bool coveredBy(const QMap<qint64, bool> &mine, const QMap<qint64, bool> &keys)
     return true;
 }
 
-// What the running action holds (HeldLocksScope), and the goods a re-costing found it must hold
-// whole the next time it runs.
-HeldLocksScope *g_held = nullptr;
-thread_local QSet<qint64> g_goodsToHold;
-
 }  // namespace
 
 bool ActionLocksNeeded() { return CurrentEngine() == Engine::Postgres; }
@@ -151,7 +146,7 @@ void LockSet::goods(qint64 hpid, bool exclusive)
 {
     if (hpid <= 0)
         return;
-    add(key(Goods, quint64(hpid)), exclusive || g_goodsToHold.contains(hpid));
+    add(key(Goods, quint64(hpid)), exclusive || m_wholeGoods.contains(hpid));
     add(allOf(Goods), false);
 }
 
@@ -220,121 +215,48 @@ bool LockSet::takeKeys(int which) const
 
 bool LockSet::take() const { return takeKeys(kAll); }
 
-HeldLocksScope::HeldLocksScope(const LockSet &locks) : m_locks(locks), m_previous(g_held) { g_held = this; }
-
-HeldLocksScope::~HeldLocksScope() { g_held = m_previous; }
-
-bool HoldsStockRow(qint64 ckid, qint64 hpid)
+bool HeldLocks::holdsStockRow(qint64 ckid, qint64 hpid) const
 {
-    return !g_held || g_held->m_locks.holdsStockRow(ckid, hpid) || g_held->m_since.holdsStockRow(ckid, hpid);
+    return m_taken.holdsStockRow(ckid, hpid) || m_since.holdsStockRow(ckid, hpid);
 }
 
-// Every key (and mode) of the goods' whole rows, each with the goods item it is for, and whether
-// it must be asked for: the running action does not hold it yet. A key held shared is asked for
-// again exclusively, which the server grants unless another action holds it too.
-QList<GoodsHoldAhead::Asked> GoodsHoldAhead::keysOf(const QList<qint64> &hpids)
+bool HeldLocks::tryHoldGoodsNow(const QList<qint64> &hpids)
 {
-    const QMap<qint64, bool> taken = finalKeys(g_held->m_locks.m_keys), since = g_held->m_since.m_keys;
-    QList<Asked> out;
-    for (const qint64 hpid : hpids) {
-        LockSet wanted;
-        wanted.goods(hpid, true);
-        for (auto it = wanted.m_keys.cbegin(); it != wanted.m_keys.cend(); ++it) {
-            const auto heldIn = [&](const QMap<qint64, bool> &held) {
-                const auto h = held.constFind(it.key());
-                return h != held.cend() && (h.value() || !it.value());
-            };
-            out.append({hpid, it.key(), it.value(), !heldIn(taken) && !heldIn(since)});
-        }
-    }
-    return out;
-}
-
-namespace {
-
-// One statement trying every key to ask for, each a column; every one is tried, whatever the
-// answers before it: a lock got stays until the action ends, which is harmless. Empty when
-// nothing is to be asked.
-QString trySql(const QList<GoodsHoldAhead::Asked> &keys, Params &p)
-{
-    QStringList calls;
-    for (const GoodsHoldAhead::Asked &k : keys) {
-        if (!k.ask)
-            continue;
-        calls << (k.exclusive ? u"pg_try_advisory_xact_lock(?)"_s : u"pg_try_advisory_xact_lock_shared(?)"_s);
-        p << k.key;
-    }
-    return calls.isEmpty() ? QString() : u"SELECT "_s + calls.join(u", "_s);
-}
-
-}  // namespace
-
-bool TryHoldGoodsNow(const QList<qint64> &hpids)
-{
-    if (!g_held || !ActionLocksNeeded())
+    if (!ActionLocksNeeded())
         return false;
-    const QList<GoodsHoldAhead::Asked> keys = GoodsHoldAhead::keysOf(hpids);
+    // Every key (and mode) of the goods' whole rows the action does not hold yet, each a column
+    // of one statement; every one is tried, whatever the answers before it: a lock got stays
+    // until the action ends, which is harmless. A key held shared is asked for again
+    // exclusively, which the server grants unless another action holds it too.
+    const QMap<qint64, bool> taken = finalKeys(m_taken.m_keys), since = m_since.m_keys;
+    LockSet wanted;
+    for (const qint64 hpid : hpids)
+        wanted.goods(hpid, true);
+    QStringList calls;
     Params p;
-    const QString sql = trySql(keys, p);
-    if (!sql.isEmpty()) {
+    for (auto it = wanted.m_keys.cbegin(); it != wanted.m_keys.cend(); ++it) {
+        const auto heldIn = [&](const QMap<qint64, bool> &held) {
+            const auto h = held.constFind(it.key());
+            return h != held.cend() && (h.value() || !it.value());
+        };
+        if (heldIn(taken) || heldIn(since))
+            continue;
+        calls << (it.value() ? u"pg_try_advisory_xact_lock(?)"_s : u"pg_try_advisory_xact_lock_shared(?)"_s);
+        p << it.key();
+    }
+    if (!calls.isEmpty()) {
         bool ok = false;
-        const QList<QSqlRecord> rows = SqlRecords(sql, p, &ok);
+        const QList<QSqlRecord> rows = SqlRecords(u"SELECT "_s + calls.join(u", "_s), p, &ok);
         if (!ok || rows.size() != 1)
             return false;
         for (int i = 0; i < rows.first().count(); ++i)
             if (!rows.first().value(i).toBool())
                 return false;
     }
-    for (const GoodsHoldAhead::Asked &k : keys)
-        g_held->m_since.add(k.key, k.exclusive);
+    for (auto it = wanted.m_keys.cbegin(); it != wanted.m_keys.cend(); ++it)
+        m_since.add(it.key(), it.value());
     return true;
 }
-
-GoodsHoldAhead::GoodsHoldAhead(const QList<qint64> &hpids)
-{
-    if (!g_held || !ActionLocksNeeded())
-        return;
-    m_keys = keysOf(hpids);
-    m_sql = trySql(m_keys, m_params);
-    if (m_sql.isEmpty())
-        return;
-    m_ticket = ReadAhead(m_sql, m_params);
-    if (m_ticket == 0) {
-        // Nothing waits to go with it: asked now, before the reads it must go ahead of.
-        bool ok = false;
-        SqlRows rows = SqlRowsOf(m_sql, m_params, &ok);
-        m_answer = ok ? std::move(rows) : SqlRows();
-    }
-}
-
-bool GoodsHoldAhead::take()
-{
-    if (m_keys.isEmpty())
-        return true;
-    QSet<qint64> refused;
-    if (!m_sql.isEmpty()) {
-        bool ok = true;
-        const SqlRows rows =
-            m_answer ? *m_answer : TakeReadAheadOrRead(std::exchange(m_ticket, 0), m_sql, m_params, &ok);
-        if (!ok || rows.size() != 1)
-            return false;
-        int column = 0;
-        for (const Asked &k : std::as_const(m_keys))
-            if (k.ask && !rows.first().value(column++).toBool())
-                refused << k.hpid;
-    }
-    // A goods item is held when every key of it is: the keys granted for one refused stay held
-    // until the action ends, which is harmless.
-    for (const Asked &k : std::as_const(m_keys))
-        if (!refused.contains(k.hpid) && g_held)
-            g_held->m_since.add(k.key, k.exclusive);
-    m_keys.clear();
-    return true;
-}
-
-void HoldGoodsNextTime(qint64 hpid) { g_goodsToHold.insert(hpid); }
-
-void ForgetGoodsToHold() { g_goodsToHold.clear(); }
 
 bool LockSet::takeAllButStockRows() const { return takeKeys(kAllButStockRows); }
 

@@ -24,6 +24,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QSqlRecord>
 #include <QVariant>
@@ -37,6 +38,11 @@ bool ActionLocksNeeded();
 
 class LockSet {
 public:
+    LockSet() = default;
+    // `wholeGoods`: goods an earlier attempt of the action found it must hold whole (HeldLocks):
+    // goods() takes them exclusively whatever the caller asks.
+    explicit LockSet(const QSet<qint64> &wholeGoods) : m_wholeGoods(wholeGoods) {}
+
     // A stored document (DJ header ID): exclusive.
     void document(qint64 id);
     // The stock row of a goods item in a warehouse: exclusive for whoever reads it or takes out
@@ -44,8 +50,7 @@ public:
     void stock(qint64 ckid, qint64 hpid, bool exclusive = true);
     // Every stock row of a goods item: shared by whoever posts any of them, exclusive by whoever
     // may cost its lines again in any warehouse (a correction in the middle of the order). A
-    // goods item a re-costing of this action found it must hold whole (HoldGoodsNextTime) is
-    // taken exclusively whatever the caller asks.
+    // goods item of `wholeGoods` is taken exclusively whatever the caller asks.
     void goods(qint64 hpid, bool exclusive);
     // Whether holding the set, the stock row may be changed: its own key or its goods' whole.
     bool holdsStockRow(qint64 ckid, qint64 hpid) const;
@@ -78,71 +83,39 @@ public:
     bool takeStockRows() const;
 
 private:
-    friend bool HoldsStockRow(qint64 ckid, qint64 hpid);
-    friend bool TryHoldGoodsNow(const QList<qint64> &hpids);
-    friend class GoodsHoldAhead;
+    friend class HeldLocks;
     enum { kAll, kAllButStockRows, kStockRows };
     bool takeKeys(int which) const;
     void add(qint64 key, bool exclusive);
     QMap<qint64, bool> m_keys;  // key -> exclusive; in ascending order
+    QSet<qint64> m_wholeGoods;
 };
 
-// While it stands, the posting knows what the running action holds (nothing on SQLite, where
-// the action has the file to itself): a re-costing that must change a stock row the action does
-// not hold tries to take every row of those goods at once (TryHoldGoodsNow) and posts again;
-// when another action holds one, it notes the goods (HoldGoodsNextTime) and a clash, and the
-// action runs again holding them from the start.
-class HeldLocksScope {
+// What the running action holds, for its postings (nothing to hold on SQLite, where the action
+// has the file to itself): a re-costing that must change a stock row the action does not hold
+// tries to take every row of those goods at once (tryHoldGoodsNow) and posts again; when another
+// action holds one, it notes the goods (holdNextTime) and a clash, and the action runs again
+// holding them from its start.
+class HeldLocks {
 public:
-    // `locks` is what the action takes (filled in after the scope begins, kept by reference).
-    explicit HeldLocksScope(const LockSet &locks);
-    ~HeldLocksScope();
-    HeldLocksScope(const HeldLocksScope &) = delete;
-    HeldLocksScope &operator=(const HeldLocksScope &) = delete;
+    // `taken`: what the action takes (filled in afterwards, kept by reference). `nextTime`: the
+    // goods the action's next attempt holds whole, kept by its runner across attempts.
+    HeldLocks(const LockSet &taken, QSet<qint64> &nextTime) : m_taken(taken), m_nextTime(nextTime) {}
+    HeldLocks(const HeldLocks &) = delete;
+    HeldLocks &operator=(const HeldLocks &) = delete;
+
+    // Whether the action may change the stock row.
+    bool holdsStockRow(qint64 ckid, qint64 hpid) const;
+    // Takes every stock row of the goods exclusively, without waiting: a lock taken out of the
+    // ascending order must never wait, or two actions could wait on each other. True when the
+    // action now holds them; false when another action holds one of them, or the statement failed.
+    bool tryHoldGoodsNow(const QList<qint64> &hpids);
+    void holdNextTime(qint64 hpid) { m_nextTime.insert(hpid); }
 
 private:
-    friend bool HoldsStockRow(qint64 ckid, qint64 hpid);
-    friend bool TryHoldGoodsNow(const QList<qint64> &hpids);
-    friend class GoodsHoldAhead;
-    const LockSet &m_locks;
-    LockSet m_since;  // what the action took since (TryHoldGoodsNow)
-    HeldLocksScope *m_previous;
+    const LockSet &m_taken;
+    LockSet m_since;  // what the action took since (tryHoldGoodsNow)
+    QSet<qint64> &m_nextTime;
 };
-// Whether the running action may change the stock row: always outside a HeldLocksScope.
-bool HoldsStockRow(qint64 ckid, qint64 hpid);
-// Takes every stock row of the goods exclusively for the running action, without waiting: a
-// lock taken out of the ascending order must never wait, or two actions could wait on each other.
-// True when the action now holds them; false when another action holds one of them, or the
-// statement failed.
-bool TryHoldGoodsNow(const QList<qint64> &hpids);
-// The same asked for each goods item on its own, and sent with the next statement that reads
-// (ReadAhead) instead of in a trip of its own: what that trip reads after it sees the rows held.
-// A posting that reads every stock row of some goods asks so before it reads them, and needs no
-// second posting when its corrections reach rows of those goods it did not hold. Nothing is
-// asked outside a HeldLocksScope, or on SQLite.
-class GoodsHoldAhead {
-public:
-    explicit GoodsHoldAhead(const QList<qint64> &hpids);
-    // Takes the answer: the goods whose rows were all granted are held from now on. False when
-    // the statement failed.
-    bool take();
-
-    struct Asked {
-        qint64 hpid, key;
-        bool exclusive, ask;
-    };
-    // Within a HeldLocksScope only.
-    static QList<Asked> keysOf(const QList<qint64> &hpids);
-
-private:
-    QList<Asked> m_keys;
-    QString m_sql;
-    QVariantList m_params;
-    int m_ticket = 0;
-    std::optional<SqlRows> m_answer;  // read at once: no action's writes were waiting
-};
-void HoldGoodsNextTime(qint64 hpid);
-// Called when an action is over, however it ended.
-void ForgetGoodsToHold();
 
 }  // namespace kalmor

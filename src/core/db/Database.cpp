@@ -58,7 +58,7 @@ bool g_doomed = false;    // an inner guard ended without commit
 // The action runner (RunAction).
 int g_actions = 0;          // nesting of running actions
 bool g_clashed = false;     // the running attempt clashed with another workstation
-int g_uniqueClashes = 0;    // live UniqueClashScope guards
+int g_uniqueClashes = 0;    // guards counting unique-key violations as clashes
 QString g_openRefusal;      // why the last open refused the database, for the user
 quint64 g_retries = 0;
 StorageFailure g_storage = StorageFailure::None;
@@ -421,9 +421,6 @@ bool ActionClashed() { return g_clashed; }
 
 quint64 ActionRetries() { return g_retries; }
 
-UniqueClashScope::UniqueClashScope() { ++g_uniqueClashes; }
-
-UniqueClashScope::~UniqueClashScope() { --g_uniqueClashes; }
 
 namespace detail {
 
@@ -498,9 +495,39 @@ Transaction::~Transaction()
 {
     if (m_began && !m_done)
         rollback();
+    endUniqueClashes();
+}
+
+void Transaction::countUniqueViolationsAsClashes()
+{
+    if (m_began && !m_done && !m_uniqueClashes) {
+        m_uniqueClashes = true;
+        ++g_uniqueClashes;
+    }
+}
+
+void Transaction::endUniqueClashes()
+{
+    if (m_uniqueClashes) {
+        m_uniqueClashes = false;
+        --g_uniqueClashes;
+    }
 }
 
 bool Transaction::commit()
+{
+    const bool ok = commitNow();
+    endUniqueClashes();
+    return ok;
+}
+
+void Transaction::rollback()
+{
+    rollbackNow();
+    endUniqueClashes();
+}
+
+bool Transaction::commitNow()
 {
     if (!m_began || m_done)
         return false;
@@ -527,7 +554,7 @@ bool Transaction::commit()
     return true;
 }
 
-void Transaction::rollback()
+void Transaction::rollbackNow()
 {
     if (!m_began || m_done)
         return;

@@ -132,17 +132,6 @@ bool ActionClashed();
 // How many times actions were run again after a clash since the program started.
 quint64 ActionRetries();
 
-// While one lives, a unique-key violation counts as a clash on PostgreSQL: the check before the
-// insert ran while another workstation's insert of the same code was not yet committed; run
-// again, the check sees it and refuses with the dialog's own message.
-class UniqueClashScope {
-public:
-    UniqueClashScope();
-    ~UniqueClashScope();
-    UniqueClashScope(const UniqueClashScope &) = delete;
-    UniqueClashScope &operator=(const UniqueClashScope &) = delete;
-};
-
 namespace detail {
 bool ActionRunning();
 void EnterAction();
@@ -189,13 +178,21 @@ public:
     bool ok() const { return m_began; }
     bool commit();
     void rollback();
+    // From here until this guard ends, a unique-key violation counts as a clash on PostgreSQL:
+    // the check before the insert ran while another workstation's insert of the same code was
+    // not yet committed; run again, the check sees it and refuses with the dialog's own message.
+    void countUniqueViolationsAsClashes();
 
     static bool active();
 
 private:
+    bool commitNow();
+    void rollbackNow();
+    void endUniqueClashes();
     bool m_began = false;
     bool m_done = false;
     bool m_outer = false;
+    bool m_uniqueClashes = false;
 };
 
 }  // namespace kalmor

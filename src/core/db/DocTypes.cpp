@@ -212,21 +212,8 @@ MoneyRow ReadMoneyRow(const QSqlQuery &query)
 }
 
 
-namespace {
-const DocHeader *g_postingHeader = nullptr;
-}
-
-PostingHeaderScope::PostingHeaderScope(const DocHeader &h) : m_previous(g_postingHeader) { g_postingHeader = &h; }
-
-PostingHeaderScope::~PostingHeaderScope() { g_postingHeader = m_previous; }
-
 std::optional<DocHeader> LoadHeader(qint64 id, bool *ok)
 {
-    if (g_postingHeader && g_postingHeader->ID == id) {
-        if (ok)
-            *ok = true;
-        return *g_postingHeader;
-    }
     bool opened = false;
     const QSqlRecord row = SqlRecord(QStringLiteral("SELECT * FROM DJ WHERE ID=?"), {id}, &opened);
     if (ok)
@@ -234,14 +221,6 @@ std::optional<DocHeader> LoadHeader(qint64 id, bool *ok)
     if (!opened || row.isEmpty())
         return std::nullopt;
     return ReadHeaderRow(row);
-}
-
-std::optional<DocHeader> LoadHeaderOf(qint64 id, std::initializer_list<int> categories, bool *ok)
-{
-    std::optional<DocHeader> h = LoadHeader(id, ok);
-    if (h && std::find(categories.begin(), categories.end(), h->DJLB) == categories.end())
-        return std::nullopt;
-    return h;
 }
 
 }  // namespace kalmor

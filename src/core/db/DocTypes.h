@@ -155,21 +155,5 @@ MoneyRow ReadMoneyRow(const QSqlQuery &q);
 // The stored header of a document by ID; nullopt when there is none or the read failed (ok
 // tells which).
 std::optional<DocHeader> LoadHeader(qint64 id, bool *ok = nullptr);
-// While the store runs the postings of one document, each of which reads the document's header
-// by its ID, the scope holds the header read once; LoadHeader answers from it for that ID.
-class PostingHeaderScope {
-public:
-    explicit PostingHeaderScope(const DocHeader &h);
-    ~PostingHeaderScope();
-    PostingHeaderScope(const PostingHeaderScope &) = delete;
-    PostingHeaderScope &operator=(const PostingHeaderScope &) = delete;
-
-private:
-    const DocHeader *m_previous;
-};
-
-// For the posting routines: the stored header when the document exists and is of one of the
-// categories; *ok is false only when the read failed.
-std::optional<DocHeader> LoadHeaderOf(qint64 id, std::initializer_list<int> categories, bool *ok);
 
 }  // namespace kalmor

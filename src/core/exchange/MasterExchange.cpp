@@ -170,7 +170,7 @@ ExchangeImport importOnce(ExchangeEntity entity, const ExchangeRows &rows, const
         }
         return out;
     }
-    const UniqueClashScope uniqueClash;
+    tx.countUniqueViolationsAsClashes();
     switch (entity) {
     case ExchangeEntity::ZY: ok = exchange::WriteEmployees(rows); break;
     case ExchangeEntity::KH:

@@ -179,7 +179,7 @@ RecordResult saveTreeNodeOnce(TreeKind kind, qint64 id, qint64 parentId, const Q
         if (taken)
             return RecordResult::refused(u"分类编号不能重复"_s, i.codeField);
     }
-    const UniqueClashScope uniqueClash;
+    tx.countUniqueViolationsAsClashes();
     const qint64 saved = WriteRow(i.table, id, values);
     if (saved <= 0 || !tx.commit())
         return RecordResult::refused(kDuplicateOrInvalid);

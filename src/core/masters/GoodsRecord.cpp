@@ -245,7 +245,7 @@ RecordResult saveGoodsOnce(qint64 id, const QVariantMap &values, const UnitSlotI
     const bool taken = ValueTaken(u"HP"_s, u"HPBH"_s, values.value(u"HPBH"_s), id, QString(), QVariant(), &ok);
     if (!ok || taken)
         return RecordResult::refused(kDuplicateOrInvalid, u"HPBH"_s);
-    const UniqueClashScope uniqueClash;
+    tx.countUniqueViolationsAsClashes();
     const qint64 hpid = WriteRow(u"HP"_s, id, values);
     if (hpid <= 0)
         return RecordResult::refused(kDuplicateOrInvalid);

@@ -210,7 +210,7 @@ RecordResult SaveMasterRecord(MasterKind kind, qint64 id, const QVariantMap &inp
                 if (taken)
                     return RecordResult::refused(isPartner(kind) ? u"单位编号不能重复"_s : kDuplicateOrInvalid, i.codeField);
             }
-            const UniqueClashScope uniqueClash;
+            tx.countUniqueViolationsAsClashes();
             const qint64 saved = WriteRow(i.table, id, values);
             if (saved <= 0 || !tx.commit())
                 return RecordResult::refused(kDuplicateOrInvalid);

@@ -127,7 +127,7 @@ private slots:
     {
         Document d = makeDoc(2, supplier, {goodsLine(2, goods, wh, 1, 50, unit)}, {}, u"应付"_s);
         const qint64 id = saveNew(d, false);
-        QVERIFY(PostPartnerLedger(id, 0));
+        QVERIFY(PostPartnerLedger(LoadHeader(id).value(), 0));
         QVERIFY(!balance(supplier).exists);
     }
 
