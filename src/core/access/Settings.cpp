@@ -13,53 +13,44 @@ namespace kalmor {
 
 namespace {
 
-// The settings as the running action read them ahead: valid for that action only.
-struct ReadSettings {
-    quint64 scope = 0;
-    int ticket = 0;  // not taken yet
-    QHash<QString, QString> values;
-};
-ReadSettings g_read;
+// The name the running action's trip keeps the settings under.
+const QString kSettingsRead = QStringLiteral("STSZ");
 
-// The settings read ahead for the running action; nullptr when it read none (or they failed: it
-// then reads each as it needs it, and that fails too).
-const QHash<QString, QString> *readAhead()
+// The settings read ahead for the running action, each row a name and its value in the order of
+// their IDs; nullptr when it read none (or they failed: it then reads each as it needs it, and
+// that fails too).
+const SqlRows *readAhead()
 {
-    if (g_read.scope == 0 || g_read.scope != DeferredScope())
-        return nullptr;
-    if (g_read.ticket != 0) {
-        KeptResult k;
-        const bool taken = TakeReadAhead(std::exchange(g_read.ticket, 0), k);
-        if (!taken) {
-            g_read = ReadSettings();
-            return nullptr;
-        }
-        // The first row of a name counts (the lowest ID), as LoadSetting reads it.
-        for (qsizetype i = k.rows.size() - 1; i >= 0; --i)
-            g_read.values.insert(k.rows.at(i).value(0).toString(), k.rows.at(i).value(1).toString());
-    }
-    return &g_read.values;
+    Trip *trip = RunningTrip();
+    return trip ? trip->named(kSettingsRead) : nullptr;
+}
+
+// A name's value in the rows read ahead: its first row counts (the lowest ID), as LoadSetting
+// reads it.
+QString valueIn(const SqlRows &rows, const QString &name)
+{
+    for (const SqlRows::Row r : rows)
+        if (r.value(0).toString() == name)
+            return r.value(1).toString();
+    return QString();
 }
 
 }  // namespace
 
-void ReadSettingsAhead()
+void ReadSettingsAhead(Trip &trip)
 {
-    const quint64 scope = DeferredScope();
-    if (scope == 0 || g_read.scope == scope)
-        return;
     // Every name sorts at or after the empty text: the value is there because a statement sent
     // ahead must take one.
-    const int ticket = ReadAhead(QStringLiteral("SELECT SNAME, SVALUE FROM STSZ WHERE SNAME>=? ORDER BY ID"), {QStringLiteral("")});
-    g_read = ticket != 0 ? ReadSettings{scope, ticket, {}} : ReadSettings();
+    trip.readAheadNamed(kSettingsRead, QStringLiteral("SELECT SNAME, SVALUE FROM STSZ WHERE SNAME>=? ORDER BY ID"),
+                        {QStringLiteral("")});
 }
 
 QString LoadSetting(const QString &name)
 {
     if (name.isEmpty())
         return QString();
-    if (const QHash<QString, QString> *read = readAhead())
-        return read->value(name);
+    if (const SqlRows *read = readAhead())
+        return valueIn(*read, name);
     // Kept prepared: the store's checks read settings while saving every document.
     return SqlScalar(QStringLiteral("SELECT SVALUE FROM STSZ WHERE SNAME=? ORDER BY ID"), {name}).toString();
 }
@@ -75,9 +66,9 @@ QStringList LoadSettings(const QStringList &names)
     }
     if (names.isEmpty())
         return values;
-    if (const QHash<QString, QString> *read = readAhead()) {
+    if (const SqlRows *read = readAhead()) {
         for (qsizetype i = 0; i < names.size(); ++i)
-            values[i] = read->value(names.at(i));
+            values[i] = valueIn(*read, names.at(i));
         return values;
     }
     // The first row of a name counts, as LoadSetting reads it.
@@ -102,7 +93,8 @@ bool SaveSetting(const QString &name, const QString &value)
         ShowCoreMessage(FieldFault(name, value, fault));
         return false;
     }
-    g_read = ReadSettings();  // the action reads what it wrote
+    if (Trip *trip = RunningTrip())
+        trip->forgetNamed(kSettingsRead);  // the action reads what it wrote
     return ExecSQLText(QStringLiteral("INSERT INTO STSZ (SNAME,SVALUE) VALUES (?,?) "
                                       "ON CONFLICT (SNAME) DO UPDATE SET SVALUE=excluded.SVALUE"),
                        {name, value});

@@ -13,9 +13,10 @@ QStringList LoadSettings(const QStringList &names);
 bool SaveSetting(const QString &name, const QString &value);
 
 // The running action (a document's save, audit ...) will read settings: every setting is read
-// once, with the action's next trip to the database (ReadAhead), and what it reads of them
-// afterwards comes from that read. Nothing when no action runs.
-void ReadSettingsAhead();
+// once, with the action's next trip to the database, and what it reads of them while the trip
+// lasts comes from that read.
+class Trip;
+void ReadSettingsAhead(Trip &trip);
 
 // Reading rules: a boolean is off only for "0" or "false"; any other integer, "true", an empty
 // or unreadable text reads on. The tax rate is an integer, 0 when empty or not an integer.

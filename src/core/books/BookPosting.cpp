@@ -220,7 +220,7 @@ bool ReadDocumentLines(const QString &zdbh, QList<PostedLine> &lines)
     return ok;
 }
 
-void PostingReads::sendStockRows(const Document &doc, bool slotted)
+void PostingReads::sendStockRows(Trip &trip, const Document &doc, bool slotted)
 {
     StockRowsRead read;
     for (const DocLine &l : doc.lines)
@@ -232,7 +232,8 @@ void PostingReads::sendStockRows(const Document &doc, bool slotted)
     if (read.goods.isEmpty())
         return;
     const BoundSql s = read.sql(slotted);
-    m_ticket = ReadAhead(s.sql, s.params);
+    m_trip = &trip;
+    m_ticket = trip.readAhead(s.sql, s.params);
     if (m_ticket != 0)
         m_read = s;
 }
@@ -254,7 +255,7 @@ bool PostingReads::stockRows(const BoundSql &s, bool keep, SqlRows &rows)
     if (same && kept) {
         rows = *kept;
         ok = true;
-    } else if (same && ticket != 0 && TakeReadAhead(ticket, k)) {
+    } else if (same && ticket != 0 && m_trip->take(ticket, k)) {
         rows = std::move(k.rows);
         ok = true;
     } else {

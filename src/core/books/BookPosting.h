@@ -14,6 +14,7 @@
 #include "core/db/ActionLocks.h"
 #include "core/db/DocTypes.h"
 #include "core/db/Sql.h"
+#include "core/db/StatementBatch.h"
 #include "core/masters/Pickers.h"
 
 #include <optional>
@@ -65,7 +66,7 @@ public:
     // the same rows. Queue it where nothing the action writes before the posting changes those
     // rows (after the rows' locks). `slotted`: the goods' unit slots are read ahead too and will
     // be known (knowSlots), so the rows are read without working out their units' ratios.
-    void sendStockRows(const Document &doc, bool slotted = false);
+    void sendStockRows(Trip &trip, const Document &doc, bool slotted = false);
     // The unit slots of `goods` the action has read already: the posting takes them from here
     // instead of reading them again.
     void knowSlots(const QList<qint64> &goods, const UnitSlots &units);
@@ -79,7 +80,8 @@ public:
 
 private:
     BoundSql m_read;   // the stock rows' read, when some is had
-    int m_ticket = 0;  // sent ahead, not taken yet
+    Trip *m_trip = nullptr;
+    int m_ticket = 0;  // sent ahead with m_trip, not taken yet
     std::optional<SqlRows> m_kept;  // read already
     QList<qint64> m_slotGoods;
     std::optional<UnitSlots> m_slots;

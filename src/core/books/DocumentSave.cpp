@@ -296,7 +296,7 @@ struct RowsWrite {
 // new document that only brings goods in, taken just before the posting reads them; and a new
 // document's stock rows (run). The lines a new document's insert gives back are handed to run.
 Stop writeRows(Document &work, const RowsWrite &w, const std::optional<QList<books::PostedLine>> &directLines,
-               const LockSet &locks, StockRun &run, TradeAmountsAhead *sums)
+               const LockSet &locks, Trip &trip, StockRun &run, TradeAmountsAhead *sums)
 {
     const bool isNew = w.isNew;
     const bool tradeSums = w.asAuditor && IsTradeDoc(work.header.DJLB) && !rewritesLines(work, true);
@@ -308,17 +308,17 @@ Stop writeRows(Document &work, const RowsWrite &w, const std::optional<QList<boo
         // Rows under IDs drawn for them need no answer: the server writes them while the posting
         // works out its writes.
         if (w.asAuditor)
-            ShipDeferredWrites();
+            trip.ship();
         run.linesWritten(work.header.ID, *directLines);
         return std::nullopt;
     }
     const auto withRows = [&] {
         if (tradeSums)
-            *sums = isNew ? TradeAmountsAhead::ofWritten(work) : TradeAmountsAhead::readAhead(work.header.ZDBH, work.header.DJLB);
+            *sums = isNew ? TradeAmountsAhead::ofWritten(work) : TradeAmountsAhead::readAhead(trip, work.header.ZDBH, work.header.DJLB);
         if (w.asAuditor && w.stockRowsLater && !locks.takeStockRows())
             return false;
         if (w.postsNewLines && !w.linesCosted)
-            run.reads.sendStockRows(work);
+            run.reads.sendStockRows(trip, work);
         return true;
     };
     bool stale = false;
@@ -370,9 +370,8 @@ StoreResult SaveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlin
     StoreTransaction a;
     if (!a.tr.ok())
         return StoreOutcome(StoreResult::Failed);
-    // The writes wait and go with the statement that next reads, the last with the COMMIT: the
-    // action's round trips are its reads (the locks go with the first check's).
-    DeferWritesToCommit();
+    // The locks go with the first check's read.
+    Trip &trip = a.deferWrites();
     Document work = withLineKinds(doc);
     const bool isNew = work.header.ID == 0;
     // A new document's numbers are asked for now: the answer comes while the first trip is on its
@@ -393,7 +392,7 @@ StoreResult SaveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlin
     if (const Stop s = lockForSave(work, direct, locks, &w.stockRowsLater))
         return a.finish(*s);
     // What the checks and the new rows will need goes with the first read (the locks' trip).
-    ReadSettingsAhead();
+    ReadSettingsAhead(trip);
     std::optional<NewRowsAhead> drawn;
     if (isNew)
         drawn.emplace(work, asAuditor && TakesPostingPlace(work.header.DJLB), direct ? work.lines.size() : 0);
@@ -410,7 +409,7 @@ StoreResult SaveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlin
     w.postsNewLines = isNew && asAuditor && PostsStock(work.header.DJLB);
     std::optional<NewLineCosts> lineCosts;
     if (direct || (w.postsNewLines && !w.stockRowsLater && costsFromStock(work) && !rewritesLines(work, true)))
-        lineCosts.emplace(work, run.reads);
+        lineCosts.emplace(work, run.reads, trip);
     w.linesCosted = lineCosts.has_value();
     if (const Refusal why = checkSave(work, asAuditor, wasAudited); why.refused())
         return a.finish(RefusedOutcome(why));
@@ -426,7 +425,7 @@ StoreResult SaveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlin
     else if (lineCosts)
         lineCosts->fill(work);
     TradeAmountsAhead sums;
-    if (const Stop s = writeRows(work, w, directLines, locks, run, &sums))
+    if (const Stop s = writeRows(work, w, directLines, locks, trip, run, &sums))
         return a.finish(*s);
     if (asAuditor) {
         if (const Stop s = postSaved(work, isNew, run, std::move(sums)))

@@ -32,7 +32,7 @@ StoreResult changeStored(qint64 id, StoreAction action, std::optional<qint64> ve
     StoreTransaction a;
     if (!a.tr.ok())
         return StoreOutcome(StoreResult::Failed);
-    DeferWritesToCommit();  // as a save's
+    Trip &trip = a.deferWrites();  // as a save's
     LockSet locks(wholeGoods);
     HeldLocks held(locks, wholeGoods);
     StockRun run(&held);
@@ -48,7 +48,7 @@ StoreResult changeStored(qint64 id, StoreAction action, std::optional<qint64> ve
         if (!locks.take())
             return a.finish(StoreOutcome(StoreResult::Failed, id));
     }
-    ReadSettingsAhead();  // for the checks, with the claim
+    ReadSettingsAhead(trip);  // for the checks, with the claim
     bool wasAudited = action != StoreAction::Audit;
     // Locks the row for the rest of the action. An audit takes the document's place at the end of
     // the order of posting now that it holds its locks; an un-audit or delete gives it up.

@@ -17,18 +17,18 @@ constexpr qint64 kFirstUnstoredId = qint64(1) << 50;
 
 }  // namespace
 
-NewLineCosts::NewLineCosts(const Document &doc, books::PostingReads &reads) : m_reads(reads)
+NewLineCosts::NewLineCosts(const Document &doc, books::PostingReads &reads, Trip &trip) : m_reads(reads), m_trip(trip)
 {
     QList<qint64> goods;
     for (const DocLine &l : doc.lines)
         if (l.HPID != 0)
             goods << l.HPID;
-    m_reads.sendStockRows(doc, !goods.isEmpty());
+    m_reads.sendStockRows(trip, doc, !goods.isEmpty());
     if (goods.isEmpty())
         return;
     m_goods = goods;
     m_ratioRead = books::UnitSlots::readSql(goods);
-    m_ticket = ReadAhead(m_ratioRead.sql, m_ratioRead.params);
+    m_ticket = trip.readAhead(m_ratioRead.sql, m_ratioRead.params);
 }
 
 // Base units per unit as the posting reads them off a stored line (books::UnitSlots).
@@ -38,9 +38,13 @@ bool NewLineCosts::readRatios()
         return true;
     books::UnitSlots found;
     if (!m_ratioRead.sql.isEmpty()) {
-        bool ok = false;
-        const SqlRows rows =
-            TakeReadAheadOrRead(std::exchange(m_ticket, 0), m_ratioRead.sql, m_ratioRead.params, &ok);
+        bool ok = true;
+        KeptResult k;
+        SqlRows rows;
+        if (m_trip.take(std::exchange(m_ticket, 0), k))
+            rows = std::move(k.rows);
+        else
+            rows = SqlRowsOf(m_ratioRead.sql, m_ratioRead.params, &ok);
         if (!ok)
             return false;
         found.add(rows);

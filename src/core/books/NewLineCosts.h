@@ -21,8 +21,9 @@ class NewLineCosts {
 public:
     // Queues what the posting reads first (the stock rows of the lines) and the unit ratios of
     // their goods with the action's next trip. Call once the action holds the stock rows.
-    // `reads`: the action's, which gets what is read here for its posting (it outlives this).
-    NewLineCosts(const Document &doc, books::PostingReads &reads);
+    // `reads`: the action's, which gets what is read here for its posting (it outlives this);
+    // `trip`: the action's round trips, which carry the reads.
+    NewLineCosts(const Document &doc, books::PostingReads &reads, Trip &trip);
     // Sets CBJE of each goods line to what posting the document now gives; leaves the lines as
     // they are where that cannot be told from what was read ahead.
     void fill(Document &doc);
@@ -35,6 +36,7 @@ private:
     books::PostedLine postedLine(const Document &doc, const DocLine &l) const;
 
     books::PostingReads &m_reads;
+    Trip &m_trip;
     int m_ticket = 0;  // the unit ratios read ahead (0: read when needed)
     BoundSql m_ratioRead;
     QList<qint64> m_goods;  // whose ratios it reads

@@ -61,14 +61,15 @@ DocAmounts amountsOf(const QSqlRecord &row, int money)
 
 }  // namespace
 
-TradeAmountsAhead TradeAmountsAhead::readAhead(const QString &zdbh, int djlb)
+TradeAmountsAhead TradeAmountsAhead::readAhead(Trip &trip, const QString &zdbh, int djlb)
 {
     TradeAmountsAhead a;
     Params values;
     const QString sql = amountsSql(u"JSHJ"_s, MoneyCategory(djlb), values, zdbh);
     a.m_zdbh = zdbh;
     a.m_djlb = djlb;
-    a.m_ticket = ReadAhead(sql, values);
+    a.m_trip = &trip;
+    a.m_ticket = trip.readAhead(sql, values);
     return a;
 }
 
@@ -106,7 +107,7 @@ bool TradeAmountsAhead::take(const DocHeader &doc, DocAmounts &out)
         return true;
     }
     KeptResult k;
-    if (mine && ticket != 0 && TakeReadAhead(ticket, k)) {
+    if (mine && ticket != 0 && m_trip->take(ticket, k)) {
         out = amountsOf(k.rows.value(0), MoneyCategory(doc.DJLB));
         return true;
     }

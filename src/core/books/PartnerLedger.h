@@ -7,6 +7,8 @@
 
 namespace kalmor {
 
+class Trip;
+
 // Purchase receipt/return, sale/sales return (2, 3, 5, 6): the partner is charged the document
 // total (the lines' JSHJ, the same figure as the header JE) net of what was paid with it; an
 // overpayment goes by YY ("应收"/"应付" lowers the balance, "预收"/"预付" becomes an advance);
@@ -52,14 +54,15 @@ class TradeAmountsAhead {
 public:
     TradeAmountsAhead() = default;
     static TradeAmountsAhead ofWritten(const Document &doc);
-    static TradeAmountsAhead readAhead(const QString &zdbh, int djlb);
+    static TradeAmountsAhead readAhead(Trip &trip, const QString &zdbh, int djlb);
     // The sums of the document: from what is ahead when it is of this document, else read now.
     bool take(const DocHeader &doc, DocAmounts &out);
 
 private:
     QString m_zdbh;
     int m_djlb = 0;
-    int m_ticket = 0;
+    Trip *m_trip = nullptr;
+    int m_ticket = 0;  // of m_trip
     std::optional<DocAmounts> m_known;
 };
 

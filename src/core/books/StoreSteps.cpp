@@ -32,6 +32,13 @@ StoreResult StoreTransaction::finish(StoreResult r)
     return r;
 }
 
+Trip &StoreTransaction::deferWrites()
+{
+    DeferWritesToCommit();
+    Trip *trip = RunningTrip();
+    return trip ? *trip : m_idle;
+}
+
 bool LockStoredDocument(qint64 id, LockSet &locks, std::optional<Document> &stored, bool *gone)
 {
     bool ok = false;

@@ -4,6 +4,7 @@
 #include "core/books/DocumentStore.h"
 #include "core/db/ActionLocks.h"
 #include "core/db/Database.h"
+#include "core/db/StatementBatch.h"
 
 #include <optional>
 
@@ -20,6 +21,13 @@ struct StoreTransaction {
     // Every statement of an action goes through the SQL helpers: its BEGIN goes with its first.
     Transaction tr{Transaction::Begin::WithFirstStatement};
     StoreResult finish(StoreResult r);
+    // The writes wait and go with the statement that next reads, the last with the COMMIT: the
+    // action's round trips are its reads. Its steps send what they will read with them through
+    // the trip returned: the transaction's, or the one of the action it runs within.
+    Trip &deferWrites();
+
+private:
+    Trip m_idle;  // no transaction to wait in: nothing goes ahead, every read is made when needed
 };
 
 // A step of an action: nothing when it went through, else what the action ends with.

@@ -466,17 +466,17 @@ Transaction::Transaction(Begin begin)
 {
     if (g_depth == 0 && begin == Begin::WithFirstStatement && CurrentEngine() == Engine::Postgres) {
         g_storage = StorageFailure::None;
-        EndDeferredWrites();
         m_outer = true;
         g_doomed = false;
         ++g_depth;
         m_began = true;
-        BeginWithFirstStatement();
+        m_trip = std::make_unique<Trip>();
+        OpenTrip(m_trip.get());
+        m_trip->beginWithFirstStatement();
         return;
     }
     if (g_depth == 0) {
         g_storage = StorageFailure::None;
-        EndDeferredWrites();
         QSqlDatabase db = Db();
         QSqlQuery q(db);
         if (!q.exec(Dialect::beginTransaction())) {
@@ -486,6 +486,8 @@ Transaction::Transaction(Begin begin)
         }
         m_outer = true;
         g_doomed = false;
+        m_trip = std::make_unique<Trip>();
+        OpenTrip(m_trip.get());
     }
     ++g_depth;
     m_began = true;
@@ -496,6 +498,8 @@ Transaction::~Transaction()
     if (m_began && !m_done)
         rollback();
     endUniqueClashes();
+    if (m_trip)
+        CloseTrip(m_trip.get());
 }
 
 void Transaction::countUniqueViolationsAsClashes()
@@ -541,6 +545,7 @@ bool Transaction::commitNow()
     bool committed = false;
     const bool written = g_doomed || CommitDeferredWrites(&committed);
     EndDeferredWrites();
+    CloseTrip(m_trip.get());
     if (committed && !g_doomed)
         return true;
     if (g_doomed || !written || InjectedFailure(QStringLiteral("COMMIT")) || !q.exec(QStringLiteral("COMMIT"))) {
@@ -566,6 +571,7 @@ void Transaction::rollbackNow()
     }
     const bool began = !BeginStillWaits();
     EndDeferredWrites();
+    CloseTrip(m_trip.get());
     if (began) {
         QSqlDatabase db = Db();
         QSqlQuery q(db);

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include "core/db/Dialect.h"
 
 #include <QSqlDatabase>
@@ -161,6 +162,8 @@ auto RunAction(Fn &&fn, GiveUp &&giveUp) -> decltype(fn())
     }
 }
 
+class Trip;
+
 // One user action, one transaction. Nested guards join the outer one; a guard that ends
 // without commit() dooms the whole action, which the outermost guard then rolls back.
 class Transaction {
@@ -182,6 +185,8 @@ public:
     // the check before the insert ran while another workstation's insert of the same code was
     // not yet committed; run again, the check sees it and refuses with the dialog's own message.
     void countUniqueViolationsAsClashes();
+    // The round trips of the transaction (the outermost guard's; none for a guard within another).
+    Trip *trip() const { return m_trip.get(); }
 
     static bool active();
 
@@ -193,6 +198,7 @@ private:
     bool m_done = false;
     bool m_outer = false;
     bool m_uniqueClashes = false;
+    std::unique_ptr<Trip> m_trip;
 };
 
 }  // namespace kalmor

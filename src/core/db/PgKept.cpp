@@ -19,12 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace kalmor {
 
-namespace {
-
-using namespace pgwire;
-using PgResult = std::unique_ptr<PGresult, void (*)(PGresult *)>;
-
-struct Prepared {
+struct PgPrepared {
     QByteArray name;
     bool usable = false;       // every result column converted here
     std::vector<Oid> types;    // of the result columns
@@ -32,6 +27,12 @@ struct Prepared {
     std::vector<QVariant> nulls;  // each column's null, as the driver's record holds it
     quint64 used = 0;
 };
+
+namespace {
+
+using namespace pgwire;
+using PgResult = std::unique_ptr<PGresult, void (*)(PGresult *)>;
+using Prepared = PgPrepared;
 
 // Statement texts run long (the insert of a document's lines is thousands of characters) and one
 // is looked up for every statement run: hashed from its length, its last characters and an even
@@ -211,15 +212,6 @@ bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, Kept
 
 namespace {
 
-// Statements sent down the connection's pipeline (SendKeptAheadOnPg) whose answers the next
-// batch reads: the server runs them meanwhile.
-struct SentAhead {
-    PGconn *conn = nullptr;
-    std::vector<const Prepared *> kept;  // nullptr: a plain command (BEGIN)
-    std::vector<qsizetype> limits;
-};
-SentAhead g_ahead;
-
 // What statements need to go down the pipeline: their values' texts and their prepared statements.
 struct Ready {
     std::vector<ParamTexts> texts;
@@ -321,9 +313,9 @@ void collect(PGconn *conn, qsizetype sent, qsizetype upTo, const std::function<c
 // A batch whose first statements went ahead: the rest follow them down the same pipeline when
 // each is prepared already (preparing is a trip of its own, which a pipeline cannot hold);
 // otherwise those ahead are answered first and the rest go as a batch of their own.
-bool continueAhead(const QList<BatchStatement> &items, QList<KeptResult> &out)
+bool continueAhead(const QList<BatchStatement> &items, QList<KeptResult> &out, PgSentAhead &onItsWay)
 {
-    const SentAhead ahead = std::exchange(g_ahead, SentAhead());
+    const PgSentAhead ahead = std::exchange(onItsWay, PgSentAhead());
     const qsizetype k = qsizetype(ahead.kept.size());
     PGconn *conn = ahead.conn;
     out = QList<KeptResult>(std::max(items.size(), k));
@@ -355,10 +347,10 @@ bool continueAhead(const QList<BatchStatement> &items, QList<KeptResult> &out)
 
 }  // namespace
 
-bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out)
+bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out, PgSentAhead *ahead)
 {
-    if (!g_ahead.kept.empty())
-        return continueAhead(items, out);
+    if (ahead && !ahead->kept.empty())
+        return continueAhead(items, out, *ahead);
     // A test steering statements sees each just before it runs, and may run statements of its own
     // on the connection then: one after the other.
     PGconn *conn = FailureInjectorSet() ? nullptr : freeConnection();
@@ -380,14 +372,14 @@ bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out
     return true;
 }
 
-bool SendKeptAheadOnPg(const QList<BatchStatement> &items)
+bool SendKeptAheadOnPg(const QList<BatchStatement> &items, PgSentAhead &ahead)
 {
     if (FailureInjectorSet() || items.isEmpty())
         return false;
-    const bool first = g_ahead.kept.empty();
+    const bool first = ahead.kept.empty();
     // Not after a statement of Qt's driver whose answer it has not read to the end: when it reads
     // or drops the rest, it would take these statements' answers instead.
-    PGconn *conn = g_ahead.conn;
+    PGconn *conn = ahead.conn;
     if (first) {
         PGconn *handle = PgHandle();
         const PGTransactionStatusType t = handle ? PQtransactionStatus(handle) : PQTRANS_UNKNOWN;
@@ -407,21 +399,20 @@ bool SendKeptAheadOnPg(const QList<BatchStatement> &items)
     // next finds them there and never waits on an answer held back.
     PQsendFlushRequest(conn);
     PQflush(conn);
-    g_ahead.conn = conn;
+    ahead.conn = conn;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        g_ahead.kept.push_back(r.kept[size_t(i)]);
-        g_ahead.limits.push_back(items.at(i).limit);
+        ahead.kept.push_back(r.kept[size_t(i)]);
+        ahead.limits.push_back(items.at(i).limit);
     }
     return true;
 }
 
-qsizetype KeptSentAhead() { return qsizetype(g_ahead.kept.size()); }
-
-void DropKeptAheadOnPg()
+void DropKeptAheadOnPg(PgSentAhead &sent)
 {
-    if (g_ahead.kept.empty())
+    // Nothing to read on a connection that closed meanwhile (its statements went with it).
+    if (sent.kept.empty() || sent.conn != g_conn)
         return;
-    const SentAhead ahead = std::exchange(g_ahead, SentAhead());
+    const PgSentAhead ahead = std::exchange(sent, PgSentAhead());
     QList<KeptResult> unread(qsizetype(ahead.kept.size()));
     collect(
         ahead.conn, qsizetype(ahead.kept.size()), qsizetype(ahead.kept.size()),
@@ -430,7 +421,6 @@ void DropKeptAheadOnPg()
 
 void ForgetPgKept()
 {
-    g_ahead = SentAhead();
     g_prepared.clear();
     g_conn = nullptr;
 }

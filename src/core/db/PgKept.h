@@ -8,6 +8,10 @@
 // Rows come back as Qt's driver would give them: the same value types, the same field names.
 #include "core/db/Sql.h"
 
+#include <vector>
+
+struct pg_conn;
+
 namespace kalmor {
 
 // Runs the statement this way when the program's connection is on PostgreSQL and free, and
@@ -22,21 +26,34 @@ bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, Kept
 // ones not run and said (`said`). True when they ran this way; false when they have not run at
 // all (not on PostgreSQL, a value or result column of a type not converted here, or a test
 // steering statements: FailureInjectorSet).
+//
+// `ahead`: statements sent before (SendKeptAheadOnPg) whose answers this batch reads first.
 struct BatchStatement;
-bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out);
+struct PgSentAhead;
+bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out, PgSentAhead *ahead = nullptr);
+
+// Statements on their way down the connection's pipeline, their answers not read yet: held by
+// whoever sent them (the trip of the running action, StatementBatch), given to the batch that
+// reads them.
+struct PgPrepared;
+struct PgSentAhead {
+    pg_conn *conn = nullptr;
+    std::vector<const PgPrepared *> kept;  // nullptr: a plain command (BEGIN)
+    std::vector<qsizetype> limits;
+    qsizetype size() const { return qsizetype(kept.size()); }
+};
 
 // Sends the statements down the connection's pipeline now, for the server to run while the
-// program goes on, and leaves their answers to the next RunKeptBatchOnPg, whose first statements
-// they must be (the rest follow them down the same pipeline). Only statements prepared already
-// go so. False when they have not gone (not on PostgreSQL, a statement not prepared yet or of a
-// kind not converted here, a test steering statements). While they are on their way nothing but
-// that batch, or DropKeptAheadOnPg, may use the connection. When that batch cannot go this way
-// (false), `out` holds the answers of those ahead and no more: the rest have not run.
-bool SendKeptAheadOnPg(const QList<BatchStatement> &items);
-// How many statements are on their way so.
-qsizetype KeptSentAhead();
+// program goes on, and leaves their answers to the next RunKeptBatchOnPg given `ahead`, whose
+// first statements they must be (the rest follow them down the same pipeline). Only statements
+// prepared already go so. False when they have not gone (not on PostgreSQL, a statement not
+// prepared yet or of a kind not converted here, a test steering statements). While they are on
+// their way nothing but that batch, or DropKeptAheadOnPg, may use the connection. When that batch
+// cannot go this way (false), `out` holds the answers of those ahead and no more: the rest have
+// not run.
+bool SendKeptAheadOnPg(const QList<BatchStatement> &items, PgSentAhead &ahead);
 // The transaction rolls back: the statements on their way are answered and their answers dropped.
-void DropKeptAheadOnPg();
+void DropKeptAheadOnPg(PgSentAhead &ahead);
 
 // The connection closes: its server-side statements go with it.
 void ForgetPgKept();

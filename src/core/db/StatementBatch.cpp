@@ -16,29 +16,10 @@ namespace kalmor {
 
 namespace {
 
-struct Deferred {
-    bool active = false;
-    bool failed = false;
-    bool beginWaits = false;  // the transaction's BEGIN goes with the first statements sent
-    quint64 scope = 0;
-    StatementBatch waiting;
-    StatementBatch shipped;  // sent ahead of what waits (ShipDeferredWrites), not yet answered
-    QHash<int, KeptResult> answers;  // reads sent ahead, by ticket, until taken
-};
-Deferred g_deferred;
-quint64 g_scopes = 0;
-int g_tickets = 0;
 quint64 g_oneByOne = 0;  // BatchesSentOneByOne
 
-// The answers of the reads sent ahead in a batch that ran, kept until taken.
-void keepAnswers(const StatementBatch &batch)
-{
-    for (qsizetype i = 0; i < batch.results().size(); ++i) {
-        const int ticket = batch.items().at(i).ticket;
-        if (ticket != 0 && batch.results().at(i).ran)
-            g_deferred.answers.insert(ticket, batch.results().at(i));
-    }
-}
+// The trip of the transaction open on the connection (OpenTrip), none outside one.
+Trip *g_open = nullptr;
 
 // A statement that did not run, as its runner reports it; quietly when the failure that stopped
 // it was said already.
@@ -50,31 +31,194 @@ void report(const BatchStatement &b, const KeptResult &k)
     ReportFailedStatement(k.error, u"ExecSQL出错"_s + b.sql);
 }
 
-// What waits, in the order it goes: the BEGIN first when it waits too.
-void appendWaiting(StatementBatch &batch)
+}  // namespace
+
+// The answers of the reads sent ahead in a batch that ran, kept until taken.
+void Trip::keepAnswers(const StatementBatch &batch)
 {
-    if (g_deferred.beginWaits)
+    for (qsizetype i = 0; i < batch.results().size(); ++i) {
+        const int ticket = batch.items().at(i).ticket;
+        if (ticket != 0 && batch.results().at(i).ran)
+            m_answers.insert(ticket, batch.results().at(i));
+    }
+}
+
+// What waits, in the order it goes: the BEGIN first when it waits too.
+void Trip::appendWaiting(StatementBatch &batch) const
+{
+    if (m_beginWaits)
         batch.add(u"BEGIN"_s, {});
-    for (const BatchStatement &b : g_deferred.waiting.items())
+    for (const BatchStatement &b : m_waiting.items())
         batch.add(b);
 }
 
-void forgetWaiting()
+void Trip::forgetWaiting()
 {
-    g_deferred.beginWaits = false;
-    g_deferred.waiting = StatementBatch();
+    m_beginWaits = false;
+    m_waiting = StatementBatch();
 }
 
 // What waits, taken to be sent after what went ahead of it.
-StatementBatch takeWaiting()
+StatementBatch Trip::takeWaiting()
 {
-    StatementBatch batch = std::exchange(g_deferred.shipped, StatementBatch());
+    StatementBatch batch = std::exchange(m_shipped, StatementBatch());
     appendWaiting(batch);
     forgetWaiting();
     return batch;
 }
 
-}  // namespace
+Trip::Trip() = default;
+
+Trip::~Trip() { end(); }
+
+void Trip::end()
+{
+    if (m_shipped.size() > 0)
+        DropKeptAheadOnPg(m_sentAhead);
+    m_active = m_failed = m_beginWaits = false;
+    m_waiting = m_shipped = StatementBatch();
+    m_sentAhead = PgSentAhead();
+    m_answers.clear();
+    m_named.clear();
+}
+
+void Trip::deferWrites() { m_active = true; }
+
+void Trip::beginWithFirstStatement()
+{
+    end();
+    m_active = true;
+    m_beginWaits = true;
+}
+
+bool Trip::defer(const QString &sql, const Params &params, int expectRows)
+{
+    if (!m_active || params.isEmpty())
+        return false;
+    m_waiting.add(sql, params, expectRows);
+    return true;
+}
+
+bool Trip::hasWaiting() const { return m_beginWaits || !m_waiting.isEmpty() || !m_shipped.isEmpty(); }
+
+void Trip::ship()
+{
+    if (!m_active || m_failed || (!m_beginWaits && m_waiting.isEmpty()))
+        return;
+    StatementBatch batch;
+    appendWaiting(batch);
+    if (!SendKeptAheadOnPg(batch.items(), m_sentAhead))
+        return;  // they wait as before
+    appendWaiting(m_shipped);
+    forgetWaiting();
+}
+
+bool Trip::flush(const BatchStatement *then, KeptResult *thenResult)
+{
+    if (m_failed)
+        return false;
+    StatementBatch batch = takeWaiting();
+    const qsizetype writes = batch.size();
+    if (then) {
+        batch.add(then->sql, then->params, -1, then->limit);
+        batch.leaveLastToCaller();
+    }
+    bool ok = batch.run(false, nullptr, &m_sentAhead);
+    keepAnswers(batch);
+    // The statement that reads is the caller's: its own failure is the caller's to report.
+    if (then && batch.results().size() == writes + 1) {
+        *thenResult = batch.results().last();
+        ok = true;
+        for (qsizetype i = 0; ok && i < writes; ++i)
+            ok = batch.wentThrough(i);
+    }
+    if (!ok)
+        m_failed = true;
+    return ok;
+}
+
+bool Trip::commit(bool *committed)
+{
+    *committed = false;
+    if (m_failed)
+        return false;
+    if (m_beginWaits && m_waiting.isEmpty() && m_shipped.isEmpty()) {
+        // Nothing was ever sent: there is nothing to commit.
+        m_beginWaits = false;
+        m_active = false;
+        *committed = true;
+        return true;
+    }
+    StatementBatch batch = takeWaiting();
+    m_active = false;
+    if (batch.isEmpty())
+        return true;
+    // A statement that must change certain rows is judged once it has run, after its answer came:
+    // the COMMIT then waits for that, in a trip of its own.
+    const bool judged = std::any_of(batch.items().cbegin(), batch.items().cend(), [](const BatchStatement &b) {
+        return b.expectRows >= 0;
+    });
+    const bool ok = batch.run(!judged, committed, &m_sentAhead);
+    if (!ok)
+        m_failed = true;
+    return ok;
+}
+
+int Trip::readAhead(const QString &sql, const Params &params)
+{
+    if (!m_active || m_failed || params.isEmpty())
+        return 0;
+    const int ticket = ++m_tickets;
+    m_waiting.add(BatchStatement{sql, params, -1, 0, ticket});
+    return ticket;
+}
+
+bool Trip::take(int ticket, KeptResult &out)
+{
+    if (ticket == 0 || !m_active)
+        return false;
+    const auto holds = [ticket](const StatementBatch &batch) {
+        return std::any_of(batch.items().cbegin(), batch.items().cend(),
+                           [ticket](const BatchStatement &b) { return b.ticket == ticket; });
+    };
+    if ((holds(m_waiting) || holds(m_shipped)) && !flush())
+        return false;
+    const auto answer = m_answers.constFind(ticket);
+    if (answer == m_answers.cend() || m_failed)
+        return false;
+    out = *answer;
+    m_answers.erase(answer);
+    return true;
+}
+
+void Trip::readAheadNamed(const QString &name, const QString &sql, const Params &params)
+{
+    if (m_named.contains(name))
+        return;
+    const int ticket = readAhead(sql, params);
+    if (ticket != 0)
+        m_named.insert(name, Named{ticket, {}});
+}
+
+const SqlRows *Trip::named(const QString &name)
+{
+    const auto it = m_named.find(name);
+    if (it == m_named.end())
+        return nullptr;
+    if (it->ticket != 0) {
+        KeptResult k;
+        if (!take(std::exchange(it->ticket, 0), k)) {
+            m_named.erase(it);
+            return nullptr;
+        }
+        it->rows = std::move(k.rows);
+    }
+    return &it->rows;
+}
+
+void Trip::forgetNamed(const QString &name) { m_named.remove(name); }
+
+qsizetype Trip::onTheirWay() const { return m_sentAhead.size(); }
 
 quint64 BatchesSentOneByOne() { return g_oneByOne; }
 
@@ -85,7 +229,7 @@ void StatementBatch::add(const QString &sql, const Params &params, int expectRow
 
 void StatementBatch::add(const BatchStatement &statement) { m_items << statement; }
 
-bool StatementBatch::run(bool commit, bool *committed)
+bool StatementBatch::run(bool commit, bool *committed, PgSentAhead *ahead)
 {
     if (committed)
         *committed = false;
@@ -93,7 +237,7 @@ bool StatementBatch::run(bool commit, bool *committed)
     if (commit)
         items << BatchStatement{u"COMMIT"_s, {}};
     m_results.clear();
-    bool pipelined = RunKeptBatchOnPg(items, m_results);
+    bool pipelined = RunKeptBatchOnPg(items, m_results, ahead);
     if (!pipelined && CurrentEngine() == Engine::Postgres && !FailureInjectorSet())
         ++g_oneByOne;
     if (!pipelined) {
@@ -156,135 +300,65 @@ bool StatementBatch::wentThrough(qsizetype i) const
         && (m_items.at(i).expectRows < 0 || m_results.at(i).affected == m_items.at(i).expectRows);
 }
 
+void OpenTrip(Trip *trip) { g_open = trip; }
+
+void CloseTrip(Trip *trip)
+{
+    if (g_open == trip)
+        g_open = nullptr;
+}
+
+Trip *RunningTrip() { return g_open && g_open->deferring() ? g_open : nullptr; }
+
 void DeferWritesToCommit()
 {
-    if (Transaction::active() && !g_deferred.active) {
-        g_deferred.active = true;
-        g_deferred.scope = ++g_scopes;
-    }
+    if (g_open && Transaction::active())
+        g_open->deferWrites();
 }
 
 bool DeferWrite(const QString &sql, const Params &params, int expectRows)
 {
-    if (!g_deferred.active || params.isEmpty())
-        return false;
-    g_deferred.waiting.add(sql, params, expectRows);
-    return true;
+    return g_open && g_open->defer(sql, params, expectRows);
 }
 
-bool HasDeferredWrites()
-{
-    return g_deferred.beginWaits || !g_deferred.waiting.isEmpty() || !g_deferred.shipped.isEmpty();
-}
+bool HasDeferredWrites() { return g_open && g_open->hasWaiting(); }
 
 void ShipDeferredWrites()
 {
-    if (!g_deferred.active || g_deferred.failed || (!g_deferred.beginWaits && g_deferred.waiting.isEmpty()))
-        return;
-    StatementBatch batch;
-    appendWaiting(batch);
-    if (!SendKeptAheadOnPg(batch.items()))
-        return;  // they wait as before
-    appendWaiting(g_deferred.shipped);
-    forgetWaiting();
+    if (g_open)
+        g_open->ship();
 }
 
 void BeginWithFirstStatement()
 {
-    g_deferred = Deferred();
-    g_deferred.active = true;
-    g_deferred.scope = ++g_scopes;
-    g_deferred.beginWaits = true;
+    if (g_open)
+        g_open->beginWithFirstStatement();
 }
 
-bool BeginStillWaits() { return g_deferred.beginWaits; }
+bool BeginStillWaits() { return g_open && g_open->beginWaits(); }
 
-bool DeferredWriteFailed() { return g_deferred.failed; }
+bool DeferredWriteFailed() { return g_open && g_open->failed(); }
 
 bool FlushDeferredWrites(const BatchStatement *then, KeptResult *thenResult)
 {
-    if (g_deferred.failed)
-        return false;
-    StatementBatch batch = takeWaiting();
-    const qsizetype writes = batch.size();
-    if (then) {
-        batch.add(then->sql, then->params, -1, then->limit);
-        batch.leaveLastToCaller();
-    }
-    bool ok = batch.run();
-    keepAnswers(batch);
-    // The statement that reads is the caller's: its own failure is the caller's to report.
-    if (then && batch.results().size() == writes + 1) {
-        *thenResult = batch.results().last();
-        ok = true;
-        for (qsizetype i = 0; ok && i < writes; ++i)
-            ok = batch.wentThrough(i);
-    }
-    if (!ok)
-        g_deferred.failed = true;
-    return ok;
+    return !g_open || g_open->flush(then, thenResult);
 }
 
 bool CommitDeferredWrites(bool *committed)
 {
     *committed = false;
-    if (g_deferred.failed)
-        return false;
-    if (g_deferred.beginWaits && g_deferred.waiting.isEmpty() && g_deferred.shipped.isEmpty()) {
-        // Nothing was ever sent: there is nothing to commit.
-        g_deferred.beginWaits = false;
-        g_deferred.active = false;
-        *committed = true;
-        return true;
-    }
-    StatementBatch batch = takeWaiting();
-    g_deferred.active = false;
-    if (batch.isEmpty())
-        return true;
-    // A statement that must change certain rows is judged once it has run, after its answer came:
-    // the COMMIT then waits for that, in a trip of its own.
-    const bool judged = std::any_of(batch.items().cbegin(), batch.items().cend(), [](const BatchStatement &b) {
-        return b.expectRows >= 0;
-    });
-    const bool ok = batch.run(!judged, committed);
-    if (!ok)
-        g_deferred.failed = true;
-    return ok;
+    return !g_open || g_open->commit(committed);
 }
 
 void EndDeferredWrites()
 {
-    if (!g_deferred.shipped.isEmpty())
-        DropKeptAheadOnPg();
-    g_deferred = Deferred();
+    if (g_open)
+        g_open->end();
 }
 
-int ReadAhead(const QString &sql, const Params &params)
-{
-    if (!g_deferred.active || g_deferred.failed || params.isEmpty())
-        return 0;
-    const int ticket = ++g_tickets > 0 ? g_tickets : (g_tickets = 1);
-    g_deferred.waiting.add(BatchStatement{sql, params, -1, 0, ticket});
-    return ticket;
-}
+int ReadAhead(const QString &sql, const Params &params) { return g_open ? g_open->readAhead(sql, params) : 0; }
 
-bool TakeReadAhead(int ticket, KeptResult &out)
-{
-    if (ticket == 0 || !g_deferred.active)
-        return false;
-    const auto holds = [ticket](const StatementBatch &batch) {
-        return std::any_of(batch.items().cbegin(), batch.items().cend(),
-                           [ticket](const BatchStatement &b) { return b.ticket == ticket; });
-    };
-    if ((holds(g_deferred.waiting) || holds(g_deferred.shipped)) && !FlushDeferredWrites())
-        return false;
-    const auto answer = g_deferred.answers.constFind(ticket);
-    if (answer == g_deferred.answers.cend() || g_deferred.failed)
-        return false;
-    out = *answer;
-    g_deferred.answers.erase(answer);
-    return true;
-}
+bool TakeReadAhead(int ticket, KeptResult &out) { return g_open && g_open->take(ticket, out); }
 
 SqlRows TakeReadAheadOrRead(int ticket, const QString &sql, const Params &params, bool *ok)
 {
@@ -296,6 +370,6 @@ SqlRows TakeReadAheadOrRead(int ticket, const QString &sql, const Params &params
     return SqlRowsOf(sql, params, ok);
 }
 
-quint64 DeferredScope() { return g_deferred.active ? g_deferred.scope : 0; }
+qsizetype DeferredWritesOnTheirWay() { return g_open ? g_open->onTheirWay() : 0; }
 
 }  // namespace kalmor

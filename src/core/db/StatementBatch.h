@@ -10,7 +10,10 @@
 // (DeferWritesToCommit), the writes that follow wait, and go with the next statement that reads
 // (which needs them done) or with the COMMIT. What a check reads is never held back, but a read
 // known in advance (ReadAhead) may go ahead with the writes, its answer kept until it is taken.
+#include "core/db/PgKept.h"
 #include "core/db/Sql.h"
+
+#include <QHash>
 
 namespace kalmor {
 
@@ -32,8 +35,9 @@ public:
 
     // Runs them, and COMMIT after them with `commit` where the engine takes it in the same trip
     // (*committed tells; otherwise the caller commits). False when one failed (said, or the clash
-    // noted) or changed other rows than it had to; results() then holds what ran.
-    bool run(bool commit = false, bool *committed = nullptr);
+    // noted) or changed other rows than it had to; results() then holds what ran. `ahead`:
+    // statements sent on their way before (PgKept) whose answers come first.
+    bool run(bool commit = false, bool *committed = nullptr, PgSentAhead *ahead = nullptr);
     const QList<KeptResult> &results() const { return m_results; }
     // Whether the i-th statement ran and changed the rows it had to.
     bool wentThrough(qsizetype i) const;
@@ -45,6 +49,75 @@ private:
     QList<BatchStatement> m_items;
     QList<KeptResult> m_results;
 };
+
+// The round trips of one transaction: the writes that wait for the next statement that reads (or
+// the COMMIT), the reads sent ahead with them and their answers until taken, the statements sent
+// on their way ahead (ship). The outermost Transaction guard of an action owns it, and the
+// connection's statements go through it while that transaction is open (OpenTrip); it ends with
+// the transaction, and nothing of it outlives the action.
+class Trip {
+public:
+    Trip();
+    ~Trip();
+    Trip(const Trip &) = delete;
+    Trip &operator=(const Trip &) = delete;
+
+    // Writes wait from now on (DeferWritesToCommit); the BEGIN too (BeginWithFirstStatement).
+    void deferWrites();
+    void beginWithFirstStatement();
+    bool deferring() const { return m_active; }
+    bool beginWaits() const { return m_beginWaits; }
+    bool failed() const { return m_failed; }
+    bool hasWaiting() const;
+
+    // Queues the write when writes wait; false when it must run now.
+    bool defer(const QString &sql, const Params &params, int expectRows = -1);
+    // As ShipDeferredWrites, FlushDeferredWrites, CommitDeferredWrites below.
+    void ship();
+    bool flush(const BatchStatement *then = nullptr, KeptResult *thenResult = nullptr);
+    bool commit(bool *committed);
+    // The transaction begins anew or ends: nothing waits, nothing is kept.
+    void end();
+
+    // As ReadAhead and TakeReadAhead below: a ticket of this trip, its answer once.
+    int readAhead(const QString &sql, const Params &params);
+    bool take(int ticket, KeptResult &out);
+    // A read many steps of the action answer from (the settings): sent ahead once under `name`,
+    // its rows kept until the trip ends or forgetNamed. None when it was not sent or failed.
+    void readAheadNamed(const QString &name, const QString &sql, const Params &params);
+    const SqlRows *named(const QString &name);
+    void forgetNamed(const QString &name);
+
+    // How many statements are on their way ahead, their answers not read yet.
+    qsizetype onTheirWay() const;
+
+private:
+    void keepAnswers(const StatementBatch &batch);
+    void appendWaiting(StatementBatch &batch) const;
+    void forgetWaiting();
+    StatementBatch takeWaiting();
+
+    struct Named {
+        int ticket = 0;  // not taken yet
+        SqlRows rows;
+    };
+    bool m_active = false;
+    bool m_failed = false;
+    bool m_beginWaits = false;  // the transaction's BEGIN goes with the first statements sent
+    StatementBatch m_waiting;
+    StatementBatch m_shipped;  // sent ahead of what waits (ship), not yet answered
+    PgSentAhead m_sentAhead;   // the same on the connection's pipeline
+    QHash<int, KeptResult> m_answers;  // reads sent ahead, by ticket, until taken
+    int m_tickets = 0;
+    QHash<QString, Named> m_named;
+};
+
+// The outermost transaction opens on the connection with its trip, and closes.
+void OpenTrip(Trip *trip);
+void CloseTrip(Trip *trip);
+// The trip of the running action while its writes wait: what its steps send ahead goes there.
+// None outside such an action.
+Trip *RunningTrip();
 
 // How many batches went one statement after the other on PostgreSQL, each a round trip, since
 // the program started: a value or a result of a kind the kept way cannot take holds back the whole
@@ -95,8 +168,7 @@ bool TakeReadAhead(int ticket, KeptResult &out);
 // The rows of a read sent ahead, taken by its ticket; read now where there is no answer to take
 // (a ticket of 0: the read did not go ahead). *ok is false when it failed (said).
 SqlRows TakeReadAheadOrRead(int ticket, const QString &sql, const Params &params, bool *ok);
-// The running action's writes wait (DeferWritesToCommit): a number of its own, 0 when none.
-// What is kept for an action (an answer read ahead) is kept under this.
-quint64 DeferredScope();
+// How many statements of the running action are on their way ahead (ShipDeferredWrites).
+qsizetype DeferredWritesOnTheirWay();
 
 }  // namespace kalmor

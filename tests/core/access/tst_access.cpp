@@ -94,7 +94,7 @@ private slots:
         {
             Transaction tr;
             DeferWritesToCommit();
-            ReadSettingsAhead();
+            ReadSettingsAhead(*RunningTrip());
             QCOMPARE(LoadSetting(u"SHL"_s), u"13"_s);
             QCOMPARE(LoadSettings({u"NOSUCH"_s, u"SHL"_s}), (QStringList{QString(), u"13"_s}));
             QVERIFY(SaveSetting(u"SHL"_s, u"14"_s));
@@ -105,7 +105,7 @@ private slots:
         {
             Transaction tr;
             DeferWritesToCommit();
-            ReadSettingsAhead();
+            ReadSettingsAhead(*RunningTrip());
             QCOMPARE(LoadSetting(u"SHL"_s), u"15"_s);
             QVERIFY(tr.commit());
         }

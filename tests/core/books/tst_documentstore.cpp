@@ -400,7 +400,8 @@ private slots:
         Document d = makeDoc(djlb, djlb <= 3 ? supplier : customer, lines, {}, djlb <= 3 ? u"应付"_s : u"应收"_s);
         QVERIFY(DocumentStore::save(d, true).ok());
         books::PostingReads reads;
-        NewLineCosts worked(d, reads);
+        Trip idle;  // no action: everything is read when needed
+        NewLineCosts worked(d, reads, idle);
         const std::optional<QList<books::PostedLine>> ahead = worked.storedLines(d);
         QVERIFY(ahead);
         QList<books::PostedLine> stored;

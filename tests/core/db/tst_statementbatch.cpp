@@ -205,7 +205,7 @@ private slots:
         {
             Transaction tr;
             DeferWritesToCommit();
-            QVERIFY(DeferredScope() != 0);
+            QVERIFY(RunningTrip() != nullptr);
             QVERIFY(ExecSQLText(insert(), {1, 10}));
             ticket = ReadAhead(u"SELECT V FROM BT WHERE ID=?"_s, {1});
             QVERIFY(ticket != 0);
@@ -221,7 +221,7 @@ private slots:
         }
         KeptResult k;
         QVERIFY(!TakeReadAhead(ticket, k));
-        QCOMPARE(DeferredScope(), quint64(0));
+        QVERIFY(RunningTrip() == nullptr);
         QCOMPARE(SqlScalar(u"SELECT V FROM BT WHERE ID=?"_s, {1}).toInt(), 20);
         QVERIFY(messages.isEmpty());
     }
@@ -307,7 +307,7 @@ private slots:
             const int ticket = ReadAhead(read, {1});
             QVERIFY(ticket != 0);
             ShipDeferredWrites();
-            QCOMPARE(KeptSentAhead(), test::TestDatabase::isPostgres() ? 3 + (beginWaits ? 1 : 0) : 0);
+            QCOMPARE(DeferredWritesOnTheirWay(), test::TestDatabase::isPostgres() ? 3 + (beginWaits ? 1 : 0) : 0);
             QVERIFY(HasDeferredWrites());
             QVERIFY(ExecSQLText(insert(), {3, 3}));
             bool ok = true;
@@ -337,7 +337,7 @@ private slots:
                 tr.rollback();
         }
         QVERIFY(!HasDeferredWrites());
-        QCOMPARE(KeptSentAhead(), 0);
+        QCOMPARE(DeferredWritesOnTheirWay(), 0);
         QCOMPARE(messages.size(), failing && committing ? 1 : 0);
         if (!messages.isEmpty())
             QVERIFY2(messages.first().startsWith(u"ExecSQL出错INSERT INTO BT"_s), qPrintable(messages.first()));
