@@ -19,7 +19,8 @@
 //
 // Beside them, corrections in the middle of the order: an early receipt of a goods item with
 // 1,000 and 10,000 later lines of that goods (receipts and sales), un-audited, and saved again
-// with another price: every later line is costed again.
+// with another price: every later line is costed again; the un-audit also in turns with its floor
+// (BookCorrections.h).
 //
 // SQLite writes PATH (default bench-books.db); PostgreSQL (re)creates database NAME (default
 // kalmor_bench) on the server. --reuse measures again on a database generated before. Each
@@ -35,6 +36,7 @@
 // back: a database reused for several invocations takes a D past the days used before.
 #include "BenchDatabase.h"
 #include "BenchWorkstations.h"
+#include "BookCorrections.h"
 #include "BookGenerator.h"
 #include "PgFloor.h"
 
@@ -337,108 +339,6 @@ void floorSave(benchmark::State &state, int djlb, bool fills)
 
 double ratioOfLine(const DocLine &l) { return g_gen->ratioOf(l.HPID, l.DWID); }
 
-// A goods item of its own with an early receipt and `later` lines after it (documents of 20 lines
-// of one unit each, receipts and sales in turn, the stock never below 0): correcting the receipt
-// costs every one of them again.
-struct Correction {
-    qint64 receipt = 0, place = 0;
-};
-std::map<int, Correction> g_corrections;
-
-DocLine unitLine(int djlb, qint64 goods, qint64 wh, qint64 unit, double qty, double price)
-{
-    DocLine l;
-    l.DJLB = djlb;
-    l.HPID = goods;
-    l.CKID = wh;
-    l.DWID = unit;
-    l.SL = qty;
-    l.DJ = l.ZHDJ = l.HSDJ = price;
-    l.JE = Round4(qty * price);
-    l.ZHJE = l.JSHJ = l.CBJE = *l.JE;
-    l.ZK = 1;
-    return l;
-}
-
-std::optional<Correction> correctionBooks(int later)
-{
-    if (const auto it = g_corrections.find(later); it != g_corrections.end())
-        return it->second;
-    BookGenerator &g = *g_gen;
-    const qint64 wh = g.warehouses.first(), unit = g.units.value(g.goods.first()).first().first;
-    const QString code = u"CORR%1_%2"_s.arg(later).arg(g_floorRun);
-    const qint64 goods = InsertReturningId(u"INSERT INTO HP (HPBH,HPMC) VALUES (?,?) RETURNING ID"_s, {code, code});
-    if (goods <= 0 || !ExecSQLText(u"INSERT INTO DDW (HPID,XM,DWID,DWGX) VALUES (?,0,?,1), (?,1,NULL,0), (?,2,NULL,0)"_s,
-                                   {goods, unit, goods, goods}))
-        return std::nullopt;
-    const auto save = [&](int djlb, int lines, double qty, double price) -> qint64 {
-        Document d;
-        d.header.DJLB = djlb;
-        d.header.DWID = djlb == 2 ? g.suppliers.first() : g.customers.first();
-        d.header.DJRQ = QDate::currentDate();
-        d.header.YY = djlb == 2 ? u"应付"_s : u"应收"_s;
-        for (int i = 0; i < lines; ++i)
-            d.lines << unitLine(djlb, goods, wh, unit, qty, price);
-        const StoreResult r = DocumentStore::save(d, true);
-        return r.ok() ? r.id : 0;
-    };
-    Correction c;
-    c.receipt = save(2, 1, 20, 10);
-    for (int k = 0; c.receipt > 0 && k < later / 20; ++k)
-        if (save(k % 2 ? 5 : 2, 20, 1, 10 + k % 7) <= 0)
-            return std::nullopt;
-    c.place = SqlScalar(u"SELECT SHXH FROM DJ WHERE ID=?"_s, {c.receipt}).toLongLong();
-    if (c.receipt <= 0 || c.place <= 0)
-        return std::nullopt;
-    g_corrections[later] = c;
-    return c;
-}
-
-// Un-auditing the early receipt (each time put back at its place, untimed, by auditing it, moving
-// its place back and saving it again there), or saving it again at its place with another price.
-void correction(benchmark::State &state, int later, bool unaudit)
-{
-    const std::optional<Correction> c = correctionBooks(later);
-    if (!c) {
-        state.SkipWithError("the books could not be made");
-        return;
-    }
-    double price = 10;
-    const auto saveAgain = [&] {
-        std::optional<Document> d = DocumentStore::load(c->receipt);
-        if (!d)
-            return false;
-        price = price == 10 ? 11 : 10;
-        DocLine &l = d->lines[0];
-        l.DJ = l.ZHDJ = l.HSDJ = price;
-        l.JE = l.ZHJE = l.JSHJ = Round4(l.sl() * price);
-        return DocumentStore::save(*d, true).ok();
-    };
-    for (auto _ : state) {
-        if (!unaudit) {
-            if (!saveAgain()) {
-                state.SkipWithError("save failed");
-                break;
-            }
-            continue;
-        }
-        if (!DocumentStore::unaudit(c->receipt).ok()) {
-            state.SkipWithError("un-audit failed");
-            break;
-        }
-        state.PauseTiming();
-        const std::optional<Document> d = DocumentStore::load(c->receipt);
-        const bool back = DocumentStore::audit(c->receipt).ok()
-            && ExecSQLText(u"UPDATE DJ SET SHXH=? WHERE ID=?"_s, {c->place, c->receipt})
-            && ExecSQLText(u"UPDATE DJL SET SHXH=? WHERE ZDBH=?"_s, {c->place, d ? d->header.ZDBH : QString()}) && saveAgain();
-        state.ResumeTiming();
-        if (!back) {
-            state.SkipWithError("the receipt could not be put back");
-            break;
-        }
-    }
-}
-
 // The floor on PostgreSQL without the Qt driver: a C client (PgFloor.h), sending its statements
 // one round trip each, or pipelined (the receipt in one round trip, the sale in two).
 void libpqFloorSave(benchmark::State &state, int djlb, bool pipelined)
@@ -701,11 +601,17 @@ int main(int argc, char **argv)
     for (const int later : {1000, 10000}) {
         for (const bool unaudit : {true, false}) {
             const std::string name = std::string(unaudit ? "Unaudit" : "SaveAgain") + "_ReceiptBefore" + std::to_string(later) + "Lines";
-            benchmark::RegisterBenchmark(name.c_str(), correction, later, unaudit)
+            benchmark::RegisterBenchmark(name.c_str(), CorrectionBench, std::ref(gen), g_floorRun, later, unaudit)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(iterations > 0 ? iterations : 5);
         }
+        // The un-audit beside its floor, in turns.
+        const std::string name = "UnauditInTurns_ReceiptBefore" + std::to_string(later) + "Lines";
+        benchmark::RegisterBenchmark(name.c_str(), UnauditInTurns, std::ref(gen), g_floorRun, later)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(iterations > 0 ? iterations : 5);
     }
     int n = int(rest.size());
     benchmark::Initialize(&n, rest.data());

@@ -1,0 +1,269 @@
+#pragma once
+// Corrections in the middle of the order, for the bookkeeping benchmark (bench_books): a goods
+// item of its own with an early receipt and `later` lines after it (documents of 20 lines of one
+// unit each, receipts and sales in turn, the stock never below 0), the receipt un-audited or saved
+// again with another price; either costs every later line again.
+//
+// Beside the store's un-audit, its floor: the same un-audit as a careful hand-written program
+// does it, its statements prepared once and bound per run, in one transaction: the header claimed
+// and taken out of the order, its line's place cleared, the supplier's payable taken back; the
+// later lines of the goods read in one statement and costed forward as the rule costs them on a
+// book that never goes below 0 (a plain moving average: a receipt at its amount, a sale at the
+// average, the last units at what is left), each line whose cost changed written, and the stock
+// row. The two are taken in turns (UnauditInTurns_*: each run of the store's followed by one of
+// the floor, the order swapped every other run), each put back after it, untimed.
+#include "BookGenerator.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+#include <map>
+
+namespace kalmor::bench {
+
+struct Correction {
+    qint64 receipt = 0, place = 0, goods = 0, warehouse = 0;
+};
+
+inline DocLine UnitLine(int djlb, qint64 goods, qint64 wh, qint64 unit, double qty, double price)
+{
+    DocLine l;
+    l.DJLB = djlb;
+    l.HPID = goods;
+    l.CKID = wh;
+    l.DWID = unit;
+    l.SL = qty;
+    l.DJ = l.ZHDJ = l.HSDJ = price;
+    l.JE = Round4(qty * price);
+    l.ZHJE = l.JSHJ = l.CBJE = *l.JE;
+    l.ZK = 1;
+    return l;
+}
+
+// The books of a correction with `later` lines after its receipt, made once per run (`tag`
+// names the run: its goods code).
+inline std::optional<Correction> CorrectionBooks(BookGenerator &g, int later, qint64 tag)
+{
+    static std::map<int, Correction> made;
+    if (const auto it = made.find(later); it != made.end())
+        return it->second;
+    const qint64 wh = g.warehouses.first(), unit = g.units.value(g.goods.first()).first().first;
+    const QString code = QStringLiteral("CORR%1_%2").arg(later).arg(tag);
+    const qint64 goods = InsertReturningId(QStringLiteral("INSERT INTO HP (HPBH,HPMC) VALUES (?,?) RETURNING ID"), {code, code});
+    if (goods <= 0
+        || !ExecSQLText(QStringLiteral("INSERT INTO DDW (HPID,XM,DWID,DWGX) VALUES (?,0,?,1), (?,1,NULL,0), (?,2,NULL,0)"),
+                        {goods, unit, goods, goods}))
+        return std::nullopt;
+    const auto save = [&](int djlb, int lines, double qty, double price) -> qint64 {
+        Document d;
+        d.header.DJLB = djlb;
+        d.header.DWID = djlb == 2 ? g.suppliers.first() : g.customers.first();
+        d.header.DJRQ = QDate::currentDate();
+        d.header.YY = djlb == 2 ? QStringLiteral("应付") : QStringLiteral("应收");
+        for (int i = 0; i < lines; ++i)
+            d.lines << UnitLine(djlb, goods, wh, unit, qty, price);
+        const StoreResult r = DocumentStore::save(d, true);
+        return r.ok() ? r.id : 0;
+    };
+    Correction c;
+    c.goods = goods;
+    c.warehouse = wh;
+    c.receipt = save(2, 1, 20, 10);
+    for (int k = 0; c.receipt > 0 && k < later / 20; ++k)
+        if (save(k % 2 ? 5 : 2, 20, 1, 10 + k % 7) <= 0)
+            return std::nullopt;
+    c.place = SqlScalar(QStringLiteral("SELECT SHXH FROM DJ WHERE ID=?"), {c.receipt}).toLongLong();
+    if (c.receipt <= 0 || c.place <= 0)
+        return std::nullopt;
+    made[later] = c;
+    return c;
+}
+
+// The receipt saved again at its place with the other price (10 and 11 in turn).
+inline bool SaveCorrectionAgain(const Correction &c, double &price)
+{
+    std::optional<Document> d = DocumentStore::load(c.receipt);
+    if (!d)
+        return false;
+    price = price == 10 ? 11 : 10;
+    DocLine &l = d->lines[0];
+    l.DJ = l.ZHDJ = l.HSDJ = price;
+    l.JE = l.ZHJE = l.JSHJ = Round4(l.sl() * price);
+    return DocumentStore::save(*d, true).ok();
+}
+
+// The un-audited receipt put back at its place: audited (at the end of the order), moved back,
+// and saved again there, which costs every later line again.
+inline bool PutCorrectionBack(const Correction &c, double &price)
+{
+    const QString zdbh = SqlScalar(QStringLiteral("SELECT ZDBH FROM DJ WHERE ID=?"), {c.receipt}).toString();
+    return DocumentStore::audit(c.receipt).ok()
+        && ExecSQLText(QStringLiteral("UPDATE DJ SET SHXH=? WHERE ID=?"), {c.place, c.receipt})
+        && ExecSQLText(QStringLiteral("UPDATE DJL SET SHXH=? WHERE ZDBH=?"), {c.place, zdbh}) && SaveCorrectionAgain(c, price);
+}
+
+// Un-auditing the early receipt (put back after each), or saving it again with another price.
+inline void CorrectionBench(benchmark::State &state, BookGenerator &g, qint64 tag, int later, bool unaudit)
+{
+    const std::optional<Correction> c = CorrectionBooks(g, later, tag);
+    if (!c) {
+        state.SkipWithError("the books could not be made");
+        return;
+    }
+    double price = 10;
+    for (auto _ : state) {
+        if (!unaudit) {
+            if (!SaveCorrectionAgain(*c, price)) {
+                state.SkipWithError("save failed");
+                break;
+            }
+            continue;
+        }
+        if (!DocumentStore::unaudit(c->receipt).ok()) {
+            state.SkipWithError("un-audit failed");
+            break;
+        }
+        state.PauseTiming();
+        const bool back = PutCorrectionBack(*c, price);
+        state.ResumeTiming();
+        if (!back) {
+            state.SkipWithError("the receipt could not be put back");
+            break;
+        }
+    }
+}
+
+// The floor's statements, prepared once on the program's connection.
+class UnauditFloor {
+public:
+    bool prepare()
+    {
+        return prep(m_header, QStringLiteral("SELECT ZDBH, DWID, WJSJE, SHXH FROM DJ WHERE ID=?"))
+            && prep(m_claim, QStringLiteral("UPDATE DJ SET SH=0, SHXH=NULL WHERE ID=? AND SH<>0"))
+            && prep(m_own, QStringLiteral("SELECT HPID, CKID, SL, CBJE FROM DJL WHERE ZDBH=?"))
+            && prep(m_unplace, QStringLiteral("UPDATE DJL SET SHXH=NULL WHERE ZDBH=?"))
+            && prep(m_payable, QStringLiteral("UPDATE WLDWZ SET YSYF=ROUND(COALESCE(YSYF,0)-?,4) WHERE DWID=?"))
+            && prep(m_stock, QStringLiteral("SELECT SL, JE FROM KC WHERE CKID=? AND HPID=?"))
+            && prep(m_later, QStringLiteral("SELECT ID, DJLB, SL, CBJE FROM DJL WHERE HPID=? AND SHXH>? ORDER BY SHXH, ID"))
+            && prep(m_cost, QStringLiteral("UPDATE DJL SET CBJE=? WHERE ID=?"))
+            && prep(m_row, QStringLiteral("UPDATE KC SET SL=?, JE=? WHERE CKID=? AND HPID=?"));
+    }
+
+    // Un-audits the receipt `id` (one line, of one goods item in one warehouse, in base units):
+    // the lines whose cost changed in `written`.
+    bool unaudit(qint64 id, int &written)
+    {
+        Transaction tr;
+        if (!run(m_header, {id}) || !m_header.next())
+            return false;
+        const QString zdbh = m_header.value(0).toString();
+        const qint64 partner = m_header.value(1).toLongLong(), place = m_header.value(3).toLongLong();
+        const double payable = Num(m_header.value(2));
+        m_header.finish();
+        if (!run(m_claim, {id}) || m_claim.numRowsAffected() != 1 || !run(m_own, {zdbh}) || !m_own.next())
+            return false;
+        const qint64 goods = m_own.value(0).toLongLong(), wh = m_own.value(1).toLongLong();
+        const double ownQ = Num(m_own.value(2)), ownV = Num(m_own.value(3));
+        m_own.finish();
+        if (!run(m_unplace, {zdbh}) || !run(m_payable, {payable, partner}) || !run(m_stock, {wh, goods}) || !m_stock.next())
+            return false;
+        double q = Num(m_stock.value(0)), v = Num(m_stock.value(1));
+        m_stock.finish();
+        struct Later {
+            qint64 id;
+            bool in;
+            double n, cost;
+        };
+        QList<Later> lines;
+        if (!run(m_later, {goods, place}))
+            return false;
+        while (m_later.next()) {
+            const bool in = m_later.value(1).toInt() == 2;
+            lines.append({m_later.value(0).toLongLong(), in, Num(m_later.value(2)), Num(m_later.value(3))});
+            q -= in ? lines.last().n : -lines.last().n;  // the row as it stood before them
+            v -= in ? lines.last().cost : -lines.last().cost;
+        }
+        m_later.finish();
+        q = Round4(q - ownQ);  // and without the receipt
+        v = Round2(v - ownV);
+        written = 0;
+        for (const Later &l : std::as_const(lines)) {
+            if (l.in) {
+                q = Round4(q + l.n), v = Round2(v + l.cost);
+                continue;
+            }
+            const double cost = Round4(l.n) < Round4(q) ? Round2(v * l.n / q) : v;
+            q = Round4(q - l.n), v = Round2(v - cost);
+            if (Round2(cost) != Round2(l.cost)) {
+                ++written;
+                if (!run(m_cost, {cost, l.id}))
+                    return false;
+            }
+        }
+        return run(m_row, {q, v, wh, goods}) && tr.commit();
+    }
+
+private:
+    static bool prep(QSqlQuery &q, const QString &sql)
+    {
+        q = QSqlQuery(Db());
+        q.setForwardOnly(true);
+        if (q.prepare(sql))
+            return true;
+        std::fprintf(stderr, "floor statement refused: %s\n", qPrintable(sql));
+        return false;
+    }
+    static bool run(QSqlQuery &q, const Params &values)
+    {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            q.bindValue(int(i), values.at(i));
+        if (q.exec())
+            return true;
+        std::fprintf(stderr, "floor statement failed: %s\n", qPrintable(q.lastError().text()));
+        return false;
+    }
+
+    QSqlQuery m_header, m_claim, m_own, m_unplace, m_payable, m_stock, m_later, m_cost, m_row;
+};
+
+// The store's un-audit and its floor's in turns: the time reported is the store's; the counters
+// give both means, their ratio, and the lines whose cost each run wrote (the floor's count).
+inline void UnauditInTurns(benchmark::State &state, BookGenerator &g, qint64 tag, int later)
+{
+    const std::optional<Correction> c = CorrectionBooks(g, later, tag);
+    UnauditFloor floor;
+    if (!c || !floor.prepare()) {
+        state.SkipWithError("the books could not be made");
+        return;
+    }
+    double price = 10, store = 0, floorTime = 0, written = 0;
+    qint64 runs = 0;
+    for (auto _ : state) {
+        double took[2] = {0, 0};  // store, floor
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool storeTurn = (turn == 0) == (runs % 2 == 0);
+            QElapsedTimer t;
+            t.start();
+            int changed = 0;
+            const bool done = storeTurn ? DocumentStore::unaudit(c->receipt).ok() : floor.unaudit(c->receipt, changed);
+            took[storeTurn ? 0 : 1] = double(t.nsecsElapsed()) / 1e9;
+            written += changed;
+            if (!done || !PutCorrectionBack(*c, price)) {
+                state.SkipWithError(done ? "the receipt could not be put back" : "un-audit failed");
+                return;
+            }
+        }
+        state.SetIterationTime(took[0]);
+        store += took[0];
+        floorTime += took[1];
+        ++runs;
+    }
+    state.counters["store_ms"] = runs ? store / double(runs) * 1000 : 0.0;
+    state.counters["floor_ms"] = runs ? floorTime / double(runs) * 1000 : 0.0;
+    state.counters["ratio"] = floorTime > 0 ? store / floorTime : 0.0;
+    state.counters["written"] = runs ? written / double(runs) : 0.0;
+}
+
+}  // namespace kalmor::bench
