@@ -4,14 +4,15 @@
 // unit each, receipts and sales in turn, the stock never below 0), the receipt un-audited or saved
 // again with another price; either costs every later line again.
 //
-// Beside the store's un-audit, its floor: the same un-audit as a careful hand-written program
+// Beside the store's un-audit, its floors: the same un-audit as a careful hand-written program
 // does it, its statements prepared once and bound per run, in one transaction: the header claimed
 // and taken out of the order, its line's place cleared, the supplier's payable taken back; the
 // later lines of the goods read in one statement and costed forward as the rule costs them on a
 // book that never goes below 0 (a plain moving average: a receipt at its amount, a sale at the
-// average, the last units at what is left), each line whose cost changed written, and the stock
-// row. The two are taken in turns (UnauditInTurns_*: each run of the store's followed by one of
-// the floor, the order swapped every other run), each put back after it, untimed.
+// average, the last units at what is left), and the stock row written. The floor re-posts the
+// lines: every later line's cost written, one statement each. The stricter floor writes only the
+// costs that changed, as the store does (about half of them here: the sales). The three are taken
+// in turns (UnauditInTurns_*), each put back after it, untimed.
 #include "BookGenerator.h"
 
 #include <QElapsedTimer>
@@ -19,9 +20,18 @@
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <map>
 
 namespace kalmor::bench {
+
+// The processor time this thread has taken, in seconds.
+inline double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 struct Correction {
     qint64 receipt = 0, place = 0, goods = 0, warehouse = 0;
@@ -135,6 +145,33 @@ inline void CorrectionBench(benchmark::State &state, BookGenerator &g, qint64 ta
     }
 }
 
+// The statements one un-audit of the early receipt runs, each with the time to the next (a
+// batch runs one statement at a time while they are listed), the receipt put back after it.
+inline void ListUnauditStatements(BookGenerator &g, qint64 tag, int later)
+{
+    const std::optional<Correction> c = CorrectionBooks(g, later, tag);
+    if (!c)
+        return;
+    QStringList seen;
+    QList<qint64> at;
+    QElapsedTimer clock;
+    clock.start();
+    SetFailureInjector([&](const QString &sql) {
+        seen << sql;
+        at << clock.nsecsElapsed();
+        return false;
+    });
+    const bool ok = DocumentStore::unaudit(c->receipt).ok();
+    at << clock.nsecsElapsed();
+    SetFailureInjector({});
+    std::printf("Un-audit of a receipt before %d lines: %lld statements%s\n", later, qint64(seen.size()), ok ? "" : " (failed)");
+    for (qsizetype i = 0; i < seen.size(); ++i)
+        std::printf("    %7.2f ms  %s\n", (at[i + 1] - at[i]) / 1e6, qPrintable(seen[i].left(110)));
+    double price = 10;
+    if (ok)
+        PutCorrectionBack(*c, price);
+}
+
 // The floor's statements, prepared once on the program's connection.
 class UnauditFloor {
 public:
@@ -151,8 +188,12 @@ public:
             && prep(m_row, QStringLiteral("UPDATE KC SET SL=?, JE=? WHERE CKID=? AND HPID=?"));
     }
 
+    // `everyLine`: every later line's cost is written (a re-posting of the lines); else only those
+    // whose cost changed, as the store writes them (the stricter floor).
+    explicit UnauditFloor(bool everyLine) : m_everyLine(everyLine) {}
+
     // Un-audits the receipt `id` (one line, of one goods item in one warehouse, in base units):
-    // the lines whose cost changed in `written`.
+    // the lines whose cost was written in `written`.
     bool unaudit(qint64 id, int &written)
     {
         Transaction tr;
@@ -196,7 +237,7 @@ public:
             }
             const double cost = Round4(l.n) < Round4(q) ? Round2(v * l.n / q) : v;
             q = Round4(q - l.n), v = Round2(v - cost);
-            if (Round2(cost) != Round2(l.cost)) {
+            if (m_everyLine || Round2(cost) != Round2(l.cost)) {
                 ++written;
                 if (!run(m_cost, {cost, l.id}))
                     return false;
@@ -225,45 +266,60 @@ private:
         return false;
     }
 
+    bool m_everyLine = true;
     QSqlQuery m_header, m_claim, m_own, m_unplace, m_payable, m_stock, m_later, m_cost, m_row;
 };
 
-// The store's un-audit and its floor's in turns: the time reported is the store's; the counters
-// give both means, their ratio, and the lines whose cost each run wrote (the floor's count).
+// The store's un-audit and its two floors' in turns (each run of the three starting one further
+// on): the time reported is the store's; the counters give the means, the ratio to the floor that
+// writes every later line's cost (`ratio`) and to the one that writes only the changed costs
+// (`ratio_changed`), the lines whose cost the latter wrote, and the ratios of processor time.
 inline void UnauditInTurns(benchmark::State &state, BookGenerator &g, qint64 tag, int later)
 {
     const std::optional<Correction> c = CorrectionBooks(g, later, tag);
-    UnauditFloor floor;
-    if (!c || !floor.prepare()) {
+    UnauditFloor every(true), changedOnly(false);
+    if (!c || !every.prepare() || !changedOnly.prepare()) {
         state.SkipWithError("the books could not be made");
         return;
     }
-    double price = 10, store = 0, floorTime = 0, written = 0;
+    double price = 10, sum[3] = {0, 0, 0}, cpu[3] = {0, 0, 0}, written = 0;  // store, every line, changed only
     qint64 runs = 0;
     for (auto _ : state) {
-        double took[2] = {0, 0};  // store, floor
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool storeTurn = (turn == 0) == (runs % 2 == 0);
+        double took[3] = {0, 0, 0};
+        for (int turn = 0; turn < 3; ++turn) {
+            const int who = int((turn + runs) % 3);
             QElapsedTimer t;
             t.start();
+            const double cpuFrom = ThreadCpuSeconds();
             int changed = 0;
-            const bool done = storeTurn ? DocumentStore::unaudit(c->receipt).ok() : floor.unaudit(c->receipt, changed);
-            took[storeTurn ? 0 : 1] = double(t.nsecsElapsed()) / 1e9;
-            written += changed;
+            const bool done = who == 0 ? DocumentStore::unaudit(c->receipt).ok()
+                : who == 1             ? every.unaudit(c->receipt, changed)
+                                       : changedOnly.unaudit(c->receipt, changed);
+            took[who] = double(t.nsecsElapsed()) / 1e9;
+            cpu[who] += ThreadCpuSeconds() - cpuFrom;
+            if (who == 2)
+                written += changed;
             if (!done || !PutCorrectionBack(*c, price)) {
                 state.SkipWithError(done ? "the receipt could not be put back" : "un-audit failed");
                 return;
             }
         }
         state.SetIterationTime(took[0]);
-        store += took[0];
-        floorTime += took[1];
+        for (int i = 0; i < 3; ++i)
+            sum[i] += took[i];
         ++runs;
     }
-    state.counters["store_ms"] = runs ? store / double(runs) * 1000 : 0.0;
-    state.counters["floor_ms"] = runs ? floorTime / double(runs) * 1000 : 0.0;
-    state.counters["ratio"] = floorTime > 0 ? store / floorTime : 0.0;
+    const auto ms = [&](int i) { return runs ? sum[i] / double(runs) * 1000 : 0.0; };
+    state.counters["store_ms"] = ms(0);
+    state.counters["floor_ms"] = ms(1);
+    state.counters["ratio"] = sum[1] > 0 ? sum[0] / sum[1] : 0.0;
+    state.counters["changed_floor_ms"] = ms(2);
+    state.counters["ratio_changed"] = sum[2] > 0 ? sum[0] / sum[2] : 0.0;
     state.counters["written"] = runs ? written / double(runs) : 0.0;
+    // The program's own processor time (on SQLite the database's work too): steadier than the
+    // clock on a machine other work comes and goes on.
+    state.counters["cpu_ratio"] = cpu[1] > 0 ? cpu[0] / cpu[1] : 0.0;
+    state.counters["cpu_ratio_changed"] = cpu[2] > 0 ? cpu[0] / cpu[2] : 0.0;
 }
 
 }  // namespace kalmor::bench

@@ -639,6 +639,8 @@ int main(int argc, char **argv)
     }
     for (const auto &[kind, djlb] : {std::pair{"Receipt20", 2}, std::pair{"Sale20", 5}})
         std::printf("%s: %d statements per save and audit\n", kind, statementsPerSave(djlb, listStatements));
+    if (listStatements)
+        ListUnauditStatements(gen, g_floorRun, 1000);
     CloseDatabase();
     DropKeptBenchDatabase(o.db);
     benchmark::Shutdown();
