@@ -93,6 +93,8 @@ bool GoodsBook::readLinesAfter(qint64 place)
     const SqlRows rows = SqlRowsOf(LinesAfterSql(), {m_hpid, place, m_p.zdbh}, &ok);
     if (!ok || !m_g.takeSlots())
         return false;
+    m_posted.reserve(m_posted.size() + rows.size());
+    m_lines.reserve(m_lines.size() + rows.size());
     for (const SqlRows::Row r : rows) {
         const PostedLine l = ReadSlottedLine(r, m_g.units);
         m_posted.insert(l.book.id, l);

@@ -217,7 +217,7 @@ QVariant SqlScalar(const QString &sql, const Params &params, bool *ok)
 const QVariant &SqlRows::Row::value(int column) const
 {
     static const QVariant none;
-    return column >= 0 && column < m_rows->m_columns ? (*m_rows->m_values)[size_t(m_first + column)] : none;
+    return column >= 0 && column < m_rows->m_columns ? m_rows->m_values->at(m_first + column) : none;
 }
 
 QSqlRecord SqlRows::Row::record() const
@@ -253,16 +253,16 @@ SqlRows SqlRows::pick(std::vector<qsizetype> rows) const
 void SqlRows::reserve(qsizetype rows)
 {
     own();
-    m_values->reserve(size_t(rows * m_columns));
+    m_values->reserve(rows * m_columns);
 }
 
 void SqlRows::own()
 {
     if (m_values && m_values.use_count() == 1 && !m_pick)
         return;
-    auto values = std::make_shared<std::vector<QVariant>>();
+    auto values = std::make_shared<QList<QVariant>>();
     const qsizetype n = size();
-    values->reserve(size_t(n * m_columns));
+    values->reserve(n * m_columns);
     for (qsizetype i = 0; i < n; ++i)
         for (int c = 0; c < m_columns; ++c)
             values->push_back(at(i).value(c));

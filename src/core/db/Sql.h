@@ -157,7 +157,10 @@ private:
 
     QSqlRecord m_shape;
     int m_columns = 0;
-    std::shared_ptr<std::vector<QVariant>> m_values;
+    // A QList: values are moved as their bytes when it grows (QVariant is relocatable), where a
+    // std::vector moves and destroys them one by one; a read of 10,000 lines of sixteen columns
+    // spent a fifth of its time there.
+    std::shared_ptr<QList<QVariant>> m_values;
     std::shared_ptr<const std::vector<qsizetype>> m_pick;  // the rows of m_values it holds, when picked
 };
 
