@@ -32,6 +32,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <vector>
 #include <map>
 
 using namespace kalmor;
@@ -95,12 +96,24 @@ public:
             r.q = Round4(r.q - n), r.v = Round2(r.v - c);
             return c;
         };
+        // Read whole first: on PostgreSQL a forward-only read streams its rows, and the next
+        // statement on the connection would cut it short.
+        struct Line {
+            qint64 id, hpid, ckid, ckid2;
+            int djlb;
+            double n, stored;
+        };
+        std::vector<Line> lines;
+        while (read.next())
+            lines.push_back(Line{read.value(0).toLongLong(), read.value(2).toLongLong(), read.value(3).toLongLong(),
+                                 read.value(4).toLongLong(), read.value(1).toInt(), std::abs(Num(read.value(5))),
+                                 std::abs(Num(read.value(6)))});
+        read.finish();
         linesWritten = 0;
-        while (read.next()) {
-            const qint64 id = read.value(0).toLongLong(), hpid = read.value(2).toLongLong();
-            const int djlb = read.value(1).toInt();
-            const qint64 ckid = read.value(3).toLongLong(), ckid2 = read.value(4).toLongLong();
-            const double n = std::abs(Num(read.value(5))), stored = std::abs(Num(read.value(6)));
+        for (const Line &l : lines) {
+            const qint64 id = l.id, hpid = l.hpid, ckid = l.ckid, ckid2 = l.ckid2;
+            const int djlb = l.djlb;
+            const double n = l.n, stored = l.stored;
             double c = stored;
             if (djlb == 9 && ckid && ckid2) {
                 c = out(rows[{hpid, ckid}], n, stored);
