@@ -60,47 +60,52 @@ QString SlottedColumnsSql(const QString &line)
            "%1.ZDBH, %1.ZHDJ, %1.ZHJE, %1.JE"_s.arg(line);
 }
 
-namespace {
-
-template <typename Row>
-PostedLine postedLineOf(const Row &r, double ratio)
+PostedLine PostedLineOf(const RowCells &r, double ratio)
 {
     PostedLine l;
     BookLine &b = l.book;
-    b.id = WholeNumber(r.value(0));
-    b.djlb = int(WholeNumber(r.value(1)));
-    l.hpid = WholeNumber(r.value(2));
-    b.ckid = WholeNumber(r.value(3));
-    b.ckid2 = WholeNumber(r.value(4));
-    b.sl = Num(r.value(5));
+    b.id = r.whole(0);
+    b.djlb = int(r.whole(1));
+    l.hpid = r.whole(2);
+    b.ckid = r.whole(3);
+    b.ckid2 = r.whole(4);
+    b.sl = r.num(5);
     b.base = b.sl * ratio;
-    b.cost = Num(r.value(6));
-    l.fsl = Num(r.value(7));
-    b.ydid = WholeNumber(r.value(9));
-    b.variance = Num(r.value(10));
-    b.place = WholeNumber(r.value(11));
-    l.zdbh = r.value(12).toString();
-    if (!r.value(13).isNull())
-        b.newUnit = Num(r.value(13));
-    b.newValue = Num(r.value(14));
-    b.oldValue = Num(r.value(15));
+    b.cost = r.num(6);
+    l.fsl = r.num(7);
+    b.ydid = r.whole(9);
+    b.variance = r.num(10);
+    b.place = r.whole(11);
+    l.zdbh = r.text(12);
+    if (!r.isNull(13))
+        b.newUnit = r.num(13);
+    b.newValue = r.num(14);
+    b.oldValue = r.num(15);
     b.typedBase = b.base;
     return l;
 }
 
-}  // namespace
+PostedLine PostedLineOf(const SqlRows::Row &r, double ratio) { return PostedLineOf(RowCells(r), ratio); }
+PostedLine PostedLineOf(const QSqlRecord &r, double ratio) { return PostedLineOf(RowCells(r), ratio); }
 
-PostedLine PostedLineOf(const SqlRows::Row &r, double ratio) { return postedLineOf(r, ratio); }
-PostedLine PostedLineOf(const QSqlRecord &r, double ratio) { return postedLineOf(r, ratio); }
-
-PostedLine ReadSlottedLine(const SqlRows::Row &r, const UnitSlots &units)
+UnslottedLine ReadUnslottedLine(const RowCells &r)
 {
-    const qint64 hpid = WholeNumber(r.value(2));
-    PostedLine l = PostedLineOf(r, units.ratio(hpid, r.value(8)));
-    if (l.book.djlb == DJLB::PriceAdjust)
-        l.baseUnit = units.baseUnit(hpid);
-    return l;
+    return {PostedLineOf(r, 1.0), r.isNull(8) ? std::nullopt : std::optional(r.whole(8))};
 }
+
+PostedLine Slotted(UnslottedLine u, const UnitSlots &units)
+{
+    PostedLine &l = u.line;
+    const double ratio = u.dwid ? units.ratio(l.hpid, *u.dwid) : 1.0;
+    l.book.base = l.book.sl * ratio;
+    l.book.typedBase = l.book.base;
+    if (l.book.djlb == DJLB::PriceAdjust)
+        l.baseUnit = units.baseUnit(l.hpid);
+    return std::move(l);
+}
+
+PostedLine ReadSlottedLine(const RowCells &r, const UnitSlots &units) { return Slotted(ReadUnslottedLine(r), units); }
+PostedLine ReadSlottedLine(const SqlRows::Row &r, const UnitSlots &units) { return ReadSlottedLine(RowCells(r), units); }
 
 QString WalkBackSql(int lines)
 {

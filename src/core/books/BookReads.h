@@ -7,6 +7,7 @@
 #include "core/books/StockBook.h"
 #include "core/books/UnitSlots.h"
 #include "core/db/ReadTogether.h"
+#include "core/db/RowCells.h"
 #include "core/db/Sql.h"
 
 #include <QHash>
@@ -49,9 +50,20 @@ struct StockRowsRead {
 // units come from the goods' slots, read once (UnitSlots).
 QString SlottedColumnsSql(const QString &line);
 // A line read in LineColumnsSql or SlottedColumnsSql, its unit's ratio given.
+PostedLine PostedLineOf(const RowCells &r, double ratio);
 PostedLine PostedLineOf(const SqlRows::Row &r, double ratio);
 PostedLine PostedLineOf(const QSqlRecord &r, double ratio);
+// A line read in SlottedColumnsSql, its ratio and base unit from the goods' slots.
+PostedLine ReadSlottedLine(const RowCells &r, const UnitSlots &units);
 PostedLine ReadSlottedLine(const SqlRows::Row &r, const UnitSlots &units);
+// The same in two steps, for lines read before the goods' slots are: the line as its unit
+// counted 1, with its unit (DWID; none when null), then its ratio and base unit from the slots.
+struct UnslottedLine {
+    PostedLine line;
+    std::optional<qint64> dwid;
+};
+UnslottedLine ReadUnslottedLine(const RowCells &r);
+PostedLine Slotted(UnslottedLine line, const UnitSlots &units);
 
 // A page of the lines before a place, latest first: of one goods item, before a place (or at it,
 // below a line ID), its document's own lines left out. The place is bounded on its own, so that

@@ -88,17 +88,19 @@ bool GoodsBook::readAllRows()
 
 bool GoodsBook::readLinesAfter(qint64 place)
 {
-    bool ok = false;
+    // Stepped straight into lines (thousands after an early correction); their ratios come from
+    // the goods' slots, taken after the lines as before (their read was queued ahead).
     m_g.queueSlots();
-    const SqlRows rows = SqlRowsOf(LinesAfterSql(), {m_hpid, place, m_p.zdbh}, &ok);
-    if (!ok || !m_g.takeSlots())
+    std::vector<UnslottedLine> read;
+    if (!StepRows(LinesAfterSql(), {m_hpid, place, m_p.zdbh},
+                  [&read](const RowCells &r) { read.push_back(ReadUnslottedLine(r)); })
+        || !m_g.takeSlots())
         return false;
-    m_posted.reserve(m_posted.size() + rows.size());
-    m_lines.reserve(m_lines.size() + rows.size());
-    for (const SqlRows::Row r : rows) {
-        const PostedLine l = ReadSlottedLine(r, m_g.units);
-        m_posted.insert(l.book.id, l);
-        m_lines << l.book;
+    m_posted.reserve(m_posted.size() + qsizetype(read.size()));
+    m_lines.reserve(m_lines.size() + qsizetype(read.size()));
+    for (UnslottedLine &u : read) {
+        const qint64 id = u.line.book.id;
+        m_lines << m_posted.insert(id, Slotted(std::move(u), m_g.units))->book;
     }
     return true;
 }
@@ -137,7 +139,10 @@ bool GoodsBook::begin()
     }
     if (middle && (!readAllRows() || !readLinesAfter(m_p.place)))
         return false;
-    std::stable_sort(m_lines.begin(), m_lines.end(), byPlace);
+    // Read in that order, the lines after a place need no sorting (a merge sort of ten thousand
+    // lines cost a tenth of their read): only the document's own lines put before them may.
+    if (!std::is_sorted(m_lines.cbegin(), m_lines.cend(), byPlace))
+        std::stable_sort(m_lines.begin(), m_lines.end(), byPlace);
     if (m_p.estimate)
         return true;  // costs its own lines from the stock as it stands, filling nothing
     // A row below 0 at the place that a line from there on comes into (or the document's, as it
@@ -186,18 +191,21 @@ bool GoodsBook::walk()
     };
     while (found < asked.size() && more) {
         bool ok = true;
-        SqlRows page;
+        std::vector<PostedLine> page;
         const int lines = lastId == 0 ? kFirstPage : kPage;
-        if (lastId == 0 && m_g.pages.contains(Pair(m_hpid, place)))
-            page = m_g.pages.take(Pair(m_hpid, place));
-        else
-            page = SqlRowsOf(WalkBackSql(lines), {m_hpid, m_p.zdbh, place, place, lastId}, &ok);
+        page.reserve(size_t(lines));
+        const auto take = [&page, this](const RowCells &r) { page.push_back(ReadSlottedLine(r, m_g.units)); };
+        if (lastId == 0 && m_g.pages.contains(Pair(m_hpid, place))) {
+            for (const SqlRows::Row r : m_g.pages.take(Pair(m_hpid, place)))
+                take(RowCells(r));
+        } else {
+            ok = StepRows(WalkBackSql(lines), {m_hpid, m_p.zdbh, place, place, lastId}, take);
+        }
         if (!ok)
             return false;
-        more = page.size() == lines;
+        more = page.size() == size_t(lines);
         bool done = false;
-        for (const SqlRows::Row r : page) {
-            const PostedLine l = ReadSlottedLine(r, m_g.units);
+        for (const PostedLine &l : page) {
             if (done) {
                 beyond << l.book;
                 continue;

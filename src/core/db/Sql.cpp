@@ -1,4 +1,5 @@
 #include "core/db/Sql.h"
+#include "core/db/RowCells.h"
 
 #include "core/db/Database.h"
 #include "core/db/MessageHook.h"
@@ -200,7 +201,7 @@ QVariant SqlScalar(const QString &sql, const Params &params, bool *ok)
     KeptResult k;
     if (RunKeptStatement(sql, params, 1, k)) {
         if (!k.ran)
-            reportFailure("OpenTable:", k.error, u"OpenTable出错"_s + sql);
+            ReportReadFailure(k.error, sql);
         if (ok)
             *ok = k.ran;
         return k.rows.isEmpty() ? QVariant() : k.rows.first().value(0);
@@ -296,7 +297,7 @@ SqlRows readRows(const QString &sql, const Params &params, bool *ok, qsizetype l
         ran = k.ran;
         rows = std::move(k.rows);
         if (!ran)
-            reportFailure("OpenTable:", k.error, u"OpenTable出错"_s + sql);
+            ReportReadFailure(k.error, sql);
     } else {
         QSqlQuery q;
         ran = OpenSQL(q, sql, params);
@@ -313,6 +314,8 @@ SqlRows readRows(const QString &sql, const Params &params, bool *ok, qsizetype l
 QList<QSqlRecord> SqlRecords(const QString &sql, const Params &params, bool *ok) { return readRows(sql, params, ok, 0).records(); }
 
 SqlRows SqlRowsOf(const QString &sql, const Params &params, bool *ok) { return readRows(sql, params, ok, 0); }
+
+void ReportReadFailure(const QSqlError &error, const QString &sql) { reportFailure("OpenTable:", error, u"OpenTable出错"_s + sql); }
 
 QSqlRecord SqlRecord(const QString &sql, const Params &params, bool *ok)
 {

@@ -182,7 +182,13 @@ int BindSqliteValue(sqlite3_stmt *stmt, int i, const QVariant &v)
     return sqlite3_bind_text(stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
-bool RunKeptOnSqlite(const QString &sql, const Params &params, qsizetype limit, KeptResult &out)
+namespace {
+
+// Binds the values, steps the statement (at most `limit` rows, 0: all), handing each row to
+// `onRow(kept, stmt, index)` while the statement stands on it, and finishes it, as
+// RunKeptOnSqlite says.
+template <typename OnRow>
+bool stepKept(const QString &sql, const Params &params, qsizetype limit, KeptResult &out, OnRow &&onRow)
 {
     sqlite3 *db = SqliteHandle();
     if (!db)
@@ -204,15 +210,8 @@ bool RunKeptOnSqlite(const QString &sql, const Params &params, qsizetype limit, 
     }
     int rc = SQLITE_OK;
     qsizetype taken = 0;
-    while ((limit == 0 || taken < limit) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (taken++ == 0) {
-            out.rows = SqlRows(shapeAtFirstRow(*k));
-            // A few rows' room to start with: the reads of many rows grow it seldom.
-            out.rows.reserve(limit > 0 ? std::min<qsizetype>(limit, 32) : 32);
-        }
-        for (int i = 0, n = out.rows.columns(); i < n; ++i)
-            out.rows.append(valueOf(stmt, i));
-    }
+    while ((limit == 0 || taken < limit) && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        onRow(*k, stmt, taken++);
     // A failed step tells its error when the statement is reset.
     const int reset = sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -225,6 +224,29 @@ bool RunKeptOnSqlite(const QString &sql, const Params &params, qsizetype limit, 
     out.affected = sqlite3_changes(db);
     return true;
 }
+
+}  // namespace
+
+bool RunKeptOnSqlite(const QString &sql, const Params &params, qsizetype limit, KeptResult &out)
+{
+    return stepKept(sql, params, limit, out, [&out, limit](Kept &k, sqlite3_stmt *stmt, qsizetype taken) {
+        if (taken == 0) {
+            out.rows = SqlRows(shapeAtFirstRow(k));
+            // A few rows' room to start with: the reads of many rows grow it seldom.
+            out.rows.reserve(limit > 0 ? std::min<qsizetype>(limit, 32) : 32);
+        }
+        for (int i = 0, n = out.rows.columns(); i < n; ++i)
+            out.rows.append(valueOf(stmt, i));
+    });
+}
+
+bool StepKeptOnSqlite(const QString &sql, const Params &params, const std::function<void(sqlite3_stmt *)> &row,
+                      KeptResult &out)
+{
+    return stepKept(sql, params, 0, out, [&row](Kept &, sqlite3_stmt *stmt, qsizetype) { row(stmt); });
+}
+
+QVariant SqliteColumnValue(sqlite3_stmt *stmt, int column) { return valueOf(stmt, column); }
 
 void ForgetSqliteKept()
 {

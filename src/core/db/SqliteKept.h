@@ -7,6 +7,8 @@
 // names and types, the same value types, NULL as a null text.
 #include "core/db/Sql.h"
 
+#include <functional>
+
 struct sqlite3_stmt;
 
 namespace kalmor {
@@ -15,6 +17,15 @@ namespace kalmor {
 // prepares as one statement taking these values: true, with `out` filled. False when it has not
 // run and Qt's driver is to run it (and say what is wrong with it).
 bool RunKeptOnSqlite(const QString &sql, const Params &params, qsizetype limit, KeptResult &out);
+
+// As RunKeptOnSqlite, the rows handed to `row` one by one as the statement stands on each (read
+// with sqlite3_column_*) instead of kept in `out`: for reads of thousands of rows that their
+// caller turns into its own structures, without a value made of every cell on the way. A step
+// that fails after some rows leaves `out` not run: the caller drops what it was handed.
+bool StepKeptOnSqlite(const QString &sql, const Params &params, const std::function<void(sqlite3_stmt *)> &row,
+                      KeptResult &out);
+// A column of the row a statement stands on, as RunKeptOnSqlite gives it.
+QVariant SqliteColumnValue(sqlite3_stmt *stmt, int column);
 
 // The connection closes: its statements are finalized first (SQLite keeps a connection with
 // statements open).
