@@ -22,7 +22,7 @@ bool RowCells::isNull(int column) const
 {
     if (m_stmt)
         return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
-    return value(column).isNull();
+    return held(column, [](const QVariant &v) { return v.isNull(); });
 }
 
 qint64 RowCells::whole(int column) const
@@ -35,7 +35,7 @@ qint64 RowCells::whole(int column) const
         default: break;
         }
     }
-    return WholeNumber(value(column));
+    return held(column, [](const QVariant &v) { return WholeNumber(v); });
 }
 
 double RowCells::num(int column) const
@@ -52,7 +52,7 @@ double RowCells::num(int column) const
         default: break;
         }
     }
-    return Num(value(column));
+    return held(column, [](const QVariant &v) { return Num(v); });
 }
 
 QString RowCells::text(int column) const
@@ -70,7 +70,7 @@ QString RowCells::text(int column) const
         default: break;
         }
     }
-    return value(column).toString();
+    return held(column, [](const QVariant &v) { return v.toString(); });
 }
 
 QVariant RowCells::value(int column) const

@@ -31,6 +31,15 @@ public:
     QVariant value(int column) const;
 
 private:
+    // `read` of the column's value: the rows' own, not copied, where they hold one.
+    template <typename Read>
+    auto held(int column, Read read) const
+    {
+        if (m_row)
+            return read(m_row->value(column));
+        return read(value(column));
+    }
+
     sqlite3_stmt *m_stmt = nullptr;
     const SqlRows::Row *m_row = nullptr;
     const QSqlRecord *m_record = nullptr;
