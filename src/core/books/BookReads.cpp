@@ -104,7 +104,14 @@ PostedLine Slotted(UnslottedLine u, const UnitSlots &units)
     return std::move(l);
 }
 
-PostedLine ReadSlottedLine(const RowCells &r, const UnitSlots &units) { return Slotted(ReadUnslottedLine(r), units); }
+PostedLine ReadSlottedLine(const RowCells &r, const UnitSlots &units)
+{
+    const qint64 hpid = r.whole(2);
+    PostedLine l = PostedLineOf(r, r.isNull(8) ? 1.0 : units.ratio(hpid, r.whole(8)));
+    if (l.book.djlb == DJLB::PriceAdjust)
+        l.baseUnit = units.baseUnit(hpid);
+    return l;
+}
 PostedLine ReadSlottedLine(const SqlRows::Row &r, const UnitSlots &units) { return ReadSlottedLine(RowCells(r), units); }
 
 QString WalkBackSql(int lines)

@@ -18,14 +18,14 @@ namespace kalmor {
 // A kind the fast path does not read itself (text where a number is asked, a blob) goes through
 // the value Qt's driver would make, so that the outcome is the same.
 
-bool RowCells::isNull(int column) const
+bool RowCells::isNullOff(int column) const
 {
     if (m_stmt)
         return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
-    return held(column, [](const QVariant &v) { return v.isNull(); });
+    return value(column).isNull();
 }
 
-qint64 RowCells::whole(int column) const
+qint64 RowCells::wholeOff(int column) const
 {
     if (m_stmt) {
         sqlite3_value *v = sqlite3_column_value(m_stmt, column);
@@ -35,10 +35,10 @@ qint64 RowCells::whole(int column) const
         default: break;
         }
     }
-    return held(column, [](const QVariant &v) { return WholeNumber(v); });
+    return WholeNumber(value(column));
 }
 
-double RowCells::num(int column) const
+double RowCells::numOff(int column) const
 {
     if (m_stmt) {
         sqlite3_value *v = sqlite3_column_value(m_stmt, column);
@@ -52,7 +52,7 @@ double RowCells::num(int column) const
         default: break;
         }
     }
-    return held(column, [](const QVariant &v) { return Num(v); });
+    return Num(value(column));
 }
 
 QString RowCells::text(int column) const
@@ -70,7 +70,7 @@ QString RowCells::text(int column) const
         default: break;
         }
     }
-    return held(column, [](const QVariant &v) { return v.toString(); });
+    return m_row ? m_row->value(column).toString() : value(column).toString();
 }
 
 QVariant RowCells::value(int column) const

@@ -7,6 +7,7 @@
 // batch) off the rows read whole, as before.
 //
 //   StepRows(sql, params, [&](const RowCells &r) { lines.push_back({r.whole(0), r.num(1)}); });
+#include "core/db/Money.h"
 #include "core/db/Sql.h"
 
 #include <functional>
@@ -22,23 +23,20 @@ public:
     explicit RowCells(const SqlRows::Row &row) : m_row(&row) {}
     explicit RowCells(const QSqlRecord &record) : m_record(&record) {}
 
-    bool isNull(int column) const;
-    qint64 whole(int column) const;  // as WholeNumber
-    double num(int column) const;    // as Num (core/db/Money.h)
+    // Off rows read whole, read in place (inline: the posting reads thousands of such cells).
+    bool isNull(int column) const { return m_row ? m_row->value(column).isNull() : isNullOff(column); }
+    qint64 whole(int column) const { return m_row ? WholeNumber(m_row->value(column)) : wholeOff(column); }  // as WholeNumber
+    double num(int column) const { return m_row ? Num(m_row->value(column)) : numOff(column); }  // as Num
     // As QVariant::toString. Read off a statement, a text like the one read last (of any column,
     // any row) comes back as that one, shared: the lines of a document carry its number each.
     QString text(int column) const;
     QVariant value(int column) const;
 
 private:
-    // `read` of the column's value: the rows' own, not copied, where they hold one.
-    template <typename Read>
-    auto held(int column, Read read) const
-    {
-        if (m_row)
-            return read(m_row->value(column));
-        return read(value(column));
-    }
+    // Off the statement or a record.
+    bool isNullOff(int column) const;
+    qint64 wholeOff(int column) const;
+    double numOff(int column) const;
 
     sqlite3_stmt *m_stmt = nullptr;
     const SqlRows::Row *m_row = nullptr;
