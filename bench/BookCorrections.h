@@ -14,6 +14,7 @@
 // costs that changed, as the store does (about half of them here: the sales). The three are taken
 // in turns (UnauditInTurns_*), each put back after it, untimed.
 #include "BookGenerator.h"
+#include "StoreTiming.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -123,26 +124,15 @@ inline void CorrectionBench(benchmark::State &state, BookGenerator &g, qint64 ta
         return;
     }
     double price = 10;
-    for (auto _ : state) {
-        if (!unaudit) {
-            if (!SaveCorrectionAgain(*c, price)) {
-                state.SkipWithError("save failed");
-                break;
-            }
-            continue;
-        }
-        if (!DocumentStore::unaudit(c->receipt).ok()) {
-            state.SkipWithError("un-audit failed");
-            break;
-        }
-        state.PauseTiming();
-        const bool back = PutCorrectionBack(*c, price);
-        state.ResumeTiming();
-        if (!back) {
-            state.SkipWithError("the receipt could not be put back");
-            break;
-        }
+    if (unaudit) {
+        TimeUnaudits(state, c->receipt, [&] { return PutCorrectionBack(*c, price); });
+        return;
     }
+    for (auto _ : state)
+        if (!SaveCorrectionAgain(*c, price)) {
+            state.SkipWithError("save failed");
+            break;
+        }
 }
 
 // The statements one un-audit of the early receipt runs, each with the time to the next (a
@@ -152,23 +142,12 @@ inline void ListUnauditStatements(BookGenerator &g, qint64 tag, int later)
     const std::optional<Correction> c = CorrectionBooks(g, later, tag);
     if (!c)
         return;
-    QStringList seen;
-    QList<qint64> at;
-    QElapsedTimer clock;
-    clock.start();
-    SetFailureInjector([&](const QString &sql) {
-        seen << sql;
-        at << clock.nsecsElapsed();
-        return false;
-    });
-    const bool ok = DocumentStore::unaudit(c->receipt).ok();
-    at << clock.nsecsElapsed();
-    SetFailureInjector({});
-    std::printf("Un-audit of a receipt before %d lines: %lld statements%s\n", later, qint64(seen.size()), ok ? "" : " (failed)");
-    for (qsizetype i = 0; i < seen.size(); ++i)
-        std::printf("    %7.2f ms  %s\n", (at[i + 1] - at[i]) / 1e6, qPrintable(seen[i].left(110)));
+    const StatementLog log = RecordStatements([&] { return DocumentStore::unaudit(c->receipt).ok(); });
+    std::printf("Un-audit of a receipt before %d lines: %lld statements%s\n", later, qint64(log.sql.size()),
+                log.ok ? "" : " (failed)");
+    log.print(110);
     double price = 10;
-    if (ok)
+    if (log.ok)
         PutCorrectionBack(*c, price);
 }
 

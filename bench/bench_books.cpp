@@ -370,23 +370,10 @@ void libpqFloorSave(benchmark::State &state, int djlb, bool pipelined)
 int statementsPerSave(int djlb, bool list)
 {
     Document d = twentyLines(djlb);
-    QStringList seen;
-    // The time from each statement to the next: what it took, and whatever ran between.
-    QList<qint64> at;
-    QElapsedTimer clock;
-    clock.start();
-    SetFailureInjector([&](const QString &sql) {
-        seen << sql;
-        at << clock.nsecsElapsed();
-        return false;
-    });
-    const bool ok = DocumentStore::save(d, true).ok();
-    at << clock.nsecsElapsed();
-    SetFailureInjector({});
+    const StatementLog log = RecordStatements([&] { return DocumentStore::save(d, true).ok(); });
     if (list)
-        for (qsizetype i = 0; i < seen.size(); ++i)
-            std::printf("    %7.2f ms  %s\n", (at[i + 1] - at[i]) / 1e6, qPrintable(seen[i].left(90)));
-    return ok ? int(seen.size()) : -1;
+        log.print(90);
+    return log.ok ? int(log.sql.size()) : -1;
 }
 
 // Keeps the mean time of each benchmark to print the ratio against the floor.

@@ -20,6 +20,7 @@
 // SQLite writes PATH (default bench-rounds.db); PostgreSQL (re)creates database NAME (default
 // kalmor_rounds). Both are left for inspection.
 #include "BenchDatabase.h"
+#include "StoreTiming.h"
 
 #include "core/access/Settings.h"
 #include "core/books/BookPosting.h"
@@ -189,19 +190,7 @@ void unauditFirst(benchmark::State &state)
         return;
     }
     double price = 10;
-    for (auto _ : state) {
-        if (!DocumentStore::unaudit(r->first).ok()) {
-            state.SkipWithError("un-audit failed");
-            break;
-        }
-        state.PauseTiming();
-        const bool back = putBack(*r, price);
-        state.ResumeTiming();
-        if (!back) {
-            state.SkipWithError("the receipt could not be put back");
-            break;
-        }
-    }
+    TimeUnaudits(state, r->first, [&] { return putBack(*r, price); });
     state.counters["lines"] = double(state.range(0) + 2);
 }
 
