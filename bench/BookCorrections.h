@@ -92,29 +92,6 @@ inline std::optional<Correction> CorrectionBooks(BookGenerator &g, int later, qi
     return c;
 }
 
-// The receipt saved again at its place with the other price (10 and 11 in turn).
-inline bool SaveCorrectionAgain(const Correction &c, double &price)
-{
-    std::optional<Document> d = DocumentStore::load(c.receipt);
-    if (!d)
-        return false;
-    price = price == 10 ? 11 : 10;
-    DocLine &l = d->lines[0];
-    l.DJ = l.ZHDJ = l.HSDJ = price;
-    l.JE = l.ZHJE = l.JSHJ = Round4(l.sl() * price);
-    return DocumentStore::save(*d, true).ok();
-}
-
-// The un-audited receipt put back at its place: audited (at the end of the order), moved back,
-// and saved again there, which costs every later line again.
-inline bool PutCorrectionBack(const Correction &c, double &price)
-{
-    const QString zdbh = SqlScalar(QStringLiteral("SELECT ZDBH FROM DJ WHERE ID=?"), {c.receipt}).toString();
-    return DocumentStore::audit(c.receipt).ok()
-        && ExecSQLText(QStringLiteral("UPDATE DJ SET SHXH=? WHERE ID=?"), {c.place, c.receipt})
-        && ExecSQLText(QStringLiteral("UPDATE DJL SET SHXH=? WHERE ZDBH=?"), {c.place, zdbh}) && SaveCorrectionAgain(c, price);
-}
-
 // Un-auditing the early receipt (put back after each), or saving it again with another price.
 inline void CorrectionBench(benchmark::State &state, BookGenerator &g, qint64 tag, int later, bool unaudit)
 {
@@ -125,11 +102,11 @@ inline void CorrectionBench(benchmark::State &state, BookGenerator &g, qint64 ta
     }
     double price = 10;
     if (unaudit) {
-        TimeUnaudits(state, c->receipt, [&] { return PutCorrectionBack(*c, price); });
+        TimeUnaudits(state, c->receipt, [&] { return PutBackAtPlace(c->receipt, c->place, price); });
         return;
     }
     for (auto _ : state)
-        if (!SaveCorrectionAgain(*c, price)) {
+        if (!SaveAgainWithOtherPrice(c->receipt, price)) {
             state.SkipWithError("save failed");
             break;
         }
@@ -148,7 +125,7 @@ inline void ListUnauditStatements(BookGenerator &g, qint64 tag, int later)
     log.print(110);
     double price = 10;
     if (log.ok)
-        PutCorrectionBack(*c, price);
+        PutBackAtPlace(c->receipt, c->place, price);
 }
 
 // The floor's statements, prepared once on the program's connection.
@@ -226,15 +203,7 @@ public:
     }
 
 private:
-    static bool prep(QSqlQuery &q, const QString &sql)
-    {
-        q = QSqlQuery(Db());
-        q.setForwardOnly(true);
-        if (q.prepare(sql))
-            return true;
-        std::fprintf(stderr, "floor statement refused: %s\n", qPrintable(sql));
-        return false;
-    }
+    static bool prep(QSqlQuery &q, const QString &sql) { return PrepareFloorStatement(q, sql); }
     static bool run(QSqlQuery &q, const Params &values)
     {
         for (qsizetype i = 0; i < values.size(); ++i)
@@ -278,7 +247,7 @@ inline void UnauditInTurns(benchmark::State &state, BookGenerator &g, qint64 tag
             cpu[who] += ThreadCpuSeconds() - cpuFrom;
             if (who == 2)
                 written += changed;
-            if (!done || !PutCorrectionBack(*c, price)) {
+            if (!done || !PutBackAtPlace(c->receipt, c->place, price)) {
                 state.SkipWithError(done ? "the receipt could not be put back" : "un-audit failed");
                 return;
             }

@@ -166,15 +166,7 @@ void storeSave(benchmark::State &state, int djlb)
 struct FloorStatements {
     QSqlQuery header, line, money, stock, track, balance, stockRead, shortLines, lineCost;
 
-    static bool prepare(QSqlQuery &q, const QString &sql)
-    {
-        q = QSqlQuery(Db());
-        q.setForwardOnly(true);
-        if (q.prepare(sql))
-            return true;
-        std::fprintf(stderr, "floor statement refused: %s\n", qPrintable(sql));
-        return false;
-    }
+    static bool prepare(QSqlQuery &q, const QString &sql) { return PrepareFloorStatement(q, sql); }
 
     bool prepareAll(int lines)
     {

@@ -55,7 +55,6 @@ Masters g_m;
 // One round: its goods, the first receipt and its place, the filling receipt.
 struct Round {
     qint64 goods = 0, first = 0, place = 0, filling = 0;
-    QString firstZdbh;
 };
 std::map<int, Round> g_rounds;
 
@@ -133,9 +132,7 @@ const Round *roundOf(int k)
     // The last transfer's source is short 10: the receipt fills it and holds the rest.
     const qint64 lastFrom = w[k % 3];
     r.filling = saved(oneLine(DJLB::PurchaseReceipt, r.goods, lastFrom, 20, 12), false);
-    const QSqlRecord first = SqlRecord(u"SELECT SHXH, ZDBH FROM DJ WHERE ID=?"_s, {r.first});
-    r.place = WholeNumber(first.value(0));
-    r.firstZdbh = first.value(1).toString();
+    r.place = WholeNumber(SqlScalar(u"SELECT SHXH FROM DJ WHERE ID=?"_s, {r.first}));
     if (r.first <= 0 || r.filling <= 0 || r.place <= 0)
         return nullptr;
     return &(g_rounds[k] = r);
@@ -163,24 +160,6 @@ void fillingReceipt(benchmark::State &state)
     }
 }
 
-// The first receipt put back at its place: audited (at the end of the order), moved back, and
-// saved again there with the other price, which costs every later line again.
-bool putBack(const Round &r, double &price)
-{
-    if (!DocumentStore::audit(r.first).ok()
-        || !ExecSQLText(u"UPDATE DJ SET SHXH=? WHERE ID=?"_s, {r.place, r.first})
-        || !ExecSQLText(u"UPDATE DJL SET SHXH=? WHERE ZDBH=?"_s, {r.place, r.firstZdbh}))
-        return false;
-    std::optional<Document> d = DocumentStore::load(r.first);
-    if (!d)
-        return false;
-    price = price == 10 ? 11 : 10;
-    DocLine &l = d->lines[0];
-    l.DJ = l.ZHDJ = l.HSDJ = price;
-    l.JE = l.ZHJE = l.JSHJ = Round4(l.sl() * price);
-    return DocumentStore::save(*d, true).ok();
-}
-
 void unauditFirst(benchmark::State &state)
 {
     const Round *r = roundOf(int(state.range(0)));
@@ -190,7 +169,7 @@ void unauditFirst(benchmark::State &state)
         return;
     }
     double price = 10;
-    TimeUnaudits(state, r->first, [&] { return putBack(*r, price); });
+    TimeUnaudits(state, r->first, [&] { return PutBackAtPlace(r->first, r->place, price); });
     state.counters["lines"] = double(state.range(0) + 2);
 }
 
