@@ -8,6 +8,10 @@
 // out of bounds and crash, loop, or allocate without end. Whatever happens here, the program
 // itself only sees output that ends early, and says the file cannot be read.
 //
+// The library reads the cells typed in; the reader reads the rest of the first sheet itself
+// (SheetValues: formula results, texts with formatting runs, booleans and errors), and the shared
+// texts where the library would cut them (SharedTexts), from the same compound file.
+//
 // The reader also keeps a limit of its own, N seconds (60 unless told) of time and as much of
 // processor time, after which the system stops it: the program stops it sooner, and has it
 // stopped when the program itself ends, but a reader must never outlive a program that was
@@ -192,9 +196,16 @@ int read(const char *path)
     if (readWhole(path, bytes)) {
         const CompoundFile cf(bytes);
         if (cf.valid() && !cf.stream("workbook") && !cf.stream("book")) {
-            fail(cf.stream("encryptedpackage") || cf.stream("encryptioninfo") ? XlsFailure::Password
-                                                                               : XlsFailure::NotWorkbook);
-            return 0;
+            // Without a workbook: a protected .xlsx, a Word or PowerPoint document, or damage (a
+            // workbook whose name was lost among its directory's entries is still a workbook).
+            if (cf.stream("encryptedpackage") || cf.stream("encryptioninfo")) {
+                fail(XlsFailure::Password);
+                return 0;
+            }
+            if (cf.stream("worddocument") || cf.stream("powerpoint document")) {
+                fail(XlsFailure::NotWorkbook);
+                return 0;
+            }
         }
         if (cf.valid() && kalmor::xlsread::ReadSheetValues(cf, values) == kalmor::xlsread::SheetValuesRead::Damaged) {
             fail(XlsFailure::Damaged);

@@ -11,8 +11,9 @@ namespace kalmor {
 // of rows written under a heading row. Every exchange of data with a spreadsheet goes through
 // here (the master-data import and export, the stock count's export).
 //
-// Reading (.xls through FreeXL in the reader process kalmor-xlsread, .xlsx through minizip and an
-// XML scanner; the format is told by the file's first bytes, never by its name):
+// Reading (.xls through FreeXL and a BIFF reader of our own in the reader process kalmor-xlsread,
+// .xlsx through minizip and an XML scanner; the format is told by the file's first bytes, never
+// by its name):
 //
 //   QVector<SheetRow> rows;
 //   QString error;
