@@ -123,10 +123,12 @@ QByteArray bof(quint16 kind)
     return record(0x0809, d);
 }
 
-QByteArray sheetStream(const QList<XlsTextCell> &cells, const QHash<QString, quint32> &index)
+// A sheet's BOF and the DIMENSION record of its cells (anything with a row and a column).
+template <typename Cell>
+QByteArray sheetStart(const QList<Cell> &cells)
 {
     int rows = 0, columns = 0;
-    for (const XlsTextCell &c : cells) {
+    for (const Cell &c : cells) {
         rows = qMax(rows, c.row + 1);
         columns = qMax(columns, c.column + 1);
     }
@@ -136,7 +138,12 @@ QByteArray sheetStream(const QList<XlsTextCell> &cells, const QHash<QString, qui
     add16(dims, 0);
     add16(dims, quint16(columns));
     add16(dims, 0);
-    QByteArray s = bof(0x0010) + record(0x0200, dims);
+    return bof(0x0010) + record(0x0200, dims);
+}
+
+QByteArray sheetStream(const QList<XlsTextCell> &cells, const QHash<QString, quint32> &index)
+{
+    QByteArray s = sheetStart(cells);
     for (const XlsTextCell &c : cells) {
         QByteArray d;
         add16(d, quint16(c.row));
@@ -418,18 +425,7 @@ QByteArray XlsWorkbook(const QList<XlsCell> &cells, const XlsLayout &layout)
         globals += xf(0, true);
     globals += xf(0, false) + xf(14, false) + xf(164, false);  // XF 15, 16 and 17
 
-    int rows = 0, columns = 0;
-    for (const XlsCell &c : cells) {
-        rows = qMax(rows, c.row + 1);
-        columns = qMax(columns, c.column + 1);
-    }
-    QByteArray dims;
-    add32(dims, 0);
-    add32(dims, quint32(rows));
-    add16(dims, 0);
-    add16(dims, quint16(columns));
-    add16(dims, 0);
-    QByteArray sheet = bof(0x0010) + record(0x0200, dims);
+    QByteArray sheet = sheetStart(cells);
     for (const XlsCell &c : cells)
         sheet += cellRecords(c, index, layout.sharedFormulas);
     sheet += record(0x000A, {});
