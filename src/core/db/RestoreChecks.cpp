@@ -257,8 +257,8 @@ QString SqliteValueFault(QSqlDatabase db, const DbStructure &backup)
                 if (textFault == TextControl)
                     shown = Bracketed(v.value(2).toString());
             }
-            if (shown.size() > 40)
-                shown = shown.left(40) + u"…"_s;
+            if (StoredCharacters(shown) > 40)
+                shown = FirstCharacters(shown, 40) + u"…"_s;
             if (textFault == TextControl)
                 return u"表%1的列%2中有含控制字符（或空字符）的文字%3"_s.arg(t->name, cols[i]->name, shown);
             if (textFault == TextNotUtf8)
