@@ -7,6 +7,7 @@
 #include "core/db/NumbersTrip.h"
 #include "core/db/PgKept.h"
 #include "core/db/Restore.h"
+#include "core/db/Sql.h"
 #include "core/db/SqliteKept.h"
 #include "core/db/StatementBatch.h"
 #include "core/db/Schema.h"
@@ -118,11 +119,33 @@ bool hasExpectedSchema(QSqlDatabase &db)
         QSqlQuery q(db);
         if (!q.exec(tables.at(i))) {
             qWarning().noquote() << "does not match:" << tables.at(i) << q.lastError().text();
+            // A table this login may not read is no other program's database.
+            g_openRefusal = PermissionFault(q.lastError(), tables.at(i));
             return false;
         }
     }
     qWarning().noquote() << "the tables do not match:" << all.lastError().text();
     return false;
+}
+
+// Why the server refused the connection, in one line after the program's own words.
+QString ServerRefusal(const ConnectionSettings &cs, const QString &error)
+{
+    const QString where = u"%1:%2"_s.arg(cs.host).arg(cs.port);
+    QString why;
+    if (error.contains(u"database \"%1\" does not exist"_s.arg(cs.database)))
+        why = u"数据库服务器%1上没有数据库%2"_s.arg(where, cs.database);
+    else if (error.contains(u"role \"%1\" does not exist"_s.arg(cs.user)))
+        why = u"数据库服务器%1上没有登录%2"_s.arg(where, cs.user);
+    else if (error.contains(u"password authentication failed"_s) || error.contains(u"no password supplied"_s))
+        why = u"数据库服务器%1拒绝了登录%2：口令不对，或没有这个登录"_s.arg(where, cs.user);
+    else if (error.contains(u"Connection refused"_s) || error.contains(u"could not connect"_s) ||
+             error.contains(u"timeout expired"_s) || error.contains(u"No route to host"_s) ||
+             error.contains(u"could not translate host name"_s))
+        why = u"数据库服务器%1没有响应：服务器没有运行，或不能从本机访问"_s.arg(where);
+    else
+        why = error.section(u'\n', 0, 0).trimmed();
+    return u"不能连接到数据库!（%1）"_s.arg(why);
 }
 
 bool prepareConnection(QSqlDatabase &db, const ConnectionSettings &cs)
@@ -133,8 +156,11 @@ bool prepareConnection(QSqlDatabase &db, const ConnectionSettings &cs)
         if (cs.sqlitePath.isEmpty() || !fi.exists() || !fi.isFile() || !fi.isReadable())
             return false;
     }
-    if (!db.open())
+    if (!db.open()) {
+        if (cs.engine == Engine::Postgres)
+            g_openRefusal = ServerRefusal(cs, db.lastError().text());
         return false;
+    }
     if (cs.engine == Engine::Postgres) {
         // Before anything is read: a restore running now must not have its tables read or
         // written under it (WorkstationLock.h).
