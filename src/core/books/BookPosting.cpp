@@ -24,7 +24,7 @@ namespace kalmor::books {
 namespace {
 
 // The stock rows of the read `s`: from what the action had of them (`reads`), else read now.
-bool readStock(const BoundSql &s, QHash<Pair, StockRow> &rows, bool keep, const UnitSlots *units, PostingReads *reads)
+bool readStock(const BoundSql &s, QHash<StockKey, StockRow> &rows, bool keep, const UnitSlots *units, PostingReads *reads)
 {
     bool ok = false;
     SqlRows records;
@@ -43,13 +43,13 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
     g.queueSlots();
     QList<qint64> goods;
     QList<OneRead> pages;
-    QList<Pair> keys;
+    QList<PageKey> keys;
     for (const GoodsBook *b : walking) {
         if (!b->hasAllRows() && !g.rows.contains(b->hpid()))
             goods << b->hpid();
-        if (!g.pages.contains(Pair(b->hpid(), b->from()))) {
+        if (!g.pages.contains(PageKey{b->hpid(), b->from()})) {
             pages << OneRead{WalkBackSql(kFirstPage), {b->hpid(), zdbh, b->from(), b->from(), 0}};
-            keys << Pair(b->hpid(), b->from());
+            keys << PageKey{b->hpid(), b->from()};
         }
     }
     // The stock rows go ahead with the pages: neither waits for the other's answer. Their latest
@@ -68,12 +68,12 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
         const SqlRows records = TakeReadAheadOrRead(rowsTicket, rowsRead.sql, rowsRead.params, &ok);
         if (!ok || !g.takeSlots())
             return false;
-        QHash<Pair, StockRow> rows;
+        QHash<StockKey, StockRow> rows;
         TakeStockRows(records, rows, &g.units);
         for (const qint64 hpid : std::as_const(goods))
             g.rows[hpid];  // a goods item without a stock row has none to read either
         for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-            g.rows[it.key().second].insert(it.key(), it.value());
+            g.rows[it.key().hpid].insert(it.key(), it.value());
     }
     if (!g.takeSlots())
         return false;
@@ -101,13 +101,13 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
 bool gatherLatest(const QList<GoodsBook *> &walking, Gathered &g)
 {
     QList<OneRead> asks;
-    QList<std::pair<qint64, Pair>> keys;
+    QList<std::pair<qint64, LatestKey>> keys;
     for (const GoodsBook *b : walking) {
         for (const qint64 ckid : b->latestUnknown()) {
-            if (g.latest.value(b->hpid()).contains(Pair(b->from(), ckid)))
+            if (g.latest.value(b->hpid()).contains(LatestKey{b->from(), ckid}))
                 continue;
             asks << LatestSql(b->hpid(), b->from(), ckid);
-            keys << std::pair(b->hpid(), Pair(b->from(), ckid));
+            keys << std::pair(b->hpid(), LatestKey{b->from(), ckid});
         }
     }
     QList<SqlRows> read;
@@ -148,12 +148,12 @@ bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unh
     }
     const BoundSql s = read.sql(g.slotsKnown);
     const QList<qint64> &goods = read.goods;
-    QHash<Pair, StockRow> pairs;
+    QHash<StockKey, StockRow> pairs;
     if (!goods.isEmpty() && !readStock(s, pairs, p.predict, g.slotsKnown ? &g.units : nullptr, reads))
         return false;
     QHash<qint64, ByWarehouse<StockRow>> rowsOf;  // goods -> its rows read
     for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
-        rowsOf[it.key().second].insert(it.key().first, *it);
+        rowsOf[it.key().hpid].insert(it.key().ckid, *it);
     std::vector<std::unique_ptr<GoodsBook>> books;
     QList<GoodsBook *> walking;
     for (const qint64 hpid : goods) {
@@ -303,35 +303,19 @@ bool Post(const Posting &p, QHash<qint64, double> *costs, PostingReads *reads, H
 
 bool TakeOut(const QList<PostedLine> &lines)
 {
-    std::map<Pair, BookWrites::Move> moves;
+    std::map<StockKey, BookWrites::Move> moves;
     for (const PostedLine &l : lines) {
-        const BookLine &b = l.book;
-        if (StockKindOf(b.djlb).move == StockMove::Revalue) {
-            if (b.ckid)
-                moves[Pair(b.ckid, l.hpid)].v += Round4(b.newValue - b.oldValue);
-            continue;
-        }
-        // What posting it moved: out of one warehouse and, or, into the other.
-        const BookSides s = SidesOf(b);
-        const double sign = b.base < 0 ? -1 : 1;
-        if (s.out) {
-            BookWrites::Move &m = moves[Pair(s.out, l.hpid)];
-            m.q -= s.n, m.v -= Round4(sign * b.cost);
-        }
-        if (s.in) {
-            BookWrites::Move &m = moves[Pair(s.in, l.hpid)];
-            m.q += s.n, m.v += Round4(sign * (b.cost - b.variance));
-        }
-        const int stockSign = StockSign(b.djlb);
-        if (stockSign != 0 && b.ckid != 0) {
-            moves[Pair(b.ckid, l.hpid)].f += stockSign * l.fsl;
-            if (StockKindOf(b.djlb).move == StockMove::Across && b.ckid2 != 0)
-                moves[Pair(b.ckid2, l.hpid)].f += l.fsl;
+        const LineMove m = PostedMove(l.book, l.fsl);
+        for (const RowMove &side : {m.out, m.in}) {
+            if (side.ckid == 0)
+                continue;
+            BookWrites::Move &row = moves[StockKey{side.ckid, l.hpid}];
+            row.q += side.q, row.v += side.v, row.f += side.f;
         }
     }
     // A reversal never makes a row; it takes out of the rows there are.
-    for (const auto &[p, m] : moves)
-        if (!UpdateKC(p.second, p.first, 0, m.q, m.v, m.f))
+    for (const auto &[key, m] : moves)
+        if (!UpdateKC(key, 0, m.q, m.v, m.f))
             return false;
     return true;
 }

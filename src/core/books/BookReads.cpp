@@ -18,7 +18,7 @@ QString StockColumns(bool slotted)
            "FROM KC LEFT JOIN DJL L ON L.ID=KC.ZJLID"_s.arg(base);
 }
 
-void TakeStockRows(const SqlRows &records, QHash<Pair, StockRow> &rows, const UnitSlots *units)
+void TakeStockRows(const SqlRows &records, QHash<StockKey, StockRow> &rows, const UnitSlots *units)
 {
     for (const SqlRows::Row r : records) {
         StockRow row;
@@ -32,7 +32,7 @@ void TakeStockRows(const SqlRows &records, QHash<Pair, StockRow> &rows, const Un
         } else {
             row.latestKnown = WholeNumber(r.value(5)) <= 0;
         }
-        rows.insert(Pair(WholeNumber(r.value(0)), WholeNumber(r.value(1))), row);
+        rows.insert(StockKey{WholeNumber(r.value(0)), WholeNumber(r.value(1))}, row);
     }
 }
 

@@ -9,14 +9,13 @@
 #include "core/db/ReadTogether.h"
 #include "core/db/RowCells.h"
 #include "core/db/Sql.h"
+#include "core/db/StockKey.h"
 
 #include <QHash>
 #include <optional>
 #include <utility>
 
 namespace kalmor::books {
-
-using Pair = std::pair<qint64, qint64>;  // warehouse, goods
 
 // Lines read by the walk back in one go: few at first (a walk rarely goes back more than a few
 // dozen lines, and a goods item may have years of them), more on each page after.
@@ -36,7 +35,7 @@ struct StockRow {
 // give (UnitSlots): the server's sub-query per row took about half of the read's time.
 QString StockColumns(bool slotted = false);
 // The rows read in StockColumns; `units` when they were read slotted.
-void TakeStockRows(const SqlRows &records, QHash<Pair, StockRow> &rows, const UnitSlots *units = nullptr);
+void TakeStockRows(const SqlRows &records, QHash<StockKey, StockRow> &rows, const UnitSlots *units = nullptr);
 
 // The goods of some lines, in key order, and the stock rows of the lines' pairs, in one statement.
 struct StockRowsRead {

@@ -107,9 +107,9 @@ bool writeStock(const BookWrites &w)
         values.clear();
         return ok;
     };
-    for (const auto &[p, m] : w.stock) {
+    for (const auto &[key, m] : w.stock) {
         rows << u"(?,?,?,?,?,?,?)"_s;
-        values << p.first << p.second << Round4(m.q) << Round4(m.v) << Round4(m.f) << orNull(m.latest.value_or(0)) << m.place;
+        values << key.ckid << key.hpid << Round4(m.q) << Round4(m.v) << Round4(m.f) << orNull(m.latest.value_or(0)) << m.place;
         if (rows.size() == kRowsPerUpsert && !flush())
             return false;
     }

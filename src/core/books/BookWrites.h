@@ -3,6 +3,7 @@
 // variances (and the price and amounts of lines priced at their cost, their documents' totals),
 // revalued price adjustment lines, and what changed on the stock rows.
 #include "core/books/StockBook.h"
+#include "core/db/StockKey.h"
 
 #include <QSet>
 #include <QString>
@@ -26,8 +27,7 @@ struct BookWrites {
         std::optional<qint64> latest;  // the latest incoming line, when the row was costed
         qint64 place = 0;
     };
-    std::map<std::pair<qint64, qint64>, Move> stock;  // (warehouse, goods), in key order: workstations
-                                                      // lock shared rows in one order
+    std::map<StockKey, Move> stock;  // in key order: workstations lock shared rows in one order
     QSet<QString> totals;  // documents whose lines priced at their cost changed
 
     bool write() const;

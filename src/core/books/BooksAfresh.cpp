@@ -8,6 +8,7 @@
 #include "core/db/MessageHook.h"
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
+#include "core/db/StockKey.h"
 #include "core/db/StockKinds.h"
 
 #include <QHash>
@@ -34,12 +35,11 @@ constexpr qint64 kLinesPerBatch = 20000;
 // How long a workstation waits for others that started with it to leave the file to it.
 constexpr int kAloneWaitMs = 10000;
 
-using books::Pair;
 using books::PostedLine;
 
 // A goods item's lines posted afresh from its first, what differs from what is stored gathered
 // into `w` (its stock rows as `stored` holds them).
-void costGoods(qint64 hpid, const QList<PostedLine> &posted, const QHash<Pair, books::StockRow> &stored,
+void costGoods(qint64 hpid, const QList<PostedLine> &posted, const QHash<StockKey, books::StockRow> &stored,
                books::BookWrites &w)
 {
     QList<BookLine> lines;
@@ -74,7 +74,7 @@ void costGoods(qint64 hpid, const QList<PostedLine> &posted, const QHash<Pair, b
                 last[ckid] = std::max(last.value(ckid), l.place);
     }
     for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it) {
-        const books::StockRow now = stored.value(Pair(it.key(), hpid));
+        const books::StockRow now = stored.value(StockKey{it.key(), hpid});
         books::BookWrites::Move m;
         m.q = Round4(it->q - now.q);
         m.v = Round4(it->v - now.v);
@@ -84,7 +84,7 @@ void costGoods(qint64 hpid, const QList<PostedLine> &posted, const QHash<Pair, b
         const qint64 nowLatest = now.latest ? now.latest->line : 0;
         if (m.q == 0 && m.v == 0 && *m.latest == nowLatest && m.place == now.zhxh)
             continue;
-        w.stock[Pair(it.key(), hpid)] = m;
+        w.stock[StockKey{it.key(), hpid}] = m;
     }
 }
 
@@ -104,7 +104,7 @@ bool costBatch(const QList<qint64> &goods)
         return false;
     BoundSql kc{u"SELECT %1 WHERE 1=1"_s.arg(books::StockColumns(true)), {}};
     AppendInCondition(kc, u"KC.HPID"_s, goods);
-    QHash<Pair, books::StockRow> stored;
+    QHash<StockKey, books::StockRow> stored;
     books::TakeStockRows(SqlRowsOf(kc.sql, kc.params, &ok), stored, &units);
     if (!ok)
         return false;

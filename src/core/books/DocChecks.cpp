@@ -5,6 +5,7 @@
 #include "core/access/Settings.h"
 #include "core/db/Sql.h"
 #include "core/books/StockPosting.h"
+#include "core/db/StockKey.h"
 
 #include <QHash>
 #include <QSet>
@@ -257,8 +258,7 @@ Refusal CheckStockEnough(const Document &doc, bool negativeAllowed)
 {
     if (negativeAllowed)
         return Refusal();
-    using Pair = QPair<qint64, qint64>;  // goods, warehouse
-    QHash<Pair, double> addBack;
+    QHash<StockKey, double> addBack;
     bool ok = false;
     if (storedAudited(doc, &ok)) {
         QSqlQuery q;
@@ -270,22 +270,22 @@ Refusal CheckStockEnough(const Document &doc, bool negativeAllowed)
                 continue;
             const qint64 hpid = q.value(1).toLongLong();
             const double ratio = GetUnitRatio(hpid, q.value(4).toLongLong());
-            addBack[Pair(hpid, q.value(2).toLongLong())] += Num(q.value(3)) * ratio;
+            addBack[StockKey{q.value(2).toLongLong(), hpid}] += Num(q.value(3)) * ratio;
         }
     } else if (!ok) {
         return Refusal::failure();
     }
     // Needed per pair, and the row where the need first passes the stock.
-    QHash<Pair, double> need;
-    QList<Pair> order;
-    QHash<Pair, int> firstShort;
+    QHash<StockKey, double> need;
+    QList<StockKey> order;
+    QHash<StockKey, int> firstShort;
     const QList<int> rows = rowNumbers(doc.lines);
-    QHash<Pair, double> stock;
+    QHash<StockKey, double> stock;
     for (int i = 0; i < doc.lines.size(); ++i) {
         const DocLine &l = doc.lines[i];
         if (StockSign(l.DJLB) >= 0 || l.HPID == 0)
             continue;
-        const Pair p(l.HPID, l.CKID);
+        const StockKey p{l.CKID, l.HPID};
         if (!need.contains(p)) {
             order << p;
             stock[p] = Num(SqlScalar(u"SELECT SL FROM KC WHERE HPID=? AND CKID=?"_s, {l.HPID, l.CKID}, &ok)) + addBack.value(p);
@@ -297,11 +297,11 @@ Refusal CheckStockEnough(const Document &doc, bool negativeAllowed)
             firstShort[p] = rows[i];
     }
     QStringList found;
-    for (const Pair &p : order) {
+    for (const StockKey &p : order) {
         if (!firstShort.contains(p))
             continue;
-        const QString hpmc = SqlScalar(u"SELECT HPMC FROM HP WHERE ID=?"_s, {p.first}).toString();
-        const QString ckmc = SqlScalar(u"SELECT CKMC FROM CK WHERE ID=?"_s, {p.second}).toString();
+        const QString hpmc = SqlScalar(u"SELECT HPMC FROM HP WHERE ID=?"_s, {p.hpid}).toString();
+        const QString ckmc = SqlScalar(u"SELECT CKMC FROM CK WHERE ID=?"_s, {p.ckid}).toString();
         found << rowText(firstShort[p]) + u",货品("_s + hpmc + u"),仓库("_s + ckmc + u"),库存数量为("_s
                 + NumText(stock[p]) + u")小于单据数量("_s + NumText(need[p]) + u")"_s;
     }
@@ -312,20 +312,19 @@ Refusal CheckReversalLeavesStock(const Document &doc, bool applying)
 {
     if (doc.header.ID == 0 || LoadBoolSetting(u"FKC"_s))
         return Refusal();
-    using Pair = QPair<qint64, qint64>;  // goods, warehouse
     struct Flow {
         double in = 0, out = 0;
         int row = 0;  // the first line bringing the goods in
     };
-    QHash<Pair, Flow> stored, again;
-    QList<Pair> order;
-    auto add = [](QHash<Pair, Flow> &flows, const DocLine &l, double base, int row, QList<Pair> *firstIn) {
+    QHash<StockKey, Flow> stored, again;
+    QList<StockKey> order;
+    auto add = [](QHash<StockKey, Flow> &flows, const DocLine &l, double base, int row, QList<StockKey> *firstIn) {
         const int sign = StockSign(l.DJLB);
         const bool transfer = l.DJLB == DJLB::Transfer;
         if (l.HPID == 0 || sign == 0)
             return;
         if (transfer || sign > 0) {
-            const Pair p(l.HPID, transfer ? l.CKID2 : l.CKID);
+            const StockKey p{transfer ? l.CKID2 : l.CKID, l.HPID};
             Flow &f = flows[p];
             if (f.in == 0 && f.row == 0) {
                 f.row = row;
@@ -335,7 +334,7 @@ Refusal CheckReversalLeavesStock(const Document &doc, bool applying)
             f.in += base;
         }
         if (sign < 0)
-            flows[Pair(l.HPID, l.CKID)].out += base;
+            flows[StockKey{l.CKID, l.HPID}].out += base;
     };
     QSqlQuery q;
     if (!OpenSQL(q, u"SELECT L.* FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH WHERE H.ID=? ORDER BY L.ID"_s, {doc.header.ID}))
@@ -350,17 +349,17 @@ Refusal CheckReversalLeavesStock(const Document &doc, bool applying)
         for (const DocLine &l : doc.lines)
             add(again, l, BaseQty(l), 0, nullptr);
     QStringList found;
-    for (const Pair &p : std::as_const(order)) {
+    for (const StockKey &p : std::as_const(order)) {
         bool ok = false;
-        const double now = Num(SqlScalar(u"SELECT SL FROM KC WHERE HPID=? AND CKID=?"_s, {p.first, p.second}, &ok));
+        const double now = Num(SqlScalar(u"SELECT SL FROM KC WHERE HPID=? AND CKID=?"_s, {p.hpid, p.ckid}, &ok));
         if (!ok)
             return Refusal::failure();
         const Flow s = stored.value(p), a = again.value(p);
         const double before = Round4(now + s.in - s.out), after = Round4(now + a.in - a.out);
         if (after >= 0 || after >= before)
             continue;
-        const QString hpmc = SqlScalar(u"SELECT HPMC FROM HP WHERE ID=?"_s, {p.first}).toString();
-        const QString ckmc = SqlScalar(u"SELECT CKMC FROM CK WHERE ID=?"_s, {p.second}).toString();
+        const QString hpmc = SqlScalar(u"SELECT HPMC FROM HP WHERE ID=?"_s, {p.hpid}).toString();
+        const QString ckmc = SqlScalar(u"SELECT CKMC FROM CK WHERE ID=?"_s, {p.ckid}).toString();
         found << rowText(s.row) + u",货品("_s + hpmc + u"),仓库("_s + ckmc + u"),库存数量为("_s + NumText(before)
                 + u")小于单据数量("_s + NumText(Round4(before - after)) + u")"_s;
     }

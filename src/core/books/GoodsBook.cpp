@@ -69,7 +69,7 @@ bool GoodsBook::readAllRows()
 {
     if (m_allRows)
         return true;
-    QHash<Pair, StockRow> rows;
+    QHash<StockKey, StockRow> rows;
     if (const auto it = m_g.rows.constFind(m_hpid); it != m_g.rows.constEnd()) {
         rows = *it;
     } else {
@@ -81,7 +81,7 @@ bool GoodsBook::readAllRows()
         TakeStockRows(read, rows, m_g.slotsKnown ? &m_g.units : nullptr);
     }
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)  // all of its goods
-        m_rows.insert(it.key().first, *it);
+        m_rows.insert(it.key().ckid, *it);
     m_allRows = true;
     return true;
 }
@@ -195,8 +195,8 @@ bool GoodsBook::walk()
         const int lines = lastId == 0 ? kFirstPage : kPage;
         page.reserve(size_t(lines));
         const auto take = [&page, this](const RowCells &r) { page.push_back(ReadSlottedLine(r, m_g.units)); };
-        if (lastId == 0 && m_g.pages.contains(Pair(m_hpid, place))) {
-            for (const SqlRows::Row r : m_g.pages.take(Pair(m_hpid, place)))
+        if (lastId == 0 && m_g.pages.contains(PageKey{m_hpid, place})) {
+            for (const SqlRows::Row r : m_g.pages.take(PageKey{m_hpid, place}))
                 take(RowCells(r));
         } else {
             ok = StepRows(WalkBackSql(lines), {m_hpid, m_p.zdbh, place, place, lastId}, take);
@@ -219,13 +219,11 @@ bool GoodsBook::walk()
                     continue;
                 }
             }
-            const BookSides s = SidesOf(l.book);
-            for (Asked &a : asked) {
-                if (a.ckid == s.out)
-                    a.q = Round4(a.q + s.n);
-                if (a.ckid == s.in)
-                    a.q = Round4(a.q - s.n);
-            }
+            const LineMove m = PostedMove(l.book);
+            for (Asked &a : asked)
+                for (const RowMove &side : {m.out, m.in})
+                    if (a.ckid == side.ckid)
+                        a.q = Round4(a.q - side.q);
             read << l;
             place = l.book.place;
             lastId = l.book.id;
@@ -293,7 +291,7 @@ std::optional<BookLatest> GoodsBook::latestBefore(qint64 ckid)
         return latest;
     }
     if (const auto of = m_g.latest.constFind(m_hpid); of != m_g.latest.constEnd()) {
-        if (const auto gathered = of->constFind(Pair(m_from, ckid)); gathered != of->constEnd()) {
+        if (const auto gathered = of->constFind(LatestKey{m_from, ckid}); gathered != of->constEnd()) {
             m_latest.insert(ckid, *gathered);
             return *gathered;
         }
@@ -383,9 +381,9 @@ bool GoodsBook::held(const BookWrites &w) const
     for (const auto &[id, a] : w.adjustments)
         if (m_posted.contains(id))
             add(id);
-    for (const auto &[pair, m] : w.stock)
-        if (pair.second == m_hpid)
-            changed.push_back(pair.first);
+    for (const auto &[key, m] : w.stock)
+        if (key.hpid == m_hpid)
+            changed.push_back(key.ckid);
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     return std::all_of(changed.cbegin(), changed.cend(), [&](qint64 ckid) { return !m_g.held || m_g.held->holdsStockRow(ckid, m_hpid); });
@@ -394,32 +392,23 @@ bool GoodsBook::held(const BookWrites &w) const
 ByWarehouse<BookRow> GoodsBook::movesBeyondStored() const
 {
     ByWarehouse<BookRow> moved;
-    const auto magnitude = [](const BookLine &l, double v) { return l.base < 0 ? -v : v; };
     for (const BookLine &l : m_lines) {
+        LineMove now;
         if (StockKindOf(l.djlb).move == StockMove::Revalue) {
             const auto a = m_o.adjustments.constFind(l.id);
-            if (a == m_o.adjustments.cend() || l.ckid == 0)
+            if (a == m_o.adjustments.cend())
+                continue;  // before the changed place: as it stands
+            now = MoveOf(l, a->zhje - a->je, 0);
+        } else {
+            now = MoveOf(l, m_o.costs.value(l.id, l.cost), m_o.variances.value(l.id, l.variance));
+        }
+        const LineMove was = l.posted ? PostedMove(l) : LineMove{};
+        for (const auto &[side, before] : {std::pair(now.out, was.out), std::pair(now.in, was.in)}) {
+            if (side.ckid == 0)
                 continue;
-            const double before = l.posted ? Round4(l.newValue - l.oldValue) : 0.0;
-            moved[l.ckid].v += Round4(a->zhje - a->je) - before;
-            continue;
-        }
-        const BookSides s = SidesOf(l);
-        if (!s.any)
-            continue;
-        const double cost = m_o.costs.value(l.id, l.cost);
-        const double variance = m_o.variances.value(l.id, l.variance);
-        if (s.out) {
-            BookRow &r = moved[s.out];
-            r.v -= Round4(magnitude(l, cost)) - (l.posted ? Round4(magnitude(l, l.cost)) : 0.0);
-            if (!l.posted)
-                r.q -= s.n;
-        }
-        if (s.in) {
-            BookRow &r = moved[s.in];
-            r.v += Round4(magnitude(l, cost - variance)) - (l.posted ? Round4(magnitude(l, l.cost - l.variance)) : 0.0);
-            if (!l.posted)
-                r.q += s.n;
+            BookRow &r = moved[side.ckid];
+            r.q += side.q - before.q;
+            r.v += side.v - before.v;
         }
     }
     return moved;
@@ -477,24 +466,21 @@ bool GoodsBook::finish(BookWrites &w, bool &unheld)
         m.place = last.contains(ckid) ? last.value(ckid) : std::max<qint64>(0, m_from - 1);
         if (!m_docRows.count(ckid) && m.q == 0 && m.v == 0 && !latestMoved && m.place == now.zhxh)
             continue;
-        w.stock[Pair(ckid, m_hpid)] = m;
+        w.stock[StockKey{ckid, m_hpid}] = m;
     }
     for (const PostedLine &l : m_p.added) {
         if (l.hpid != m_hpid)
             continue;
-        // The secondary quantity as entered: its category's direction in its own warehouse, into
-        // the receiving warehouse of a transfer.
-        const int sign = StockSign(l.book.djlb);
-        if (sign == 0 || l.book.ckid == 0)
-            continue;
-        w.stock[Pair(l.book.ckid, m_hpid)].f += sign * l.fsl;
-        if (StockKindOf(l.book.djlb).move == StockMove::Across && l.book.ckid2 != 0)
-            w.stock[Pair(l.book.ckid2, m_hpid)].f += l.fsl;
+        // The secondary quantity as entered, on every row the line moves.
+        const LineMove m = MoveOf(l.book, 0, 0, l.fsl);
+        for (const RowMove &side : {m.out, m.in})
+            if (side.ckid)
+                w.stock[StockKey{side.ckid, m_hpid}].f += side.f;
     }
-    for (auto &[pair, m] : w.stock) {
-        if (pair.second != m_hpid || m.latest)
+    for (auto &[key, m] : w.stock) {
+        if (key.hpid != m_hpid || m.latest)
             continue;
-        const StockRow now = m_rows.value(pair.first);  // a row the pass kept: its latest line stays
+        const StockRow now = m_rows.value(key.ckid);  // a row the pass kept: its latest line stays
         m.latest = now.latest ? now.latest->line : 0;
         m.place = now.zhxh;
     }

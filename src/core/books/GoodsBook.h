@@ -21,10 +21,23 @@ namespace kalmor::books {
 // What the books of a posting read together before each goes on (a receipt filling the shortages
 // of many goods reads what filling them needs in three statements, not a few for each goods):
 // each served to its book in place of the statement it would have run, by the same key.
+// The first page of a goods item's walk back from a place.
+struct PageKey {
+    qint64 hpid = 0, place = 0;
+    friend bool operator==(const PageKey &, const PageKey &) = default;
+};
+inline size_t qHash(const PageKey &k, size_t seed = 0) noexcept { return qHashMulti(seed, k.hpid, k.place); }
+// The latest incoming line before a pass starting at `from`, into a warehouse (0: any).
+struct LatestKey {
+    qint64 from = 0, ckid = 0;
+    friend bool operator==(const LatestKey &, const LatestKey &) = default;
+};
+inline size_t qHash(const LatestKey &k, size_t seed = 0) noexcept { return qHashMulti(seed, k.from, k.ckid); }
+
 struct Gathered {
-    QHash<qint64, QHash<Pair, StockRow>> rows;               // goods -> every stock row of it
-    QHash<Pair, SqlRows> pages;                              // (goods, place) -> first page back
-    QHash<qint64, QHash<Pair, std::optional<BookLatest>>> latest;  // goods -> (from, ckid) -> line
+    QHash<qint64, QHash<StockKey, StockRow>> rows;  // goods -> every stock row of it
+    QHash<PageKey, SqlRows> pages;                  // first page back
+    QHash<qint64, QHash<LatestKey, std::optional<BookLatest>>> latest;  // goods -> line
     // The unit slots of every goods item of the posting: known to the action already
     // (PostingReads), else asked for with the first read of lines.
     QList<qint64> goods;

@@ -51,24 +51,53 @@ bool revalues(const BookLine &l) { return StockKindOf(l.djlb).move == StockMove:
 
 }  // namespace
 
+LineMove MoveOf(const BookLine &l, double cost, double variance, double fsl)
+{
+    LineMove m;
+    if (revalues(l)) {
+        m.in.ckid = l.ckid;
+        m.in.v = Round4(cost);
+        return m;
+    }
+    const BookSides s = SidesOf(l);
+    if (!s.any)
+        return m;
+    if (s.out) {
+        m.out.ckid = s.out;
+        m.out.q = -s.n;
+        m.out.v = -Round4(magnitude(l, cost));
+    }
+    if (s.in) {
+        m.in.ckid = s.in;
+        m.in.q = s.n;
+        m.in.v = Round4(magnitude(l, cost - variance));
+    }
+    // The secondary units go by the category, not by the sign of the quantity: its own warehouse
+    // is the out side of a transfer unless the quantity turned it round.
+    const bool across = StockKindOf(l.djlb).move == StockMove::Across && l.ckid2 != 0;
+    RowMove &own = across ? (s.receiving ? m.out : m.in) : (s.out ? m.out : m.in);
+    own.f = StockKindOf(l.djlb).sign() * fsl;
+    if (across)
+        (s.receiving ? m.in : m.out).f = fsl;
+    return m;
+}
+
+LineMove PostedMove(const BookLine &l, double fsl)
+{
+    return revalues(l) ? MoveOf(l, l.newValue - l.oldValue, 0, fsl) : MoveOf(l, l.cost, l.variance, fsl);
+}
+
 BookRow RowBefore(BookRow r, qint64 ckid, const QList<BookLine> &lines)
 {
     for (const BookLine &l : lines) {
         if (!l.posted)
             continue;
-        if (revalues(l)) {
-            if (l.ckid == ckid)
-                r.v = Round4(r.v - Round4(l.newValue - l.oldValue));
-            continue;
-        }
-        const BookSides s = SidesOf(l);
-        if (s.out == ckid) {
-            r.q = Round4(r.q + s.n);
-            r.v = Round4(r.v + magnitude(l, l.cost));
-        }
-        if (s.in == ckid) {
-            r.q = Round4(r.q - s.n);
-            r.v = Round4(r.v - magnitude(l, l.cost - l.variance));
+        const LineMove m = PostedMove(l);
+        for (const RowMove &side : {m.out, m.in}) {
+            if (side.ckid != ckid)
+                continue;
+            r.q = Round4(r.q - side.q);
+            r.v = Round4(r.v - side.v);
         }
     }
     return r;

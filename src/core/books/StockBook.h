@@ -1,8 +1,11 @@
 #pragma once
 // The books of one goods item: its audited lines posted in the order of posting (DJ.SHXH, then
-// the line's ID), all its warehouses together, in one pass forward. Each line's cost depends only
-// on the lines before it. Plain arithmetic, no SQL: the posting (core/books/BookPosting) gathers
-// the lines and the rows where the pass starts, runs it and writes back what changed.
+// the line's ID), all its warehouses together, in one pass forward. A line's cost depends on the
+// lines before it, and the short part of a line gone out beyond the stock (a sale, a stock-out) on
+// the line that fills it, later in the order: passing there, the pass costs those units again.
+// Nothing looks ahead and nothing is settled by trying again. Plain arithmetic, no SQL: the
+// posting (core/books/BookPosting) gathers the lines and the rows where the pass starts, runs it
+// and writes back what changed.
 //
 // Line by line:
 //  - Going out, n units of a row holding q worth v: while the stock covers them at v x n / q (the
@@ -112,6 +115,29 @@ BookSides SidesOf(const BookLine &l);
 
 // Whether the line, coming in, becomes the latest incoming line of its warehouse.
 bool CountsAsLatest(const BookLine &l, const BookSides &s);
+
+// What a line moves on one stock row: base quantity, value and secondary quantity (ckid 0: no
+// such row).
+struct RowMove {
+    qint64 ckid = 0;
+    double q = 0, v = 0, f = 0;
+};
+// What a line moves on the rows of its goods: out of one warehouse and, or, into another. A price
+// adjustment moves only the value of its own row, as `in`.
+struct LineMove {
+    RowMove out, in;
+};
+// What the line moves when costed at `cost` with `variance` (as its CBJE and CBCY hold them, with
+// the line's sign) and entered with `fsl` secondary units: going out, its base quantity and its
+// cost; coming in, its base quantity and its cost less its variance (the difference on the units
+// it filled goes into neither row); the secondary units in its category's direction in its own
+// warehouse, into the receiving warehouse of a transfer. For a price adjustment `cost` is its
+// revaluation (its new value less its old). Each value is rounded as the rows keep it. The pass,
+// the walk back over posted lines and the writes to the stock rows all move rows by this.
+LineMove MoveOf(const BookLine &l, double cost, double variance, double fsl = 0);
+// What the line moved as posted: its stored cost and variance, a price adjustment's stored
+// revaluation.
+LineMove PostedMove(const BookLine &l, double fsl = 0);
 
 // A row as it stood before the lines (those posted), given it as it stands after them.
 BookRow RowBefore(BookRow now, qint64 ckid, const QList<BookLine> &lines);

@@ -124,18 +124,18 @@ std::optional<QList<PostedLine>> StockRun::takeReversed(qint64 docId)
     return m_kept.lines;
 }
 
-bool UpdateKC(qint64 hpid, qint64 ckid, int direction, double qty, double value, double secondaryQty)
+bool UpdateKC(StockKey row, int direction, double qty, double value, double secondaryQty)
 {
     const double q = Round4(qty), v = Round4(value), f = Round4(secondaryQty);
     if (direction == 1) {
         return ExecSQLText(u"INSERT INTO KC (CKID,HPID,SL,JE,FSL) VALUES (?,?,?,?,?) ON CONFLICT (CKID,HPID) DO UPDATE SET "
                            "SL=ROUND(COALESCE(KC.SL,0)+excluded.SL,4), JE=ROUND(COALESCE(KC.JE,0)+excluded.JE,4), "
                            "FSL=ROUND(COALESCE(KC.FSL,0)+excluded.FSL,4)"_s,
-                           {ckid, hpid, q, v, f});
+                           {row.ckid, row.hpid, q, v, f});
     }
     return ExecSQLText(u"UPDATE KC SET SL=ROUND(COALESCE(SL,0)-?,4), JE=ROUND(COALESCE(JE,0)-?,4), "
                        "FSL=ROUND(COALESCE(FSL,0)-?,4) WHERE CKID=? AND HPID=?"_s,
-                       {q, v, f, ckid, hpid});
+                       {q, v, f, row.ckid, row.hpid});
 }
 
 bool PostStock(const DocHeader &doc, int direction, StockRun &run)

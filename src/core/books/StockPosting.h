@@ -2,6 +2,7 @@
 // Stock (KC): posting of stored documents, price adjustments, moving-average cost.
 #include "core/books/BookPosting.h"
 #include "core/db/DocTypes.h"
+#include "core/db/StockKey.h"
 #include "core/lines/StockValues.h"
 
 #include <QHash>
@@ -18,12 +19,15 @@ namespace kalmor {
 //
 // The books are the audited documents posted in the order of posting (DJ.SHXH): every line's cost
 // and every stock row are what posting the still-audited documents afresh in that order gives
-// (core/books/StockBook.h holds the rules). A document applied at the end of the order costs its lines
-// from the stock of the moment and, where it fills a shortage, costs the short parts of earlier
-// lines again at its own unit cost (a transfer's excepted: the difference is its cost variance).
-// A document reversed leaves the order, and every line after its place on the rows of its goods is
-// costed again in one pass; lines before it keep their costs but for the short parts it, or a line
-// after it, fills. The document's place is read from its lines.
+// (core/books/StockBook.h holds the rules). A line's cost depends on the lines before it, and the
+// short part of a line gone out beyond the stock on the line that fills it. A document applied at
+// the end of the order costs its lines from the stock of the moment and, where it fills a
+// shortage, costs the short parts of earlier lines again at its own unit cost (a transfer's
+// excepted: the difference is its cost variance). A document reversed leaves the order, and every
+// line after its place on the rows of its goods is costed again in one pass; lines before it keep
+// their costs but for the short parts it, or a line after it, fills. The document's lines are
+// those the action has just written (StockRun), else its stored lines read back by its link key
+// (DJL.ZDBH); its place is read from them.
 //
 // `run` is what the action knows of the posting beyond what is stored (StockRun below).
 class StockRun;
@@ -98,7 +102,7 @@ bool EstimateLineCosts(const DocHeader &doc);
 
 // Adds (direction 1) or subtracts (0) the amounts on the stock row of (warehouse, goods). The
 // row is created by an upsert on its unique key when applying; reversing only updates.
-bool UpdateKC(qint64 hpid, qint64 ckid, int direction, double qty, double value, double secondaryQty);
+bool UpdateKC(StockKey row, int direction, double qty, double value, double secondaryQty);
 
 // A line's quantity in the goods' base unit.
 double BaseQty(const DocLine &line);

@@ -57,7 +57,7 @@ private slots:
     {
         QFETCH(int, djlb);
         QFETCH(double, sign);
-        QVERIFY(UpdateKC(goods, whA, 1, 24, 10, 0));
+        QVERIFY(UpdateKC({whA, goods}, 1, 24, 10, 0));
         DocLine l = goodsLine(djlb, goods, whA, 2, 5, box);
         l.FSL = 3;
         Document d = makeDoc(djlb, partner(djlb), {l});
@@ -89,7 +89,7 @@ private slots:
     // The goods move at the average of the warehouse they leave.
     void transferMovesBetweenWarehouses()
     {
-        QVERIFY(UpdateKC(goods, whA, 1, 8, 16, 0));
+        QVERIFY(UpdateKC({whA, goods}, 1, 8, 16, 0));
         DocLine l = goodsLine(9, goods, whA, 5, 3, piece);
         l.CKID2 = whB;
         l.FSL = 1;
@@ -110,7 +110,7 @@ private slots:
 
     void reversalNeverCreatesARow()
     {
-        QVERIFY(UpdateKC(goods, whA, 0, 5, 5, 5));
+        QVERIFY(UpdateKC({whA, goods}, 0, 5, 5, 5));
         QVERIFY(!kc(whA, goods).exists);
         QCOMPARE(num(u"SELECT COUNT(*) FROM KC"_s), 0.0);
     }
@@ -118,7 +118,7 @@ private slots:
     void upsertKeepsOneRowPerPair()
     {
         for (int i = 0; i < 3; ++i)
-            QVERIFY(UpdateKC(goods, whA, 1, 1.5, 3, 0));
+            QVERIFY(UpdateKC({whA, goods}, 1, 1.5, 3, 0));
         QCOMPARE(num(u"SELECT COUNT(*) FROM KC WHERE CKID=? AND HPID=?"_s, {whA, goods}), 1.0);
         QCOMPARE(kc(whA, goods).sl, 4.5);
         QCOMPARE(kc(whA, goods).je, 9.0);
@@ -135,7 +135,7 @@ private slots:
         for (int i = 0; i < kGoods; ++i) {
             items << addGoods(u"货品%1"_s.arg(i), piece);
             if (i % 2 == 0)
-                QVERIFY(UpdateKC(items[i], whA, 1, 10, 20, 0));
+                QVERIFY(UpdateKC({whA, items[i]}, 1, 10, 20, 0));
             lines << goodsLine(DJLB::PurchaseReceipt, items[i], whA, i + 1, 3, piece);
         }
         Document d = makeDoc(DJLB::PurchaseReceipt, supplier, lines);
@@ -229,7 +229,7 @@ private slots:
 
     void priceAdjustmentRevaluesOnly()
     {
-        QVERIFY(UpdateKC(goods, whA, 1, 10, 100, 0));
+        QVERIFY(UpdateKC({whA, goods}, 1, 10, 100, 0));
         DocLine l = goodsLine(10, goods, whA, 10, 10, piece);
         l.ZHJE = 120;
         l.ZHDJ = 12;
@@ -245,7 +245,7 @@ private slots:
     // The adjustment is never multiplied by a unit ratio, even on a line in boxes.
     void priceAdjustmentInBoxesIsTheAmountDifference()
     {
-        QVERIFY(UpdateKC(goods, whA, 1, 24, 100, 0));
+        QVERIFY(UpdateKC({whA, goods}, 1, 24, 100, 0));
         DocLine l = goodsLine(10, goods, whA, 2, 50, box);
         l.ZHJE = 130;
         Document d = makeDoc(10, partner(10), {l});
@@ -270,8 +270,8 @@ private slots:
         QFETCH(QString, index);
         if (!index.isEmpty())
             QVERIFY(ExecSQLText(u"CREATE INDEX IX_TEST_DJL_AMOUNTS ON DJL (%1)"_s.arg(index)));
-        QVERIFY(UpdateKC(goods, whA, 1, 10, 100, 0));
-        QVERIFY(UpdateKC(goods, whB, 1, 4, 40, 0));
+        QVERIFY(UpdateKC({whA, goods}, 1, 10, 100, 0));
+        QVERIFY(UpdateKC({whB, goods}, 1, 4, 40, 0));
         DocLine a = goodsLine(10, goods, whA, 10, 10, piece);
         a.ZHDJ = 12;
         a.ZHJE = 120;
@@ -320,7 +320,7 @@ private slots:
         QFETCH(int, unitSlot);
         QFETCH(double, avg);
         QFETCH(double, cost);
-        QVERIFY(UpdateKC(goods, whA, 1, stockQty, stockValue, 0));
+        QVERIFY(UpdateKC({whA, goods}, 1, stockQty, stockValue, 0));
         const qint64 units[] = {piece, box};
         DocLine l = goodsLine(5, goods, whA, lineQty, 0, units[unitSlot]);
         QCOMPARE(GetAvgCost(goods, whA), avg);
@@ -414,7 +414,7 @@ private slots:
     {
         QFETCH(int, djlb);
         QFETCH(int, lineDjlb);
-        QVERIFY(UpdateKC(goods, whA, 1, 3, 100, 0));
+        QVERIFY(UpdateKC({whA, goods}, 1, 3, 100, 0));
         DocLine l = goodsLine(lineDjlb, goods, whA, 1, 1, piece);
         if (djlb == DJLB::Transfer)
             l.CKID2 = whB;
@@ -461,8 +461,8 @@ private slots:
         QFETCH(QList<double>, costs);
         QFETCH(QStringList, stock);
         const qint64 set = addGoods(u"套装"_s, piece);
-        QVERIFY(UpdateKC(goods, whA, 1, 24, 50, 0));
-        QVERIFY(UpdateKC(goods, whB, 1, 10, 35, 0));
+        QVERIFY(UpdateKC({whA, goods}, 1, 24, 50, 0));
+        QVERIFY(UpdateKC({whB, goods}, 1, 10, 35, 0));
         auto stockRows = [&] {
             QStringList out;
             QSqlQuery q;
@@ -522,7 +522,7 @@ private slots:
     void stockCheckListsShortages()
     {
         QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
-        QVERIFY(UpdateKC(goods, whA, 1, 2, 2, 0));
+        QVERIFY(UpdateKC({whA, goods}, 1, 2, 2, 0));
         Document d = makeDoc(5, partner(5), {goodsLine(5, goods, whA, 3, 1, piece)});
         const Refusal r = CheckStockEnough(d);
         QVERIFY(r.asList);
@@ -533,7 +533,7 @@ private slots:
     void stockCheckSumsBaseQuantities()
     {
         QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
-        QVERIFY(UpdateKC(goods, whA, 1, 20, 20, 0));
+        QVERIFY(UpdateKC({whA, goods}, 1, 20, 20, 0));
         Document d = makeDoc(5, partner(5), {goodsLine(5, goods, whA, 8, 1, piece), goodsLine(5, goods, whA, 1, 1, box)});
         QVERIFY(!CheckStockEnough(d).refused());  // 8 + 12 = 20 of 20
         d.lines << goodsLine(5, goods, whA, 1, 1, piece);
@@ -546,7 +546,7 @@ private slots:
     void stockCheckCountsTheStoredDocumentBack()
     {
         QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
-        QVERIFY(UpdateKC(goods, whA, 1, 10, 10, 0));
+        QVERIFY(UpdateKC({whA, goods}, 1, 10, 10, 0));
         Document d = makeDoc(5, partner(5), {goodsLine(5, goods, whA, 8, 1, piece)});
         QVERIFY(saveNew(d) > 0);
         QCOMPARE(kc(whA, goods).sl, 2.0);
@@ -580,7 +580,7 @@ private slots:
         QFETCH(double, boxes);
         QFETCH(bool, allowed);
         QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
-        QVERIFY(UpdateKC(goods, whA, 1, 24, 48, 0));
+        QVERIFY(UpdateKC({whA, goods}, 1, 24, 48, 0));
         Document d = makeDoc(5, partner(5), {goodsLine(5, goods, whA, 1, 30, box)});
         QVERIFY(saveNew(d) > 0);
         QCOMPARE(kc(whA, goods).sl, 12.0);
