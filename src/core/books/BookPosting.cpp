@@ -96,28 +96,40 @@ bool gatherWalks(const QList<GoodsBook *> &walking, const QString &zdbh, Gathere
     return true;
 }
 
-// Once they have walked back: the latest incoming line before each pass that its stock rows do
-// not tell, per warehouse and of any, in one statement.
-bool gatherLatest(const QList<GoodsBook *> &walking, Gathered &g)
+// Once every book knows its lines: what their passes look up that nothing read tells (the latest
+// incoming line before a pass, per warehouse and of any; a sales return's sale), in a statement
+// for each kind.
+bool gatherLatest(const std::vector<std::unique_ptr<GoodsBook>> &books, Gathered &g)
 {
-    QList<OneRead> asks;
+    QList<OneRead> asks, sales;
     QList<std::pair<qint64, LatestKey>> keys;
-    for (const GoodsBook *b : walking) {
+    QList<qint64> saleLines;
+    for (const auto &b : books) {
         for (const qint64 ckid : b->latestUnknown()) {
             if (g.latest.value(b->hpid()).contains(LatestKey{b->from(), ckid}))
                 continue;
             asks << LatestSql(b->hpid(), b->from(), ckid);
             keys << std::pair(b->hpid(), LatestKey{b->from(), ckid});
         }
+        for (const qint64 line : b->salesUnknown()) {
+            if (g.saleUnits.contains(line) || saleLines.contains(line))
+                continue;
+            sales << SaleUnitSql(line);
+            saleLines << line;
+        }
     }
     QList<SqlRows> read;
-    if (asks.isEmpty() || !ReadTogether(asks, read))
-        return asks.isEmpty();
+    if (!asks.isEmpty() && !ReadTogether(asks, read))
+        return false;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const SqlRows &rows = read.at(i);
         g.latest[keys.at(i).first].insert(keys.at(i).second,
                                           rows.isEmpty() ? std::nullopt : std::optional(LatestOf(rows.first())));
     }
+    if (!sales.isEmpty() && !ReadTogether(sales, read))
+        return false;
+    for (qsizetype i = 0; i < saleLines.size(); ++i)
+        g.saleUnits.insert(saleLines.at(i), read.at(i).isEmpty() ? std::nullopt : SaleUnitOf(read.at(i).first()));
     return true;
 }
 
@@ -165,16 +177,22 @@ bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unh
         if (books.back()->wantsEarlier())
             walking << books.back().get();
     }
-    // What the passes need from before the documents' place is read for all goods together.
+    // What the passes need from before the documents' place is read for all goods together,
+    // before any pass runs.
     if (!walking.isEmpty()) {
         if (!gatherWalks(walking, p.zdbh, g))
             return false;
         for (GoodsBook *b : std::as_const(walking))
             if (!b->walk())
                 return false;
-        if (!gatherLatest(walking, g))
-            return false;
     }
+    for (const auto &b : books) {
+        b->plan();
+        if (p.predict && (!b->latestUnknown().isEmpty() || !b->salesUnknown().isEmpty()))
+            return false;  // more than was read ahead
+    }
+    if (!gatherLatest(books, g))
+        return false;
     BookWrites w;
     for (const auto &b : books) {
         b->run();

@@ -144,6 +144,20 @@ OneRead LatestSql(qint64 hpid, qint64 from, qint64 ckid)
             ckid ? Params{hpid, from, ckid, ckid} : Params{hpid, from}};
 }
 
+OneRead SaleUnitSql(qint64 saleLine)
+{
+    // Posted, not only estimated.
+    return {u"SELECT L.ID, L.SHXH, L.CBJE, L.SL * COALESCE(%1,1) FROM DJL L WHERE L.ID=? AND L.DJLB=? AND L.SHXH IS NOT NULL"_s
+                .arg(UnitRatioSql(u"L"_s)),
+            Params{saleLine, DJLB::Sale}};
+}
+
+std::optional<double> SaleUnitOf(const SqlRows::Row &r)
+{
+    const double base = Num(r.value(3));
+    return base > 0 ? std::optional(Num(r.value(2)) / base) : std::nullopt;
+}
+
 namespace {
 
 template <typename Row>

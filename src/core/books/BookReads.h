@@ -76,6 +76,10 @@ QString LinesAfterSql();
 
 // The latest incoming line of a goods item before a place, into one warehouse or (ckid 0) any.
 OneRead LatestSql(qint64 hpid, qint64 from, qint64 ckid);
+// A sale line as the unit cost of its goods (per base unit) it stands at, in LatestSql's columns.
+OneRead SaleUnitSql(qint64 saleLine);
+// The row of SaleUnitSql: none when the line has no quantity.
+std::optional<double> SaleUnitOf(const SqlRows::Row &r);
 // The row of LatestSql.
 BookLatest LatestOf(const SqlRows::Row &r);
 BookLatest LatestOf(const QSqlRecord &r);

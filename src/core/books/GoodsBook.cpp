@@ -276,35 +276,26 @@ void GoodsBook::learnLatest(const QList<BookLine> &older, bool toFirst)
     }
 }
 
-std::optional<BookLatest> GoodsBook::latestBefore(qint64 ckid)
+// The latest incoming line before the pass into a warehouse (0: any), where something read tells
+// it: the walk back read past it, its stock row names it, or it was read with the others.
+std::optional<std::optional<BookLatest>> GoodsBook::knownLatest(qint64 ckid) const
 {
-    if (m_latestFrom != m_from) {
-        m_latest.clear();
-        m_latestFrom = m_from;
-    }
-    const auto it = m_latest.constFind(ckid);
-    if (it != m_latest.constEnd())
-        return *it;
-    if (rowTellsLatest(ckid)) {
-        const std::optional<BookLatest> latest = m_rows.value(ckid).latest;
-        m_latest.insert(ckid, latest);
-        return latest;
-    }
-    if (const auto of = m_g.latest.constFind(m_hpid); of != m_g.latest.constEnd()) {
-        if (const auto gathered = of->constFind(LatestKey{m_from, ckid}); gathered != of->constEnd()) {
-            m_latest.insert(ckid, *gathered);
-            return *gathered;
-        }
-    }
-    if (m_p.predict) {
-        m_missed = true;
-        return std::nullopt;
-    }
-    const OneRead r = LatestSql(m_hpid, m_from, ckid);
-    const QSqlRecord row = SqlRecord(r.sql, r.params);
-    const std::optional<BookLatest> found = row.isEmpty() ? std::nullopt : std::optional(LatestOf(row));
-    m_latest.insert(ckid, found);
-    return found;
+    if (m_latestFrom == m_from)
+        if (const auto it = m_latest.constFind(ckid); it != m_latest.cend())
+            return *it;
+    if (rowTellsLatest(ckid))
+        return m_rows.value(ckid).latest;
+    if (const auto of = m_g.latest.constFind(m_hpid); of != m_g.latest.cend())
+        if (const auto it = of->constFind(LatestKey{m_from, ckid}); it != of->cend())
+            return *it;
+    return std::nullopt;
+}
+
+std::optional<BookLatest> GoodsBook::latestBefore(qint64 ckid) const
+{
+    const std::optional<std::optional<BookLatest>> known = knownLatest(ckid);
+    Q_ASSERT_X(known, "GoodsBook::latestBefore", "a latest line looked up that was not read before the pass");
+    return known.value_or(std::nullopt);
 }
 
 // The stock row knows its latest incoming line; it serves while that came before the pass.
@@ -331,36 +322,77 @@ std::vector<qint64> GoodsBook::warehouses() const
     return out;
 }
 
+void GoodsBook::plan()
+{
+    m_start = BookStart();
+    m_start.from = m_from;
+    m_start.changedFrom = m_p.place;
+    for (const qint64 ckid : warehouses())
+        if (ckid != 0)
+            m_start.rows.insert(ckid, rowAt(ckid));
+    const BookAsks asks = AsksOf(m_lines, m_start);
+    m_asked = asks.latest;
+    m_saleAsks.clear();
+    for (const qint64 line : asks.saleLines)
+        if (!m_removed.contains(line))  // taken back with the document: it took nothing out
+            m_saleAsks << line;
+    if (m_p.estimate)
+        return;
+    // The writes keep on each row the document touches (or whose latest line is gone) the latest
+    // line before the pass, where no line of the pass comes into it as the latest (finish).
+    std::set<qint64> lined;
+    for (const BookLine &l : std::as_const(m_lines))
+        for (const qint64 ckid : rowsOf(l))
+            lined.insert(ckid);
+    for (auto it = m_start.rows.cbegin(); it != m_start.rows.cend(); ++it) {
+        const qint64 ckid = it.key();
+        if (!asks.setsLatest.contains(ckid)
+            && (m_docRows.count(ckid) || (lined.count(ckid) && !m_rows.value(ckid).latestKnown)))
+            m_asked.insert(ckid, m_asked.value(ckid));
+    }
+}
+
 QList<qint64> GoodsBook::latestUnknown() const
 {
     QList<qint64> unknown;
-    for (const qint64 ckid : warehouses())
-        if (!rowTellsLatest(ckid) && !(m_latestFrom == m_from && m_latest.contains(ckid)))
-            unknown << ckid;
+    bool any = false;  // a warehouse asked may tell none: then any warehouse's is looked up
+    for (auto it = m_asked.cbegin(); it != m_asked.cend(); ++it) {
+        const std::optional<std::optional<BookLatest>> known = knownLatest(it.key());
+        if (!known)
+            unknown << it.key();
+        any = any || (it.value() && !(known && *known));
+    }
+    if (any && !knownLatest(0))
+        unknown.prepend(0);
+    return unknown;
+}
+
+QList<qint64> GoodsBook::salesUnknown() const
+{
+    QList<qint64> unknown;
+    for (const qint64 line : m_saleAsks)
+        if (!m_g.saleUnits.contains(line))
+            unknown << line;
     return unknown;
 }
 
 void GoodsBook::run()
 {
-    BookStart start;
-    start.from = m_from;
-    start.changedFrom = m_p.place;
-    for (const qint64 ckid : warehouses())
-        if (ckid != 0)
-            start.rows.insert(ckid, rowAt(ckid));
-    start.latestBefore = [this](qint64 ckid) { return latestBefore(ckid); };
-    start.saleUnit = [this](qint64 line) -> std::optional<double> {
-        if (m_removed.contains(line))
-            return std::nullopt;  // taken back with the document: it took nothing out
-        if (m_p.predict) {
-            m_missed = true;
-            return std::nullopt;
-        }
-        bool found = false;
-        const double unit = GetSaleLineUnitCost(line, &found);
-        return found ? std::optional<double>(unit) : std::nullopt;
-    };
-    m_o = RunBook(m_lines, start);
+    // Everything the pass looks up, known now: no statement runs in the middle of it.
+    m_start.latestBefore.clear();
+    m_start.saleUnits.clear();
+    bool any = false;
+    for (auto it = m_asked.cbegin(); it != m_asked.cend(); ++it) {
+        const std::optional<BookLatest> latest = latestBefore(it.key());
+        m_start.latestBefore.insert(it.key(), latest);
+        any = any || (it.value() && !latest);
+    }
+    if (any)
+        m_start.latestBefore.insert(0, latestBefore(0));
+    for (const qint64 line : m_saleAsks)
+        if (const std::optional<double> unit = m_g.saleUnits.value(line))
+            m_start.saleUnits.insert(line, *unit);
+    m_o = RunBook(m_lines, m_start);
 }
 
 // Whether the action holds every row the book changes.

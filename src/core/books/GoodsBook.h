@@ -38,6 +38,7 @@ struct Gathered {
     QHash<qint64, QHash<StockKey, StockRow>> rows;  // goods -> every stock row of it
     QHash<PageKey, SqlRows> pages;                  // first page back
     QHash<qint64, QHash<LatestKey, std::optional<BookLatest>>> latest;  // goods -> line
+    QHash<qint64, std::optional<double>> saleUnits;  // sale line -> unit cost (none: no posted sale)
     // The unit slots of every goods item of the posting: known to the action already
     // (PostingReads), else asked for with the first read of lines.
     QList<qint64> goods;
@@ -67,11 +68,16 @@ public:
     bool walk();
     // Working out costs ahead (Posting::predict), the book would have read more than it had.
     bool missed() const { return m_missed; }
+    // Where the pass starts and what it and the writes after it look up (from the lines read,
+    // once they are all read): what is not known yet is then read for all books together.
+    void plan();
     bool hasAllRows() const { return m_allRows; }
     qint64 hpid() const { return m_hpid; }
     qint64 from() const { return m_from; }
-    // The warehouses (0: any) whose latest incoming line before the pass no stock row tells.
+    // What the planned pass looks up and nothing read so far tells: warehouses (0: any) whose
+    // latest incoming line before the pass, sale lines whose unit cost.
     QList<qint64> latestUnknown() const;
+    QList<qint64> salesUnknown() const;
     void run();
     // False when it failed; `unheld` when the book changes a stock row the action does not hold.
     bool finish(BookWrites &w, bool &unheld);
@@ -81,7 +87,8 @@ private:
     bool readLinesAfter(qint64 place);
     void learnLatest(const QList<BookLine> &older, bool toFirst);
     std::vector<qint64> warehouses() const;
-    std::optional<BookLatest> latestBefore(qint64 ckid);
+    std::optional<std::optional<BookLatest>> knownLatest(qint64 ckid) const;
+    std::optional<BookLatest> latestBefore(qint64 ckid) const;
     bool rowTellsLatest(qint64 ckid) const;
     bool held(const BookWrites &w) const;
     BookRow rowAt(qint64 ckid) const;
@@ -103,6 +110,9 @@ private:
     // The latest incoming lines before `m_from`, as looked up (by warehouse, 0: any).
     qint64 m_latestFrom = -1;
     QHash<qint64, std::optional<BookLatest>> m_latest;
+    BookStart m_start;
+    ByWarehouse<bool> m_asked;  // the latest lines looked up (with any warehouse's when none)
+    QList<qint64> m_saleAsks;   // the sale lines looked up
     BookOutcome m_o;
     bool m_missed = false;
 };

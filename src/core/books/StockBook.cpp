@@ -49,6 +49,15 @@ double magnitude(const BookLine &l, double v) { return l.base < 0 ? -v : v; }
 
 bool revalues(const BookLine &l) { return StockKindOf(l.djlb).move == StockMove::Revalue; }
 
+// A row holding q (rounded) lets n units go out at its average unless they are more than it holds.
+bool goesShort(double q, double n) { return !(q > 0 && n <= q); }
+
+// A line coming in at what the stock is worth (a sales return at or after the changed place).
+bool costedByStock(const BookLine &l, const BookSides &s, qint64 changedFrom)
+{
+    return !s.out && StockKindOf(l.djlb).cost != StockCost::OwnAmount && l.place >= changedFrom;
+}
+
 }  // namespace
 
 LineMove MoveOf(const BookLine &l, double cost, double variance, double fsl)
@@ -140,7 +149,6 @@ private:
     ByWarehouse<Row> m_rows;
     QHash<qint64, double> m_cost;  // every line of the pass: its cost so far, as a magnitude
     QHash<qint64, const BookLine *> m_byId;
-    QHash<qint64, std::optional<BookLatest>> m_before;  // asked of start.latestBefore
     std::optional<BookLatest> m_anyInPass;              // the latest incoming line of the pass
     BookOutcome m_out;
 };
@@ -159,15 +167,7 @@ Row &Pass::row(qint64 ckid)
     return *m_rows.insert(ckid, r);
 }
 
-std::optional<BookLatest> Pass::before(qint64 ckid)
-{
-    const auto it = m_before.constFind(ckid);
-    if (it != m_before.constEnd())
-        return *it;
-    const std::optional<BookLatest> found = m_start.latestBefore ? m_start.latestBefore(ckid) : std::nullopt;
-    m_before.insert(ckid, found);
-    return found;
-}
+std::optional<BookLatest> Pass::before(qint64 ckid) { return m_start.latestBefore.value(ckid); }
 
 // The unit cost of the latest goods to come into the warehouse, else into any, else 0.
 double Pass::fallback(qint64 ckid)
@@ -186,10 +186,8 @@ double Pass::goOut(Row &r, const BookLine &l, const BookSides &s)
 {
     const double q = Round4(r.q), n = s.n;
     double cost = 0, shortQty = 0, pv = 0;
-    if (q > 0 && n < q) {
-        cost = Round2(r.v * n / q);
-    } else if (q > 0 && n == q) {
-        cost = r.v;  // the last units take whatever is left
+    if (!goesShort(q, n)) {
+        cost = n < q ? Round2(r.v * n / q) : r.v;  // the last units take whatever is left
     } else {
         shortQty = q > 0 ? Round4(n - q) : n;
         pv = Round2(shortQty * fallback(s.out));
@@ -215,14 +213,15 @@ std::optional<double> Pass::saleUnit(const BookLine &ret)
             return std::nullopt;
         return m_cost.value(sale->id) / sale->base;
     }
-    return m_start.saleUnit ? m_start.saleUnit(ret.ydid) : std::nullopt;
+    const auto it = m_start.saleUnits.constFind(ret.ydid);
+    return it != m_start.saleUnits.cend() ? std::optional(*it) : std::nullopt;
 }
 
 double Pass::amountIn(Row &r, const BookLine &l, const BookSides &s, double outCost)
 {
     if (s.out)
         return outCost;  // a transfer brings what it took out
-    if (StockKindOf(l.djlb).cost == StockCost::OwnAmount || l.place < m_start.changedFrom)
+    if (!costedByStock(l, s, m_start.changedFrom))
         return Round2(magnitude(l, l.cost));
     // Back at what the stock is worth.
     std::optional<double> unit;
@@ -339,6 +338,57 @@ BookOutcome Pass::run()
 }
 
 }  // namespace
+
+BookAsks AsksOf(const QList<BookLine> &lines, const BookStart &start)
+{
+    // The pass's own steps on quantities: where a line goes out beyond its row, and where a line
+    // comes in at what the stock is worth, it takes the latest unit cost (Pass::fallback) and, a
+    // sales return into a row holding nothing, its sale's.
+    BookAsks asks;
+    ByWarehouse<double> q;
+    bool anyIn = false;  // a line of the pass came in as the latest
+    QSet<qint64> ids;
+    for (const BookLine &l : lines)
+        ids.insert(l.id);
+    const auto rowQ = [&](qint64 ckid) -> double & {
+        auto it = q.find(ckid);
+        return it != q.end() ? *it : *q.insert(ckid, Round4(start.rows.value(ckid).q));
+    };
+    const auto fallback = [&](qint64 ckid) {
+        if (asks.setsLatest.contains(ckid))
+            return;
+        bool &orAny = asks.latest[ckid];
+        orAny = orAny || !anyIn;
+    };
+    for (const BookLine &l : lines) {
+        if (revalues(l))
+            continue;
+        const BookSides s = SidesOf(l);
+        if (!s.any)
+            continue;
+        if (s.out) {
+            double &r = rowQ(s.out);
+            if (goesShort(Round4(r), s.n))
+                fallback(s.out);
+            r = Round4(r - s.n);
+        }
+        if (s.in) {
+            double &r = rowQ(s.in);
+            if (costedByStock(l, s, start.changedFrom)) {
+                if (Round4(r) <= 0 && l.djlb == DJLB::SalesReturn && l.ydid != 0 && !ids.contains(l.ydid)
+                    && !asks.saleLines.contains(l.ydid))
+                    asks.saleLines << l.ydid;
+                fallback(s.in);
+            }
+            r = Round4(r + s.n);
+            if (CountsAsLatest(l, s)) {
+                asks.setsLatest.insert(s.in);
+                anyIn = true;
+            }
+        }
+    }
+    return asks;
+}
 
 BookOutcome RunBook(const QList<BookLine> &lines, const BookStart &start)
 {

@@ -33,8 +33,8 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 
-#include <functional>
 #include <optional>
 
 namespace kalmor {
@@ -80,19 +80,33 @@ struct BookAdjustment {
     std::optional<double> dj;
 };
 
-// Where the pass starts and what it reads beside its lines.
+// Where the pass starts and what it reads beside its lines, all known before it runs.
 struct BookStart {
     qint64 from = 0;     // the place of its first line
     // Lines before this place were posted with the same lines before them: their cost variance
     // and a sales return's cost stay as stored. At or after it everything is costed afresh.
     qint64 changedFrom = 0;
     ByWarehouse<BookRow> rows;  // each row at `from` (a missing one holds nothing)
-    // The latest incoming line before `from` of a warehouse (0: of any), asked when a line needs it.
-    std::function<std::optional<BookLatest>(qint64 ckid)> latestBefore;
-    // The unit cost (per base unit) at which a sale line before `from` stands; none when there is
-    // no such posted line.
-    std::function<std::optional<double>(qint64 saleLine)> saleUnit;
+    // The latest incoming line before `from` into each warehouse the pass asks about (AsksOf; 0:
+    // into any), none where nothing came in. One left out counts as none: a pass from the first
+    // line of the goods needs none.
+    ByWarehouse<std::optional<BookLatest>> latestBefore;
+    // The unit cost (per base unit) at which each sale line the pass asks about stands, where it
+    // is a posted sale line; one left out is no such line.
+    QHash<qint64, double> saleUnits;
 };
+
+// What the pass over some lines from a start looks up beside its rows, so that it is read before
+// the pass: told by the lines' quantities alone, which no cost changes.
+struct BookAsks {
+    // Warehouses whose latest incoming line before the pass it may take as a unit cost, each with
+    // whether it then takes any warehouse's (0) when that warehouse has none.
+    ByWarehouse<bool> latest;
+    QList<qint64> saleLines;      // sale lines, not among the lines, whose unit cost
+    QSet<qint64> setsLatest;       // warehouses a line of the pass comes into as their latest
+};
+// `start` without what is asked (its rows and changedFrom).
+BookAsks AsksOf(const QList<BookLine> &lines, const BookStart &start);
 
 struct BookOutcome {
     QHash<qint64, double> costs;              // every line the pass costed, as it is to be stored

@@ -188,7 +188,7 @@ private slots:
         // The goods in stock, and the statements prepared once, by a first document of each kind.
         if (!received)
             for (const qint64 g : std::as_const(many))
-                QVERIFY(UpdateKC(g, wh, 1, 100, 1000, 0));
+                QVERIFY(UpdateKC({wh, g}, 1, 100, 1000, 0));
         for (const int kind : received ? QList<int>{2, 2, djlb} : QList<int>{djlb}) {
             Document d = twenty(kind);
             QVERIFY(saveNew(d) > 0);
@@ -357,7 +357,7 @@ private slots:
                 QVERIFY(saveNew(out) > 0);
             }
         } else {
-            QVERIFY(UpdateKC(goods, wh, 1, received, received * 10, 0));
+            QVERIFY(UpdateKC({wh, goods}, 1, received, received * 10, 0));
         }
         Document sale = makeDoc(5, customer, {goodsLine(5, goods, wh, sold, 30, inBoxes ? box : unit)}, {money(10)}, u"应收"_s);
         StoreResult r;
@@ -388,7 +388,7 @@ private slots:
         QFETCH(int, unitKind);
         const qint64 foreign = addUnit(u"箱"_s);
         const qint64 dwid = QList<qint64>{unit, box, 0, foreign}.at(unitKind);
-        QVERIFY(UpdateKC(goods, wh, 1, 1000, 10000, 0));
+        QVERIFY(UpdateKC({wh, goods}, 1, 1000, 10000, 0));
         QList<DocLine> lines;
         for (int i = 0; i < 3; ++i) {
             DocLine l = goodsLine(djlb, goods, wh, 1.23456 + i, 7.77777, dwid, 13, 0.9333);
@@ -442,7 +442,7 @@ private slots:
     {
         QFETCH(int, djlb);
         const qint64 partner = djlb <= 3 ? supplier : customer;
-        QVERIFY(UpdateKC(goods, wh, 1, 1000, 10000, 0));
+        QVERIFY(UpdateKC({wh, goods}, 1, 1000, 10000, 0));
         QList<DocLine> lines;
         // Prices and taxes whose amounts carry four decimals, which the sums keep.
         for (int i = 0; i < 17; ++i)
@@ -481,7 +481,7 @@ private slots:
         QFETCH(bool, takerAudited);
         QFETCH(QString, message);
         const qint64 partner = source <= 3 ? supplier : customer;
-        QVERIFY(UpdateKC(goods, wh, 1, 100, 1000, 0));
+        QVERIFY(UpdateKC({wh, goods}, 1, 100, 1000, 0));
         Document src = makeDoc(source, partner, {goodsLine(source, goods, wh, 5, 10, unit), goodsLine(source, goods, wh, 2, 10, unit)});
         QVERIFY(saveNew(src) > 0);
         DocLine l = goodsLine(taker, goods, wh, 1, 10, unit);
@@ -628,7 +628,7 @@ private slots:
     void savedDocumentCarriesThePostedCost()
     {
         QFETCH(int, djlb);
-        QVERIFY(UpdateKC(goods, wh, 1, 10, 100, 0));
+        QVERIFY(UpdateKC({wh, goods}, 1, 10, 100, 0));
         const bool sale = djlb == DJLB::Sale;
         Document d = makeDoc(djlb, sale ? customer : supplier, {goodsLine(djlb, goods, wh, 10, 12, unit)}, {},
                              sale ? u"应收"_s : u"应付"_s);
@@ -725,7 +725,7 @@ private slots:
     void auditChecksTheLinesItPosts()
     {
         QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
-        QVERIFY(UpdateKC(goods, wh, 1, 2, 20, 0));
+        QVERIFY(UpdateKC({wh, goods}, 1, 2, 20, 0));
         Document sale = makeDoc(5, customer, {goodsLine(5, goods, wh, 1, 30, unit)}, {}, u"应收"_s);
         QVERIFY(saveNew(sale, false) > 0);
         DocumentStore::addCheck(5, StoreAction::Audit, [](const StoreContext &c) { return CheckStockEnough(c.doc); });
@@ -753,7 +753,7 @@ private slots:
     void checksSeeLinesWithTheirCategory()
     {
         QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));
-        QVERIFY(UpdateKC(goods, wh, 1, 2, 20, 0));
+        QVERIFY(UpdateKC({wh, goods}, 1, 2, 20, 0));
         DocLine l = goodsLine(5, goods, wh, 3, 30, unit);
         l.DJLB = 0;
         Document sale = makeDoc(5, customer, {l}, {}, u"应收"_s);
@@ -778,7 +778,7 @@ private slots:
 
     void failureInAnAuditedEdit()
     {
-        QVERIFY(UpdateKC(goods, wh, 1, 100, 100, 0));
+        QVERIFY(UpdateKC({wh, goods}, 1, 100, 100, 0));
         Document sale = makeDoc(5, customer, {goodsLine(5, goods, wh, 8, 3, unit)}, {money(4)}, u"应收"_s);
         QVERIFY(saveNew(sale) > 0);
         sale.lines[0].SL = 9;

@@ -139,6 +139,7 @@ QList<BookLine> randomBook(unsigned seed, int count)
 struct Posted {
     QHash<qint64, double> costs, variances;
     ByWarehouse<BookRow> rows;
+    bool asksEnough = true;  // the pass given only what it asks for (AsksOf) ends the same
 };
 Posted postAt(qint64 place, const QList<BookLine> &stored, ByWarehouse<BookRow> rows, const QList<BookLine> &added,
               const QList<BookLine> &removed)
@@ -190,20 +191,35 @@ Posted postAt(qint64 place, const QList<BookLine> &stored, ByWarehouse<BookRow> 
     start.changedFrom = place;
     for (qint64 ckid = 1; ckid <= 4; ++ckid)
         start.rows.insert(ckid, RowBefore(rows.value(ckid), ckid, lines));
-    start.latestBefore = [&earlier](qint64 ckid) -> std::optional<BookLatest> {
+    // What came before the pass: the latest incoming line of every warehouse and of any, and the
+    // unit cost of every sale.
+    BookStart all = start;
+    for (qint64 ckid = 0; ckid <= 4; ++ckid) {
+        all.latestBefore.insert(ckid, std::nullopt);
         for (auto it = earlier.crbegin(); it != earlier.crend(); ++it) {
             const BookSides s = SidesOf(*it);
-            if (CountsAsLatest(*it, s) && (ckid == 0 || s.in == ckid))
-                return BookLatest::of(it->place, it->id, it->cost, s.n);
+            if (CountsAsLatest(*it, s) && (ckid == 0 || s.in == ckid)) {
+                all.latestBefore.insert(ckid, BookLatest::of(it->place, it->id, it->cost, s.n));
+                break;
+            }
         }
-        return std::nullopt;
-    };
-    start.saleUnit = [&earlier](qint64 id) -> std::optional<double> {
-        for (const BookLine &l : earlier)
-            if (l.id == id && l.djlb == DJLB::Sale && l.base > 0)
-                return l.cost / l.base;
-        return std::nullopt;
-    };
+    }
+    for (const BookLine &l : earlier)
+        if (l.djlb == DJLB::Sale && l.base > 0)
+            all.saleUnits.insert(l.id, l.cost / l.base);
+    // Only what the pass asks for, as the posting reads it.
+    const BookAsks asks = AsksOf(lines, start);
+    bool any = false;
+    for (auto it = asks.latest.cbegin(); it != asks.latest.cend(); ++it) {
+        start.latestBefore.insert(it.key(), all.latestBefore.value(it.key()));
+        any = any || (it.value() && !all.latestBefore.value(it.key()));
+    }
+    if (any)
+        start.latestBefore.insert(0, all.latestBefore.value(0));
+    for (const qint64 sale : asks.saleLines)
+        if (all.saleUnits.contains(sale))
+            start.saleUnits.insert(sale, all.saleUnits.value(sale));
+    const BookOutcome given = RunBook(lines, all);
     const BookOutcome o = RunBook(lines, start);
     Posted p;
     for (const BookLine &l : stored)
@@ -212,6 +228,9 @@ Posted postAt(qint64 place, const QList<BookLine> &stored, ByWarehouse<BookRow> 
         p.costs.insert(it.key(), it.value());
     for (auto it = o.variances.cbegin(); it != o.variances.cend(); ++it)
         p.variances.insert(it.key(), it.value());
+    p.asksEnough = o.costs == given.costs && o.variances == given.variances && o.rows.keys() == given.rows.keys();
+    for (auto it = o.rows.cbegin(); it != o.rows.cend() && p.asksEnough; ++it)
+        p.asksEnough = it->q == given.rows.value(it.key()).q && it->v == given.rows.value(it.key()).v;
     // The rows move by what the lines move now beyond what they moved as stored.
     p.rows = rows;
     for (const BookLine &l : std::as_const(lines)) {
@@ -335,6 +354,7 @@ private slots:
             const Posted p = postAt(place, storedAs(before, then), rowsOf(then), doc, {});
             const QStringList wrong = differences(before + doc, p, now);
             QVERIFY2(wrong.isEmpty(), qPrintable(u"posting place %1: "_s.arg(place) + wrong.mid(0, 5).join(u"; "_s)));
+            QVERIFY2(p.asksEnough, qPrintable(u"posting place %1: "_s.arg(place) + u"the pass looked up more than it asked for"_s));
         }
     }
 
@@ -358,6 +378,7 @@ private slots:
             const Posted p = postAt(place, rest, rowsOf(all), {}, doc);
             const QStringList wrong = differences(left, p, referenceOf(left));
             QVERIFY2(wrong.isEmpty(), qPrintable(u"taking out place %1: "_s.arg(place) + wrong.mid(0, 5).join(u"; "_s)));
+            QVERIFY2(p.asksEnough, qPrintable(u"taking out place %1: "_s.arg(place) + u"the pass looked up more than it asked for"_s));
         }
     }
 };
