@@ -1,18 +1,22 @@
 // Workstations on the same goods and partners at once never wait on each other in a circle: every
 // action claims what it writes in one order, so the server never has a deadlock to break (on
-// PostgreSQL its counter for the test's database stays where it was). Worker processes play
-// seeded random work on one database at the same instant: receipts, sales, returns, stock in and
-// out, transfers, money received and paid settling them, other income and expenses, and
-// corrections of any of them (saved again, un-audited, audited, deleted); the books come out as
-// the reference of the costing rule says, whatever the order the server let them through.
+// PostgreSQL its counter for the test's database stays where it was). Two corrections that write
+// the same rows the other way round are held one in the middle of the other. Worker processes
+// play seeded random work on one database at the same instant: orders, receipts, sales, returns,
+// stock in and out, transfers, price adjustments, assembly, loss and surplus, money received and
+// paid settling them, other income and expenses, opening balances, and corrections of any of
+// them (saved again, un-audited, audited, deleted); the books come out as the reference of the
+// costing rule says, whatever the order the server let them through.
 //
 // KALMOR_RACE_STEPS sets the steps of each worker (default below), for a longer run by hand.
 #include "AcctFixture.h"
 #include "BookCheck.h"
+#include "PriceAdjustTyping.h"
 #include "RaceHarness.h"
 #include "TestDb.h"
 
 #include "core/access/Settings.h"
+#include "core/books/OpeningBalances.h"
 #include "core/books/Settlement.h"
 #include "core/db/Database.h"
 
@@ -159,14 +163,37 @@ private:
         return makeDoc(djlb, chance(0.5) ? m_s.customer : m_s.supplier, {l}, {money(rnd(0, 10))});
     }
 
+    // A line of one unit from an audited order of the category still open, if there is one.
+    std::optional<DocLine> fromOrder(int djlb, int order)
+    {
+        const QList<QSqlRecord> open = SqlRecords(
+            u"SELECT L.ID, L.HPID, L.CKID, L.DJ FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.DJLB=? WHERE H.SH<>0 "
+            "AND L.HPID IS NOT NULL AND COALESCE(L.SL,0)-COALESCE(L.SHSL,0)>=1 ORDER BY L.ID"_s,
+            {order});
+        if (open.isEmpty())
+            return std::nullopt;
+        const QSqlRecord &r = open[rnd(0, int(open.size()) - 1)];
+        DocLine l = goodsLine(djlb, r.value(1).toLongLong(), r.value(2).toLongLong(), 1, Num(r.value(3)), m_s.unit);
+        l.YDID = r.value(0).toLongLong();
+        return l;
+    }
+
     std::optional<Document> newDocument()
     {
-        static const QList<int> kinds{2, 2, 3, 5, 5, 6, 7, 8, 8, 9, 9, 9, 15, 16, 16, 17, 18};
+        static const QList<int> kinds{1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 9, 9, 10, 11, 13, 14, 15, 16, 16, 17, 18};
         const int djlb = pick(kinds);
         switch (djlb) {
         case 3: case 6: {
             Document d = returnOf(djlb, djlb == 3 ? 2 : 5);
             return d.lines.isEmpty() ? std::nullopt : std::optional<Document>(d);
+        }
+        case 10:
+            return makeDoc(djlb, 0, {TypedPriceAdjustLine(pick(m_s.goods), pick(m_s.warehouses), m_s.unit, m_rng)});
+        case 11: {
+            QList<DocLine> lines;
+            for (int i = rnd(1, 2); i > 0; --i)
+                lines << line(DJLB::AssemblyOut);
+            return makeDoc(djlb, 0, lines << line(DJLB::AssemblyIn));
         }
         case 15: case 16: {
             Document d = settling(djlb);
@@ -175,12 +202,17 @@ private:
         case 17: case 18:
             return otherMoney(djlb);
         default: {
-            const qint64 partner = djlb == 2 ? m_s.supplier : djlb == 5 ? m_s.customer : 0;
+            const bool purchase = djlb <= 3, trade = djlb <= 6;
+            const qint64 partner = !trade ? 0 : purchase ? m_s.supplier : m_s.customer;
             QList<DocLine> lines;
             for (int i = rnd(1, 3); i > 0; --i)
                 lines << line(djlb);
-            return makeDoc(djlb, partner, lines, chance(0.3) && partner ? QList<MoneyRow>{money(rnd(1, 20))} : QList<MoneyRow>{},
-                           djlb == 2 ? u"应付"_s : djlb == 5 ? u"应收"_s : QString());
+            // Receipts and sales partly execute an order.
+            if ((djlb == 2 || djlb == 5) && chance(0.3))
+                if (const std::optional<DocLine> l = fromOrder(djlb, djlb - 1))
+                    lines.first() = *l;
+            return makeDoc(djlb, partner, lines, chance(0.3) && trade ? QList<MoneyRow>{money(rnd(1, 20))} : QList<MoneyRow>{},
+                           !trade ? QString() : purchase ? u"应付"_s : u"应收"_s);
         }
         }
     }
@@ -188,6 +220,15 @@ private:
     StoreResult step(QString &what)
     {
         const int op = rnd(0, 99);
+        if (op < 3) {
+            // A partner's opening balance typed again.
+            const qint64 partner = chance(0.5) ? m_s.customer : m_s.supplier;
+            what = u"opening of %1"_s.arg(partner);
+            OpeningValues v;
+            v.QCYSYF = rnd(0, 50);
+            const OpeningSave saved = SaveOpeningBalance(partner, v);
+            return StoreResult{saved == OpeningSave::Failed ? StoreResult::Failed : StoreResult::Done};
+        }
         if (op < 40) {
             std::optional<Document> d = newDocument();
             if (!d)
@@ -198,7 +239,7 @@ private:
         }
         // Mostly receipts and sales: a correction of one costs again what came after it, and
         // moves its partner's balance.
-        const qint64 id = anyStored(chance(0.6) ? u"2,5"_s : u"2,3,5,6,7,8,9,15,16,17,18"_s);
+        const qint64 id = anyStored(chance(0.6) ? u"2,5"_s : u"1,2,3,4,5,6,7,8,9,10,11,13,14,15,16,17,18"_s);
         if (id == 0)
             return StoreResult{StoreResult::Refused};
         std::optional<Document> d = DocumentStore::load(id);
@@ -208,7 +249,7 @@ private:
         if (op < 75) {
             // Saved again with one line's quantity changed (a line of goods) or as it is.
             for (DocLine &l : d->lines) {
-                if (l.HPID != 0 && l.YDID == 0) {
+                if (l.HPID != 0 && l.YDID == 0 && l.DJLB != DJLB::PriceAdjust) {
                     const double sl = std::max(1.0, l.sl() + rnd(-2, 2));
                     DocLine again = goodsLine(l.DJLB, l.HPID, l.CKID, sl, l.DJ, l.DWID, l.SHL, l.zk());
                     again.CKID2 = l.CKID2, again.ID = l.ID, again.GUID = l.GUID;
