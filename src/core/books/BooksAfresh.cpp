@@ -159,6 +159,7 @@ bool costBatch(const QList<qint64> &goods, qint64 lines, qint64 page, const std:
             ReportFailedStatement(q.lastError(), u"OpenTable出错"_s + read.sql);
             return false;
         }
+        q.finish();
     }
     BoundSql kc{u"SELECT %1 WHERE 1=1"_s.arg(books::StockColumns(true)), {}};
     AppendInCondition(kc, u"KC.HPID"_s, goods);
