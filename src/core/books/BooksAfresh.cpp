@@ -258,6 +258,9 @@ QString CostBooksAfresh(const std::function<void(int done, int total)> &progress
         return t.commit() ? QString() : kFailed;
     if (!ok)
         return kFailed;
+    // Begun, before the lines are counted (on a large book a moment of its own): 0 of none yet.
+    if (progress)
+        progress(0, 0);
     GoodsLines all;
     if (!readGoodsLines(all))
         return kFailed;
