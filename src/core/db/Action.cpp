@@ -117,6 +117,9 @@ Trip &Action::deferWrites()
 
 void Action::write(const QString &sql, const Params &params, int expectRows, std::source_location where)
 {
+    // After a failed write the action fails whatever follows: nothing more is sent.
+    if (outermost().m_failedWrite || trip().failed())
+        return;
     if (!HoldsNul(params) && trip().defer(sql, params, expectRows, where))
         return;
     const int n = ExecSQLCount(sql, params);  // says its own failure
