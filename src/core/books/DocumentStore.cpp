@@ -26,7 +26,7 @@ namespace {
 // it off, un-audit on, delete takes either), reverse what is posted, run the checks, then post or
 // delete. What was posted is known from the claim alone: the flag the conditional update found
 // is the state the posting reverses, whatever an earlier read saw.
-// `wholeGoods`: the goods an earlier attempt found it must hold whole (kept by the runner).
+// The action's locks hold the goods an earlier attempt found it must hold whole.
 StoreResult changeStored(Action &act, qint64 id, StoreAction action, std::optional<qint64> version)
 {
     StoreTransaction a(act);
@@ -84,6 +84,8 @@ StoreResult changeStored(Action &act, qint64 id, StoreAction action, std::option
         done = PostDocument(stored->header, djlb, 1, run, PostingFacts::from(*stored, false)) && ClaimAudited(id, false, true) == 1;
     else if (action == StoreAction::Remove)
         done = DeleteDocLinks(id) && ExecSQLText(u"DELETE FROM DJ WHERE ID=?"_s, {id});
+    // Last, in the one order of every action: what no lock of this one covers.
+    done = done && run.last.write();
     return a.finish(StoreOutcome(done ? StoreResult::Done : StoreResult::Failed, id));
 }
 
@@ -117,7 +119,7 @@ bool DocumentStore::post(qint64 id, int djlb, int direction)
     if (!ok)
         return false;
     StockRun run;
-    return !header || PostDocument(*header, djlb, direction, run);
+    return !header || (PostDocument(*header, djlb, direction, run) && run.last.write());
 }
 
 StoreResult DocumentStore::save(Document &doc, bool asAuditor, bool asLoaded)
