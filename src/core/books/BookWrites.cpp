@@ -3,6 +3,7 @@
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
 #include "core/db/StockKinds.h"
+#include "core/masters/Pickers.h"
 
 #include <QStringList>
 
