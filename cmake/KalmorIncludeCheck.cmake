@@ -30,8 +30,8 @@ function(kalmor_include_check target pch_from)
   set(check ${target}_alone)
   add_library(${check} OBJECT EXCLUDE_FROM_ALL ${in_units})
   # The compiler writes no object under -fsyntax-only: the launcher leaves an empty one, so a
-  # source is checked again only when it or a header it reads changes. Without ccache, which
-  # keeps nothing for a compile that has no output.
+  # source is checked again only when it or a header it reads changes. The launcher stands in
+  # for ccache here, which would keep nothing for a compile that has no output.
   set_target_properties(${check} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF
     CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/syntax-only.sh)
   get_target_property(options ${target} COMPILE_OPTIONS)
