@@ -3,6 +3,7 @@
 #include "core/db/Database.h"
 #include "core/db/DocTypes.h"
 #include "core/db/Money.h"
+#include "core/lines/StockValues.h"
 #include "core/masters/Pickers.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
+#include "core/masters/Pickers.h"
 
 #include <QStringList>
 
