@@ -2,14 +2,18 @@
 // action claims what it writes in one order, so the server never has a deadlock to break (on
 // PostgreSQL its counter for the test's database stays where it was). Two corrections that write
 // the same rows the other way round are held one in the middle of the other. Worker processes
-// play seeded random work on one database at the same instant: orders, receipts, sales, returns,
-// stock in and out, transfers, price adjustments, assembly, loss and surplus, money received and
-// paid settling them, other income and expenses, opening balances, and corrections of any of
-// them (saved again, un-audited, audited, deleted); the books come out as the reference of the
-// costing rule says, whatever the order the server let them through.
+// play seeded random work on one database at the same instant, on the same goods and partners:
+// orders, receipts, sales, returns, stock in and out, transfers, price adjustments, assembly, loss
+// and surplus, money received and paid settling several documents at once, other income and
+// expenses, opening balances, and corrections of any of them (saved again, for another partner
+// too, un-audited, audited, deleted); the stock comes out as the reference of the costing rule
+// says, and the partners' balances and settled amounts as the audited documents give them,
+// whatever the order the server let them through.
 //
-// KALMOR_RACE_STEPS sets the steps of each worker (default below), for a longer run by hand.
+// KALMOR_RACE_STEPS sets the steps of each worker (default below), and KALMOR_SEEDS=first:count
+// adds seeds, for a longer run by hand.
 #include "AcctFixture.h"
+#include "BalanceModel.h"
 #include "BookCheck.h"
 #include "PriceAdjustTyping.h"
 #include "RaceHarness.h"
@@ -38,24 +42,35 @@ constexpr int kDefaultSteps = 12;
 
 // The master rows the workers share, passed to them as arguments.
 struct Shared {
-    QList<qint64> goods, warehouses;
-    qint64 unit = 0, supplier = 0, customer = 0;
+    QList<qint64> goods, warehouses, suppliers, customers;
+    qint64 unit = 0;
+
+    qint64 supplier() const { return suppliers.value(0); }
+    qint64 customer() const { return customers.value(0); }
 
     QStringList args() const
     {
-        QStringList a{QString::number(unit), QString::number(supplier), QString::number(customer)};
-        for (const qint64 id : goods)
-            a << u"g"_s + QString::number(id);
-        for (const qint64 id : warehouses)
-            a << u"w"_s + QString::number(id);
+        QStringList a{QString::number(unit)};
+        const std::pair<QChar, const QList<qint64> *> lists[] = {
+            {u'g', &goods}, {u'w', &warehouses}, {u's', &suppliers}, {u'c', &customers}};
+        for (const auto &[tag, list] : lists)
+            for (const qint64 id : *list)
+                a << tag + QString::number(id);
         return a;
     }
     static Shared from(const QStringList &a)
     {
         Shared s;
-        s.unit = a.value(0).toLongLong(), s.supplier = a.value(1).toLongLong(), s.customer = a.value(2).toLongLong();
-        for (const QString &x : a.mid(3))
-            (x.startsWith(u'g') ? s.goods : s.warehouses) << x.mid(1).toLongLong();
+        s.unit = a.value(0).toLongLong();
+        for (const QString &x : a.mid(1)) {
+            const qint64 id = x.mid(1).toLongLong();
+            switch (x.at(0).unicode()) {
+            case 'g': s.goods << id; break;
+            case 'w': s.warehouses << id; break;
+            case 's': s.suppliers << id; break;
+            default: s.customers << id; break;
+            }
+        }
         return s;
     }
 };
@@ -71,18 +86,20 @@ public:
     {
         QElapsedTimer t;
         qint64 longest = 0;
+        int done = 0;
         for (int i = 0; i < steps; ++i) {
             QString what;
             t.start();
             const StoreResult r = step(what);
             longest = std::max(longest, t.elapsed());
+            done += r.status == StoreResult::Done ? 1 : 0;
             if (r.status == StoreResult::Failed) {
                 qWarning().noquote() << "step" << i << what << "failed:" << r.refusal.messages.join(u' ');
                 return u"failed"_s;
             }
         }
         if (tell)
-            qInfo().noquote() << u"%1 steps, %2 run again, longest %3 ms"_s.arg(steps).arg(ActionRetries()).arg(longest);
+            qInfo().noquote() << u"%1 steps, %2 done, %3 run again, longest %4 ms"_s.arg(steps).arg(done).arg(ActionRetries()).arg(longest);
         return u"done"_s;
     }
 
@@ -122,12 +139,15 @@ private:
         return rows.isEmpty() ? 0 : rows[rnd(0, int(rows.size()) - 1)].value(0).toLongLong();
     }
 
-    // A return of one unit of an audited line of the source category, 0 lines when none.
+    qint64 anyPartner() { return chance(0.5) ? pick(m_s.customers) : pick(m_s.suppliers); }
+
+    // A return of one unit of an audited line of the source category, to the source's partner;
+    // 0 lines when none.
     Document returnOf(int djlb, int source)
     {
-        Document d = makeDoc(djlb, djlb == 3 ? m_s.supplier : m_s.customer, {}, {}, djlb == 3 ? u"应付"_s : u"应收"_s);
+        Document d = makeDoc(djlb, 0, {}, {}, djlb == 3 ? u"应付"_s : u"应收"_s);
         const QList<QSqlRecord> open = SqlRecords(
-            u"SELECT L.ID, L.HPID, L.CKID, L.DJ FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.DJLB=? WHERE H.SH<>0 "
+            u"SELECT L.ID, L.HPID, L.CKID, L.DJ, H.DWID FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.DJLB=? WHERE H.SH<>0 "
             "AND L.HPID IS NOT NULL AND COALESCE(L.SL,0)-COALESCE(L.THSL,0)>=1 ORDER BY L.ID"_s,
             {source});
         if (!open.isEmpty()) {
@@ -135,23 +155,38 @@ private:
             DocLine l = goodsLine(djlb, r.value(1).toLongLong(), r.value(2).toLongLong(), 1, Num(r.value(3)), m_s.unit);
             l.YDID = r.value(0).toLongLong();
             d.lines << l;
+            d.header.DWID = r.value(4).toLongLong();
         }
         return d;
     }
 
-    // Money received for (paid on) an audited sale (receipt) still open.
+    // Money received for (paid on) up to three audited sales (receipts) of one partner still
+    // open, part of each.
     Document settling(int djlb)
     {
         const bool in = djlb == DJLB::Receipt;
-        Document d = makeDoc(djlb, in ? m_s.customer : m_s.supplier, {}, {}, in ? u"应收"_s : u"应付"_s);
-        const qint64 source = anyStored(in ? u"5"_s : u"2"_s, u" AND SH<>0 AND WJSJE>=1"_s);
-        if (source == 0)
+        const qint64 partner = in ? pick(m_s.customers) : pick(m_s.suppliers);
+        Document d = makeDoc(djlb, partner, {}, {}, in ? u"应收"_s : u"应付"_s);
+        const QList<QSqlRecord> open =
+            SqlRecords(u"SELECT ID, WJSJE FROM DJ WHERE DJLB=? AND DWID=? AND SH<>0 AND WJSJE>=1 ORDER BY ID"_s,
+                       {in ? 5 : 2, partner});
+        if (open.isEmpty())
             return d;
-        const double amount = std::min(Num(SqlScalar(u"SELECT WJSJE FROM DJ WHERE ID=?"_s, {source})), double(rnd(1, 20)));
-        d.moneyRows << money(amount);
-        AddSettlementSourceDocs(d, true, QString::number(source));
-        if (!d.lines.isEmpty())
-            d.lines[0].BCJSJE = amount;
+        QStringList ids;
+        QList<double> amounts;
+        double total = 0;
+        for (int i = rnd(1, 3); i > 0; --i) {
+            const QSqlRecord &r = open[rnd(0, int(open.size()) - 1)];
+            if (ids.contains(r.value(0).toString()))
+                continue;
+            ids << r.value(0).toString();
+            amounts << std::min(Num(r.value(1)), double(rnd(1, 20)));
+            total += amounts.last();
+        }
+        d.moneyRows << money(total);
+        AddSettlementSourceDocs(d, true, ids.join(u'|'));
+        for (qsizetype i = 0; i < d.lines.size() && i < amounts.size(); ++i)
+            d.lines[i].BCJSJE = amounts[i];
         return d;
     }
 
@@ -160,16 +195,17 @@ private:
         DocLine l;
         l.KMID = djlb == DJLB::OtherIncome ? 5 : 7;
         l.JE = rnd(1, 30);
-        return makeDoc(djlb, chance(0.5) ? m_s.customer : m_s.supplier, {l}, {money(rnd(0, 10))});
+        return makeDoc(djlb, anyPartner(), {l}, {money(rnd(0, 10))});
     }
 
-    // A line of one unit from an audited order of the category still open, if there is one.
-    std::optional<DocLine> fromOrder(int djlb, int order)
+    // A line of one unit from an audited order of the category and partner still open, if there
+    // is one.
+    std::optional<DocLine> fromOrder(int djlb, int order, qint64 partner)
     {
         const QList<QSqlRecord> open = SqlRecords(
-            u"SELECT L.ID, L.HPID, L.CKID, L.DJ FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.DJLB=? WHERE H.SH<>0 "
-            "AND L.HPID IS NOT NULL AND COALESCE(L.SL,0)-COALESCE(L.SHSL,0)>=1 ORDER BY L.ID"_s,
-            {order});
+            u"SELECT L.ID, L.HPID, L.CKID, L.DJ FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.DJLB=? AND H.DWID=? "
+            "WHERE H.SH<>0 AND L.HPID IS NOT NULL AND COALESCE(L.SL,0)-COALESCE(L.SHSL,0)>=1 ORDER BY L.ID"_s,
+            {order, partner});
         if (open.isEmpty())
             return std::nullopt;
         const QSqlRecord &r = open[rnd(0, int(open.size()) - 1)];
@@ -203,13 +239,13 @@ private:
             return otherMoney(djlb);
         default: {
             const bool purchase = djlb <= 3, trade = djlb <= 6;
-            const qint64 partner = !trade ? 0 : purchase ? m_s.supplier : m_s.customer;
+            const qint64 partner = !trade ? 0 : purchase ? pick(m_s.suppliers) : pick(m_s.customers);
             QList<DocLine> lines;
             for (int i = rnd(1, 3); i > 0; --i)
                 lines << line(djlb);
             // Receipts and sales partly execute an order.
             if ((djlb == 2 || djlb == 5) && chance(0.3))
-                if (const std::optional<DocLine> l = fromOrder(djlb, djlb - 1))
+                if (const std::optional<DocLine> l = fromOrder(djlb, djlb - 1, partner))
                     lines.first() = *l;
             return makeDoc(djlb, partner, lines, chance(0.3) && trade ? QList<MoneyRow>{money(rnd(1, 20))} : QList<MoneyRow>{},
                            !trade ? QString() : purchase ? u"应付"_s : u"应收"_s);
@@ -222,7 +258,7 @@ private:
         const int op = rnd(0, 99);
         if (op < 3) {
             // A partner's opening balance typed again.
-            const qint64 partner = chance(0.5) ? m_s.customer : m_s.supplier;
+            const qint64 partner = anyPartner();
             what = u"opening of %1"_s.arg(partner);
             OpeningValues v;
             v.QCYSYF = rnd(0, 50);
@@ -257,6 +293,13 @@ private:
                     break;
                 }
             }
+            // A trade document now and then goes to another partner of its kind: the save moves
+            // two partners' balances.
+            const int djlb = d->header.DJLB;
+            if (djlb <= 6 && chance(0.25)) {
+                d->header.DWID = djlb <= 3 ? pick(m_s.suppliers) : pick(m_s.customers);
+                what += u"for partner %1, "_s.arg(d->header.DWID);
+            }
             what += u"saved again"_s;
             return DocumentStore::save(*d, chance(0.85), true);
         }
@@ -268,6 +311,59 @@ private:
         return DocumentStore::remove(id);
     }
 };
+
+bool near(double x, double y) { return std::abs(x - y) < 5e-5; }
+
+// What the partners' side of the books holds that the audited documents do not give: every
+// balance (the opening values and what each audited document does to it), and every trade
+// document's settled amount (what it was paid with, and the lines of audited money documents
+// settling it). Empty when they agree.
+QStringList partnerBooksDiffer()
+{
+    QHash<qint64, std::pair<double, double>> owed;
+    QHash<qint64, double> settled;
+    QSet<qint64> customers;
+    for (const QSqlRecord &r : SqlRecords(u"SELECT ID, DWLB, QCYSYF, QCYUSYF FROM WLDW ORDER BY ID"_s)) {
+        const qint64 id = r.value(0).toLongLong();
+        if (r.value(1).toInt() == 1)
+            customers.insert(id);
+        owed[id] = {Num(r.value(2)), Num(r.value(3))};
+    }
+    QHash<qint64, int> kinds;
+    QList<Document> docs;
+    for (const QSqlRecord &r : SqlRecords(u"SELECT ID, DJLB FROM DJ WHERE DJLB BETWEEN 1 AND 19 ORDER BY ID"_s)) {
+        kinds.insert(r.value(0).toLongLong(), r.value(1).toInt());
+        if (std::optional<Document> d = DocumentStore::load(r.value(0).toLongLong()); d && d->header.SH)
+            docs << *d;
+    }
+    for (const Document &d : std::as_const(docs)) {
+        auto &[ysyf, yusyf] = owed[d.header.DWID];
+        AddToBalance(d, customers.contains(d.header.DWID), ysyf, yusyf);
+        if (d.header.DJLB == DJLB::Payment || d.header.DJLB == DJLB::Receipt)
+            for (const DocLine &l : d.lines) {
+                const int kind = kinds.value(l.YDID);
+                settled[l.YDID] += (kind == 3 || kind == 6 ? -1 : 1) * l.BCJSJE;
+            }
+    }
+    QStringList differ;
+    for (const QSqlRecord &r : SqlRecords(u"SELECT DWID, YSYF, YUSYF FROM WLDWZ ORDER BY DWID"_s)) {
+        const auto [ysyf, yusyf] = owed.take(r.value(0).toLongLong());
+        if (!near(Num(r.value(1)), ysyf) || !near(Num(r.value(2)), yusyf))
+            differ << u"balance of partner %1: %2 %3, the documents give %4 %5"_s.arg(r.value(0).toLongLong())
+                          .arg(Num(r.value(1))).arg(Num(r.value(2))).arg(ysyf).arg(yusyf);
+    }
+    for (auto it = owed.cbegin(); it != owed.cend(); ++it)
+        if (!near(it->first, 0) || !near(it->second, 0))
+            differ << u"no balance row for partner %1"_s.arg(it.key());
+    for (const QSqlRecord &r : SqlRecords(u"SELECT ID, JE, YJSJE, WJSJE, BCJSJE FROM DJ WHERE DJLB IN (2,3,5,6) ORDER BY ID"_s)) {
+        const qint64 id = r.value(0).toLongLong();
+        const double je = Num(r.value(1)), yj = Num(r.value(2)), wj = Num(r.value(3)), paid = Num(r.value(4));
+        if (!near(yj + wj, je) || !near(yj, paid + settled.value(id)))
+            differ << u"settled amount of document %1: %2 of %3 (%4 open), paid %5 and settled %6"_s.arg(id)
+                          .arg(yj).arg(je).arg(wj).arg(paid).arg(settled.value(id));
+    }
+    return differ;
+}
 
 // The store's outcome, with " again" when the action had to run again after a clash.
 QString outcomeOf(const std::function<StoreResult()> &act)
@@ -318,16 +414,20 @@ class TestLockOrder : public QObject {
     int steps = kDefaultSteps;
 
     // Some stock and open documents to start from: each goods item received into every warehouse
-    // and sold from it, the sales and receipts left open; then transfers and stock-outs of both
+    // and sold from it, the sales and receipts left open, the partners taking turns; then transfers and stock-outs of both
     // goods together, which a correction of an earlier receipt or sale costs again.
     void startingBooks()
     {
         const QList<qint64> &wh = shared.warehouses;
+        int n = 0;
         for (const qint64 w : wh) {
             for (const qint64 g : std::as_const(shared.goods)) {
-                Document in = makeDoc(2, shared.supplier, {goodsLine(2, g, w, 20, 10, shared.unit)}, {}, u"应付"_s);
+                ++n;
+                Document in = makeDoc(2, shared.suppliers[n % shared.suppliers.size()], {goodsLine(2, g, w, 20, 10, shared.unit)},
+                                      {}, u"应付"_s);
                 QVERIFY(saveNew(in) > 0);
-                Document out = makeDoc(5, shared.customer, {goodsLine(5, g, w, 5, 30, shared.unit)}, {}, u"应收"_s);
+                Document out = makeDoc(5, shared.customers[n % shared.customers.size()], {goodsLine(5, g, w, 5, 30, shared.unit)},
+                                       {}, u"应收"_s);
                 QVERIFY(saveNew(out) > 0);
             }
         }
@@ -361,8 +461,8 @@ private slots:
         shared.unit = addUnit(u"个"_s);
         shared.goods = {addGoods(u"G1"_s, shared.unit), addGoods(u"G2"_s, shared.unit)};
         shared.warehouses = {addWarehouse(u"W1"_s), addWarehouse(u"W2"_s), addWarehouse(u"W3"_s)};
-        shared.supplier = addPartner(u"S"_s, 2);
-        shared.customer = addPartner(u"C"_s, 1);
+        shared.suppliers = {addPartner(u"S1"_s, 2), addPartner(u"S2"_s, 2)};
+        shared.customers = {addPartner(u"C1"_s, 1), addPartner(u"C2"_s, 1)};
         QVERIFY(SaveSetting(u"FKC"_s, u"-1"_s));  // negative stock allowed: corrections go through
     }
     void cleanup()
@@ -408,7 +508,7 @@ private slots:
         qint64 receipts[2] = {0, 0};
         QList<DocLine> across;
         for (int i = 0; i < 2; ++i) {
-            Document in = makeDoc(2, shared.supplier, {goodsLine(2, shared.goods[i], shared.warehouses[0], 10, 10, shared.unit)},
+            Document in = makeDoc(2, shared.supplier(), {goodsLine(2, shared.goods[i], shared.warehouses[0], 10, 10, shared.unit)},
                                   {}, u"应付"_s);
             receipts[i] = saveNew(in);
             QVERIFY(receipts[i] > 0);
@@ -420,7 +520,7 @@ private slots:
         QVERIFY(saveNew(t) > 0);
         heldWhileOtherRuns({u"reprice"_s, QString::number(receipts[0]), u"20"_s}, u"UPDATE DJ SET JE=(SELECT"_s,
                            {u"unaudit"_s, QString::number(receipts[1])});
-        QCOMPARE(kalmor::test::balance(shared.supplier).ysyf, 10.0 * 20);
+        QCOMPARE(kalmor::test::balance(shared.supplier()).ysyf, 10.0 * 20);
     }
 
     // Two sales, of other goods in other warehouses, each saved again for the other's customer:
@@ -430,8 +530,7 @@ private slots:
     {
         if (!TestDatabase::isPostgres())
             QSKIP("SQLite lets one writer in at a time: no deadlock");
-        const qint64 other = addPartner(u"C2"_s, 1);
-        const qint64 customers[2] = {shared.customer, other};
+        const qint64 customers[2] = {shared.customers[0], shared.customers[1]};
         qint64 sales[2] = {0, 0};
         for (int i = 0; i < 2; ++i) {
             Document d = makeDoc(5, customers[i], {goodsLine(5, shared.goods[i], shared.warehouses[i], 1, 30 + i, shared.unit)},
@@ -449,12 +548,19 @@ private slots:
     void workAtOnce_data()
     {
         QTest::addColumn<unsigned>("seed");
-        QTest::newRow("seed 1") << 1u;
-        QTest::newRow("seed 2") << 2u;
+        QTest::addColumn<bool>("oneGoodsItem");  // every workstation on the same goods item
+        QTest::newRow("seed 1") << 1u << false;
+        QTest::newRow("seed 2") << 2u << false;
+        QTest::newRow("seed 3, one goods item") << 3u << true;
+        for (const unsigned seed : ExtraSeeds())
+            QTest::addRow("seed %u", seed) << seed << bool(seed % 2);
     }
     void workAtOnce()
     {
         QFETCH(unsigned, seed);
+        QFETCH(bool, oneGoodsItem);
+        if (oneGoodsItem)
+            shared.goods.resize(1);
         startingBooks();
         const qint64 before = ServerDeadlocks();
         QVERIFY(workers.open(db.home()));
@@ -466,9 +572,11 @@ private slots:
         QCOMPARE(DoneCount(results), kWorkers);
         workers.close();
         QCOMPARE(ServerDeadlocks() - before, 0);
-        const QStringList differ = StoreDiffersFromReference(), broken = BookPropertiesFailing();
+        const QStringList differ = StoreDiffersFromReference(), broken = BookPropertiesFailing(),
+                          partners = partnerBooksDiffer();
         QVERIFY2(differ.isEmpty(), qPrintable(differ.mid(0, 8).join(u"; "_s)));
         QVERIFY2(broken.isEmpty(), qPrintable(broken.mid(0, 8).join(u"; "_s)));
+        QVERIFY2(partners.isEmpty(), qPrintable(partners.mid(0, 8).join(u"; "_s)));
     }
 };
 
