@@ -26,6 +26,8 @@ CompoundFile::CompoundFile(const std::vector<unsigned char> &bytes) : m_bytes(by
         return;
     m_sectorSize = 1u << shift;
     m_miniCutoff = u32(&bytes[0x38]);
+    m_miniSectorSize = 1u << std::min<unsigned>(u16(&bytes[0x20]), 16);
+    m_miniFatStart = u32(&bytes[0x3C]);
     const std::uint64_t sectors = bytes.size() / m_sectorSize;  // at most, the header's included
 
     // The FAT's own sectors: the header names the first 109, a chain of DIFAT sectors the rest.
@@ -73,6 +75,8 @@ CompoundFile::CompoundFile(const std::vector<unsigned char> &bytes) : m_bytes(by
             entry.start = u32(e + 116);
             // Files of 512-byte sectors keep only the low half of the size.
             entry.size = m_sectorSize == 512 ? u32(e + 120) : u64(e + 120);
+            if (entry.type == 5 && m_root.type == 0)
+                m_root = entry;
             m_entries.push_back(entry);
         }
     }
@@ -114,6 +118,37 @@ bool CompoundFile::read(const Entry &entry, std::vector<unsigned char> &out,
         const std::size_t n = std::size_t(std::min<std::uint64_t>(m_sectorSize, entry.size - out.size()));
         out.insert(out.end(), m_bytes.begin() + std::ptrdiff_t(offsetOf(s)), m_bytes.begin() + std::ptrdiff_t(offsetOf(s) + n));
         sectorOffsets.push_back(offsetOf(s));
+    }
+    return true;
+}
+
+bool CompoundFile::contents(const Entry &entry, std::vector<unsigned char> &out) const
+{
+    std::vector<std::uint64_t> offsets;
+    if (entry.size >= m_miniCutoff)
+        return read(entry, out, offsets);
+    // The mini stream is the root entry's stream, in regular sectors whatever its size; the mini
+    // FAT chains its 64-byte sectors as the FAT chains the file's.
+    std::vector<std::uint32_t> rootSectors, miniFatSectors;
+    if (!m_valid || m_root.type != 5 || m_root.size > m_bytes.size() || !chain(m_root.start, rootSectors) ||
+        std::uint64_t(rootSectors.size()) * m_sectorSize < m_root.size || !chain(m_miniFatStart, miniFatSectors))
+        return false;
+    std::vector<std::uint32_t> miniFat;
+    for (const std::uint32_t s : miniFatSectors)
+        for (std::size_t i = 0; i < m_sectorSize / 4; ++i)
+            miniFat.push_back(u32(&m_bytes[offsetOf(s) + 4 * i]));
+    const std::uint64_t miniSectors = m_root.size / m_miniSectorSize;
+    const std::size_t perSector = m_sectorSize / m_miniSectorSize;
+    out.clear();
+    out.reserve(std::size_t(entry.size));
+    std::uint64_t hops = 0;
+    for (std::uint32_t s = entry.start; out.size() < entry.size; s = miniFat[s]) {
+        // Past the mini stream, or more sectors than it has: a damaged chain.
+        if (s >= miniSectors || s >= miniFat.size() || ++hops > miniSectors || perSector == 0)
+            return false;
+        const std::uint64_t at = offsetOf(rootSectors[s / perSector]) + std::uint64_t(s % perSector) * m_miniSectorSize;
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(m_miniSectorSize, entry.size - out.size()));
+        out.insert(out.end(), m_bytes.begin() + std::ptrdiff_t(at), m_bytes.begin() + std::ptrdiff_t(at + n));
     }
     return true;
 }

@@ -30,6 +30,10 @@ public:
     // more is), with the file offset of each of its sectors. False for a stream of the mini stream
     // or whose chain does not hold its size.
     bool read(const Entry &entry, std::vector<unsigned char> &out, std::vector<std::uint64_t> &sectorOffsets) const;
+    // The bytes of a stream wherever it is kept: a small one (a workbook of a few cells, as some
+    // programs write it) lives in the mini stream, in sectors of 64 bytes. False when its chain
+    // does not hold its size.
+    bool contents(const Entry &entry, std::vector<unsigned char> &out) const;
 
     std::uint32_t sectorSize() const { return m_sectorSize; }
 
@@ -41,6 +45,9 @@ private:
     bool m_valid = false;
     std::uint32_t m_sectorSize = 512;
     std::uint32_t m_miniCutoff = 4096;
+    std::uint32_t m_miniSectorSize = 64;
+    std::uint32_t m_miniFatStart = 0;
+    Entry m_root;  // holds the mini stream
     std::vector<std::uint32_t> m_fat;
     std::vector<Entry> m_entries;
 };

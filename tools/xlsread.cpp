@@ -8,12 +8,17 @@
 // out of bounds and crash, loop, or allocate without end. Whatever happens here, the program
 // itself only sees output that ends early, and says the file cannot be read.
 //
+// The library reads the cells typed in; the reader reads the rest of the first sheet itself
+// (SheetValues: formula results, texts with formatting runs, booleans and errors), and the shared
+// texts where the library would cut them (SharedTexts), from the same compound file.
+//
 // The reader also keeps a limit of its own, N seconds (60 unless told) of time and as much of
 // processor time, after which the system stops it: the program stops it sooner, and has it
 // stopped when the program itself ends, but a reader must never outlive a program that was
 // killed halfway, whatever it is reading.
 #include "CompoundFile.h"
 #include "SharedTexts.h"
+#include "SheetValues.h"
 #include "core/exchange/XlsFrames.h"
 
 #include <freexl.h>
@@ -29,6 +34,8 @@
 using namespace kalmor::xlsframes;
 using kalmor::xlsread::CompoundFile;
 using kalmor::xlsread::SharedTexts;
+using kalmor::xlsread::SheetValue;
+using kalmor::xlsread::SheetValues;
 
 namespace {
 
@@ -47,27 +54,77 @@ void fail(XlsFailure why)
     std::fflush(stdout);
 }
 
+void putPlace(std::uint32_t row, std::uint16_t column, CellKind kind)
+{
+    putTag(kCell);
+    put(&row, sizeof row);
+    put(&column, sizeof column);
+    put(&kind, 1);
+}
+
+void putBytes(const char *text, std::size_t length)
+{
+    const std::uint32_t size = std::uint32_t(length);
+    put(&size, sizeof size);
+    put(text, size);
+}
+
+// A text cell; an empty text is no cell.
+void putText(std::uint32_t row, std::uint16_t column, CellKind kind, const char *text, std::size_t length)
+{
+    if (length == 0)
+        return;
+    putPlace(row, column, kind);
+    putBytes(text, length);
+}
+
+// A cell the reader read itself.
+void putOwn(std::uint32_t row, std::uint16_t column, const SheetValue &v, bool date1904)
+{
+    switch (v.kind) {
+    case SheetValue::Number: {
+        putPlace(row, column, CellKind::FormattedNumber);
+        put(&v.number, sizeof v.number);
+        const std::uint8_t system = date1904 ? 1 : 0;
+        put(&system, 1);
+        put(&v.formatId, sizeof v.formatId);
+        putBytes(v.formatCode.data(), v.formatCode.size());
+        break;
+    }
+    case SheetValue::Bool: {
+        putPlace(row, column, CellKind::Bool);
+        const std::uint8_t yes = v.yes ? 1 : 0;
+        put(&yes, 1);
+        break;
+    }
+    case SheetValue::Text:
+    case SheetValue::Error: putText(row, column, CellKind::Text, v.text.data(), v.text.size()); break;
+    case SheetValue::Empty: break;
+    }
+}
+
 // A cell as the library gives it; a text cell of the table as `own` gives it when the reader
 // read the table itself (null otherwise). False for a text cell that points past the table: the
 // library refuses such a cell as damage when it reads the table, and so does the reader.
 bool putCell(std::uint32_t row, std::uint16_t column, const FreeXL_CellValue &cell, const SharedTexts *own)
 {
-    CellKind kind;
-    double number = 0;
     const char *text = nullptr;
-    std::size_t length = 0;
+    CellKind kind;
     switch (cell.type) {
-    case FREEXL_CELL_INT: kind = CellKind::Number; number = cell.value.int_value; break;
-    case FREEXL_CELL_DOUBLE: kind = CellKind::Number; number = cell.value.double_value; break;
+    case FREEXL_CELL_INT:
+    case FREEXL_CELL_DOUBLE: {
+        const double number = cell.type == FREEXL_CELL_INT ? double(cell.value.int_value) : cell.value.double_value;
+        putPlace(row, column, CellKind::Number);
+        put(&number, sizeof number);
+        return true;
+    }
     case FREEXL_CELL_SST_TEXT:
         if (own) {
             const std::string *s = own->at(row, column);
             if (!s)
                 return false;
-            kind = CellKind::Text;
-            text = s->data();
-            length = s->size();
-            break;
+            putText(row, column, CellKind::Text, s->data(), s->size());
+            return true;
         }
         [[fallthrough]];
     case FREEXL_CELL_TEXT: kind = CellKind::Text; text = cell.value.text_value; break;
@@ -76,21 +133,8 @@ bool putCell(std::uint32_t row, std::uint16_t column, const FreeXL_CellValue &ce
     case FREEXL_CELL_TIME: kind = CellKind::Time; text = cell.value.text_value; break;
     default: return true;  // empty
     }
-    if (kind != CellKind::Number && text && length == 0)
-        length = std::strlen(text);
-    if (kind != CellKind::Number && length == 0)
-        return true;
-    putTag(kCell);
-    put(&row, sizeof row);
-    put(&column, sizeof column);
-    put(&kind, 1);
-    if (kind == CellKind::Number) {
-        put(&number, sizeof number);
-        return true;
-    }
-    const std::uint32_t size = std::uint32_t(length);
-    put(&size, sizeof size);
-    put(text, size);
+    if (text)
+        putText(row, column, kind, text, std::strlen(text));
     return true;
 }
 
@@ -142,15 +186,29 @@ int read(const char *path)
 {
     // A look of our own first, at what the library cannot tell: a password-protected .xlsx is a
     // compound file too, holding the encrypted package where a workbook would be.
+    // The cells the library passes over (formula results, texts with formatting runs, booleans
+    // and errors) are read here too.
     std::vector<unsigned char> bytes;
     SharedTexts own;
     bool ownTexts = false;
+    SheetValues values;
     std::string copy;
     if (readWhole(path, bytes)) {
         const CompoundFile cf(bytes);
-        if (cf.valid() && !cf.stream("workbook") && !cf.stream("book") &&
-            (cf.stream("encryptedpackage") || cf.stream("encryptioninfo"))) {
-            fail(XlsFailure::Password);
+        if (cf.valid() && !cf.stream("workbook") && !cf.stream("book")) {
+            // Without a workbook: a protected .xlsx, a Word or PowerPoint document, or damage (a
+            // workbook whose name was lost among its directory's entries is still a workbook).
+            if (cf.stream("encryptedpackage") || cf.stream("encryptioninfo")) {
+                fail(XlsFailure::Password);
+                return 0;
+            }
+            if (cf.stream("worddocument") || cf.stream("powerpoint document")) {
+                fail(XlsFailure::NotWorkbook);
+                return 0;
+            }
+        }
+        if (cf.valid() && kalmor::xlsread::ReadSheetValues(cf, values) == kalmor::xlsread::SheetValuesRead::Damaged) {
+            fail(XlsFailure::Damaged);
             return 0;
         }
         if (cf.valid() && kalmor::xlsread::TakeOverSharedTexts(bytes, cf, own)) {
@@ -186,12 +244,16 @@ int read(const char *path)
         bool whole = true;
         for (unsigned int r = 0; r < rows && whole; ++r) {
             for (unsigned short c = 0; c < columns && whole; ++c) {
+                if (values.cells.count(SheetValues::Place(r, c)))
+                    continue;
                 FreeXL_CellValue cell;
                 if (freexl_get_cell_value(xls, r, c, &cell) == FREEXL_OK)
                     whole = putCell(r, c, cell, ownTexts ? &own : nullptr);
             }
         }
         if (whole) {
+            for (const auto &[place, value] : values.cells)
+                putOwn(place >> 16, std::uint16_t(place & 0xFFFF), value, values.date1904);
             putTag(kEnd);
             std::fflush(stdout);
         } else {

@@ -3,6 +3,7 @@
 #include "core/db/Database.h"
 #include "core/access/Settings.h"
 #include "ui/KeyNavigation.h"
+#include "ui/MasterEditors.h"
 #include "ui/Messages.h"
 #include "ui/SettingsNotice.h"
 
@@ -49,7 +50,7 @@ TfrmXTSZ::TfrmXTSZ(QWidget *parent) : QDialog(parent)
     const auto contact = [this](const QString &name) {
         auto *e = new QLineEdit(this);
         e->setObjectName(name);
-        e->setMaxLength(255);  // STSZ.SVALUE
+        ui::LimitToColumn(e, u"STSZ"_s, u"SVALUE"_s);
         return e;
     };
     dtLXDH = contact(u"dtLXDH"_s);

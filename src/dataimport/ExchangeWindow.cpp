@@ -19,8 +19,9 @@ namespace kalmor {
 
 namespace {
 
-// The hidden key of a grid row: ticks are kept by it.
+// The hidden key of a grid row: ticks are kept by it. And the hidden sheet row it was read from.
 const QString kRowKey = u"RN"_s;
+const QString kSheetRow = u"SHEETROW"_s;
 
 // A name typed without the workbook's extension gets it; ".xls" becomes ".xlsx", which is what
 // is written.
@@ -94,18 +95,18 @@ ExchangeWindow::ExchangeWindow(ExchangeEntity entity, QWidget *parent)
     ui::InstallEntryKeys(this);
 }
 
-void ExchangeWindow::fill(const ExchangeRows &rows)
+void ExchangeWindow::fill(const ExchangeRows &rows, const QList<int> &sheetRows)
 {
     QStringList fields;
     for (const ExchangeColumn &c : ExchangeSheetOf(m_entity).columns)
         fields << c.field;
-    fields << kRowKey;
+    fields << kRowKey << kSheetRow;
     QVector<QVector<QVariant>> data;
     data.reserve(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
         QVector<QVariant> row = rows.at(r);
-        row.resize(fields.size() - 1);
-        row << r + 1;
+        row.resize(fields.size() - 2);
+        row << r + 1 << (r < sheetRows.size() ? QVariant(sheetRows.at(r)) : QVariant());
         data << row;
     }
     cxGrid1TableView1->clearChecks();
@@ -119,6 +120,20 @@ QList<int> ExchangeWindow::selectedRowNumbers() const
         if (cxGrid1TableView1->isChecked(r))
             numbers << r + 1;  // as 序号 shows it
     return numbers;
+}
+
+QList<int> ExchangeWindow::selectedSheetRows() const
+{
+    QList<int> rows;
+    for (int r = 0; r < cxGrid1TableView1->model()->rows(); ++r) {
+        if (!cxGrid1TableView1->isChecked(r))
+            continue;
+        const QVariant sheetRow = cxGrid1TableView1->model()->value(r, kSheetRow);
+        if (!sheetRow.isValid())
+            return {};  // rows of the database
+        rows << sheetRow.toInt();
+    }
+    return rows;
 }
 
 ExchangeRows ExchangeWindow::selectedRows() const
@@ -185,7 +200,10 @@ void ExchangeWindow::btnWJClick()
         ui::HourGlass wait;
         read = ReadExchangeWorkbook(m_entity, chosen);
         // A file that could not be taken leaves nothing of the one before to import by mistake.
-        fill(read.outcome == ExchangeRead::Read ? read.rows : ExchangeRows());
+        if (read.outcome == ExchangeRead::Read)
+            fill(read.rows, read.sheetRows);
+        else
+            fill({});
     }
     if (read.outcome != ExchangeRead::Read)
         btnDR->setEnabled(false);
@@ -205,7 +223,7 @@ void ExchangeWindow::btnDRClick()
     ExchangeImport result;
     {
         ui::HourGlass wait;
-        result = ImportExchangeRows(m_entity, selectedRows(), selectedRowNumbers());
+        result = ImportExchangeRows(m_entity, selectedRows(), selectedRowNumbers(), selectedSheetRows());
     }
     if (!result.lines.isEmpty())
         ui::ShowErrorList(result.lines, this);

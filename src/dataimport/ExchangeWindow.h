@@ -41,13 +41,15 @@ public:
     void btnDRClick();
 
     ExchangeEntity entity() const { return m_entity; }
-    // The ticked rows, in grid order, and their numbers as the grid shows them (序号).
+    // The ticked rows, in grid order, their numbers as the grid shows them (序号), and the rows
+    // of the spreadsheet they were read from (none for rows shown from the database).
     ExchangeRows selectedRows() const;
     QList<int> selectedRowNumbers() const;
+    QList<int> selectedSheetRows() const;
 
 private:
     bool ExportGridToExcel();
-    void fill(const ExchangeRows &rows);
+    void fill(const ExchangeRows &rows, const QList<int> &sheetRows = {});
 
     ExchangeEntity m_entity;
 };

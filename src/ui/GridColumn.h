@@ -36,7 +36,7 @@ struct GridColumn {
     QString footerFormat;      // empty: the cell format (sums), plain number (counts)
     QString name;              // component name (LMC); see above
     QColor background;         // cells drawn on this colour; invalid: the grid's own
-    int maxLength = 0;         // characters its text editor takes (StoredTextColumn); 0: any
+    int maxLength = 0;         // characters its text editor takes, as stored (StoredTextColumn); 0: any
 
     // A lookup column stores an id and shows the lookup row's `lookupDisplay` field. Editing
     // it opens a LookupEdit over the same rows unless `editor` says otherwise.

@@ -6,6 +6,7 @@
 #include "ui/KeyNavigation.h"
 #include "ui/LookupEdit.h"
 #include "ui/Messages.h"
+#include "ui/TextLimit.h"
 
 #include <QApplication>
 #include <QDoubleValidator>
@@ -447,7 +448,7 @@ QWidget *GridDelegate::makeEditor(QWidget *parent, const QStyleOptionViewItem &o
     }
     QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
     if (auto *e = qobject_cast<QLineEdit *>(w); e && c.maxLength > 0)
-        e->setMaxLength(c.maxLength);  // typing and pasting stop at the stored column's length
+        LimitCharacters(e, c.maxLength);  // typing and pasting stop at the stored column's length
     return w;
 }
 

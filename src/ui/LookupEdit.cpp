@@ -1,5 +1,7 @@
 #include "ui/LookupEdit.h"
 
+#include "core/db/Dialect.h"
+
 #include "ui/DropDownFrame.h"
 #include "ui/KeyNavigation.h"
 #include "ui/LookupSource.h"
@@ -158,7 +160,7 @@ void LookupEdit::applyFilter(const QString &text, FilterMode mode)
         return;
     }
     const QStringList fields = filterFields(mode);
-    const QString needle = text.toCaseFolded();
+    const QString needle = LikeFolded(text);
     // A longer text can only keep fewer rows: search only those left by the shorter one.
     const bool narrowing = m_lastGeneration == m_source->generation() && fields == m_lastFields &&
                            !m_lastNeedle.isEmpty() && needle.startsWith(m_lastNeedle);
@@ -311,6 +313,7 @@ void LookupEdit::commitTypedText()
     const QString t = text().trimmed();
     if (t.isEmpty())
         return;
+    const QString folded = LikeFolded(t);
     // The row whose field holds exactly the text, when there is one only; -1 otherwise (none,
     // or two to choose from).
     const auto onlyRow = [&](const QStringList &fields) {
@@ -321,7 +324,7 @@ void LookupEdit::commitTypedText()
         int found = -1;
         for (int r = 0; r < m_source->rowCount(); ++r) {
             for (int i : at) {
-                if (m_source->value(r, i).toString().compare(t, Qt::CaseInsensitive) == 0) {
+                if (LikeFolded(m_source->value(r, i).toString()) == folded) {
                     if (found >= 0 && found != r)
                         return -1;
                     found = r;

@@ -16,7 +16,8 @@ class LookupSource;
 class LookupPopupModel;
 
 // A box bound to an id that shows a name, with a drop-down grid of the lookup rows filtered as
-// the user types (substring, any letter case, over the drop-down's columns).
+// the user types (substring, over the drop-down's columns, the case of A-Z ignored as the
+// reports' filters ignore it: LikeFolded).
 //
 //   auto *box = new LookupEdit(this);
 //   box->setObjectName("cbbDWID");

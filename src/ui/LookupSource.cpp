@@ -1,5 +1,6 @@
 #include "ui/LookupSource.h"
 
+#include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 
 #include "ui/QueryRows.h"
@@ -99,7 +100,7 @@ const QVector<QString> &LookupSource::haystack(const QStringList &fields) const
             s += row.at(i).toString();
             s += kSeparator;
         }
-        hay.append(std::move(s).toCaseFolded());
+        hay.append(LikeFolded(s));
     }
     return *m_haystacks.insert(cacheKey, std::move(hay));
 }
@@ -107,7 +108,7 @@ const QVector<QString> &LookupSource::haystack(const QStringList &fields) const
 QVector<int> LookupSource::filter(const QString &text, const QStringList &fields, const QVector<int> *within) const
 {
     QVector<int> out;
-    const QString needle = text.toCaseFolded();
+    const QString needle = LikeFolded(text);
     if (needle.isEmpty()) {
         out.resize(m_rows.size());
         for (int i = 0; i < out.size(); ++i)

@@ -46,8 +46,9 @@ public:
     // The display field of the row with that key; empty when there is none.
     QString text(const QVariant &key, const QString &displayField) const;
 
-    // Rows (in load order) where any of the fields contains the text, ignoring case. An empty
-    // text keeps every row. The folded texts are built once per field set and load.
+    // Rows (in load order) where any of the fields contains the text, ignoring the case of the
+    // letters A-Z alone, as the reports' filters in SQL do (LikeFolded). An empty text keeps
+    // every row. The folded texts are built once per field set and load.
     // With `within`, only those rows are tested (the rows left by a shorter text).
     QVector<int> filter(const QString &text, const QStringList &fields, const QVector<int> *within = nullptr) const;
 

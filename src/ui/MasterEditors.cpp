@@ -4,6 +4,7 @@
 
 #include "ui/DateBox.h"
 #include "ui/LookupEdit.h"
+#include "ui/TextLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,9 +91,9 @@ void LimitToColumn(QWidget *editor, const QString &table, const QString &column)
     if (length <= 0 || qobject_cast<LookupEdit *>(editor))
         return;
     if (auto *e = qobject_cast<QLineEdit *>(editor))
-        e->setMaxLength(length);
+        LimitCharacters(e, length);
     else if (auto *c = qobject_cast<QComboBox *>(editor); c && c->lineEdit())
-        c->lineEdit()->setMaxLength(length);
+        LimitCharacters(c->lineEdit(), length);
 }
 
 }  // namespace kalmor::ui

@@ -15,10 +15,10 @@ QVariant EditorValue(const QWidget *editor);
 void SetEditorValue(QWidget *editor, const QVariant &value);
 
 // A box whose text is stored in `table`'s `column` (a line box, or a drop-down list that takes
-// free text) stops taking characters at the column's length (TextColumnLength): nothing is typed
-// or pasted that the store would refuse. Editors of other columns, and lookup boxes, which store
-// an id, are left as they are. The dialogs' frame does it for every field; other windows for
-// their own boxes.
+// free text) takes no more characters than the column holds (TextColumnLength, counted as
+// LimitCharacters counts): nothing is typed or pasted that the store would refuse, and nothing
+// shown in it is cut. Editors of other columns, and lookup boxes, which store an id, are left as
+// they are. The dialogs' frame does it for every field; other windows for their own boxes.
 void LimitToColumn(QWidget *editor, const QString &table, const QString &column);
 
 }  // namespace kalmor::ui

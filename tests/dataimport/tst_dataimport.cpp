@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{kExchangeNoRow});
         QCOMPARE(grid->headerCheckState(), Qt::Unchecked);
         // A finding names the row by the number the grid shows (序号), not by its place among
-        // the ticked rows.
+        // the ticked rows, and by its row in the sheet.
         grid->setChecked(1, true);
         QCOMPARE(grid->headerCheckState(), Qt::PartiallyChecked);
         if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS")) {
@@ -143,7 +143,7 @@ private slots:
             }
         }
         click(w.btnDR);
-        QCOMPARE(rec.errorLists, QList<QStringList>{{u"第2行，职员编号['Z02']重复"_s}});
+        QCOMPARE(rec.errorLists, QList<QStringList>{{u"第2行（工作表第3行），职员编号['Z02']重复"_s}});
         grid->setChecked(0, true);
         QCOMPARE(grid->headerCheckState(), Qt::Checked);
 

@@ -1,5 +1,6 @@
 // The master-data list windows, their add/edit dialogs and pickers, driven as a user drives
 // them: clicks on the real buttons, texts typed into the editors, messages and dialogs answered.
+#include "CharacterKinds.h"
 #include "MasterFixture.h"
 #include "TestDb.h"
 
@@ -129,29 +130,62 @@ private slots:
         QCOMPARE(Count(u"SELECT COUNT(*) FROM CK"_s), 1);
     }
 
-    // The dialog's boxes stop at their columns' length: a name pasted longer than the column
-    // goes in as much of it as the column holds, and is saved so; the remark likewise.
-    void boxesStopAtTheColumnsLength()
+    // The dialog's boxes take as many characters as their columns hold, counted as the store
+    // counts them (an emoji, a character of CJK Extension B: one character of two UTF-16 units):
+    // a name typed to the limit is taken whole, a character more is refused, and so is a paste
+    // that would pass it, whole, never cut; the record is saved as the boxes hold it. A name
+    // stored at the limit (by an import) and opened to change only the remark is saved unchanged.
+    void boxesHoldTheColumnsLength_data()
     {
+        AddCharacterKindRows(u"仓"_s);
+    }
+    void boxesHoldTheColumnsLength()
+    {
+        QFETCH(QString, ch);
+        const QString full = ch.repeated(255);
         ui::MessageRecorder msgs;
         DialogSteps dialogs;
         TfrmCK w;
-        int nameLength = 0, remarkLength = 0;
+        QStringList held;
         dialogs.steps << [&](QDialog *d) {
             auto *dlg = static_cast<ui::TfrmMasterZJ *>(d);
+            QLineEdit *name = Box(dlg, u"dbdtCKMC"_s), *remark = Box(dlg, u"dbdtBZ"_s);
             Type(Box(dlg, u"dbdtCKBH"_s), u"00009"_s);
-            Type(Box(dlg, u"dbdtCKMC"_s), u"仓"_s.repeated(300));
-            Type(Box(dlg, u"dbdtBZ"_s), u"备"_s.repeated(256));
-            nameLength = int(Box(dlg, u"dbdtCKMC"_s)->text().size());
-            remarkLength = int(Box(dlg, u"dbdtBZ"_s)->text().size());
+            Type(name, full);
+            name->end(false);
+            name->insert(ch);  // one more
+            held << name->text();
+            Type(remark, u"备"_s);
+            remark->selectAll();
+            remark->insert(ch.repeated(256));  // pasted over the remark
+            held << remark->text();
+            remark->selectAll();
+            remark->insert(full);
+            held << remark->text();
             Click(dlg->btnQD);
             return int(QDialog::Rejected);
         };
         Click(w.btnAdd);
-        QCOMPARE(nameLength, 255);
-        QCOMPARE(remarkLength, 255);
+        QCOMPARE(held, (QStringList{full, u"备"_s, full}));
         QCOMPARE(msgs.texts(), QStringList());
-        QCOMPARE(Count(u"SELECT COUNT(*) FROM CK WHERE CKMC=? AND BZ=?"_s, {u"仓"_s.repeated(255), u"备"_s.repeated(255)}), 1);
+        QCOMPARE(Count(u"SELECT COUNT(*) FROM CK WHERE CKMC=? AND BZ=?"_s, {full, full}), 1);
+
+        QVERIFY(ExecSQLText(u"UPDATE CK SET CKMC=?, BZ=NULL WHERE ID=1"_s, {full}));
+        TfrmCK list;
+        QString shown;
+        dialogs.steps << [&](QDialog *d) {
+            auto *dlg = static_cast<ui::TfrmMasterZJ *>(d);
+            shown = Box(dlg, u"dbdtCKMC"_s)->text();
+            Type(Box(dlg, u"dbdtBZ"_s), u"一楼"_s);
+            if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS"))
+                dlg->grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/CK-long-name-"_s + QTest::currentDataTag() + u".png"_s);
+            Click(dlg->btnQD);
+            return dlg->result();
+        };
+        Click(list.btnEdit);
+        QCOMPARE(shown, full);
+        QCOMPARE(msgs.texts(), QStringList());
+        QCOMPARE(Count(u"SELECT COUNT(*) FROM CK WHERE ID=1 AND CKMC=? AND BZ=?"_s, {full, u"一楼"_s}), 1);
     }
 
     // "修改" saves and closes; "退出" after changes keeps the stored values.

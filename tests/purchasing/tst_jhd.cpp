@@ -1,5 +1,6 @@
 // The purchase receipt window driven as the operator drives it: header boxes and grid cells typed
 // into, buttons clicked, questions answered; then the stored rows, stock and payable checked.
+#include "CharacterKinds.h"
 #include "TestDb.h"
 #include "WindowDriving.h"
 
@@ -565,21 +566,34 @@ private slots:
         w->close();
     }
 
-    // The remark boxes stop at their column's length, the header's and the cells of the lines
-    // and money rows alike: typed beyond it they take no more, and the save stores what they
-    // hold. A text the store refuses all the same (a pasted NUL) is said with the field, whose
-    // box gets the focus, and nothing is written.
-    void remarksStopAtTheColumnsLength()
+    // The remark boxes take as many characters as their column holds, counted as the store counts
+    // them (an emoji, a character of CJK Extension B: two UTF-16 units, one character), the
+    // header's and the cells of the lines and money rows alike: typed beyond it they take no
+    // more, a paste that would pass it is refused whole, never cut, and the save stores what they
+    // hold. A text the store refuses all the same (a pasted NUL, a text set longer than the
+    // column) is said with the field, whose box gets the focus, and nothing is written. Opened
+    // again and changed elsewhere, the document keeps its remarks whole.
+    void remarksHoldTheColumnsLength_data()
     {
+        AddCharacterKindRows(u"头"_s);
+    }
+    void remarksHoldTheColumnsLength()
+    {
+        QFETCH(QString, ch);
+        const QString full = ch.repeated(255);
         MessageRecorder rec;
         TfrmJHD *w = openWindow();
         enterReceipt(w);
         w->dbdtBZ->setFocus();
-        typeText(w->dbdtBZ, u"头"_s.repeated(260));
-        QCOMPARE(w->dbdtBZ->text(), u"头"_s.repeated(255));
-        typeCell(w->lines->grid(), 0, u"BZ"_s, u"行"_s.repeated(260));
-        typeCell(w->moneyRows->grid(), 0, u"BZ"_s, u"钱"_s.repeated(260));
-        QCOMPARE(w->lines->model()->value(0, u"BZ"_s).toString(), u"行"_s.repeated(255));
+        typeText(w->dbdtBZ, ch.repeated(260));
+        QCOMPARE(w->dbdtBZ->text(), full);
+        w->dbdtBZ->selectAll();
+        w->dbdtBZ->insert(ch.repeated(256));  // pasted over the whole text
+        QCOMPARE(w->dbdtBZ->text(), full);
+        typeCell(w->lines->grid(), 0, u"BZ"_s, ch.repeated(260));
+        typeCell(w->moneyRows->grid(), 0, u"BZ"_s, ch.repeated(260));
+        QCOMPARE(w->lines->model()->value(0, u"BZ"_s).toString(), full);
+        QCOMPARE(w->moneyRows->grid()->model()->value(0, u"BZ"_s).toString(), full);
 
         w->dbdtBZ->setText(u"甲"_s + QChar(0) + u"乙"_s);
         w->lines->grid()->view()->setFocus();
@@ -588,12 +602,47 @@ private slots:
         QCOMPARE(w->focusWidget(), w->dbdtBZ);
         QCOMPARE(rowCount(u"DJ"_s), 0);
 
-        w->dbdtBZ->setText(u"头"_s.repeated(300));
+        rec.clear();
+        w->dbdtBZ->setText(ch.repeated(256));
+        QCOMPARE(w->dbdtBZ->text(), ch.repeated(256));  // set, not typed: never cut
+        w->lines->grid()->view()->setFocus();
+        QVERIFY(!w->btnSaveClick());
+        QCOMPARE(rec.texts(), QStringList{u"备注['%1…']超过255个字符"_s.arg(ch.repeated(30))});
+        QCOMPARE(w->focusWidget(), w->dbdtBZ);
+        QCOMPARE(rowCount(u"DJ"_s), 0);
+
+        w->dbdtBZ->setText(full);
         QVERIFY2(w->btnSaveClick(), qPrintable(rec.texts().join(u'|')));
-        QCOMPARE(SqlScalar(u"SELECT BZ FROM DJ WHERE DJLB=2"_s).toString(), u"头"_s.repeated(255));
-        QCOMPARE(SqlScalar(u"SELECT BZ FROM DJL WHERE HPID=?"_s, {goodsA}).toString(), u"行"_s.repeated(255));
-        QCOMPARE(SqlScalar(u"SELECT BZ FROM DJ WHERE DJLB=1501"_s).toString(), u"钱"_s.repeated(255));
+        const auto stored = [&] {
+            return QStringList{SqlScalar(u"SELECT BZ FROM DJ WHERE DJLB=2"_s).toString(),
+                               SqlScalar(u"SELECT BZ FROM DJL WHERE HPID=?"_s, {goodsA}).toString(),
+                               SqlScalar(u"SELECT BZ FROM DJ WHERE DJLB=1501"_s).toString()};
+        };
+        QCOMPARE(stored(), QStringList(3, full));
+
+        auto *again = openWindow(w->document().header.DJBH);
         w->close();
+        QTest::mouseClick(again->btnEdit, Qt::LeftButton);
+        QCOMPARE(again->dbdtBZ->text(), full);
+        // The line's remark opened in its cell and left as it was; one more character refused.
+        DataGrid *g = again->lines->grid();
+        const QModelIndex note = g->model()->index(0, g->columnIndex(u"BZ"_s));
+        g->view()->setCurrentIndex(note);
+        g->view()->edit(note);
+        auto *cell = qobject_cast<QLineEdit *>(g->view()->activeEditor());
+        QVERIFY(cell);
+        QCOMPARE(cell->text(), full);
+        cell->end(false);
+        typeText(cell, ch);
+        QCOMPARE(cell->text(), full);
+        QTest::keyClick(cell, Qt::Key_Return);
+        if (g->view()->isEditing())
+            QTest::keyClick(g->view()->activeEditor(), Qt::Key_Escape);
+        typeCell(g, 1, u"SL"_s, u"6"_s);
+        QVERIFY2(again->btnSaveClick(), qPrintable(rec.texts().join(u'|')));
+        QCOMPARE(num(u"SELECT SL FROM DJL WHERE HPID=?"_s, {goodsB}), 6.0);
+        QCOMPARE(stored(), QStringList(3, full));
+        again->close();
     }
 
     // A discount the arithmetic left empty is stored empty and counts as 0 after a reload too.

@@ -8,6 +8,8 @@
 
 namespace kalmor::test {
 
+struct XlsCell;
+
 // A zip of the given parts (name, bytes), deflated.
 bool WriteZip(const QString &path, const QList<QPair<QString, QByteArray>> &parts);
 
@@ -15,11 +17,23 @@ bool WriteZip(const QString &path, const QList<QPair<QString, QByteArray>> &part
 QList<QPair<QString, QByteArray>> ReadZip(const QString &path);
 
 // The smallest workbook a reader accepts: the package and workbook relationships, a workbook
-// part (the plain one when empty) naming one sheet, that sheet, and shared strings when given.
+// part (the plain one when empty) naming one sheet, that sheet, and shared strings and styles
+// when given.
 bool WriteMinimalXlsx(const QString &path, const QByteArray &sheetXml, const QByteArray &sharedStrings = {},
-                      const QByteArray &workbookXml = {});
+                      const QByteArray &workbookXml = {}, const QByteArray &stylesXml = {});
 
-// A worksheet part around rows ("<row r=\"1\">...</row>...").
-QByteArray SheetXml(const QByteArray &rows);
+// A styles part of the cell formats (cellXfs) with these number formats, in order: style 0 is
+// the first. Number formats from 164 on are the part's own, by their codes.
+QByteArray StylesXml(const QList<int> &numFmtIds, const QList<QPair<int, QString>> &ownFormats = {});
+
+// A worksheet part around rows ("<row r=\"1\">...</row>..."), with the columns' element
+// ("<col .../>...") when given.
+QByteArray SheetXml(const QByteArray &rows, const QByteArray &cols = {});
+
+// The cells of an .xls sheet (XlsWorkbook) as an .xlsx sheet holds them, the way office programs
+// save the same sheet: texts inline (a rich text in runs), a formula's result beside its formula
+// (a text as t="str", a boolean t="b", an error t="e"), numbers under the styles of StylesXml's
+// 0 General, 1 the built-in date and 2 the workbook's "yyyy年m月d日".
+bool WriteXlsxCells(const QString &path, const QList<XlsCell> &cells, bool date1904 = false);
 
 }  // namespace kalmor::test

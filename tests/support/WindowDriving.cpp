@@ -24,11 +24,16 @@ namespace kalmor::test {
 
 void typeText(QWidget *w, const QString &text)
 {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, ch.isLetterOrNumber() && ch.unicode() < 128 ? ch.toUpper().unicode() : 0,
-                        Qt::NoModifier, QString(ch));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A character past U+FFFF (an emoji) arrives in one key event, its two halves together.
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString ch = text.mid(i, n);
+        i += n - 1;
+        const QChar c = ch.at(0);
+        QKeyEvent press(QEvent::KeyPress, n == 1 && c.isLetterOrNumber() && c.unicode() < 128 ? c.toUpper().unicode() : 0,
+                        Qt::NoModifier, ch);
         QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, ch);
         QApplication::sendEvent(w, &release);
     }
 }

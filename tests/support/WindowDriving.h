@@ -30,7 +30,7 @@ W *showNew(const QString &number = QString())
     return w;
 }
 
-// Key presses carrying any text (QTest::keyClicks takes Latin-1 only).
+// Key presses carrying any text (QTest::keyClicks takes Latin-1 only), one a character.
 void typeText(QWidget *w, const QString &text);
 
 // Types a text into a cell: open its editor, type, Enter; the editor Enter opens on the next

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QtEndian>
+#include <cstring>
 
 namespace kalmor::test {
 
@@ -122,10 +123,12 @@ QByteArray bof(quint16 kind)
     return record(0x0809, d);
 }
 
-QByteArray sheetStream(const QList<XlsTextCell> &cells, const QHash<QString, quint32> &index)
+// A sheet's BOF and the DIMENSION record of its cells (anything with a row and a column).
+template <typename Cell>
+QByteArray sheetStart(const QList<Cell> &cells)
 {
     int rows = 0, columns = 0;
-    for (const XlsTextCell &c : cells) {
+    for (const Cell &c : cells) {
         rows = qMax(rows, c.row + 1);
         columns = qMax(columns, c.column + 1);
     }
@@ -135,7 +138,12 @@ QByteArray sheetStream(const QList<XlsTextCell> &cells, const QHash<QString, qui
     add16(dims, 0);
     add16(dims, quint16(columns));
     add16(dims, 0);
-    QByteArray s = bof(0x0010) + record(0x0200, dims);
+    return bof(0x0010) + record(0x0200, dims);
+}
+
+QByteArray sheetStream(const QList<XlsTextCell> &cells, const QHash<QString, quint32> &index)
+{
+    QByteArray s = sheetStart(cells);
     for (const XlsTextCell &c : cells) {
         QByteArray d;
         add16(d, quint16(c.row));
@@ -160,22 +168,51 @@ QByteArray boundSheet(quint32 at, const QString &name)
 
 }  // namespace
 
-QByteArray CompoundFileBytes(const QList<QPair<QString, QByteArray>> &streams)
+QByteArray CompoundFileBytes(const QList<QPair<QString, QByteArray>> &streams, bool miniStream)
 {
-    // Sectors: each stream's, then the directory's, then the FAT's own.
+    // Sectors: each large stream's, the mini stream's and the mini FAT's, then the directory's,
+    // then the FAT's own.
     QByteArray data;
     QList<quint32> starts, fat;
-    for (const auto &s : streams) {
-        const int sectors = int((s.second.size() + kSector - 1) / kSector);
-        starts << (sectors ? quint32(fat.size()) : kEndOfChain);
+    const auto addSectors = [&](const QByteArray &bytes) {
+        const int sectors = int((bytes.size() + kSector - 1) / kSector);
+        const quint32 start = sectors ? quint32(fat.size()) : kEndOfChain;
         for (int i = 0; i < sectors; ++i)
             fat << (i + 1 < sectors ? quint32(fat.size() + 1) : kEndOfChain);
-        QByteArray padded = s.second;
+        QByteArray padded = bytes;
         padded.resize(qsizetype(sectors) * kSector, '\0');
         data += padded;
+        return start;
+    };
+    constexpr int kMiniSector = 64;
+    QByteArray mini;
+    QList<quint32> miniFat;
+    for (const auto &s : streams) {
+        if (!miniStream || s.second.size() >= 4096 || s.second.isEmpty()) {
+            starts << addSectors(s.second);
+            continue;
+        }
+        const int sectors = int((s.second.size() + kMiniSector - 1) / kMiniSector);
+        starts << quint32(miniFat.size());
+        for (int i = 0; i < sectors; ++i)
+            miniFat << (i + 1 < sectors ? quint32(miniFat.size() + 1) : kEndOfChain);
+        QByteArray padded = s.second;
+        padded.resize(qsizetype(sectors) * kMiniSector, '\0');
+        mini += padded;
+    }
+    quint32 rootStart = kEndOfChain, miniFatStart = kEndOfChain, miniFatSectors = 0;
+    if (!mini.isEmpty()) {
+        rootStart = addSectors(mini);
+        QByteArray table;
+        for (const quint32 next : miniFat)
+            add32(table, next);
+        while (table.size() % kSector)
+            add32(table, kFreeSector);
+        miniFatStart = addSectors(table);
+        miniFatSectors = quint32(table.size() / kSector);
     }
     QByteArray dir = directoryEntry(QStringLiteral("Root Entry"), 5, kFreeSector, streams.isEmpty() ? kFreeSector : 1,
-                                    kEndOfChain, 0);
+                                    rootStart, quint32(mini.size()));
     for (int i = 0; i < streams.size(); ++i)
         dir += directoryEntry(streams.at(i).first, 2, i + 1 < streams.size() ? quint32(i + 2) : kFreeSector, kFreeSector,
                               starts.at(i), quint32(streams.at(i).second.size()));
@@ -206,7 +243,8 @@ QByteArray CompoundFileBytes(const QList<QPair<QString, QByteArray>> &streams)
     put32(header, 0x2C, quint32(fatSectors));
     put32(header, 0x30, firstDir);
     put32(header, 0x38, 4096);
-    put32(header, 0x3C, kEndOfChain);
+    put32(header, 0x3C, miniFatStart);
+    put32(header, 0x40, miniFatSectors);
     put32(header, 0x44, kEndOfChain);
     for (int i = 0; i < 109; ++i)
         put32(header, 0x4C + 4 * i, i < fatSectors ? firstFat + quint32(i) : kFreeSector);
@@ -243,6 +281,163 @@ QByteArray XlsWithTexts(const QList<XlsTextCell> &firstSheet, const QList<XlsTex
     const quint32 at2 = at1 + quint32(sheet1.size());
     globals += boundSheet(at1, QStringLiteral("第一")) + boundSheet(at2, QStringLiteral("第二")) + sst + record(0x000A, {});
     return CompoundFileBytes({{QStringLiteral("Workbook"), globals + sheet1 + sheet2}});
+}
+
+namespace {
+
+// An XLUnicodeString as a record's data holds it (characters up to U+00FF one byte each, others
+// two), split over CONTINUE records where it does not fit: `head` bytes go before it in the
+// first record, and each continuation starts with the byte that says how wide its characters are.
+QList<QByteArray> unicodeRecords(const QByteArray &head, const QString &text, const QByteArray &tail = {})
+{
+    const bool wide = !fitsOneByte(text);
+    QList<QByteArray> records{head};
+    add16(records.last(), quint16(text.size()));
+    records.last().append(char(wide ? 1 : 0));
+    for (const QChar c : text) {
+        if (kRecordData - records.last().size() < (wide ? 2 : 1))
+            records << QByteArray(1, char(wide ? 1 : 0));
+        if (wide)
+            add16(records.last(), c.unicode());
+        else
+            records.last().append(char(c.unicode()));
+    }
+    if (kRecordData - records.last().size() < tail.size())
+        records << QByteArray();
+    records.last() += tail;
+    return records;
+}
+
+QByteArray continued(quint16 type, const QList<QByteArray> &pieces)
+{
+    QByteArray out = record(type, pieces.first());
+    for (qsizetype i = 1; i < pieces.size(); ++i)
+        out += record(0x003C, pieces.at(i));
+    return out;
+}
+
+QByteArray cellHead(const XlsCell &c)
+{
+    QByteArray d;
+    add16(d, quint16(c.row));
+    add16(d, quint16(c.column));
+    add16(d, c.format == 14 ? 16 : c.format == 164 ? 17 : 15);  // the XFs XlsWorkbook writes
+    return d;
+}
+
+void addDouble(QByteArray &d, double v)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &v, sizeof v);
+    add32(d, quint32(bits & 0xFFFFFFFF));
+    add32(d, quint32(bits >> 32));
+}
+
+QByteArray cellRecords(const XlsCell &c, const QHash<QString, quint32> &index, bool sharedFormulas)
+{
+    QByteArray d = cellHead(c);
+    switch (c.kind) {
+    case XlsCell::Text:
+        add32(d, index.value(c.value.toString()));
+        return record(0x00FD, d);
+    case XlsCell::Number:
+        addDouble(d, c.value.toDouble());
+        return record(0x0203, d);
+    case XlsCell::BoolErr:
+        d.append(char(c.error >= 0 ? c.error : c.value.toBool() ? 1 : 0)).append(char(c.error >= 0 ? 1 : 0));
+        return record(0x0205, d);
+    case XlsCell::RichText: {
+        QByteArray runs;
+        add16(runs, 1);
+        add16(runs, quint16(qMax(0, int(c.value.toString().size()) - 2)));  // the last two characters
+        add16(runs, 5);                                                      // in a font of their own
+        return continued(0x00D6, unicodeRecords(d, c.value.toString(), runs));
+    }
+    case XlsCell::Formula: break;
+    }
+    // The result, then the flags, the cache and the formula itself (=1, which nobody reads).
+    const bool text = c.error < 0 && c.value.typeId() == QMetaType::QString;
+    const bool none = c.error < 0 && !c.value.isValid();
+    if (c.error >= 0 || c.value.typeId() == QMetaType::Bool || text || none) {
+        const int kind = c.error >= 0 ? 2 : text ? 0 : none ? 3 : 1;
+        const int value = c.error >= 0 ? c.error : text || none ? 0 : int(c.value.toBool());
+        d.append(char(kind)).append('\0').append(char(value)).append(3, '\0');
+        add16(d, 0xFFFF);
+    } else {
+        addDouble(d, c.value.toDouble());
+    }
+    add16(d, sharedFormulas ? 0x0008 : 0);
+    add32(d, 0);
+    add16(d, 3);
+    d.append(char(0x1E)).append(char(1)).append('\0');
+    QByteArray out = record(0x0006, d);
+    if (sharedFormulas) {
+        QByteArray shared;
+        add16(shared, quint16(c.row));
+        add16(shared, quint16(c.row));
+        shared.append(char(c.column)).append(char(c.column)).append('\0').append(char(1));
+        add16(shared, 3);
+        shared.append(char(0x1E)).append(char(1)).append('\0');
+        out += record(0x04BC, shared);
+    }
+    if (text)  // an empty one too, as Gnumeric writes it
+        out += continued(0x0207, unicodeRecords({}, c.value.toString()));
+    return out;
+}
+
+QByteArray xf(quint16 format, bool style)
+{
+    QByteArray d;
+    add16(d, 0);       // font
+    add16(d, format);  // number format
+    add16(d, style ? 0xFFF5 : 0x0001);
+    d.append(char(0x20)).append('\0');
+    d.append(QByteArray(12, '\0'));
+    return record(0x00E0, d);
+}
+
+}  // namespace
+
+QByteArray XlsWorkbook(const QList<XlsCell> &cells, const XlsLayout &layout)
+{
+    QHash<QString, quint32> index;
+    TableWriter table(false);
+    quint32 total = 0;
+    for (const XlsCell &c : cells)
+        if (c.kind == XlsCell::Text) {
+            ++total;
+            if (!index.contains(c.value.toString())) {
+                index.insert(c.value.toString(), quint32(index.size()));
+                table.add(c.value.toString());
+            }
+        }
+    QByteArray globals = bof(0x0005);
+    QByteArray codePage;
+    add16(codePage, 1200);
+    globals += record(0x0042, codePage);
+    QByteArray dateMode;
+    add16(dateMode, layout.date1904 ? 1 : 0);
+    globals += record(0x0022, dateMode);
+    QByteArray format;
+    add16(format, 164);
+    globals += continued(0x041E, unicodeRecords(format, QStringLiteral("yyyy\"年\"m\"月\"d\"日\"")));
+    for (int i = 0; i < 15; ++i)
+        globals += xf(0, true);
+    globals += xf(0, false) + xf(14, false) + xf(164, false);  // XF 15, 16 and 17
+
+    QByteArray sheet = sheetStart(cells);
+    for (const XlsCell &c : cells)
+        sheet += cellRecords(c, index, layout.sharedFormulas);
+    sheet += record(0x000A, {});
+
+    const QByteArray sst = total ? table.records(total, quint32(index.size())) : QByteArray();
+    const QByteArray name = boundSheet(0, QStringLiteral("第一"));
+    qsizetype plain = globals.size() + name.size() + sst.size() + 4 + sheet.size();
+    if (!layout.miniStream && plain < 4096)  // see XlsWithTexts
+        globals += record(0x00EB, QByteArray(4096 - plain, '\0'));
+    const quint32 at = quint32(globals.size() + name.size() + sst.size() + 4);
+    globals += boundSheet(at, QStringLiteral("第一")) + sst + record(0x000A, {});
+    return CompoundFileBytes({{QStringLiteral("Workbook"), globals + sheet}}, layout.miniStream);
 }
 
 }  // namespace kalmor::test

@@ -107,6 +107,38 @@ private slots:
         QCOMPARE(box.filteredRows().size(), 4);
     }
 
+    // Letter case is ignored for A-Z alone, as the reports' filters ignore it in SQL: the Kelvin
+    // sign (U+212A) is no "k" and the long s (U+017F) no "s", in the list and in a text left in
+    // the box alike.
+    void foldsCaseAsTheReportsDo_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<int>("chosen");  // 0: none
+        QTest::newRow("k") << u"k"_s << QList<int>{4} << 0;
+        QTest::newRow("k9") << u"k9"_s << QList<int>{4} << 4;
+        QTest::newRow("Kelvin sign") << u"\u212A"_s << QList<int>{1} << 0;
+        QTest::newRow("s") << u"s"_s << QList<int>{3} << 0;
+        QTest::newRow("STEEL") << u"STEEL"_s << QList<int>{3} << 3;
+        QTest::newRow("long s") << u"\u017Fteel"_s << QList<int>{2} << 2;
+        QTest::newRow("plain ASCII") << u"ee"_s << QList<int>{2, 3} << 0;
+    }
+    void foldsCaseAsTheReportsDo()
+    {
+        QFETCH(QString, typed);
+        auto src = std::make_shared<LookupSource>();
+        src->setRows({u"ID"_s, u"HPBH"_s, u"HPMC"_s, u"ZJM"_s},
+                     {{1, u"01"_s, u"\u212A9"_s, QVariant()}, {2, u"02"_s, u"\u017Fteel"_s, QVariant()},
+                      {3, u"03"_s, u"Steel"_s, QVariant()}, {4, u"04"_s, u"K9"_s, QVariant()}});
+        LookupEdit box;
+        box.setSource(src, u"HPMC"_s, dropColumns());
+        box.setText(typed);
+        FilterDBLookupByText(&box);
+        QTEST(idsOf(box), "ids");
+        box.commitTypedText();
+        QTEST(box.value().toInt(), "chosen");
+    }
+
     void typingNarrowsAndWidensAgain()
     {
         LookupEdit box;

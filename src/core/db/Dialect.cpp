@@ -70,4 +70,15 @@ QString LikeContains(const QString &text)
 
 QString LikeEscapeClause() { return QStringLiteral(" ESCAPE '\\'"); }
 
+QString LikeFolded(const QString &text)
+{
+    QString s = text;  // shared until a letter is lowered
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c >= u'A' && c <= u'Z')
+            s[i] = QChar(char16_t(c + (u'a' - u'A')));
+    }
+    return s;
+}
+
 }  // namespace kalmor

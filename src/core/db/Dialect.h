@@ -66,4 +66,9 @@ QString nextPostingPlace(Engine e);
 QString LikeContains(const QString &text);
 QString LikeEscapeClause();  // " ESCAPE '\'"
 
+// A text with its letter case folded as ilike() folds it: A-Z become a-z, every other character
+// stays as it is (the Kelvin sign is no "k", the long s no "s", "İ" no "i"). A filter run in
+// memory folds both sides with it, so that a box finds what the same words find in a report.
+QString LikeFolded(const QString &text);
+
 }  // namespace kalmor

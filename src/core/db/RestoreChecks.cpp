@@ -3,6 +3,7 @@
 #include "core/db/Schema.h"
 #include "core/db/SchemaUpgrade.h"
 #include "core/db/Sql.h"
+#include "core/db/StoredValues.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -188,8 +189,8 @@ QString SqliteValueFault(QSqlDatabase db, const DbStructure &backup)
             if (ExecQuiet(v, u"SELECT quote(%1) FROM %2 WHERE %3 LIMIT 1"_s.arg(c, t->name, misfit(c, cols[i]->kind))) &&
                 v.next())
                 shown = v.value(0).toString();
-            if (shown.size() > 40)
-                shown = shown.left(40) + u"…"_s;
+            if (StoredCharacters(shown) > 40)
+                shown = FirstCharacters(shown, 40) + u"…"_s;
             return u"表%1的列%2中有不符合该列类型的值%3"_s.arg(t->name, cols[i]->name, shown);
         }
         // The next row must get a key, the next document a number and a place in the order of

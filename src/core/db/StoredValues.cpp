@@ -15,16 +15,6 @@ namespace {
 
 bool isControl(char32_t c) { return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0x7F; }
 
-// Characters as PostgreSQL counts them: a pair of UTF-16 surrogates is one.
-qsizetype characters(const QString &s)
-{
-    qsizetype n = s.size();
-    for (const QChar c : s)
-        if (c.isLowSurrogate())
-            --n;
-    return n;
-}
-
 // A number as typed or held; invalid for a text that is no number.
 QVariant numberOf(const QVariant &v)
 {
@@ -39,7 +29,31 @@ QVariant numberOf(const QVariant &v)
     return ok ? QVariant(d) : QVariant();
 }
 
+// Whether the unit at i starts a pair of surrogates.
+bool pairAt(QStringView s, qsizetype i)
+{
+    return i + 1 < s.size() && s.at(i).isHighSurrogate() && s.at(i + 1).isLowSurrogate();
+}
+
 }  // namespace
+
+qsizetype StoredCharacters(QStringView text)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++n)
+        if (pairAt(text, i))
+            ++i;
+    return n;
+}
+
+QString FirstCharacters(const QString &text, qsizetype count)
+{
+    qsizetype i = 0;
+    for (qsizetype n = 0; i < text.size() && n < count; ++i, ++n)
+        if (pairAt(text, i))
+            ++i;
+    return text.left(i);
+}
 
 QString StoredValueFault(const QString &table, const QString &column, const QVariant &value)
 {
@@ -60,7 +74,7 @@ QString StoredValueFault(ColKind kind, const QVariant &value)
         for (const QChar c : s)
             if (isControl(c.unicode()))
                 return u"含有控制字符"_s;
-        if (characters(s) > kTextColumnSize)
+        if (StoredCharacters(s) > kTextColumnSize)
             return u"超过%1个字符"_s.arg(kTextColumnSize);
         return {};
     }

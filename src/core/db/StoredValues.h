@@ -25,6 +25,14 @@ namespace kalmor {
 
 constexpr double kLargestStoredNumber = 1e15;  // exclusive
 
+// The characters of a text as the stores count them (SQLite's length(), PostgreSQL's
+// VARCHAR(n)): a pair of UTF-16 surrogates (an emoji, a CJK character past U+FFFF) is one, a
+// surrogate left alone is one too (it is stored as a replacement character).
+qsizetype StoredCharacters(QStringView text);
+// The first `count` characters of a text so counted: a pair of surrogates is kept or left whole,
+// never cut in two.
+QString FirstCharacters(const QString &text, qsizetype count);
+
 // The fault's words, to follow the field's label or a check line's value; empty when it fits.
 QString StoredValueFault(const QString &table, const QString &column, const QVariant &value);
 // The same for a column of the kind given, its table and column looked up once by the caller.

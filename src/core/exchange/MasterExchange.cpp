@@ -118,7 +118,8 @@ QString failedMessage()
 // One attempt of an import. The checks run inside the transaction after the codes of the table
 // (and the barcodes) are locked, so no other workstation takes a code or a barcode between the
 // checks and the writes, and the tables the rows name keep their rows.
-ExchangeImport importOnce(ExchangeEntity entity, const ExchangeRows &rows, const QList<int> &rowNumbers)
+ExchangeImport importOnce(ExchangeEntity entity, const ExchangeRows &rows, const QList<int> &rowNumbers,
+                          const QList<int> &sheetRows)
 {
     ExchangeImport out;
     Transaction tx;
@@ -158,14 +159,20 @@ ExchangeImport importOnce(ExchangeEntity entity, const ExchangeRows &rows, const
         return out;
     }
     if (!out.lines.isEmpty()) {
-        // The checks count the rows passed; the operator finds a row by the number the grid shows.
-        if (rowNumbers.size() == rows.size()) {
+        // The checks count the rows passed; the operator finds a row by the number the grid shows,
+        // and in the spreadsheet by its row there.
+        const bool numbered = rowNumbers.size() == rows.size(), inSheet = sheetRows.size() == rows.size();
+        if (numbered || inSheet) {
             static const QRegularExpression at(u"^第(\\d+)行"_s);
             for (QString &line : out.lines) {
                 const QRegularExpressionMatch m = at.match(line);
                 const int n = m.hasMatch() ? m.captured(1).toInt() : 0;
-                if (n >= 1 && n <= rowNumbers.size())
-                    line.replace(0, m.capturedLength(), u"第%1行"_s.arg(rowNumbers.at(n - 1)));
+                if (n < 1 || n > rows.size())
+                    continue;
+                QString place = u"第%1行"_s.arg(numbered ? rowNumbers.at(n - 1) : n);
+                if (inSheet)
+                    place += u"（工作表第%1行）"_s.arg(sheetRows.at(n - 1));
+                line.replace(0, m.capturedLength(), place);
             }
         }
         return out;
@@ -255,14 +262,17 @@ ExchangeRead ReadExchangeWorkbook(ExchangeEntity entity, const QString &path)
             any = any || !CellBlank(cell);
             row[c] = gridValue(sheet.columns.at(c).kind, cell);
         }
-        if (any)  // a row left empty between records is no record
+        if (any) {  // a row left empty between records is no record
             out.rows << row;
+            out.sheetRows << r + 1;
+        }
     }
     out.outcome = ExchangeRead::Read;
     return out;
 }
 
-ExchangeImport ImportExchangeRows(ExchangeEntity entity, const ExchangeRows &rows, const QList<int> &rowNumbers)
+ExchangeImport ImportExchangeRows(ExchangeEntity entity, const ExchangeRows &rows, const QList<int> &rowNumbers,
+                                  const QList<int> &sheetRows)
 {
     ExchangeImport out;
     if (rows.isEmpty()) {
@@ -274,7 +284,7 @@ ExchangeImport ImportExchangeRows(ExchangeEntity entity, const ExchangeRows &row
         return out;
     }
     // Given up after clashes: the runner said so already.
-    return RunAction([&] { return importOnce(entity, rows, rowNumbers); }, [] { return ExchangeImport(); });
+    return RunAction([&] { return importOnce(entity, rows, rowNumbers, sheetRows); }, [] { return ExchangeImport(); });
 }
 
 }  // namespace kalmor

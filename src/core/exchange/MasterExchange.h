@@ -67,20 +67,24 @@ struct ExchangeRead {
     Outcome outcome = Unreadable;
     QString error;  // Unreadable: why
     ExchangeRows rows;
+    QList<int> sheetRows;  // the sheet's row of each row, from 1 (the headings' row)
 };
 ExchangeRead ReadExchangeWorkbook(ExchangeEntity entity, const QString &path);
 
 // "导入": imports the rows as new records in one transaction. Needs the add right of the
 // entity's master table. Every row is checked first, inside the transaction, and every finding
 // is one line "第n行，…" (n the row's number in `rowNumbers`, the grid's 序号 of the row, or
-// without them its position among the rows passed, from 1); with any line nothing is written. A
-// failing statement leaves nothing of the import either.
+// without them its position among the rows passed, from 1); rows read from a workbook name their
+// sheet row too ("第2行（工作表第4行），…", from `sheetRows`), so the user finds the row in the
+// spreadsheet when rows were left out between. With any line nothing is written. A failing
+// statement leaves nothing of the import either.
 struct ExchangeImport {
     bool ok = false;
     int imported = 0;
     QString message;    // the end message, or the refusal; empty when the rows were refused by lines
     QStringList lines;  // the check lines
 };
-ExchangeImport ImportExchangeRows(ExchangeEntity entity, const ExchangeRows &rows, const QList<int> &rowNumbers = {});
+ExchangeImport ImportExchangeRows(ExchangeEntity entity, const ExchangeRows &rows, const QList<int> &rowNumbers = {},
+                                  const QList<int> &sheetRows = {});
 
 }  // namespace kalmor

@@ -179,7 +179,7 @@ bool ReadFirstSheet(const QString &path, QVector<SheetRow> &rows, QString *error
         switch (DetectWorkbookFormat(path)) {
         case WorkbookFormat::Xls: ok = workbook_detail::ReadXls(path, sheet, &why); break;
         case WorkbookFormat::Xlsx: ok = workbook_detail::ReadXlsx(path, sheet, &why); break;
-        case WorkbookFormat::Unknown: why = u"不是Excel文件(.xls或.xlsx)"_s; break;
+        case WorkbookFormat::Unknown: why = workbook_detail::kNotExcel; break;
         }
     }
     if (ok && !sheet.error().isEmpty()) {

@@ -11,8 +11,9 @@ namespace kalmor {
 // of rows written under a heading row. Every exchange of data with a spreadsheet goes through
 // here (the master-data import and export, the stock count's export).
 //
-// Reading (.xls through FreeXL in the reader process kalmor-xlsread, .xlsx through minizip and an
-// XML scanner; the format is told by the file's first bytes, never by its name):
+// Reading (.xls through FreeXL and a BIFF reader of our own in the reader process kalmor-xlsread,
+// .xlsx through minizip and an XML scanner; the format is told by the file's first bytes, never
+// by its name):
 //
 //   QVector<SheetRow> rows;
 //   QString error;
@@ -20,9 +21,11 @@ namespace kalmor {
 //   for (const SheetRow &r : rows)          // rows[0] is the sheet's row 1
 //       QString code = CellText(SheetCell(r, 0));
 //
-// A cell is a QVariant: QString (text), double (number), bool, QDate (a number under a date
-// format without time), QDateTime (date and time), QTime (time only), or invalid when the cell
-// is empty. Rows are as long as their last cell with a value; trailing empty rows are dropped.
+// A cell is a QVariant holding what the sheet shows: QString (text), double (number), bool,
+// QDate (a number under a date format without time), QDateTime (date and time), QTime (time
+// only), or invalid when the cell is empty. A formula cell holds its last result, an error cell
+// the text it shows ("#DIV/0!"); a number takes the format of its cell, or where the cell has
+// none, of its row or column. Both formats give the same types for the same sheet. Rows are as long as their last cell with a value; trailing empty rows are dropped.
 //
 // Writing (.xlsx through libxlsxwriter, into a temporary file that is renamed over the target,
 // so an existing file is replaced only by a complete one):
@@ -114,6 +117,9 @@ private:
 
 // The reasons the readers give.
 inline const QString kDamaged = QStringLiteral("文件已损坏或不是Excel文件");
+inline const QString kNotExcel = QStringLiteral("不是Excel文件(.xls或.xlsx)");
+inline const QString kOpenDocument =
+    QStringLiteral("这是OpenDocument表格文件(.ods)，不是Excel文件，请在表格程序中另存为Excel工作簿(.xlsx)后再打开");
 inline const QString kUnsupported = QStringLiteral("文件已损坏或格式不受支持");
 inline const QString kNoSheet = QStringLiteral("文件中没有工作表");
 QString TooBigMessage(const QString &what);  // "文件太大：" + what

@@ -4,7 +4,11 @@
 // machine's own byte order (both ends run on the one machine), texts as a length and UTF-8 bytes.
 // Plain C++ only: the reader links neither Qt nor anything of ours.
 //
-//   'C' row:u32 column:u16 kind:u8 then, by kind, value:f64 (Number) or length:u32 bytes (others)
+//   'C' row:u32 column:u16 kind:u8 then, by kind:
+//         Number             value:f64
+//         Bool               value:u8 (0 or 1)
+//         FormattedNumber    value:f64 date1904:u8 formatId:u16 length:u32 bytes (the format's code)
+//         the others         length:u32 bytes
 //   'F' reason:u8   the file could not be read (XlsFailure); nothing follows
 //   'E'             every cell was written; the output is complete
 //
@@ -17,7 +21,18 @@ constexpr char kCell = 'C';
 constexpr char kFailure = 'F';
 constexpr char kEnd = 'E';
 
-enum class CellKind : std::uint8_t { Number = 1, Text = 2, Date = 3, DateTime = 4, Time = 5 };
+// Date, DateTime and Time come as the library writes them (yyyy-MM-dd, yyyy-MM-dd hh:mm:ss,
+// hh:mm:ss); a FormattedNumber is a number whose format the program reads (a formula's date).
+// An error cell comes as the Text the sheet shows (#DIV/0!).
+enum class CellKind : std::uint8_t {
+    Number = 1,
+    Text = 2,
+    Date = 3,
+    DateTime = 4,
+    Time = 5,
+    Bool = 6,
+    FormattedNumber = 7,
+};
 
 enum class XlsFailure : std::uint8_t {
     NotFound = 1,     // the file is not there or cannot be opened
@@ -25,6 +40,7 @@ enum class XlsFailure : std::uint8_t {
     Password = 3,     // protected by a password
     NoSheet = 4,      // no worksheet
     OutOfMemory = 5,  // the library ran out of the memory it is allowed
+    NotWorkbook = 6,  // a compound file of another kind (a Word or PowerPoint document)
 };
 
 }  // namespace kalmor::xlsframes

@@ -33,17 +33,34 @@ QString failureText(XlsFailure why)
     case XlsFailure::Password: return u"文件有密码保护，请先在Excel中取消密码"_s;
     case XlsFailure::NoSheet: return kNoSheet;
     case XlsFailure::OutOfMemory: return u"读取所需的内存超过限制，文件可能已损坏"_s;
+    case XlsFailure::NotWorkbook: return kNotExcel;
     case XlsFailure::Damaged: break;
     }
     return kDamaged;
 }
 
 // The value of a cell as the reader gave it. FreeXL already turns numbers under a date format
-// into date texts, and every text into UTF-8.
-QVariant cellValue(CellKind kind, double number, const QString &text)
+// into date texts, and every text into UTF-8; a number the reader read itself comes with its
+// format, read here as the .xlsx reader reads it.
+struct ReaderCell {
+    CellKind kind = CellKind::Number;
+    double number = 0;
+    bool yes = false;
+    bool date1904 = false;
+    std::uint16_t formatId = 0;
+    QString text;  // a text, or a FormattedNumber's format code
+};
+
+QVariant cellValue(const ReaderCell &cell)
 {
-    switch (kind) {
-    case CellKind::Number: return number;
+    const QString &text = cell.text;
+    switch (cell.kind) {
+    case CellKind::Number: return cell.number;
+    case CellKind::Bool: return cell.yes;
+    case CellKind::FormattedNumber: {
+        const DateKind kind = NumberFormatDateKind(cell.formatId, text);
+        return kind == DateKind::None ? QVariant(cell.number) : SerialToDate(cell.number, cell.date1904, kind);
+    }
     case CellKind::Text: return text;
     case CellKind::Date: {
         const QDate d = QDate::fromString(text, u"yyyy-MM-dd"_s);
@@ -99,22 +116,34 @@ Decoded decode(const QByteArray &out, SheetBuilder &sheet)
         std::uint16_t column = 0;
         std::uint8_t kind = 0;
         if (tag != kCell || !take(&row, sizeof row) || !take(&column, sizeof column) || !take(&kind, 1) ||
-            kind < std::uint8_t(CellKind::Number) || kind > std::uint8_t(CellKind::Time))
+            kind < std::uint8_t(CellKind::Number) || kind > std::uint8_t(CellKind::FormattedNumber))
             return d;
-        double number = 0;
-        QString text;
-        if (CellKind(kind) == CellKind::Number) {
-            if (!take(&number, sizeof number))
+        ReaderCell cell;
+        cell.kind = CellKind(kind);
+        if (cell.kind == CellKind::Number || cell.kind == CellKind::FormattedNumber) {
+            if (!take(&cell.number, sizeof cell.number))
                 return d;
-        } else {
+        }
+        if (cell.kind == CellKind::FormattedNumber) {
+            std::uint8_t system = 0;
+            if (!take(&system, 1) || !take(&cell.formatId, sizeof cell.formatId))
+                return d;
+            cell.date1904 = system != 0;
+        }
+        if (cell.kind == CellKind::Bool) {
+            std::uint8_t yes = 0;
+            if (!take(&yes, 1))
+                return d;
+            cell.yes = yes != 0;
+        } else if (cell.kind != CellKind::Number) {
             std::uint32_t length = 0;
             if (!take(&length, sizeof length) || size_t(end - p) < length)
                 return d;
             if (sheet.keeps(column))  // the cells further right are passed over unread
-                text = QString::fromUtf8(p, qsizetype(length));
+                cell.text = QString::fromUtf8(p, qsizetype(length));
             p += length;
         }
-        if (!sheet.put(int(qMin<std::uint32_t>(row, INT_MAX)), column, cellValue(CellKind(kind), number, text))) {
+        if (!sheet.put(int(qMin<std::uint32_t>(row, INT_MAX)), column, cellValue(cell))) {
             d.finished = true;
             d.error = sheet.error();
             return d;

@@ -347,8 +347,10 @@ QVariant readCell(XmlScanner &x, QByteArrayView type, int style, const SheetCont
             --depth;
         }
     }
+    // An empty text shows nothing, as no text does (a formula's result "" included).
+    const auto text = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
     if (type == "inlineStr")
-        return hasInline ? QVariant(inlineText) : QVariant();
+        return hasInline ? text(inlineText) : QVariant();
     if (!hasV)
         return QVariant();
     double d = 0;
@@ -359,10 +361,10 @@ QVariant readCell(XmlScanner &x, QByteArrayView type, int style, const SheetCont
             damaged = true;
             return QVariant();
         }
-        return ctx.shared.at(i);
+        return text(ctx.shared.at(i));
     }
     if (type == "str" || type == "e")
-        return unescapeXstring(v);
+        return text(unescapeXstring(v));
     const QStringView t = QStringView(v).trimmed();
     if (type == "b")
         return t == "1"_L1 || t.compare("true"_L1, Qt::CaseInsensitive) == 0;
@@ -374,12 +376,71 @@ QVariant readCell(XmlScanner &x, QByteArrayView type, int style, const SheetCont
     return kind == DateKind::None ? QVariant(d) : SerialToDate(d, ctx.date1904, kind);
 }
 
+// The style a cell without one of its own takes: its row's, when the row says it carries a
+// format (customFormat), else its column's (<col min max style>), as spreadsheet programs show
+// it. Gnumeric writes a column of dates so: the date format on the column, the cells bare.
+class InheritedStyles {
+public:
+    // A <col> element. Ranges do not overlap in a sheet as programs write it; where they do, the
+    // first one holds. Each column is set once, however many elements name it, so a sheet of
+    // many wide ranges costs no more than one of a few.
+    void column(const XmlScanner &x)
+    {
+        bool ok = false;
+        const int style = x.attribute("style").toByteArray().toInt(&ok);
+        const int min = x.attribute("min").toByteArray().toInt();
+        const int max = qMin(x.attribute("max").toByteArray().toInt(), kMaxColumns);
+        if (!ok || style < 0 || min < 1 || min > max)
+            return;
+        if (m_columns.isEmpty()) {
+            m_columns.fill(-1, kMaxColumns);
+            m_unset.resize(kMaxColumns + 1);
+            for (int c = 0; c <= kMaxColumns; ++c)
+                m_unset[c] = c;
+        }
+        for (int c = firstUnset(min - 1); c < max; c = firstUnset(c)) {
+            m_columns[c] = style;
+            m_unset[c] = c + 1;
+        }
+    }
+    // A <row> element.
+    void row(const XmlScanner &x)
+    {
+        const QByteArrayView custom = x.attribute("customFormat");
+        bool ok = false;
+        const int style = x.attribute("s").toByteArray().toInt(&ok);
+        m_row = ok && style >= 0 && (custom == "1" || custom == "true") ? style : -1;
+    }
+    int of(int column) const
+    {
+        if (m_row >= 0)
+            return m_row;
+        return column < m_columns.size() && m_columns.at(column) >= 0 ? m_columns.at(column) : 0;
+    }
+
+private:
+    // The first column from c on that no range has set yet.
+    int firstUnset(int c)
+    {
+        while (m_unset[c] != c) {
+            m_unset[c] = m_unset[m_unset[c]];
+            c = m_unset[c];
+        }
+        return c;
+    }
+
+    QVector<int> m_columns;  // every column's style, -1 for none; empty while no range has one
+    QVector<int> m_unset;    // towards the first column not yet set, from each
+    int m_row = -1;
+};
+
 // False when the sheet is damaged: not whole (cut short, or garbled), or pointing at texts the
 // package does not hold. A limit of the sheet passed is the sheet's own error.
 bool readSheet(const QByteArray &xml, const SheetContext &ctx, SheetBuilder &sheet)
 {
     bool damaged = false;
     XmlScanner x(xml);
+    InheritedStyles inherited;
     int row = -1, column = -1;
     while (x.next() != XmlScanner::End) {
         if (!x.isStart())
@@ -389,6 +450,9 @@ bool readSheet(const QByteArray &xml, const SheetContext &ctx, SheetBuilder &she
             const int r = x.attribute("r").toByteArray().toInt(&ok);
             row = ok && r >= 1 && r <= kMaxRows ? r - 1 : row + 1;
             column = -1;
+            inherited.row(x);
+        } else if (x.name() == "col") {
+            inherited.column(x);
         } else if (x.name() == "c") {
             // Cells name their place; one without a reference follows the one before.
             int r = qMax(row, 0), c = column + 1;
@@ -400,7 +464,8 @@ bool readSheet(const QByteArray &xml, const SheetContext &ctx, SheetBuilder &she
                 continue;
             }
             const QByteArrayView type = x.attribute("t");
-            const int style = x.attribute("s").toByteArray().toInt();
+            const QByteArrayView own = x.attribute("s");
+            const int style = own.isEmpty() ? inherited.of(column) : own.toByteArray().toInt();
             if (!sheet.put(row, column, readCell(x, type, style, ctx, damaged)))
                 return true;
             if (damaged)
@@ -408,6 +473,31 @@ bool readSheet(const QByteArray &xml, const SheetContext &ctx, SheetBuilder &she
         }
     }
     return !x.broken();
+}
+
+// Why a package without a workbook part is refused: another kind of document (an OpenDocument
+// file names its kind in its part "mimetype"; a Word or PowerPoint package leads elsewhere), a
+// workbook kept in binary parts, or damage.
+// Whether the package's main part is a document of another kind, or a workbook in binary parts.
+bool otherDocument(const QString &mainPart)
+{
+    return mainPart.startsWith(u"word/"_s) || mainPart.startsWith(u"ppt/"_s) || mainPart.endsWith(u".bin"_s, Qt::CaseInsensitive);
+}
+
+QString noWorkbook(Package &pkg, const QString &workbook)
+{
+    const QByteArray mime = pkg.part(u"mimetype"_s).trimmed();
+    if (mime == "application/vnd.oasis.opendocument.spreadsheet")
+        return kOpenDocument;
+    if (mime.startsWith("application/vnd.oasis.opendocument.") || workbook.startsWith(u"word/"_s) ||
+        workbook.startsWith(u"ppt/"_s))
+        return kNotExcel;  // a Word or PowerPoint package, or another OpenDocument file
+    if (workbook.endsWith(u".bin"_s, Qt::CaseInsensitive))
+        return u"不支持Excel二进制工作簿(.xlsb)，请在Excel中另存为.xlsx后再打开"_s;
+    bool types = false, rels = false;
+    pkg.part(u"[Content_Types].xml"_s, &types);
+    pkg.part(u"_rels/.rels"_s, &rels);
+    return types || rels ? kDamaged : kNotExcel;  // a zip of something else
 }
 
 }  // namespace
@@ -427,9 +517,9 @@ bool ReadXlsx(const QString &path, SheetBuilder &sheet, QString *error)
     const Rels root = readRels(pkg, u"_rels/.rels"_s, QString());
     const QString workbook = root.byType.value(u"officeDocument"_s, u"xl/workbook.xml"_s);
     bool found = false;
-    const QByteArray wbXml = pkg.part(workbook, &found);
+    const QByteArray wbXml = otherDocument(workbook) ? QByteArray() : pkg.part(workbook, &found);
     if (!found)
-        return refuse(kDamaged);
+        return refuse(noWorkbook(pkg, workbook));
     const Rels wbRels = readRels(pkg, relsOf(workbook), workbook);
 
     SheetContext ctx;

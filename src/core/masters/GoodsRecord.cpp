@@ -91,7 +91,7 @@ void ApplyGoodsNameDefaults(QVariantMap &values)
     const QString name = values.value(u"HPMC"_s).toString();
     values[u"ZJM"_s] = GetPYCode(name);
     if (values.value(u"JC"_s).toString().trimmed().isEmpty())
-        values[u"JC"_s] = name.left(8);
+        values[u"JC"_s] = FirstCharacters(name, 8);  // by characters: an emoji is never cut in two
 }
 
 bool GoodsUnitInUse(qint64 hpid, qint64 dwid)

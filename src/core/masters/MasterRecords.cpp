@@ -135,7 +135,7 @@ void ApplyNameDefaults(MasterKind kind, QVariantMap &values)
     const QString name = values.value(MasterInfo(kind).nameField).toString();
     values[u"ZJM"_s] = GetPYCode(name);
     if (isPartner(kind) && values.value(u"JC"_s).toString().trimmed().isEmpty())
-        values[u"JC"_s] = name.left(8);
+        values[u"JC"_s] = FirstCharacters(name, 8);  // by characters: an emoji is never cut in two
 }
 
 RecordResult SaveMasterRecord(MasterKind kind, qint64 id, const QVariantMap &input, const RecordStamp &loaded)

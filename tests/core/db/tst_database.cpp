@@ -185,8 +185,9 @@ private slots:
         QCOMPARE(GetSQLRecordCount(sql, {LikeContains(u"main"_s)}), 1);
     }
 
-    // Letter case counts for the ASCII letters alone, alike on both engines: no locale of the
-    // server turns "İ" into "i" (and finds "plain") or "Ä" into "ä".
+    // Letter case counts for the ASCII letters alone, alike on both engines and in memory: no
+    // locale of the server turns "İ" into "i" (and finds "plain") or "Ä" into "ä", and neither
+    // the Kelvin sign nor the long s is taken for a "k" or an "s".
     void caseInsensitiveAlike_data()
     {
         QTest::addColumn<QString>("search");
@@ -197,13 +198,19 @@ private slots:
         QTest::newRow("umlaut, small") << u"ä"_s << QStringList{u"bär"_s};
         QTest::newRow("umlaut, capital") << u"Ä"_s << QStringList{u"ÄRA"_s};
         QTest::newRow("full-width") << u"ａ"_s << QStringList();
+        QTest::newRow("k, not the Kelvin sign") << u"k"_s << QStringList{u"K9"_s};
+        QTest::newRow("Kelvin sign") << u"\u212A"_s << QStringList{u"\u212A9"_s};
+        QTest::newRow("s, not the long s") << u"S"_s << QStringList{u"İstanbul"_s, u"Steel"_s};
+        QTest::newRow("long s") << u"\u017F"_s << QStringList{u"\u017Fteel"_s};
     }
     void caseInsensitiveAlike()
     {
         QFETCH(QString, search);
         QFETCH(QStringList, found);
         int code = 10;
-        for (const QString &name : {u"plain"_s, u"İstanbul"_s, u"bär"_s, u"ÄRA"_s, u"ＡＢ仓"_s})
+        const QStringList stored{u"plain"_s, u"İstanbul"_s, u"bär"_s, u"ÄRA"_s, u"ＡＢ仓"_s,
+                                 u"\u212A9"_s, u"K9"_s, u"\u017Fteel"_s, u"Steel"_s};
+        for (const QString &name : stored)
             QVERIFY(ExecSQLText(u"INSERT INTO CK (CKBH,CKMC) VALUES (?,?)"_s, {QString::number(code++), name}));
         QStringList names;
         for (const QSqlRecord &r : SqlRecords(u"SELECT CKMC FROM CK WHERE CKMC %1 ?%2 ORDER BY ID"_s.arg(
@@ -211,6 +218,12 @@ private slots:
                                                {LikeContains(search)}))
             names << r.value(0).toString();
         QCOMPARE(names, found);
+        // The filters run in memory (the lookup boxes) fold as the statement does.
+        QStringList inMemory;
+        for (const QString &name : stored)
+            if (LikeFolded(name).contains(LikeFolded(search)))
+                inMemory << name;
+        QCOMPARE(inMemory, found);
     }
 
     // A text holding a NUL character runs no statement on either engine, whichever runner is

@@ -369,10 +369,10 @@ private slots:
         QVERIFY(!ReadFirstSheet(file(u"missing.xlsx"_s), r, &error));
         QCOMPARE(error, u"文件不存在"_s);
 
-        // A zip that is no workbook.
+        // A zip that is no workbook, not even a package.
         QVERIFY(test::WriteZip(file(u"other.xlsx"_s), {{u"readme.txt"_s, "hello"}}));
         QVERIFY(!ReadFirstSheet(file(u"other.xlsx"_s), r, &error));
-        QCOMPARE(error, u"文件已损坏或不是Excel文件"_s);
+        QCOMPARE(error, u"不是Excel文件(.xls或.xlsx)"_s);
     }
 
     void numberText_data()

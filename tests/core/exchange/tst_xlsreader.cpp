@@ -122,11 +122,30 @@ private slots:
             QVERIFY(r.size() <= 2);
     }
 
-    // Copies of the fixture with one to four bytes changed anywhere (a fixed seed: the same
-    // copies every run). None may take this process down; each is read or refused with a reason.
+    // Copies of the fixture, and of a workbook of the cells the reader reads itself (formulas,
+    // rich texts, booleans and errors; in regular sectors and in the mini stream), with one to
+    // four bytes changed anywhere (a fixed seed: the same copies every run). None may take this
+    // process down; each is read or refused with a reason.
+    void byteFlippedCopies_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        using test::XlsCell;
+        const QList<XlsCell> cells{{0, 0, XlsCell::Text, u"货品编号"_s},
+                                   {0, 1, XlsCell::Text, u"货品名称"_s},
+                                   {1, 0, XlsCell::Formula, u"F001"_s},
+                                   {1, 1, XlsCell::RichText, u"雪糕大"_s},
+                                   {1, 2, XlsCell::Formula, 45352.0, 164},
+                                   {1, 3, XlsCell::Formula, true},
+                                   {1, 4, XlsCell::BoolErr, {}, 0, 0x07},
+                                   {2, 0, XlsCell::Formula, cjkText(5000)},
+                                   {2, 1, XlsCell::Number, 3.15}};
+        QTest::newRow("the fixture") << fixture();
+        QTest::newRow("formulas") << test::XlsWorkbook(cells, {false, true, false});
+        QTest::newRow("formulas, small") << test::XlsWorkbook(cells.mid(0, 7), {true, false, false});
+    }
     void byteFlippedCopies()
     {
-        const QByteArray original = fixture();
+        QFETCH(QByteArray, original);
         QVERIFY(!original.isEmpty());
         ReaderOverride keep;
         XlsReader().timeLimitMs = 5000;
@@ -259,14 +278,16 @@ private slots:
     }
 
     // A password-protected .xlsx is a compound file holding the encrypted package: it says so,
-    // whatever its name; a compound file holding neither a workbook nor a package is damaged.
+    // whatever its name; a Word document is no Excel file; a compound file holding neither a
+    // workbook nor a package nor a document is damaged.
     void passwordProtectedPackage_data()
     {
         QTest::addColumn<QStringList>("streams");
         QTest::addColumn<QString>("error");
         QTest::newRow("encrypted package") << QStringList{u"EncryptionInfo"_s, u"EncryptedPackage"_s} << kPassword;
         QTest::newRow("names in other case") << QStringList{u"encryptioninfo"_s, u"ENCRYPTEDPACKAGE"_s} << kPassword;
-        QTest::newRow("something else") << QStringList{u"WordDocument"_s} << kDamaged;
+        QTest::newRow("Word document") << QStringList{u"WordDocument"_s} << u"不是Excel文件(.xls或.xlsx)"_s;
+        QTest::newRow("something else") << QStringList{u"Contents"_s} << kDamaged;
     }
     void passwordProtectedPackage()
     {

@@ -244,6 +244,10 @@ private slots:
         ApplyGoodsNameDefaults(h);
         QCOMPARE(h.value(u"ZJM"_s).toString(), u"BJKYLHZTDH"_s);
         QCOMPARE(h.value(u"JC"_s).toString(), u"北京烤鸭礼盒装特"_s);
+        // Eight characters, not UTF-16 units: a character past U+FFFF among them is kept whole.
+        h = {{u"HPMC"_s, u"烤鸭\U00020000礼盒\U0001F986装特大号"_s}};
+        ApplyGoodsNameDefaults(h);
+        QCOMPARE(h.value(u"JC"_s).toString(), u"烤鸭\U00020000礼盒\U0001F986装特"_s);
     }
 };
 

@@ -95,6 +95,10 @@ private slots:
         v[u"JC"_s] = u"华联"_s;
         ApplyNameDefaults(MasterKind::KH, v);
         QCOMPARE(v.value(u"JC"_s).toString(), u"华联"_s);
+        // Eight characters, not UTF-16 units: an emoji at the eighth is kept whole.
+        v = record(MasterKind::KH, u"00002"_s, u"上海华联超市有\U0001F600限公司"_s);
+        ApplyNameDefaults(MasterKind::KH, v);
+        QCOMPARE(v.value(u"JC"_s).toString(), u"上海华联超市有\U0001F600"_s);
         // Without a mnemonic the save makes one from the name.
         const qint64 id = add(MasterKind::CK, u"00002"_s, u"北京仓"_s);
         QCOMPARE(SqlScalar(u"SELECT ZJM FROM CK WHERE ID=?"_s, {id}).toString(), u"BJC"_s);
