@@ -77,6 +77,20 @@ void keepFocusInWindows(QWidget *, QWidget *now)
             focusInside(sub->widget());
     });
 }
+
+// The MDI area takes Ctrl+Tab for itself through a watch on the whole program, set again when
+// it is shown: the program's keys are put before it once more each time.
+class KeysBeforeTheArea : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            QTimer::singleShot(0, this, [] { KeepKeysFirst(); });
+        return false;
+    }
+};
+
 }  // namespace
 
 void SetMdiArea(QMdiArea *area)
@@ -87,7 +101,12 @@ void SetMdiArea(QMdiArea *area)
         QObject::connect(qApp, &QApplication::focusChanged, qApp, &keepFocusInWindows);
         watching = true;
     }
+    if (area) {
+        area->installEventFilter(new KeysBeforeTheArea(area));
+        KeepKeysFirst();
+    }
 }
+
 QMdiArea *MdiArea() { return g_area; }
 
 namespace {

@@ -222,7 +222,7 @@ void TfrmMasterZJ::nameLeft()
     // operator typed stays.
     const QString name = v.value(m_table.nameField.toUpper()).toString();
     if (editor(u"JC"_s) && name != m_nameEntered && !m_nameEntered.isEmpty() &&
-        v.value(u"JC"_s).toString() == m_nameEntered.left(8))
+        v.value(u"JC"_s).toString() == FirstCharacters(m_nameEntered, 8))
         v[u"JC"_s] = QVariant();
     m_table.nameLeft(v);
     for (auto it = v.begin(); it != v.end(); ++it)
