@@ -1,16 +1,15 @@
 // 库存明细, 库存汇总表 and 库存查询: what moved and what is in stock.
 //
-// The ledger and the movement summary read the audited documents that move stock on their own
-// lines: receipts, returns, sales, other stock-in and -out, assembly, loss, surplus and opening
-// stock. Transfers, price adjustments and counts are not read (a transfer moves nothing in
-// total, an adjustment no quantity, a count posts through its loss and surplus documents). Both
-// show what each line moved in stock: its quantity, secondary quantity and cost (CBJE, never a
-// selling amount; a line coming in less its cost variance CBCY) signed by its direction, the
-// price being that per unit. The
-// summary adds exactly those signed values, so a row is the footer of the ledger of its goods
-// and unit: an incoming 8 and an outgoing 5 make 3.
+// The ledger and the movement summary read the rows of core/books/StockMoves: one per line of
+// every audited document that moves or revalues stock in a warehouse, two per transfer line (out
+// of the sending warehouse, into the receiving one), its quantity, secondary quantity and the
+// value it moved the stock by, signed by its direction. A count posts through its loss and
+// surplus documents and is not read. The summary adds exactly those rows, so a row is the footer
+// of the ledger of its goods and unit, and one warehouse's rows over the whole history are its
+// stock in 库存查询.
 #include "inventory/StockReports.h"
 
+#include "core/books/StockMoves.h"
 #include "core/db/DocTypes.h"
 #include "core/db/StockKinds.h"
 #include "ui/ReportPieces.h"
@@ -24,37 +23,16 @@ namespace {
 
 using namespace DJLB;
 
-// The documents the ledger reads: those that move stock on their own lines (a transfer moves
-// nothing in total, a price adjustment no quantity).
-const QList<int> kMovingHeaders = StockCategories([](const StockKind &k) {
-    return k.placed && k.move != StockMove::Across && k.move != StockMove::Revalue;
-});
-const QList<int> kOutgoingLines = StockCategories([](const StockKind &k) { return k.move == StockMove::Out; });
+// The documents whose rows the ledger opens.
+const QList<int> kMovingHeaders = StockCategories([](const StockKind &k) { return k.placed; });
 
-QString intList(const QList<int> &values)
+// The rows with the names the columns read; the warehouse named is the row's own side.
+QString ledgerFrom()
 {
-    QStringList out;
-    for (const int v : values)
-        out << QString::number(v);
-    return out.join(u',');
-}
-
-// The lines that move stock: audited headers of the moving categories, goods lines only.
-QString movingHeaders() { return u"D.SH<>0 AND D.DJLB IN (%1)"_s.arg(intList(kMovingHeaders)); }
-QString goodsLines()
-{
-    return u"DL.DJLB IN (%1,%2,%3)"_s.arg(intList(kMovingHeaders)).arg(AssemblyOut).arg(AssemblyIn);
-}
-QString movingLines() { return movingHeaders() + u" AND "_s + goodsLines(); }
-
-// What a line moved the stock by: its cost, less its cost variance where it came in and filled
-// a transfer's shortage at a cost other than the transfer's.
-const QString kMoved = u"(DL.CBJE-COALESCE(DL.CBCY,0))"_s;
-
-// A line's column with the sign of its direction: what went out of stock negative.
-QString byDirection(const QString &column)
-{
-    return u"CASE WHEN DL.DJLB IN (%1) THEN -(%2) ELSE %2 END"_s.arg(intList(kOutgoingLines), column);
+    return stockmoves::From()
+        + u" LEFT JOIN WLDW W ON W.ID=D.DWID LEFT JOIN HP H ON H.ID=DL.HPID LEFT JOIN HPFL F ON F.ID=H.FLID "
+          "LEFT JOIN CK C ON C.ID=%1 LEFT JOIN DW U ON U.ID=DL.DWID LEFT JOIN DW FU ON FU.ID=H.FDWID"_s.arg(
+              stockmoves::Warehouse());
 }
 
 QString lineLabel()
@@ -62,36 +40,41 @@ QString lineLabel()
     static const QList<std::pair<int, QString>> labels{
         {PurchaseReceipt, u"进货单"_s}, {PurchaseReturn, u"进货退货单"_s}, {Sale, u"销售单"_s},
         {SalesReturn, u"销售退货单"_s}, {OtherIn, u"其他入库单"_s},      {OtherOut, u"其他出库单"_s},
-        {AssemblyOut, u"组装拆分单"_s}, {AssemblyIn, u"组装拆分单"_s},  {Loss, u"报损单"_s},
-        {Surplus, u"报溢单"_s},         {OpeningStock, u"期初库存"_s}};
+        {Transfer, u"调拨单"_s},        {PriceAdjust, u"调价单"_s},       {AssemblyOut, u"组装拆分单"_s},
+        {AssemblyIn, u"组装拆分单"_s},  {Loss, u"报损单"_s},              {Surplus, u"报溢单"_s},
+        {OpeningStock, u"期初库存"_s}};
     QString out = u"CASE DL.DJLB"_s;
     for (const auto &[djlb, text] : labels)
         out += u" WHEN %1 THEN '%2'"_s.arg(djlb).arg(text);
     return out + u" END"_s;
 }
 
+// The warehouse box matches the row's side: a transfer is in the ledger of both its warehouses.
+ReportFilter rowWarehouse() { return WarehouseFilter(stockmoves::Warehouse()); }
+
 }  // namespace
 
 ReportKind KCMXKind()
 {
+    const QString sl = stockmoves::Quantity(u"DL.SL"_s), je = stockmoves::Amount();
     ReportKind k;
     k.formName = u"frmKCMX"_s;
     k.caption = u"库存明细"_s;
     k.tag = 7216;
     k.type = ReportType::Detail;
     k.dateOrder = DateOrder::WarnAndRun;
-    k.filters = {DateRangeFilter(), GoodsFilter(), WarehouseFilter(u"DL.CKID"_s)};
-    k.sql.from = kLinesFrom;
-    k.sql.headers = movingHeaders();
-    k.sql.where = goodsLines();
-    k.sql.orderBy = u"D.ID, DL.ID"_s;
+    k.filters = {DateRangeFilter(), GoodsFilter(), rowWarehouse()};
+    k.sql.from = ledgerFrom();
+    k.sql.headers = stockmoves::Headers();
+    k.sql.where = stockmoves::Lines();
+    k.sql.orderBy = u"D.ID, DL.ID, X.FX"_s;
     k.keys = LineKeys();
     k.columns = stock::StockLineColumns(u"供应商编号"_s, u"供应商名称"_s);
     stock::ColumnOf(k.columns, u"DJRQ"_s)->grid.footer = FooterKind::None;
-    stock::ColumnOf(k.columns, u"SL"_s)->sql = byDirection(u"DL.SL"_s);
-    stock::ColumnOf(k.columns, u"DJ"_s)->sql = RatioOf(kMoved, u"DL.SL"_s);
-    stock::ColumnOf(k.columns, u"JE"_s)->sql = byDirection(kMoved);
-    stock::ColumnOf(k.columns, u"FSL"_s)->sql = byDirection(u"DL.FSL"_s);
+    stock::ColumnOf(k.columns, u"SL"_s)->sql = sl;
+    stock::ColumnOf(k.columns, u"DJ"_s)->sql = RatioOf(je, sl);
+    stock::ColumnOf(k.columns, u"JE"_s)->sql = je;
+    stock::ColumnOf(k.columns, u"FSL"_s)->sql = stockmoves::Quantity(u"DL.FSL"_s);
     k.columns.prepend(Col(u"DJLBC"_s, lineLabel(), u"单据类别"_s).count());
     k.drill.idField = u"DJID"_s;
     k.drill.categories = kMovingHeaders;
@@ -101,10 +84,11 @@ ReportKind KCMXKind()
 
 ReportKind KCHZKind()
 {
-    ReportKind k = stock::GoodsTotalsKind(u"frmKCHZ"_s, u"库存汇总表"_s, 7215, 0, movingLines(), {}, u"TfrmKCMX"_s,
-                                          {.sl = byDirection(u"DL.SL"_s), .je = byDirection(kMoved),
-                                           .fsl = byDirection(u"DL.FSL"_s)});
-    k.filters = {DateRangeFilter(), GoodsFilter(), WarehouseFilter(u"DL.CKID"_s)};
+    ReportKind k = stock::GoodsTotalsKind(
+        u"frmKCHZ"_s, u"库存汇总表"_s, 7215, 0, stockmoves::Where(), {}, u"TfrmKCMX"_s,
+        {.sl = stockmoves::Quantity(u"DL.SL"_s), .je = stockmoves::Amount(), .fsl = stockmoves::Quantity(u"DL.FSL"_s),
+         .from = stockmoves::From()});
+    k.filters = {DateRangeFilter(), GoodsFilter(), rowWarehouse()};
     return k;
 }
 

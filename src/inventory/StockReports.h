@@ -41,6 +41,9 @@ QList<ui::ReportColumn> StockLineColumns(const QString &partnerCode, const QStri
 struct LineSums {
     QString sl = QStringLiteral("DL.SL"), je = QStringLiteral("DL.JE"), fsl = QStringLiteral("DL.FSL");
     bool adjusted = false;  // a price adjustment's: the amounts after it (ZHJE) too
+    // Where the lines come from: the headers D and their lines DL, and what else `where` and
+    // the sums read.
+    QString from = QStringLiteral("DJ D JOIN DJL DL ON DL.ZDBH=D.ZDBH");
 };
 // A summary of audited lines per goods and line unit: quantity, average price (amount over
 // quantity), amount and secondary quantity summed (with sums.adjusted: the amounts after a price

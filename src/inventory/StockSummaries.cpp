@@ -29,8 +29,7 @@ ReportKind GoodsTotalsKind(const QString &formName, const QString &caption, int 
     k.sql.text = u"SELECT {columns} FROM (SELECT DL.HPID AS HPID, DL.DWID AS DWID, SUM(%1) AS SL, "
                  "SUM(%2) AS JE, SUM(%3) AS FSL"_s.arg(sums.sl, sums.je, sums.fsl)
                  + (adjusted ? u", SUM(DL.ZHJE) AS ZHJE"_s : QString())
-                 + u" FROM DJ D JOIN DJL DL ON DL.ZDBH=D.ZDBH WHERE "_s
-                 + where + u"{filters} GROUP BY DL.HPID, DL.DWID) S "
+                 + u" FROM "_s + sums.from + u" WHERE "_s + where + u"{filters} GROUP BY DL.HPID, DL.DWID) S "
                    "LEFT JOIN HP H ON H.ID=S.HPID LEFT JOIN HPFL F ON F.ID=H.FLID LEFT JOIN DW U ON U.ID=S.DWID "
                    "LEFT JOIN DW FU ON FU.ID=H.FDWID ORDER BY S.HPID, S.DWID"_s;
     k.sql.params = params;

@@ -321,18 +321,22 @@ private slots:
         QTest::newRow("a receipt of 8 and a sale of 5")
             << u"G"_s << true << QStringList{u"进货单"_s, u"销售单"_s} << QStringList{u"8"_s, u"-5"_s}
             << QStringList{u"4.5"_s, u"5.3"_s} << QStringList{u"36.00"_s, u"-26.50"_s} << u"3"_s << u"9.50"_s;
-        // No transfer, price adjustment or count; the unaudited QR2 left out; the stock-out and
-        // the assembly's component negative.
+        // A transfer as two rows, out of main and into the branch; the price adjustment at what it
+        // revalued, quantity 0; no count; the unaudited QR2 left out; the stock-out and the
+        // assembly's component negative.
         QTest::newRow("A, every date")
             << u"A"_s << false
-            << QStringList{u"其他入库单"_s, u"其他入库单"_s, u"其他出库单"_s, u"组装拆分单"_s, u"报溢单"_s, u"期初库存"_s}
-            << QStringList{u"10"_s, u"2"_s, u"-5"_s, u"-2"_s, u"1"_s, u"8"_s}
-            << QStringList{u"5"_s, u"60"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s}
-            << QStringList{u"50.00"_s, u"120.00"_s, u"-25.00"_s, u"-10.00"_s, u"5.00"_s, u"40.00"_s} << u"14"_s
-            << u"180.00"_s;
-        QTest::newRow("B of the month") << u"B"_s << true << QStringList{u"其他入库单"_s, u"组装拆分单"_s, u"报损单"_s}
-                                        << QStringList{u"4"_s, u"1"_s, u"-1"_s} << QStringList{u"2"_s, u"10"_s, u"2"_s}
-                                        << QStringList{u"8.00"_s, u"10.00"_s, u"-2.00"_s} << u"4"_s << u"16.00"_s;
+            << QStringList{u"其他入库单"_s, u"其他入库单"_s, u"其他出库单"_s, u"调拨单"_s, u"调拨单"_s,
+                           u"调价单"_s,     u"组装拆分单"_s, u"报溢单"_s,     u"期初库存"_s}
+            << QStringList{u"10"_s, u"2"_s, u"-5"_s, u"-4"_s, u"4"_s, u"0"_s, u"-2"_s, u"1"_s, u"8"_s}
+            << QStringList{u"5"_s, u"60"_s, u"5"_s, u"5"_s, u"5"_s, QString(), u"5"_s, u"5"_s, u"5"_s}
+            << QStringList{u"50.00"_s, u"120.00"_s, u"-25.00"_s, u"-20.00"_s, u"20.00"_s, u"10.00"_s, u"-10.00"_s,
+                           u"5.00"_s, u"40.00"_s}
+            << u"14"_s << u"190.00"_s;
+        QTest::newRow("B of the month")
+            << u"B"_s << true << QStringList{u"其他入库单"_s, u"调拨单"_s, u"调拨单"_s, u"组装拆分单"_s, u"报损单"_s}
+            << QStringList{u"4"_s, u"-1"_s, u"1"_s, u"1"_s, u"-1"_s} << QStringList{u"2"_s, u"2"_s, u"2"_s, u"10"_s, u"2"_s}
+            << QStringList{u"8.00"_s, u"-2.00"_s, u"2.00"_s, u"10.00"_s, u"-2.00"_s} << u"4"_s << u"16.00"_s;
     }
 
     void ledger()
@@ -359,16 +363,30 @@ private slots:
         QCOMPARE(test::footer(w.get(), u"JE"_s), totalJE);
     }
 
+    void ledgerOpensTheDocumentOfItsCategory_data()
+    {
+        QTest::addColumn<QString>("goods");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("a sale") << u"G"_s << 1 << u"TfrmXSD"_s << u"XS1"_s;
+        QTest::newRow("a transfer, its receiving side") << u"A"_s << 4 << u"TfrmDBD"_s << u"DB1"_s;
+        QTest::newRow("a price adjustment") << u"A"_s << 5 << u"TfrmTJD"_s << u"TJ1"_s;
+    }
     void ledgerOpensTheDocumentOfItsCategory()
     {
+        QFETCH(QString, goods);
+        QFETCH(int, row);
+        QFETCH(QString, cls);
+        QFETCH(QString, number);
         ReportArgs args = ReportArgs::CurrentMonth();
-        args.iHPID = int(book.goodsG);
+        args.iHPID = int(idOf(goods).toLongLong());
         std::unique_ptr<ReportWindow> w(open(u"TfrmKCMX"_s, args));
-        w->cxGrid1DBTableView1->setCurrentRow(1);
+        w->cxGrid1DBTableView1->setCurrentRow(row);
         QTest::mouseClick(w->btnDJ, Qt::LeftButton);
         QCOMPARE(g_opened.size(), 1);
-        QCOMPARE(g_opened.first().cls, u"TfrmXSD"_s);
-        QCOMPARE(g_opened.first().number, u"XS1"_s);
+        QCOMPARE(g_opened.first().cls, cls);
+        QCOMPARE(g_opened.first().number, number);
     }
 
     void movementSummary()
@@ -414,17 +432,22 @@ private slots:
     void movementSummaryAddsUpItsLines_data()
     {
         QTest::addColumn<bool>("range");
-        QTest::newRow("every date") << false;
-        QTest::newRow("a year ago to last month") << true;
+        QTest::addColumn<QString>("warehouse");
+        QTest::newRow("every date") << false << QString();
+        QTest::newRow("a year ago to last month") << true << QString();
+        QTest::newRow("every date, the branch") << false << u"branch"_s;
+        QTest::newRow("a year ago to last month, main") << true << u"main"_s;
     }
 
     // Three years of documents of every category, some not audited, with quantities and amounts
     // that do not add up exactly as binary fractions: each row of the summary must be its goods
     // and unit's moving lines added up here, signed by direction, at cost, to the column's last
-    // decimal.
+    // decimal; a transfer out of its warehouse and into the other, a price adjustment at its
+    // value after less before. With a warehouse, the lines' sides in it.
     void movementSummaryAddsUpItsLines()
     {
         QFETCH(bool, range);
+        QFETCH(QString, warehouse);
         const auto dropHistory = qScopeGuard([] {
             ExecSQLText(u"DELETE FROM DJL WHERE ZDBH LIKE 'HZ%'"_s);
             ExecSQLText(u"DELETE FROM DJ WHERE ZDBH LIKE 'HZ%'"_s);
@@ -447,6 +470,10 @@ private slots:
                 l.je = (pick(2000000) - 100000) / 10000.0;
                 l.fsl = pick(300) / 100.0;
                 l.cbje = pick(2000000) / 100.0;
+                if (djlb == DJLB::Transfer)
+                    l.ckid2 = l.ckid == book.main ? book.branch : book.main;
+                if (djlb == DJLB::PriceAdjust)
+                    l.zhje = pick(2000000) / 10000.0;
                 lines << l;
             }
             if (djlb == DJLB::PurchaseReceipt || djlb == DJLB::Sale)  // the money rows beside the goods
@@ -454,10 +481,11 @@ private slots:
             QVERIFY(book.add(u"HZ%1"_s.arg(d), djlb, today.addDays(-pick(3 * 365)), pick(5) != 0, 0, book.main, 0, lines));
         }
         const QDate begin = today.addYears(-1), end = MonthEnd(today.addMonths(-1));
+        const qint64 only = idOf(warehouse).toLongLong();
 
-        // Added up here from the rows as stored: audited headers of the moving categories, their
-        // goods lines, in ten-thousandths.
-        const QList<int> moving{2, 3, 5, 6, 7, 8, 11, 13, 14, 19};
+        // Added up here from the rows as stored: audited headers of the categories that move or
+        // revalue stock, their goods lines, in ten-thousandths.
+        const QList<int> moving{2, 3, 5, 6, 7, 8, 9, 10, 11, 13, 14, 19};
         const QList<int> goodsLines = moving + QList<int>{DJLB::AssemblyOut, DJLB::AssemblyIn};
         const QList<int> outgoing{DJLB::PurchaseReturn, DJLB::Sale, DJLB::OtherOut, DJLB::AssemblyOut, DJLB::Loss};
         QHash<QString, bool> counted;
@@ -473,16 +501,28 @@ private slots:
         };
         std::map<std::pair<qint64, qint64>, Sums> expected;
         const auto units4 = [](const QVariant &v) { return qint64(std::llround(Num(v) * 10000)); };
-        QVERIFY(OpenSQL(q, u"SELECT ZDBH, DJLB, HPID, DWID, SL, CBJE, FSL FROM DJL"_s));
+        QVERIFY(OpenSQL(q, u"SELECT ZDBH, DJLB, HPID, DWID, SL, CBJE, FSL, CKID, CKID2, JE, ZHJE FROM DJL"_s));
         while (q.next()) {
             const int djlb = q.value(1).toInt();
             if (!counted.value(q.value(0).toString()) || !goodsLines.contains(djlb))
                 continue;
-            const qint64 sign = outgoing.contains(djlb) ? -1 : 1;
-            Sums &sums = expected[{q.value(2).toLongLong(), q.value(3).toLongLong()}];
-            sums.sl += sign * units4(q.value(4));
-            sums.je += sign * units4(q.value(5));
-            sums.fsl += sign * units4(q.value(6));
+            // Each side in its warehouse: quantity sign, amount.
+            QList<std::tuple<qint64, qint64, qint64>> sides;
+            const qint64 ckid = q.value(7).toLongLong(), cost = units4(q.value(5));
+            if (djlb == DJLB::PriceAdjust)
+                sides = {{ckid, 0, units4(q.value(10)) - units4(q.value(9))}};
+            else if (djlb == DJLB::Transfer)
+                sides = {{ckid, -1, -cost}, {q.value(8).toLongLong(), 1, cost}};
+            else
+                sides = {{ckid, outgoing.contains(djlb) ? -1 : 1, outgoing.contains(djlb) ? -cost : cost}};
+            for (const auto &[side, sign, amount] : sides) {
+                if (only != 0 && side != only)
+                    continue;
+                Sums &sums = expected[{q.value(2).toLongLong(), q.value(3).toLongLong()}];
+                sums.sl += sign * units4(q.value(4));
+                sums.je += amount;
+                sums.fsl += sign * units4(q.value(6));
+            }
         }
         QVERIFY(expected.size() > 3);
 
@@ -491,6 +531,7 @@ private slots:
         w->cxCheckBox1->setChecked(range);
         w->dtBegin->setDate(begin);
         w->dtEnd->setDate(end);
+        w->cbbCKID->setValue(only != 0 ? QVariant(only) : QVariant());
         QTest::mouseClick(w->btnCX, Qt::LeftButton);
         const GridModel *m = w->cxGrid1DBTableView1->model();
         QCOMPARE(size_t(m->rows()), expected.size());

@@ -170,7 +170,7 @@ QList<RefLine> ReadRefLines()
     return out;
 }
 
-QStringList StoreDiffersFromReference(const QList<qint64> &only)
+QStringList StoreDiffersFromReference(const QList<qint64> &only, RefBooks *posted)
 {
     QStringList out;
     const QList<StoredLine> lines = readLines(only);
@@ -178,6 +178,8 @@ QStringList StoreDiffersFromReference(const QList<qint64> &only)
     for (const StoredLine &s : lines)
         input << s.ref;
     const RefBooks books = PostReference(input);
+    if (posted)
+        *posted = books;
     for (const StoredLine &s : lines)
         compareLine(s, books, out);
     comparePlaces(out);

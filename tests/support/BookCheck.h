@@ -21,8 +21,9 @@ QList<RefLine> ReadRefLines();
 // adjustments' SL, DJ, JE and ZHJE; every stock row's SL, JE and latest incoming line ZJLID. And
 // lines whose place is not their document's (audited documents of posting categories carry one on
 // every line, others none). Empty when they agree.
-// With `only`, of those goods (and every document's places and totals).
-QStringList StoreDiffersFromReference(const QList<qint64> &only = {});
+// With `only`, of those goods (and every document's places and totals); with `books`, the
+// reference's books it compared with.
+QStringList StoreDiffersFromReference(const QList<qint64> &only = {}, RefBooks *books = nullptr);
 
 // What must hold of any books, from the stored rows alone: every stock row equals its lines (a
 // line coming in moves it by CBJE - CBCY, one going out by CBJE, a price adjustment by ZHJE - JE);

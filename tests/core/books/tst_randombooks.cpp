@@ -2,15 +2,17 @@
 // both, other stock-in and stock-out, loss and surplus, assembly, opening stock, price
 // adjustments and many transfers beyond the stock among three or four warehouses, corrected in
 // random order (un-audit, delete, re-save audited with other lines, audit again). After every step
-// each line's cost and variance and every stock row equal the reference of the rule, and what
-// must hold of any books holds. At the end the documents audited are posted afresh, in their
-// order, into a new database: the same documents in the same order give the same costs, whatever
-// was corrected on the way.
+// each line's cost and variance and every stock row equal the reference of the rule, what must
+// hold of any books holds, and the movement summary (库存汇总表) of every warehouse over the whole
+// history is its stock. At the end the documents audited are posted afresh, in their order, into a
+// new database: the same documents in the same order give the same costs, whatever was corrected
+// on the way.
 //
 // KALMOR_SEEDS=first:count runs more seeds beside the fixed ones; KALMOR_BOOK_STEPS the steps of
 // each (default below).
 #include "AcctFixture.h"
 #include "BookCheck.h"
+#include "LedgerCheck.h"
 #include "PriceAdjustTyping.h"
 #include "TestDb.h"
 
@@ -222,11 +224,16 @@ class TestRandomBooks : public QObject {
         return r;
     }
 
+    // And the movement summary of each warehouse over the whole history, through the report's own
+    // statement, is its stock row and the reference's.
     static void booksHold(const QString &when)
     {
-        const QStringList differ = StoreDiffersFromReference(), broken = BookPropertiesFailing();
+        RefBooks books;
+        const QStringList differ = StoreDiffersFromReference({}, &books), broken = BookPropertiesFailing();
         QVERIFY2(differ.isEmpty(), qPrintable(when + u": "_s + differ.mid(0, 8).join(u"; "_s)));
         QVERIFY2(broken.isEmpty(), qPrintable(when + u": "_s + broken.mid(0, 8).join(u"; "_s)));
+        const QStringList ledger = LedgerDiffersFromStock(&books.rows);
+        QVERIFY2(ledger.isEmpty(), qPrintable(when + u": "_s + ledger.mid(0, 8).join(u"; "_s)));
     }
 
     // The audited documents in their order, and what the books hold on them: each line's cost and
