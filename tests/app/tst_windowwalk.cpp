@@ -189,6 +189,14 @@ QString openingFault(QWidget *window)
     return {};
 }
 
+// With KALMOR_SHOTS set, the window as opened, to look at: <folder>/walk-<name>.png.
+void shoot(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KALMOR_SHOTS");
+    if (!folder.isEmpty())
+        window->grab().save(folder + u"/walk-"_s + name + u".png"_s);
+}
+
 // Walks the window both ways; the faults found, empty when none.
 QStringList walk(QWidget *window)
 {
@@ -262,6 +270,7 @@ class TestWindowWalk : public QObject, FramedBooks {
     {
         return [this](QDialog *d) {
             showActive(d);
+            shoot(d, nameOf(d));
             const QStringList f = walk(d);
             for (const QString &x : f)
                 m_dialogFaults << nameOf(d) + u": "_s + x;
@@ -371,6 +380,7 @@ private slots:
             SetModalRunner([&](QDialog *d) {
                 ran = true;
                 showActive(d);
+                shoot(d, window);
                 faults = walk(d);
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d,
                                 closesOnF5(d, window) ? Qt::Key_F5 : Qt::Key_Escape);
@@ -393,6 +403,7 @@ private slots:
                                                            : OpenSingleInstance(window, nullptr);
         QVERIFY(w);
         settle();
+        shoot(w, window);
         QStringList faults = walk(w);
         // A list's or tree's new row: its dialog walked, left with Escape; F5 then still closes.
         auto *list = qobject_cast<TfrmMasterList *>(w.data());
@@ -510,6 +521,7 @@ private slots:
         const qint64 id = w->document().header.ID;
         const bool audited = w->document().header.SH;
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->btnAdd));
+        shoot(w, window + u"-saved"_s);
         faults = walk(w);
         QVERIFY2(faults.isEmpty(), qPrintable(u"after the save: "_s + faults.join(u"\n"_s)));
 
