@@ -118,6 +118,8 @@ TfrmQCYSYF::TfrmQCYSYF(const OpeningKind &kind, QWidget *owner) : QWidget(owner)
     ui::InstallEntryKeys(this);
     ui::LoadGridLayout(this, cxGrid1DBTableView1);
     btnCXClick();
+    ui::SetButtonKey(btnXG, QKeySequence(Qt::Key_F2), this);  // 修改, as in the other lists
+    cxGrid1DBTableView1->setFocus();  // a list opens in its grid
 }
 
 void TfrmQCYSYF::reload(qint64 locateId)

@@ -138,7 +138,7 @@ void TfrmBackUp::btnHFClick()
         const QString question = originWarning(info.origin, name) +
             u"确定用备份文件[%1]（%2）恢复数据吗？\n现有的全部数据将被备份中的数据替换，恢复成功后程序将关闭。"_s.arg(
                 name, info.modified.toString(u"yyyy-MM-dd hh:mm"_s));
-        if (!ui::AskYesNo(question, u"数据恢复"_s, this))
+        if (!ui::ConfirmDestructive(question, u"数据恢复"_s, this, ui::MsgButtons::YesNo))
             return;
     }
     RestoreResult r;
@@ -160,7 +160,8 @@ void TfrmBackUp::btnSJYSClick()
 {
     if (!ui::MayOpenWindow(u"TfrmBackUp"_s, this))
         return;
-    if (!ui::AskYesNo(u"数据压缩结束后程序将关闭（压缩失败也一样），之后请重新启动本程序。确定压缩数据吗？"_s, u"数据压缩"_s, this) ||
+    if (!ui::ConfirmDestructive(u"数据压缩结束后程序将关闭（压缩失败也一样），之后请重新启动本程序。确定压缩数据吗？"_s,
+                                u"数据压缩"_s, this, ui::MsgButtons::YesNo) ||
         !ui::MayCloseAll(openWindows()))
         return;
     CompactResult r = CompactResult::Failed;

@@ -228,7 +228,7 @@ void TfrmCZY::btnDelClick()
         ui::ShowMessage(u"此操作员已使用，不能删除！"_s, this);
         return;
     }
-    if (!ui::AskOkCancel(u"确实删除该数据？"_s, u"删除"_s, this))
+    if (!ui::ConfirmDestructive(u"确实删除该数据？"_s, u"删除"_s, this))
         return;
     const int row = cxGrid1DBTableView1->currentRow();
     switch (DeleteOperator(id)) {

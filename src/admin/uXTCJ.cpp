@@ -75,6 +75,11 @@ void TfrmXTCJ::setBusy(bool busy)
 
 void TfrmXTCJ::btnQDClick()
 {
+    // Emptying cannot be taken back: a keyboard that went on to 确定 with Enter must not empty
+    // the books by one Enter more.
+    if ((chJC->isChecked() || chDJ->isChecked()) &&
+        !ui::ConfirmDestructive(u"系统重建将清空所选的数据，清空后不能恢复。确定继续吗？"_s, u"系统重建"_s, this))
+        return;
     bool ok = false;
     setBusy(true);
     {

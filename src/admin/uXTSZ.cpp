@@ -5,6 +5,7 @@
 #include "ui/KeyNavigation.h"
 #include "ui/MasterEditors.h"
 #include "ui/Messages.h"
+#include "ui/SettingsNotice.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -41,6 +42,7 @@ TfrmXTSZ::TfrmXTSZ(QWidget *parent) : QDialog(parent)
     chFKC = box(this, u"chFKC"_s, u"负库存"_s);
     chTCSBF = box(this, u"chTCSBF"_s, u"退出时备份"_s);
     chLXFS = box(this, u"chLXFS"_s, u"导航栏显示联系方式"_s);
+    chLXFS->setToolTip(u"在主窗口底部的状态栏显示下面的技术支持联系方式"_s);
     spSHL = new QLineEdit(this);
     spSHL->setObjectName(u"spSHL"_s);
     spSHL->setValidator(new QIntValidator(0, 100, spSHL));
@@ -127,6 +129,7 @@ void TfrmXTSZ::btnBCClick()
     if (!t.commit())
         return;
     b_Ret = true;
+    ui::SettingsSaved();  // the frame's contact line shows what was saved
     accept();
 }
 

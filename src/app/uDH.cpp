@@ -169,6 +169,12 @@ void TfrmDH::FormCreate()
         }
     }
     cxPageControl1->setCurrentIndex(0);
+    // The window opens with the keyboard on the first button of its first tab: Enter opens it.
+    for (int i = 0; i < table.size(); ++i)
+        if (table.at(i).tab == 0 && !table.at(i).hidden && m_buttons.at(i)->isEnabled()) {
+            m_buttons.at(i)->setFocus();
+            break;
+        }
 }
 
 QPushButton *TfrmDH::button(const QString &caption) const

@@ -8,6 +8,7 @@
 #include "ui/CloseGuard.h"
 #include "ui/MdiHost.h"
 #include "ui/Messages.h"
+#include "ui/SettingsNotice.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -52,8 +53,14 @@ void TfrmMain::FormCreate()
 {
     setWindowTitle(ui::AppTitle());
     cxBarEditItem1->setText(u"用户名称:"_s + CurCZYXM);
+    ShowContactLine();
+    ui::WhenSettingsSaved(this, [this] { ShowContactLine(); });
+}
+
+void TfrmMain::ShowContactLine()
+{
     // The contacts are the ones set in 系统设置 (none as shipped): a line without any is not
-    // shown, even with LXFS on.
+    // shown, even with LXFS on. Saved there, they show at once.
     const QString line = VendorContactLine();
     cxBarEditItem2->setText(line);
     cxBarEditItem2->setVisible(LoadBoolSetting(u"LXFS"_s) && !line.isEmpty());

@@ -24,6 +24,8 @@ public:
     // Ends the program without the exit question and without the exit backup (compaction,
     // a restore that replaced the database).
     void Terminate();
+    // The status bar's contact line as the settings say now (also after 系统设置 saved them).
+    void ShowContactLine();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -8,6 +8,7 @@
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"
 #include "ui/MdiHost.h"
+#include "ui/KeyNavigation.h"
 #include "ui/Messages.h"
 #include "ui/NumberFormat.h"
 
@@ -155,6 +156,11 @@ AlarmLimitEditor::AlarmLimitEditor(int djlb, QWidget *owner)
         if (!m_editing)
             FormActivate();
     });
+    // Opened, the keyboard is in the list (the warehouses first, where there are two); 修改 and
+    // 保存 have the keys of the documents.
+    ui::SetButtonKey(btnEdit, QKeySequence(Qt::Key_F2), this);
+    ui::SetButtonKey(btnSave, QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    cxGrid1DBTableView1->setFocus();
 }
 
 AlarmLimitEditor::~AlarmLimitEditor() { delete m_moves; }
@@ -257,6 +263,7 @@ bool AlarmLimitEditor::btnSaveClick()
     }
     m_editing = false;
     openLimits(row);
+    gridKCBJ->setFocus();  // on to the next goods item, not to the next button
     return true;
 }
 
@@ -266,6 +273,7 @@ void AlarmLimitEditor::btnCancelClick()
         return;
     m_editing = false;
     showRow();
+    gridKCBJ->setFocus();
 }
 
 void AlarmLimitEditor::keyPressEvent(QKeyEvent *e)

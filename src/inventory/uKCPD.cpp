@@ -85,7 +85,7 @@ void TfrmKCPD::btnDPDHPClick()
     const bool hadLines = m->rows() > 0;
     if (hadLines
         && ui::Messages().show(this, u"当前操作将清空表格数据重新引入，是否继续？"_s, u"信息"_s, ui::MsgIcon::Question,
-                               ui::MsgButtons::YesNo)
+                               ui::MsgButtons::YesNo, ui::MsgDefault::Refuse)
                != ui::MsgResult::Yes)
         return;
     TfrmDPDCX dlg(this);

@@ -8,6 +8,8 @@
 #include "ui/LookupSource.h"
 #include "ui/MasterTable.h"
 
+#include <QScrollBar>
+
 using namespace Qt::StringLiterals;
 
 namespace kalmor {
@@ -82,6 +84,10 @@ void GoodsUnitsGrid::JZDW(qint64 hpid)
                      s.TM.isEmpty() ? QVariant() : QVariant(s.TM)});
     }
     model()->setRows(kFields, rows);
+    // Each goods item starts at the grid's left edge, "项目" in sight, wherever the last one's
+    // typing had scrolled it (and its first row current in the first column).
+    view()->horizontalScrollBar()->setValue(0);
+    view()->verticalScrollBar()->setValue(0);
     setCurrentRow(0);
     emit unitsChanged();
 }

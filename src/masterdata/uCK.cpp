@@ -14,6 +14,11 @@ const ui::MasterTable &CKTable()
     static const ui::MasterTable t = [] {
         ui::MasterTable t = SimpleTable(MasterKind::CK, u"仓库"_s, u"选择仓库"_s, u"查询(&F)"_s);
         t.createDialog = [](QWidget *parent) { return new TfrmCKZJ(parent); };
+        // The warehouses' list names its mnemonic column so; the search box and the picker keep
+        // "助记码".
+        for (ui::GridColumn &c : t.listColumns)
+            if (c.field == u"ZJM"_s)
+                c.caption = u"拼音简码"_s;
         return t;
     }();
     return t;

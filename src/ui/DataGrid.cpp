@@ -200,6 +200,8 @@ void DataGrid::setEditable(bool on)
                                : QAbstractItemView::NoEditTriggers);
     m_view->setSelectionMode(on ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     m_view->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    // Tab moves between the cells being typed into; a read-only grid is passed by Tab as a whole.
+    m_view->setTabKeyNavigation(on);
 }
 
 bool DataGrid::isEditable() const { return m_model->isEditable(); }

@@ -222,10 +222,29 @@ void DocLineGrid::load(const QList<DocLine> &lines)
     model()->setRows(fields, std::move(rows));
 }
 
+bool DocLineGrid::untouched(int row) const
+{
+    // A new line holds only what the grid gave it (warehouse, discount, tax rate, its key):
+    // nothing the operator chose or typed.
+    const GridModel *m = model();
+    if (m->value(row, u"ID"_s).toLongLong() != 0 || m->value(row, u"HPID"_s).toLongLong() != 0 ||
+        m->value(row, u"YDID"_s).toLongLong() != 0 || !m->value(row, u"BZ"_s).toString().isEmpty())
+        return false;
+    for (const QString &f : {u"SL"_s, u"DJ"_s, u"JE"_s, u"ZHDJ"_s, u"ZHJE"_s, u"JSHJ"_s, u"FSL"_s})
+        if (!m->value(row, f).isNull())
+            return false;
+    return true;
+}
+
 QList<DocLine> DocLineGrid::lines()
 {
+    // Untouched lines at the end (appended and left) are no lines: not saved, and no reason to
+    // refuse the save. The lines before keep the numbers the grid shows them by.
+    int count = model()->rows();
+    while (count > 0 && untouched(count - 1))
+        --count;
     QList<DocLine> out;
-    for (int r = 0; r < model()->rows(); ++r) {
+    for (int r = 0; r < count; ++r) {
         const qint64 id = model()->value(r, u"ID"_s).toLongLong();
         DocLine l = m_stored.value(id);
         l.ID = id;

@@ -51,7 +51,10 @@ public:
     void fill(const QList<LineValues> &lines);
     // The lines as the store takes them: lines bringing goods in at their price carry their own
     // amount as cost; the cost of lines taken from stock is set by the store when it applies.
+    // Untouched new lines at the end are left out.
     QList<DocLine> lines() override;
+    // A new line nothing was chosen or typed into.
+    bool untouched(int row) const;
     // A count's "引入": a new line of each goods in its base unit (the new-line defaults and the
     // goods change run as when it is chosen), and a line's book quantities with its differences.
     void appendGoodsLines(const QList<qint64> &goods);

@@ -159,7 +159,7 @@ bool DocSettlementGrid::removeLine(int row)
     GridModel *m = m_grid->model();
     if (!m->isEditable() || row < 0 || row >= m->rows())
         return false;
-    if (!AskOkCancel(u"删除记录吗？"_s, u"确认"_s, m_form))
+    if (!ConfirmDestructive(u"删除记录吗？"_s, u"确认"_s, m_form))
         return false;
     m->removeRow(row);
     emit linesChanged();

@@ -88,6 +88,7 @@ DocumentWindow::DocumentWindow(DocKind kind, QWidget *owner, const QString &sDJB
     });
     // A stored document by number, or an empty window that shows what is added in it.
     showDocument(m_entryWindow ? std::nullopt : DocumentStore::load(i_DJLB, sDJBH));
+    restFocus();
 }
 
 DocumentWindow::~DocumentWindow() = default;
@@ -147,6 +148,11 @@ void DocumentWindow::buildToolbar()
 
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(bar);
+
+    // Tab reaches every button of the bar; the three a day of entry uses most have keys too.
+    SetButtonKey(btnAdd, QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    SetButtonKey(btnEdit, QKeySequence(Qt::Key_F2), this);
+    SetButtonKey(btnSave, QKeySequence(Qt::CTRL | Qt::Key_S), this);
 
     connect(btnAdd, &QPushButton::clicked, this, &DocumentWindow::btnAddClick);
     connect(btnEdit, &QPushButton::clicked, this, &DocumentWindow::btnEditClick);
@@ -589,6 +595,35 @@ void DocumentWindow::btnAddClick()
         first->setFocus(Qt::TabFocusReason);
 }
 
+void DocumentWindow::restFocus()
+{
+    // Where the next piece of work starts: never on 删除 or 反审, which the keyboard would
+    // otherwise reach when the button it was on goes off (保存 after a save), one Enter from
+    // destroying what was just saved.
+    for (QPushButton *b : {btnAdd, btnEdit, btnExit})
+        if (b->isEnabled() && !b->isHidden()) {
+            b->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
+
+QWidget *DocumentWindow::boxToEdit() const
+{
+    // 修改 starts in the kind's first box (not the number or the date, which rarely change),
+    // unless entering the partner box could refuse it at once (lines others took).
+    QWidget *kindsBox = findChild<QWidget *>(m_kind.focusOnAdd);
+    const auto editable = [](const QWidget *w) {
+        const auto *e = qobject_cast<const QLineEdit *>(w);
+        return e && !e->isHidden() && !e->isReadOnly() && e->isEnabled();
+    };
+    if (kindsBox && editable(kindsBox) && !(kindsBox == cbbDWID && !m_kind.partnerLockedMessage.isEmpty()))
+        return kindsBox;
+    for (QWidget *w : m_headerBoxes)
+        if (w != dbdtDJBH && w != dbdtDJRQ && w != cbbDWID && editable(w))
+            return w;
+    return nullptr;
+}
+
 QWidget *DocumentWindow::boxToFill() const
 {
     if (!m_kind.focusOnAdd.isEmpty())
@@ -742,6 +777,8 @@ void DocumentWindow::btnEditClick()
     showDocument(now);
     setState(DocState::Edit);
     takeSnapshot();
+    if (QWidget *first = boxToEdit())
+        first->setFocus(Qt::TabFocusReason);
 }
 
 bool DocumentWindow::btnSaveClick()
@@ -784,6 +821,7 @@ bool DocumentWindow::btnSaveClick()
     for (const QString &n : r.notices)
         ShowMessage(n, this);
     showDocument(DocumentStore::load(r.id));
+    restFocus();
     return true;
 }
 
@@ -796,9 +834,10 @@ void DocumentWindow::btnCancelClick()
     qint64 id = m_doc.header.ID;
     if (id == 0)
         id = m_entryWindow ? (m_added.isEmpty() ? 0 : m_added.last()) : 0;
-    if (id == 0 && !m_entryWindow)
-        return showDocument(DocumentStore::load(i_DJLB, s_DJBH));
-    showDocument(id ? DocumentStore::load(id) : std::nullopt);
+    showDocument(id == 0 && !m_entryWindow ? DocumentStore::load(i_DJLB, s_DJBH)
+                 : id                          ? DocumentStore::load(id)
+                                               : std::nullopt);
+    restFocus();
 }
 
 void DocumentWindow::btnDeleteClick()
@@ -809,13 +848,14 @@ void DocumentWindow::btnDeleteClick()
     const Refusal why = RefuseRemove(i_DJLB, id);
     if (why.refused())
         return showRefusal(why);
-    if (!AskOkCancel(u"确实删除该数据？"_s, u"删除"_s, this))
+    if (!ConfirmDestructive(u"确实删除该数据？"_s, u"删除"_s, this))
         return;
     const StoreResult r = DocumentStore::remove(id, m_doc.header.BBH);
     if (!r.ok())
         return showRefusal(r.refusal);
     m_added.removeAll(id);
     showDocument(m_entryWindow && !m_added.isEmpty() ? DocumentStore::load(m_added.last()) : std::nullopt);
+    restFocus();
 }
 
 void DocumentWindow::btnSHClick()
@@ -839,6 +879,7 @@ void DocumentWindow::btnSHClick()
         return;
     }
     showDocument(DocumentStore::load(id));
+    restFocus();
 }
 
 void DocumentWindow::btnConfigClick() { ShowColumnSetup(this, m_lines->grid()); }

@@ -145,6 +145,11 @@ private:
     // The header box 新增 leaves the focus in: the kind's, else the first one still empty that
     // can be typed into.
     QWidget *boxToFill() const;
+    // The header box 修改 leaves the focus in.
+    QWidget *boxToEdit() const;
+    // The keyboard after an action that ends an edit (save, cancel, delete, audit) and when the
+    // window opens: on 新增, else 修改, else 退出.
+    void restFocus();
     // Sets the header in code (`header`) and appends lines, with the display suspended and the
     // change handlers detached (addFilled, takeSourceLines).
     void fillDocument(const std::function<void()> &header, const QList<LineValues> &lines);

@@ -3,12 +3,14 @@
 #include "ui/DateBox.h"
 #include "ui/DropDownFrame.h"
 #include "ui/GridModel.h"
+#include "ui/KeyNavigation.h"
 #include "ui/LookupEdit.h"
 #include "ui/Messages.h"
 #include "ui/TextLimit.h"
 
 #include <QApplication>
 #include <QDoubleValidator>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -117,7 +119,7 @@ GridView::GridView(QWidget *parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     setSortingEnabled(false);
-    setTabKeyNavigation(true);
+    setTabKeyNavigation(false);  // read-only until DataGrid::setEditable
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -246,16 +248,24 @@ bool GridView::focusCell(int row, int fromVisual, int step)
 
 void GridView::editFirstCell(int row) { focusCell(row, 0); }
 
+void GridView::leave(bool forward)
+{
+    // The grid as a whole: the DataGrid around the view, when the view stands for it.
+    QWidget *outer = parentWidget();
+    FocusPast(outer && outer->focusProxy() == this ? outer : this, forward);
+}
+
 void GridView::moveToPreviousCell()
 {
     const QModelIndex cur = currentIndex();
     if (!gridModel() || !cur.isValid())
-        return;
+        return leave(false);
     if (focusCell(cur.row(), horizontalHeader()->visualIndex(cur.column()) - 1, -1))
         return;
     for (int r = cur.row() - 1; r >= 0; --r)
         if (focusCell(r, horizontalHeader()->count() - 1, -1))
             return;
+    leave(false);  // before the first cell: the control before the grid
 }
 
 void GridView::moveToNextCell()
@@ -264,16 +274,24 @@ void GridView::moveToNextCell()
     if (!m)
         return;
     const QModelIndex cur = currentIndex();
+    // The append row holds nothing yet (typing into it makes it a row): an untouched new line is
+    // left, never kept as a blank line.
+    if (cur.isValid() && m->isAppendRow(cur.row()))
+        return leave(true);
     const int row = cur.isValid() ? cur.row() : 0;
     if (focusCell(row, cur.isValid() ? horizontalHeader()->visualIndex(cur.column()) + 1 : 0))
         return;
     for (int r = row + 1; r < m->rows(); ++r)
         if (focusCell(r, 0))
             return;
-    // Past the last cell of the last row: a new row, when the grid takes one (the append row,
-    // where there is one, is left by its own last cell without starting a row).
-    if (m_append && cur.isValid() && row == m->rows() - 1)
+    // Past the last cell of the last row: the append row, where the next line is typed.
+    if (m->showsAppendRow() && focusCell(m->rows(), 0))
+        return;
+    if (m_append && cur.isValid() && row == m->rows() - 1 && !m->showsAppendRow()) {
         emit appendRequested();
+        return;
+    }
+    leave(true);
 }
 
 void GridView::keyPressEvent(QKeyEvent *event)
@@ -285,16 +303,69 @@ void GridView::keyPressEvent(QKeyEvent *event)
         moveToNextCell();
         return;
     }
-    if (editable && event->key() == Qt::Key_Backtab && !isEditing()) {
+    if (editable && event->key() == Qt::Key_Backtab && !isEditing() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         moveToPreviousCell();
         return;
     }
-    if (editable && m_append && event->key() == Qt::Key_Down && !isEditing() &&
+    // Down on the last row goes to the append row (the view's own move); a grid without one
+    // appends a row, but not after a row the user has not typed into.
+    if (editable && m_append && !m->showsAppendRow() && event->key() == Qt::Key_Down && !isEditing() &&
         (m->rows() == 0 || currentIndex().row() == m->rows() - 1)) {
         emit appendRequested();
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void GridView::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+    GridModel *m = gridModel();
+    if (!m || isEditing())
+        return;
+    const bool byTab = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (m->isEditable() && byTab) {
+        // Entered by Tab, the grid opens a cell to type into at once: the current one, or the
+        // first of the new line (Shift+Tab from below: the last line's last cell).
+        const QModelIndex cur = currentIndex();
+        if (cur.isValid() && (m->flags(cur) & Qt::ItemIsEditable)) {
+            edit(cur);
+        } else if (event->reason() == Qt::TabFocusReason || m->rows() == 0) {
+            focusCell(m->showsAppendRow() || m->rows() == 0 ? m->rows() : qMax(0, cur.row()), 0);
+        } else {
+            focusCell(m->rows() - 1, horizontalHeader()->count() - 1, -1);
+        }
+        return;
+    }
+    // A grid with rows shows which one the keyboard is on.
+    if (!currentIndex().isValid() && m->rows() > 0)
+        for (int v = 0; v < horizontalHeader()->count(); ++v)
+            if (const int c = horizontalHeader()->logicalIndex(v); c >= 0 && !isColumnHidden(c)) {
+                selectionModel()->setCurrentIndex(m->index(0, c), QItemSelectionModel::ClearAndSelect |
+                                                                       QItemSelectionModel::Rows);
+                break;
+            }
+}
+
+void GridView::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void GridView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    // The grid holding the keyboard is framed in the highlight colour: seen also when it has no
+    // row to show a current cell on.
+    if (!hasFocus())
+        return;
+    QPainter p(viewport());
+    p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
 }
 
 // --- GridDelegate

@@ -43,9 +43,12 @@ private:
     bool m_checks = false;
 };
 
-// The table view of DataGrid: Enter and Tab move to the next editable cell (and past the last one
-// of the last row append a row when the grid allows it), Shift+Tab to the previous one; the arrow
-// Down on the last row appends.
+// The table view of DataGrid. Editable: Enter and Tab move to the next editable cell, past the
+// last row into the append row (where the next line is typed), and out of the grid from an append
+// row nothing was typed into; Shift+Tab to the previous cell, and out before the first one; Down
+// on the last row goes to the append row. Entered by Tab, it opens a cell to type into. Read-only
+// (lists, reports): Tab and Shift+Tab leave it. Ctrl+Tab and Ctrl+Shift+Tab leave it in any state
+// (KeyNavigation). The grid holding the keyboard is framed in the highlight colour.
 // A value the model refuses (its edit hook said no and told why) keeps its editor open with what
 // was typed, whichever way the editor was left (Enter, Tab, a click elsewhere): the row stays as
 // it was and the operator corrects the value or leaves it with Escape. The refused cell keeps the
@@ -73,6 +76,8 @@ public:
     void moveToPreviousCell();
     // Makes the first visible editable cell of the row current and opens its editor.
     void editFirstCell(int row);
+    // The keyboard to the control after (before) the grid.
+    void leave(bool forward);
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
     // The editor open now (set by the delegate), nullptr when none.
     QWidget *activeEditor() const { return m_editor; }
@@ -87,6 +92,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;

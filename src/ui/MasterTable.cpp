@@ -90,7 +90,7 @@ bool ConfirmAndDelete(QWidget *parent, const std::function<RecordResult()> &chec
 {
     if (ShowRefusal(check(), parent))
         return false;
-    if (!AskOkCancel(u"确实删除该数据？"_s, u"删除"_s, parent))
+    if (!ConfirmDestructive(u"确实删除该数据？"_s, u"删除"_s, parent))
         return false;
     return !ShowRefusal(remove(), parent);
 }

@@ -1,13 +1,16 @@
 #include "ui/MdiHost.h"
 
 #include "ui/CloseGuard.h"
+#include "ui/KeyNavigation.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTabBar>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -52,15 +55,126 @@ private:
 
 }  // namespace
 
-void SetMdiArea(QMdiArea *area) { g_area = area; }
+namespace {
+void focusInside(QWidget *window);
+
+// The keyboard never rests on the frame around the windows (the tabs, a tab's frame), where no
+// key of a window reaches: Qt hands it there when a window becomes active with no control of its
+// own chosen (a control it held went away meanwhile). It goes into the active window instead.
+void keepFocusInWindows(QWidget *, QWidget *now)
+{
+    if (!g_area || !now)
+        return;
+    const bool tabs = qobject_cast<QTabBar *>(now) && now->parentWidget() == g_area;
+    const bool frame = qobject_cast<QMdiSubWindow *>(now) && g_area->isAncestorOf(now);
+    if (!tabs && !frame)
+        return;
+    QTimer::singleShot(0, g_area, [] {
+        QWidget *f = QApplication::focusWidget();
+        QMdiSubWindow *sub = g_area ? g_area->activeSubWindow() : nullptr;
+        if (sub && sub->widget() && f && !sub->widget()->isAncestorOf(f) &&
+            (f == sub || (qobject_cast<QTabBar *>(f) && f->parentWidget() == g_area)))
+            focusInside(sub->widget());
+    });
+}
+
+// The MDI area takes Ctrl+Tab for itself through a watch on the whole program, set again when
+// it is shown: the program's keys are put before it once more each time.
+class KeysBeforeTheArea : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            QTimer::singleShot(0, this, [] { KeepKeysFirst(); });
+        return false;
+    }
+};
+
+}  // namespace
+
+void SetMdiArea(QMdiArea *area)
+{
+    g_area = area;
+    static bool watching = false;
+    if (area && !watching && qApp) {
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, &keepFocusInWindows);
+        watching = true;
+    }
+    if (area) {
+        area->installEventFilter(new KeysBeforeTheArea(area));
+        KeepKeysFirst();
+    }
+}
+
 QMdiArea *MdiArea() { return g_area; }
 
-QMdiSubWindow *ShowAsMdiChild(QWidget *window)
+namespace {
+
+// The keyboard inside the window it was given to: the control its own code chose, else its first
+// one. Never the tab's frame, where no key of the window (F5, Enter) would reach it.
+void focusInside(QWidget *window)
+{
+    const QWidget *f = QApplication::focusWidget();
+    if (f && window->isAncestorOf(f))
+        return;
+    QWidget *chosen = window->focusWidget();
+    if (chosen && chosen != window && chosen->isVisible() && chosen->isEnabled() && chosen->focusPolicy() != Qt::NoFocus)
+        chosen->setFocus(Qt::OtherFocusReason);
+    else
+        FocusFirstControl(window);
+}
+
+// A window closed gives the keyboard back to the control that opened it (the navigation's
+// button, the list's grid), once that control's tab is the active one again; otherwise the frame
+// would put it on whatever came next.
+void returnFocusOnClose(QWidget *window, QWidget *opener)
+{
+    if (!opener || opener == window || window->isAncestorOf(opener))
+        return;
+    QPointer<QWidget> back(opener);
+    QObject::connect(window, &QObject::destroyed, [back] {
+        if (!back)
+            return;
+        QMdiSubWindow *tab = nullptr;
+        for (QWidget *p = back->parentWidget(); p && !tab; p = p->parentWidget())
+            tab = qobject_cast<QMdiSubWindow *>(p);
+        // Once the frame has settled which tab comes to the front (after the tab's own focus
+        // handling): the opener's tab, or the opener's own window outside the frame.
+        const auto giveBack = [back] {
+            QTimer::singleShot(0, [back] {
+                if (back && back->isVisible() && back->isEnabled() && !QApplication::activeModalWidget())
+                    back->setFocus(Qt::OtherFocusReason);
+            });
+        };
+        if (!tab || !g_area || g_area->activeSubWindow() == tab) {
+            giveBack();
+            return;
+        }
+        // The next tab the frame activates decides: the opener's gets its keyboard back, any
+        // other keeps its own.
+        auto *once = new QObject(g_area);
+        QObject::connect(g_area, &QMdiArea::subWindowActivated, once, [once, tab, giveBack](QMdiSubWindow *now) {
+            if (!now)
+                return;
+            if (now == tab)
+                giveBack();
+            once->deleteLater();
+        });
+    });
+}
+
+}  // namespace
+
+QMdiSubWindow *ShowAsMdiChild(QWidget *window, QWidget *opener)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
     GuardClose(window);
+    KeepKeysFirst();
+    returnFocusOnClose(window, opener ? opener : QApplication::focusWidget());
     if (!g_area) {
         window->show();
+        focusInside(window);
         return nullptr;
     }
     QMdiSubWindow *sub = g_area->addSubWindow(window);
@@ -72,6 +186,7 @@ QMdiSubWindow *ShowAsMdiChild(QWidget *window)
     sub->showMaximized();
     g_area->setActiveSubWindow(sub);
     fixCloseButtons(g_area);
+    focusInside(window);
     return sub;
 }
 

@@ -14,7 +14,10 @@ QMdiArea *MdiArea();
 // Shows a window as a tab of the frame (or as a window of its own when there is no frame, as in
 // tests). The window is deleted when its tab closes, and the tab goes with the window however
 // the window is closed. Every close of the window asks first (ui/CloseGuard.h).
-QMdiSubWindow *ShowAsMdiChild(QWidget *window);
+// The window opens with the keyboard in it (the control its own code chose, else its first), and
+// when it closes the keyboard goes back to `opener` (default: the control that has it now, unless
+// that is inside the window already) once the opener's tab is the front one again.
+QMdiSubWindow *ShowAsMdiChild(QWidget *window, QWidget *opener = nullptr);
 
 // Closes a window together with its tab (every "退出" and F5): false when it stays open (a
 // question answered 取消).

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 
 using namespace Qt::StringLiterals;
@@ -20,9 +21,9 @@ namespace {
 class BoxService : public MessageService {
 public:
     MsgResult show(QWidget *parent, const QString &text, const QString &caption, MsgIcon icon,
-                   MsgButtons buttons) override
+                   MsgButtons buttons, MsgDefault dflt) override
     {
-        const std::unique_ptr<QMessageBox> box = MakeMessageBox(parent, text, caption, icon, buttons);
+        const std::unique_ptr<QMessageBox> box = MakeMessageBox(parent, text, caption, icon, buttons, dflt);
         QApplication::setOverrideCursor(Qt::ArrowCursor);  // a question is never answered under an hourglass
         const int r = box->exec();
         QApplication::restoreOverrideCursor();
@@ -65,7 +66,7 @@ int TitleBarWidth(const QString &caption)
 }
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget *parent, const QString &text, const QString &caption,
-                                            MsgIcon icon, MsgButtons buttons)
+                                            MsgIcon icon, MsgButtons buttons, MsgDefault dflt)
 {
     auto box = std::make_unique<QMessageBox>(parent ? parent : QApplication::activeWindow());
     box->setWindowTitle(caption);
@@ -84,6 +85,17 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget *parent, const QString &text
     case MsgButtons::YesNoCancel:
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    }
+    // The box opens with the keyboard on its default button: Enter presses that one.
+    if (dflt == MsgDefault::Refuse) {
+        QAbstractButton *refuse = box->button(QMessageBox::Cancel);
+        if (!refuse)
+            refuse = box->button(QMessageBox::No);
+        if (auto *b = qobject_cast<QPushButton *>(refuse))
+            box->setDefaultButton(b);
+    } else if (auto *first = box->button(buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? QMessageBox::Ok
+                                                                                                      : QMessageBox::Yes)) {
+        box->setDefaultButton(qobject_cast<QPushButton *>(first));
     }
     // The box takes the width of its layout when shown: a spacer as wide as the title bar needs
     // keeps it from being narrower (added last, since setting the icon lays the box out anew).
@@ -133,6 +145,12 @@ bool AskOkCancel(const QString &text, const QString &caption, QWidget *parent)
     return Messages().show(parent, text, caption, MsgIcon::Question, MsgButtons::OkCancel) == MsgResult::Ok;
 }
 
+bool ConfirmDestructive(const QString &text, const QString &caption, QWidget *parent, MsgButtons buttons)
+{
+    const MsgResult r = Messages().show(parent, text, caption, MsgIcon::Question, buttons, MsgDefault::Refuse);
+    return r == MsgResult::Ok || r == MsgResult::Yes;
+}
+
 MsgResult AskYesNoCancel(const QString &text, const QString &caption, QWidget *parent)
 {
     return Messages().show(parent, text, caption, MsgIcon::Question, MsgButtons::YesNoCancel);
@@ -156,13 +174,18 @@ MessageRecorder::MessageRecorder()
 MessageRecorder::~MessageRecorder() { SetMessageService(m_previous); }
 
 MsgResult MessageRecorder::show(QWidget *, const QString &text, const QString &caption, MsgIcon icon,
-                                MsgButtons buttons)
+                                MsgButtons buttons, MsgDefault dflt)
 {
-    records.append({text, caption, icon, buttons});
+    records.append({text, caption, icon, buttons, dflt});
     if (buttons == MsgButtons::Ok)
         return MsgResult::Ok;
     if (!answers.isEmpty())
         return answers.takeFirst();
+    if (answerAsEnter) {
+        if (dflt == MsgDefault::Refuse)
+            return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
+        return buttons == MsgButtons::OkCancel ? MsgResult::Ok : MsgResult::Yes;
+    }
     MsgResult a = defaultAnswer;
     // A Yes answer to an OK/Cancel question is an OK, and the other way round.
     if (buttons == MsgButtons::OkCancel && a == MsgResult::Yes)

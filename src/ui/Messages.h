@@ -14,6 +14,9 @@ namespace kalmor::ui {
 enum class MsgIcon { None, Information, Warning, Critical, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgResult { Ok, Cancel, Yes, No };
+// The button Enter presses: the first (OK, Yes), or, for a question whose OK destroys or cannot
+// be taken back (删除, 数据恢复, 系统重建), the one that changes nothing (取消, 否).
+enum class MsgDefault { Affirm, Refuse };
 
 // Every message box, question and error list of the program goes through the one service, so
 // the texts stay the system's own and tests can answer questions without a modal loop.
@@ -21,7 +24,7 @@ class MessageService {
 public:
     virtual ~MessageService() = default;
     virtual MsgResult show(QWidget *parent, const QString &text, const QString &caption, MsgIcon icon,
-                           MsgButtons buttons) = 0;
+                           MsgButtons buttons, MsgDefault dflt = MsgDefault::Affirm) = 0;
     // The error-list window "错误": one finding per line.
     virtual void showErrorList(QWidget *parent, const QStringList &lines) = 0;
 };
@@ -31,7 +34,8 @@ public:
 // itself), and room for the title bar's buttons; a short text ("货品[fb]不存在") would otherwise
 // leave the title cut to "Kalm…软件".
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget *parent, const QString &text, const QString &caption,
-                                            MsgIcon icon, MsgButtons buttons);
+                                            MsgIcon icon, MsgButtons buttons,
+                                            MsgDefault dflt = MsgDefault::Affirm);
 // The width a box needs for that caption on its title bar.
 int TitleBarWidth(const QString &caption);
 
@@ -50,6 +54,11 @@ void ShowInfo(const QString &text, QWidget *parent = nullptr);
 bool AskYesNo(const QString &text, const QString &caption, QWidget *parent = nullptr);
 // OK/Cancel question; true for OK.
 bool AskOkCancel(const QString &text, const QString &caption, QWidget *parent = nullptr);
+// A question before something that destroys or cannot be taken back (deleting a document, a
+// record or a line; restoring, compacting or emptying the database): Enter answers 取消 (or
+// 否), so only a deliberate choice of 确定 (是) goes on. True for OK (Yes).
+bool ConfirmDestructive(const QString &text, const QString &caption, QWidget *parent = nullptr,
+                        MsgButtons buttons = MsgButtons::OkCancel);
 // Yes/No/Cancel question (save before closing?).
 MsgResult AskYesNoCancel(const QString &text, const QString &caption, QWidget *parent = nullptr);
 void ShowErrorList(const QStringList &lines, QWidget *parent = nullptr);
@@ -74,18 +83,22 @@ public:
         QString caption;
         MsgIcon icon;
         MsgButtons buttons;
+        MsgDefault dflt;
     };
     MessageRecorder();
     ~MessageRecorder() override;
 
     MsgResult show(QWidget *parent, const QString &text, const QString &caption, MsgIcon icon,
-                   MsgButtons buttons) override;
+                   MsgButtons buttons, MsgDefault dflt = MsgDefault::Affirm) override;
     void showErrorList(QWidget *parent, const QStringList &lines) override;
 
     QList<Record> records;
     QList<QStringList> errorLists;
     QList<MsgResult> answers;  // taken from the front for each question
     MsgResult defaultAnswer = MsgResult::Yes;
+    // Questions the queue does not answer are answered as Enter would: by the box's default
+    // button (the walk of a window by keys alone).
+    bool answerAsEnter = false;
 
     QStringList texts() const;
     QString last() const { return records.isEmpty() ? QString() : records.last().text; }

@@ -16,7 +16,8 @@ namespace kalmor::ui {
 QPushButton *ToolButton(QWidget *parent, const QString &name, const QString &text)
 {
     QPushButton *b = DialogButton(parent, name, text);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, but a click leaves the keyboard where it was (the list's grid).
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 

@@ -27,7 +27,7 @@ struct MoveButtons {
     void update(int row, int count);
 };
 
-// A toolbar button with its object name.
+// A toolbar button with its object name, reached by Tab but not taking the keyboard on a click.
 QPushButton *ToolButton(QWidget *parent, const QString &name, const QString &text);
 // A dialog button with its object name that Enter does not press by default.
 QPushButton *DialogButton(QWidget *parent, const QString &name, const QString &text);

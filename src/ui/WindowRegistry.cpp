@@ -8,6 +8,7 @@
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHash>
 #include <QMdiSubWindow>
@@ -68,6 +69,19 @@ WindowKind RegisteredKind(const QString &className)
 
 bool IsWindowRegistered(const QString &className) { return RegisteredKind(className) != WindowKind::None; }
 
+QStringList RegisteredWindows(WindowKind kind)
+{
+    QStringList names;
+    switch (kind) {
+    case WindowKind::Plain: names = registry().plain.keys(); break;
+    case WindowKind::Document: names = registry().documents.keys(); break;
+    case WindowKind::Report: names = registry().reports.keys(); break;
+    case WindowKind::None: break;
+    }
+    names.sort();
+    return names;
+}
+
 QWidget *CreateRegisteredWindow(const QString &className, QWidget *owner)
 {
     const auto it = registry().plain.constFind(className);
@@ -99,10 +113,10 @@ void SetWindowOwner(QWidget *window, QWidget *owner)
     RecordWindowOwner(window, owner);
 }
 
-void ShowOwnedWindow(QWidget *window, QWidget *owner)
+void ShowOwnedWindow(QWidget *window, QWidget *owner, QWidget *opener)
 {
     SetWindowOwner(window, owner);
-    ShowAsMdiChild(window);
+    ShowAsMdiChild(window, opener);
 }
 
 int WindowRight(const QString &className)
@@ -135,11 +149,13 @@ QWidget *OpenSingleInstance(const QString &className, QWidget *owner)
         BringToFront(open);
         return open;
     }
+    // The control that asked for the window, before the window's making moves the keyboard.
+    QWidget *opener = QApplication::focusWidget();
     QWidget *w = CreateRegisteredWindow(className, owner);
     if (!w)
         return nullptr;
     registry().single.insert(className, w);
-    ShowOwnedWindow(w, owner);
+    ShowOwnedWindow(w, owner, opener);
     return w;
 }
 
@@ -147,9 +163,10 @@ QWidget *OpenDocumentWindow(const QString &className, QWidget *owner, const QStr
 {
     if (!MayOpenWindow(className, owner))
         return nullptr;
+    QWidget *opener = QApplication::focusWidget();
     QWidget *w = CreateDocumentWindow(className, owner, sDJBH);
     if (w)
-        ShowOwnedWindow(w, owner);
+        ShowOwnedWindow(w, owner, opener);
     return w;
 }
 
@@ -157,9 +174,10 @@ QWidget *OpenReportWindow(const QString &className, QWidget *owner, const Report
 {
     if (!MayOpenWindow(className, owner))
         return nullptr;
+    QWidget *opener = QApplication::focusWidget();
     QWidget *w = CreateReportWindow(className, owner, args);
     if (w)
-        ShowOwnedWindow(w, owner);
+        ShowOwnedWindow(w, owner, opener);
     return w;
 }
 
@@ -167,9 +185,10 @@ QWidget *OpenPlainWindow(const QString &className, QWidget *owner)
 {
     if (!MayOpenWindow(className, owner))
         return nullptr;
+    QWidget *opener = QApplication::focusWidget();
     QWidget *w = CreateRegisteredWindow(className, owner);
     if (w)
-        ShowOwnedWindow(w, owner);
+        ShowOwnedWindow(w, owner, opener);
     return w;
 }
 
@@ -177,6 +196,7 @@ int RunModalWindow(const QString &className, QWidget *parent)
 {
     if (!MayOpenWindow(className, parent))
         return -1;
+    const QPointer<QWidget> opener = QApplication::focusWidget();
     QWidget *w = CreateRegisteredWindow(className, parent);
     if (!w)
         return -1;
@@ -185,6 +205,9 @@ int RunModalWindow(const QString &className, QWidget *parent)
     if (auto *dlg = qobject_cast<QDialog *>(w))
         result = ExecModal(dlg);
     delete guard.data();
+    // Back on the control that asked for the dialog (the navigation's button).
+    if (opener && opener->isVisible() && opener->isEnabled())
+        opener->setFocus(Qt::OtherFocusReason);
     return result;
 }
 

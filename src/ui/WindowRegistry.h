@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -55,6 +56,8 @@ void RegisterDocumentWindow(const QString &className, DocumentWindowFactory fact
 void RegisterReportWindow(const QString &className, ReportWindowFactory factory);
 bool IsWindowRegistered(const QString &className);
 WindowKind RegisteredKind(const QString &className);
+// The class names registered as that kind, sorted (the tests walk every window by them).
+QStringList RegisteredWindows(WindowKind kind);
 
 // New instances, not shown; nullptr when nothing of that kind is registered under the name.
 QWidget *CreateRegisteredWindow(const QString &className, QWidget *owner);
@@ -91,8 +94,9 @@ QWidget *FindOpenWindow(const QString &className);
 
 // Ties a window to the window that opened it: when the owner goes, the window closes too.
 void SetWindowOwner(QWidget *window, QWidget *owner);
-// Shows a window as a tab of the frame, owned by `owner`.
-void ShowOwnedWindow(QWidget *window, QWidget *owner);
+// Shows a window as a tab of the frame, owned by `owner`; closed, it gives the keyboard back to
+// `opener` (default: the control that has it now).
+void ShowOwnedWindow(QWidget *window, QWidget *owner, QWidget *opener = nullptr);
 
 // Keeps a process-wide reference (frmXXX) pointing at a window while it lives:
 //   TrackReference(this, frmCK);   // in the window's constructor

@@ -4,6 +4,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridLayout.h"
 #include "ui/GridModel.h"
+#include "ui/GridView.h"
 #include "ui/KeyNavigation.h"
 #include "ui/MdiHost.h"
 #include "ui/Messages.h"
@@ -110,11 +111,21 @@ TfrmMasterList::TfrmMasterList(const MasterTable &table, QWidget *parent)
             btnEditClick();
     });
 
+    // Tab reaches the bar's buttons; the row's actions have keys in the grid too.
+    SetButtonKey(btnAdd, QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    SetButtonKey(btnEdit, QKeySequence(Qt::Key_F2), this);
+    SetButtonKey(btnDel, QKeySequence(Qt::Key_Delete), this);
+    // Tab reads the window from the list: the grid, the search strip below it, then the bar
+    // (the category tree, where there is one, before the grid).
+    SetTabChain({cxDBTreeList1, grid->view(), dtCode, dtName, dtZJM, btnCX, moves.btnFirst, moves.btnPrior,
+                 moves.btnNext, moves.btnLast, btnAdd, btnEdit, btnDel, btnPZ, btnExit});
+
     LoadGridLayout(this, grid);
     activated();
     WhenActivated(this, [this] { activated(); });
     load(m_table.searchSql ? m_table.searchSql(SearchTexts{}) : BoundSql{}, 0);
     InstallEntryKeys(this);
+    grid->setFocus();  // a list opens in its grid
 }
 
 void TfrmMasterList::ReloadCategoryTree()

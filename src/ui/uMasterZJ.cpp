@@ -27,6 +27,9 @@ TfrmMasterZJ::TfrmMasterZJ(const MasterTable &table, QWidget *parent)
     setObjectName(u"frm"_s + table.table + u"ZJ"_s);
     setWindowTitle(table.dialogTitle());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // A dialog of four short boxes is narrower than its title as the window system writes it
+    // ("仓库 — Kalmor进销存管理软件"): it is made wide enough not to cut it.
+    setMinimumWidth(TitleBarWidth(windowTitle()));
     btnQD->setObjectName(u"btnQD"_s);
     btnQX->setObjectName(u"btnQX"_s);
     btnQD->setAutoDefault(false);
@@ -112,6 +115,8 @@ QWidget *TfrmMasterZJ::firstBox() const
 
 bool TfrmMasterZJ::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && watched == editor(m_table.nameField))
+        m_nameEntered = EditorValue(editor(m_table.nameField)).toString();
     if (event->type() == QEvent::FocusOut && watched == editor(m_table.nameField))
         nameLeft();
     if (event->type() == QEvent::MouseButtonDblClick) {
@@ -213,6 +218,12 @@ void TfrmMasterZJ::nameLeft()
         return;
     QVariantMap v = values();
     const QVariantMap before = v;
+    // A short name the name filled in (its first 8 characters) follows a corrected name; one the
+    // operator typed stays.
+    const QString name = v.value(m_table.nameField.toUpper()).toString();
+    if (editor(u"JC"_s) && name != m_nameEntered && !m_nameEntered.isEmpty() &&
+        v.value(u"JC"_s).toString() == FirstCharacters(m_nameEntered, 8))
+        v[u"JC"_s] = QVariant();
     m_table.nameLeft(v);
     for (auto it = v.begin(); it != v.end(); ++it)
         if (before.value(it.key()) != it.value())

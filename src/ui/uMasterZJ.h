@@ -28,7 +28,8 @@ namespace kalmor::ui {
 // goes on with the next new row (continuous entry): the editors are emptied, the table's
 // `nextDefaults` filled in and the name takes the focus. "退出", the close box and F5 drop the
 // row being edited; rows saved before stay, and b_Ret stays true once one row was saved.
-// Leaving the name editor runs the table's `nameLeft` rule (the mnemonic ZJM, always).
+// Leaving the name editor runs the table's `nameLeft` rule (the mnemonic ZJM, always); a short
+// name JC that the old name had filled in is filled in again from the corrected one.
 // The dialog opens in its first box, the text selected; Tab and Enter go through the boxes
 // before they reach the buttons, and Enter on a button presses it. A lookup box or date box
 // left holding what it cannot take says so at once in its own words ("地区[xyz]不存在"), and
@@ -99,6 +100,7 @@ private:
     qint64 m_id = 0;
     qint64 m_lastSaved = 0;
     bool m_keysInstalled = false;
+    QString m_nameEntered;  // the name as it was when its box was entered
     QGridLayout *m_grid;
     QVBoxLayout *m_body;
 };

@@ -88,6 +88,13 @@ TfrmTreeList::TfrmTreeList(const TreeTable &table, QWidget *parent)
     WhenActivated(this, [] { ReopenSharedList(u"CZY"_s); });
     load({}, {}, {}, 0);
     InstallEntryKeys(this);
+    // Tab reaches the bar's buttons; the node's actions have keys in the tree too.
+    SetButtonKey(btnEdit, QKeySequence(Qt::Key_F2), this);
+    SetButtonKey(btnDel, QKeySequence(Qt::Key_Delete), this);
+    // Tab reads the window from the tree: the search strip below it, then the bar.
+    SetTabChain({cxDBTreeList1, dtFLBH, dtFLMC, dtZJM, btnCX, moves.btnFirst, moves.btnPrior, moves.btnNext,
+                 moves.btnLast, btnTJ, btnXJ, btnEdit, btnDel, btnExit});
+    cxDBTreeList1->setFocus();  // the tree opens with the keyboard
 }
 
 qint64 TfrmTreeList::currentId() const

@@ -380,7 +380,7 @@ private slots:
         typeCell(g, row, u"cxGrid1DBTableView1KMMC"_s, djlb == 17 ? u"其他收入"_s : u"办公费用"_s);
         QCOMPARE(g->model()->rows(), 1);
         QVERIFY(!w->btnSaveClick());  // a line without an amount
-        QCOMPARE(rec.last(), u"金额不能为空值!"_s);
+        QCOMPARE(rec.last(), u"第1行：金额不能为空值!"_s);
         typeCell(g, row, u"JE"_s, u"60"_s);
         row = g->appendRow();
         typeCell(g, row, u"cxGrid1DBTableView1KMBH"_s, u"00002"_s);

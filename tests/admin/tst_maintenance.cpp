@@ -173,6 +173,7 @@ private slots:
                  qPrintable(question));
         QVERIFY(!question.contains(u"注意"_s));
         QCOMPARE(rec.records.first().buttons, ui::MsgButtons::YesNo);
+        QCOMPARE(rec.records.first().dflt, ui::MsgDefault::Refuse);  // Enter answers 否
         QCOMPARE(ui::TerminationRequests(), before);
         QCOMPARE(GetSQLRecordCount(u"SELECT * FROM DW"_s), 1);
     }
@@ -228,6 +229,7 @@ private slots:
         QCOMPARE(rec.records.size(), 1);
         QVERIFY(rec.records.first().text.contains(u"程序将关闭"_s));
         QCOMPARE(rec.records.first().buttons, ui::MsgButtons::YesNo);
+        QCOMPARE(rec.records.first().dflt, ui::MsgDefault::Refuse);
         QCOMPARE(ui::TerminationRequests(), before);
         QVERIFY(DatabaseIsOpen());
     }
@@ -319,6 +321,7 @@ private slots:
         QVERIFY(!dlg.btnXTCSH->isVisible());
     }
 
+    // Emptying asks first, with 取消 under Enter; 确定 empties and closes.
     void rebuildRunsAndCloses()
     {
         ui::MessageRecorder rec;
@@ -326,9 +329,25 @@ private slots:
         TfrmXTCJ dlg;
         dlg.chJC->setChecked(true);
         QTest::mouseClick(dlg.btnQD, Qt::LeftButton);
-        QCOMPARE(rec.texts(), QStringList{u"系统初始化完毕"_s});
+        QCOMPARE(rec.texts(), (QStringList{u"系统重建将清空所选的数据，清空后不能恢复。确定继续吗？"_s, u"系统初始化完毕"_s}));
+        QCOMPARE(rec.records.first().dflt, ui::MsgDefault::Refuse);
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(GetSQLRecordCount(u"SELECT * FROM DW"_s), 0);
+    }
+
+    // The question answered 取消 (what Enter answers) empties nothing and keeps the dialog.
+    void rebuildRefusedKeepsEverything()
+    {
+        ui::MessageRecorder rec;
+        rec.answerAsEnter = true;
+        QVERIFY(ExecSQLText(u"INSERT INTO DW (DWBH,DWMC) VALUES ('00001','个')"_s));
+        TfrmXTCJ dlg;
+        dlg.chDJ->setChecked(true);
+        dlg.chJC->setChecked(true);
+        QTest::mouseClick(dlg.btnQD, Qt::LeftButton);
+        QCOMPARE(rec.texts().size(), 1);
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM DW"_s), 1);
     }
 
     void failedRebuildStaysOpenWithNothingDeleted()
@@ -340,7 +359,7 @@ private slots:
         dlg.chJC->setChecked(true);
         QTest::mouseClick(dlg.btnQD, Qt::LeftButton);
         SetFailureInjector({});
-        QCOMPARE(rec.texts().size(), 1);
+        QCOMPARE(rec.texts().size(), 2);  // the question, then the failure
         QVERIFY(rec.last().startsWith(u"ExecSQL出错"_s));
         QVERIFY(dlg.btnQD->isEnabled());
         QCOMPARE(dlg.result(), int(QDialog::Rejected));

@@ -182,6 +182,8 @@ private slots:
             for (int i = 0; i < 3 && focusName() != u"btnQD"_s; ++i)
                 press(Qt::Key_Return);
             QCOMPARE(focusName(), u"btnQD"_s);
+            if (!shots().isEmpty())
+                d->grab().save(shots() + u"/DW-dialog-ok.png"_s);
             press(Qt::Key_Return);
             afterSave = focusName();  // continuous entry: the next row's name
             d->btnQX->setFocus();
@@ -519,21 +521,24 @@ private slots:
     }
 
     // The lists search as the operator types, without 查询: 仓库 by mnemonic code, 单位 by
-    // name, the warehouse picker by code; both lists show the mnemonic code they search in.
+    // name, the warehouse picker by code; both lists show the mnemonic code they search in (the
+    // warehouses' list under its own caption "拼音简码").
     void listsSearchAsTyped_data()
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("仓库") << u"TfrmCK"_s << u"dtZJM"_s << u"dq"_s;
-        QTest::newRow("单位") << u"TfrmDW"_s << u"dtDWMC"_s << u"卷"_s;
-        QTest::newRow("选择仓库") << u"TfrmCKXZ"_s << u"dtCKBH"_s << u"00007"_s;
+        QTest::addColumn<QString>("zjmCaption");
+        QTest::newRow("仓库") << u"TfrmCK"_s << u"dtZJM"_s << u"dq"_s << u"拼音简码"_s;
+        QTest::newRow("单位") << u"TfrmDW"_s << u"dtDWMC"_s << u"卷"_s << u"助记码"_s;
+        QTest::newRow("选择仓库") << u"TfrmCKXZ"_s << u"dtCKBH"_s << u"00007"_s << u"助记码"_s;
     }
     void listsSearchAsTyped()
     {
         QFETCH(QString, window);
         QFETCH(QString, box);
         QFETCH(QString, typed);
+        QFETCH(QString, zjmCaption);
         MessageRecorder rec;
         fx.insert(u"INSERT INTO CK (CKBH,CKMC,ZJM) VALUES ('00007','东区仓库','DQCK')"_s);
         fx.insert(u"INSERT INTO CK (CKBH,CKMC,ZJM) VALUES ('00008','西区仓库','XQCK')"_s);
@@ -559,7 +564,7 @@ private slots:
             if (g->model()->columns().at(c).field == u"ZJM"_s)
                 zjm = c;
         QVERIFY(zjm >= 0 && g->isColumnVisible(zjm));
-        QCOMPARE(g->model()->columns().at(zjm).caption, u"助记码"_s);
+        QCOMPARE(g->model()->columns().at(zjm).caption, zjmCaption);
         auto *b = w->findChild<QLineEdit *>(box);
         QVERIFY(b);
         b->setFocus();

@@ -6,6 +6,7 @@
 #include "app/uDataM.h"
 #include "app/uGY.h"
 #include "app/uLogin.h"
+#include "admin/uXTSZ.h"
 #include "app/uMain.h"
 #include "core/db/Backup.h"
 #include "core/db/Database.h"
@@ -210,6 +211,33 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("KALMOR_SHOTS"))
             frame.grab().save(qEnvironmentVariable("KALMOR_SHOTS") + u"/frame-%1.png"_s.arg(QTest::currentDataTag()));
         ui::MessageRecorder rec;
+        rec.answers << ui::MsgResult::Yes;
+        frame.close();
+    }
+
+    // 系统设置 saved shows its contact line in the frame's status bar at once, and hides it
+    // when switched off.
+    void statusBarFollowsSavedSettings()
+    {
+        ui::MessageRecorder rec;
+        TfrmMain frame;
+        frame.show();
+        QVERIFY(!frame.cxBarEditItem2->isVisible());
+        {
+            TfrmXTSZ dlg;
+            dlg.dtLXDH->setText(u"0571-8888 0000"_s);
+            dlg.chLXFS->setChecked(true);
+            QTest::mouseClick(dlg.btnBC, Qt::LeftButton);
+        }
+        QVERIFY(frame.cxBarEditItem2->isVisible());
+        QCOMPARE(frame.cxBarEditItem2->text(), u"技术支持 电话：0571-8888 0000"_s);
+        {
+            TfrmXTSZ dlg;
+            dlg.chLXFS->setChecked(false);
+            QTest::mouseClick(dlg.btnBC, Qt::LeftButton);
+        }
+        QVERIFY(!frame.cxBarEditItem2->isVisible());
+        QCOMPARE(rec.texts(), QStringList());
         rec.answers << ui::MsgResult::Yes;
         frame.close();
     }

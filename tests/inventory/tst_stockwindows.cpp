@@ -211,7 +211,7 @@ private slots:
         fx.stockIn(fx.goodsA, fx.main, 10, 55);
         DocumentWindow *w = typeDoc(u"TfrmDBD"_s, {{u"A001"_s, u"4"_s, {}}}, u"总仓"_s, u"总仓"_s);
         QVERIFY(!w->btnSaveClick());
-        QCOMPARE(rec.last(), u"调出仓库与调入仓库不能相同!"_s);
+        QCOMPARE(rec.last(), u"第1行：调出仓库与调入仓库不能相同!"_s);
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJ WHERE DJLB=9"_s), 0.0);
         w->close();
     }
@@ -385,7 +385,7 @@ private slots:
         QTest::addColumn<bool>("inLower");       // the refusal points at the lower grid
         QTest::newRow("no component") << false << true << false << u"表身必须录入数据,请检查!"_s << false;
         QTest::newRow("no product") << true << false << false << u"表身必须录入数据,请检查!"_s << true;
-        QTest::newRow("component without warehouse") << true << true << true << u"出库仓库不能为空值!"_s << false;
+        QTest::newRow("component without warehouse") << true << true << true << u"第1行：出库仓库不能为空值!"_s << false;
     }
     void assemblySetsCheckedApart()
     {

@@ -323,7 +323,7 @@ private slots:
         QTest::addColumn<bool>("quantity");
         QTest::addColumn<QString>("message");
         QTest::newRow("no supplier") << false << true << u"供应商不能为空值"_s;
-        QTest::newRow("no quantity") << true << false << u"数量不能为空值!"_s;
+        QTest::newRow("no quantity") << true << false << u"第1行：数量不能为空值!"_s;
     }
     void saveRefusals()
     {

@@ -123,7 +123,8 @@ namespace {
 // changes nothing: No, or Cancel.
 class UnansweredMessages : public ui::MessageService {
 public:
-    ui::MsgResult show(QWidget *, const QString &text, const QString &, ui::MsgIcon, ui::MsgButtons buttons) override
+    ui::MsgResult show(QWidget *, const QString &text, const QString &, ui::MsgIcon, ui::MsgButtons buttons,
+                       ui::MsgDefault) override
     {
         qWarning().noquote() << "message outside a recorder:" << text;
         switch (buttons) {

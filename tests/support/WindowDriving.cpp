@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -127,6 +128,31 @@ void settle()
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers mods)
+{
+    QWidget *f = QApplication::focusWidget();
+    QVERIFY2(f, "no widget has the keyboard");
+    QTest::keyClick(f, key, mods);
+    settle();
+}
+
+QString focusedName()
+{
+    const QWidget *f = QApplication::focusWidget();
+    return f ? f->objectName() : QStringLiteral("nowhere");
+}
+
+void showActive(QDialog *d)
+{
+    d->setWindowModality(Qt::ApplicationModal);
+    d->show();
+    d->activateWindow();
+    for (int i = 0; i < 200 && !d->isActiveWindow(); ++i)
+        QTest::qWait(10);
+    if (!d->isActiveWindow())
+        qWarning("the dialog did not become active");
 }
 
 MdiFrame::MdiFrame() : m_area(new QMdiArea)

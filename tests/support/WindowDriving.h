@@ -3,9 +3,11 @@
 // editors, grid cells edited through their editors, lookup boxes typed into and chosen from.
 #include <QList>
 #include <QString>
+#include <Qt>
 
 #include <functional>
 
+class QDialog;
 class QMdiArea;
 class QWidget;
 
@@ -72,6 +74,14 @@ std::function<void(ui::SourceChooser *)> takeAll(bool append = false);
 
 // Lets the posted events run: queued closes, deferred deletes, the timers of 0 ms.
 void settle();
+
+// A key as the keyboard sends it, to the widget that has the focus, and what it set off run.
+void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+// The object name of the widget that has the keyboard ("nowhere" when none).
+QString focusedName();
+// A dialog a window runs modally, shown as the operator sees it: modal, and active itself (not
+// through the window it stands over).
+void showActive(QDialog *dialog);
 
 // The frame's tabbed MDI area for the time of a test, active, so that windows open as tabs and
 // the focus moves as the operator moves it; what is still open when it goes closes, unsaved

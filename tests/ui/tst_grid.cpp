@@ -16,6 +16,8 @@
 
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace kalmor;
@@ -187,12 +189,69 @@ private slots:
         grid.postEdit();
         QCOMPARE(grid.model()->value(0, u"C"_s).toDouble(), 12.5);
         QCOMPARE(grid.model()->rowState(0), GridModel::RowState::Modified);
-        // Enter past the last cell of the last row appends a row.
+        // Enter past the last cell of the last row goes to the append row, which is no row until
+        // something is typed into it.
         QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(grid.model()->rows(), 1);
+        QCOMPARE(appended, -1);
+        QCOMPARE(grid.view()->currentIndex(), grid.model()->index(1, 0));
+        QVERIFY(grid.model()->isAppendRow(1));
+        QVERIFY(grid.view()->isEditing());
+        QTest::keyClicks(grid.view()->activeEditor(), u"z"_s);
+        QTest::keyClick(grid.view()->activeEditor(), Qt::Key_Return);
         QCOMPARE(grid.model()->rows(), 2);
         QCOMPARE(appended, 1);
         QCOMPARE(grid.model()->rowState(1), GridModel::RowState::Inserted);
-        QCOMPARE(grid.view()->currentIndex(), grid.model()->index(1, 0));
+        QCOMPARE(grid.model()->value(1, u"A"_s).toString(), u"z"_s);
+    }
+
+    // Tab from the append row with nothing typed into it, and Shift+Tab before the first cell,
+    // leave the grid for the controls around it; a read-only grid is passed by Tab at once.
+    void gridIsLeftFromItsEnds()
+    {
+        QWidget form;
+        auto *before = new QLineEdit(&form);
+        before->setObjectName(u"before"_s);
+        auto *grid = new DataGrid(u"cxGrid1DBTableView1"_s, &form);
+        auto *after = new QLineEdit(&form);
+        after->setObjectName(u"after"_s);
+        auto *lay = new QVBoxLayout(&form);
+        lay->addWidget(before);
+        lay->addWidget(grid);
+        lay->addWidget(after);
+        GridColumn a = TextColumn(u"A"_s, u"A"_s);
+        a.editable = true;
+        grid->setColumns({a});
+        grid->model()->setRows({u"A"_s}, rowsOf({{u"x"_s}}));
+        grid->setEditable(true);
+        grid->setAppendAllowed(true);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(grid->view()->isEditing());  // entered by Tab: a cell is open to type into
+        QCOMPARE(grid->view()->currentIndex().row(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(grid->model()->isAppendRow(grid->view()->currentIndex().row()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(after));
+        QCOMPARE(grid->model()->rows(), 1);
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(grid->isAncestorOf(QApplication::focusWidget()));
+        for (int i = 0; i < 5 && grid->isAncestorOf(QApplication::focusWidget()); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(before));
+        QCOMPARE(grid->model()->rows(), 1);
+
+        grid->setEditable(false);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid->view()));
+        QTest::keyClick(grid->view(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(after));
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(grid->view(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(before));
     }
 
     void checksSurviveReload()

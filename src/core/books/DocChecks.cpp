@@ -164,19 +164,21 @@ Refusal validateSet(const QList<DocLine> &lines, int category, int set)
     if (rows.isEmpty())
         r = Refusal::message(u"表身必须录入数据,请检查!"_s);
     const QList<FieldRule> rules = rulesFor(category);
-    for (int i : rows) {
-        if (r.refused())
-            break;
+    // A line's refusal names it as its grid numbers it ("第3行：货品不能为空值!"): the cursor
+    // stands on it too, but among many lines the eye should not have to look for it.
+    for (int n = 0; n < rows.size() && !r.refused(); ++n) {
+        const int i = rows[n];
         const DocLine &l = lines[i];
+        const QString row = rowText(n + 1) + u"："_s;
         for (const FieldRule &f : rules) {
             if (missing(l, f.field)) {
-                r = Refusal::message(QString::fromUtf8(f.message), i, QString::fromLatin1(f.field));
+                r = Refusal::message(row + QString::fromUtf8(f.message), i, QString::fromLatin1(f.field));
                 break;
             }
         }
         // A transfer within one warehouse moves nothing and only muddles its history.
         if (!r.refused() && category == DJLB::Transfer && l.CKID == l.CKID2)
-            r = Refusal::message(u"调出仓库与调入仓库不能相同!"_s, i, u"CKID2"_s);
+            r = Refusal::message(row + u"调出仓库与调入仓库不能相同!"_s, i, u"CKID2"_s);
     }
     r.lineSet = set;
     return r;

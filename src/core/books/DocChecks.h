@@ -13,7 +13,8 @@ namespace kalmor {
 
 // Every line carries what its category needs (goods, warehouses, quantity; subject and amount
 // for other income and general expenses); an empty line set is refused with
-// "表身必须录入数据,请检查!". Stops at the first gap; row and field tell which cell to open.
+// "表身必须录入数据,请检查!". Stops at the first gap, naming its line ("第3行：货品不能为空值!");
+// row and field tell which cell to open.
 Refusal ValidateDocLines(const QList<DocLine> &lines, int category);
 
 // Order lines may not fall below what was received or delivered (list).

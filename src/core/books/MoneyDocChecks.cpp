@@ -36,7 +36,7 @@ Refusal CheckMoneyRowSubjects(const Document &doc)
     for (int i = 0; i < doc.moneyRows.size(); ++i) {
         if (doc.moneyRows[i].KMID != 0)
             continue;
-        Refusal r = Refusal::message(u"会计科目不能为空值!"_s, i, u"KMID"_s);
+        Refusal r = Refusal::message(rowText(i + 1) + u"：会计科目不能为空值!"_s, i, u"KMID"_s);
         r.moneyRow = true;
         return r;
     }

@@ -28,7 +28,7 @@ Refusal CheckSettlementSources(const Document &doc);
 // at least one), every money row on a subject.
 Refusal CheckIncomeDocSave(const Document &doc, const QString &missingPartner);
 
-// Every money row names a subject ("会计科目不能为空值!", Refusal::moneyRow set).
+// Every money row names a subject ("第1行：会计科目不能为空值!", Refusal::moneyRow set).
 Refusal CheckMoneyRowSubjects(const Document &doc);
 
 // Installs the checks above in the store for one of the categories 15 to 18 (save and audit).

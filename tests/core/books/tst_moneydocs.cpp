@@ -92,7 +92,7 @@ private slots:
                                                   << u"结算金额超过了可分配的总金额！"_s;
         QTest::newRow("no money row") << true << u"预付"_s << 300.0 << 0.0 << qint64(1) << u"表身必须录入数据,请检查!"_s;
         QTest::newRow("money row without subject") << true << u"应付"_s << 100.0 << 100.0 << qint64(0)
-                                                   << u"会计科目不能为空值!"_s;
+                                                   << u"第1行：会计科目不能为空值!"_s;
         QTest::newRow("beyond the open amount") << true << u"预付"_s << 1200.0 << 100.0 << qint64(1)
                                                 << u"第1行本次结算金额[1200]大于未结算金额[1000]，不能继续。"_s;
         QTest::newRow("advance draws the difference") << true << u"预付"_s << 300.0 << 200.0 << qint64(1) << QString();
@@ -169,9 +169,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("income") << 17 << true << true << QString();
         QTest::newRow("expense") << 18 << true << true << QString();
-        QTest::newRow("income without amount") << 17 << true << false << u"金额不能为空值!"_s;
-        QTest::newRow("expense without subject") << 18 << false << true << u"会计科目不能为空值!"_s;
-        QTest::newRow("expense without amount") << 18 << true << false << u"金额不能为空值!"_s;
+        QTest::newRow("income without amount") << 17 << true << false << u"第2行：金额不能为空值!"_s;
+        QTest::newRow("expense without subject") << 18 << false << true << u"第2行：会计科目不能为空值!"_s;
+        QTest::newRow("expense without amount") << 18 << true << false << u"第2行：金额不能为空值!"_s;
     }
     void incomeAndExpense()
     {

@@ -132,17 +132,17 @@ private slots:
     {
         QTest::addColumn<int>("category");
         QTest::addColumn<int>("blank");  // 0 goods, 1 warehouse, 2 second warehouse, 3 quantity, 4 account, 5 amount, -1 none
-        QTest::addColumn<QString>("message");
-        QTest::newRow("receipt without quantity") << 2 << 3 << u"数量不能为空值!"_s;
-        QTest::newRow("receipt without goods") << 2 << 0 << u"货品不能为空值!"_s;
-        QTest::newRow("transfer without receiving warehouse") << 9 << 2 << u"调入仓库不能为空值!"_s;
-        QTest::newRow("transfer without issuing warehouse") << 9 << 1 << u"调出仓库不能为空值!"_s;
+        QTest::addColumn<QString>("message");  // named by the line, the second here
+        QTest::newRow("receipt without quantity") << 2 << 3 << u"第2行：数量不能为空值!"_s;
+        QTest::newRow("receipt without goods") << 2 << 0 << u"第2行：货品不能为空值!"_s;
+        QTest::newRow("transfer without receiving warehouse") << 9 << 2 << u"第2行：调入仓库不能为空值!"_s;
+        QTest::newRow("transfer without issuing warehouse") << 9 << 1 << u"第2行：调出仓库不能为空值!"_s;
         QTest::newRow("price adjustment without quantity") << 10 << 3 << QString();
-        QTest::newRow("assembly out without warehouse") << 1101 << 1 << u"出库仓库不能为空值!"_s;
-        QTest::newRow("assembly in without warehouse") << 1102 << 1 << u"入库仓库不能为空值!"_s;
-        QTest::newRow("income without amount") << 17 << 5 << u"金额不能为空值!"_s;
-        QTest::newRow("income without account") << 17 << 4 << u"会计科目不能为空值!"_s;
-        QTest::newRow("expense without account") << 18 << 4 << u"会计科目不能为空值!"_s;
+        QTest::newRow("assembly out without warehouse") << 1101 << 1 << u"第2行：出库仓库不能为空值!"_s;
+        QTest::newRow("assembly in without warehouse") << 1102 << 1 << u"第2行：入库仓库不能为空值!"_s;
+        QTest::newRow("income without amount") << 17 << 5 << u"第2行：金额不能为空值!"_s;
+        QTest::newRow("income without account") << 17 << 4 << u"第2行：会计科目不能为空值!"_s;
+        QTest::newRow("expense without account") << 18 << 4 << u"第2行：会计科目不能为空值!"_s;
     }
     void validateDocLines()
     {
