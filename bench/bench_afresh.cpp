@@ -162,6 +162,9 @@ void afreshInTurns(benchmark::State &state)
 {
     std::vector<double> store, floor;
     qint64 written = 0;
+    // The longest the start's progress dialog goes untold (from the start to the first report,
+    // then between two): what the window waits to paint.
+    double longestGap = 0;
     for (auto _ : state) {
         double took[2] = {0, 0};  // store, floor
         for (int turn = 0; turn < 2; ++turn) {
@@ -170,9 +173,14 @@ void afreshInTurns(benchmark::State &state)
                 state.SkipWithError("the book could not be put back");
                 return;
             }
-            QElapsedTimer t;
+            QElapsedTimer t, sinceTold;
             t.start();
-            const bool done = storeTurn ? CostBooksAfresh().isEmpty() : AfreshFloor().run(written);
+            sinceTold.start();
+            const auto told = [&](int, int) {
+                longestGap = std::max(longestGap, double(sinceTold.nsecsElapsed()) / 1e6);
+                sinceTold.restart();
+            };
+            const bool done = storeTurn ? CostBooksAfresh(told).isEmpty() : AfreshFloor().run(written);
             took[storeTurn ? 0 : 1] = double(t.nsecsElapsed()) / 1e9;
             if (!done || (storeTurn && !BooksFollowThisRule())) {
                 state.SkipWithError(storeTurn ? "costing afresh failed" : "the floor failed");
@@ -192,6 +200,7 @@ void afreshInTurns(benchmark::State &state)
         ratios.push_back(store[i] / floor[i]);
     state.counters["ratio"] = medianOf(ratios);
     state.counters["lines"] = double(written);
+    state.counters["longest_untold_ms"] = longestGap;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //   kalmor-dbinit --postgres --config kalmor-db.ini --scripts DIR
 //   kalmor-dbinit --postgres --host H --port P --database D --user U [--password W] --scripts DIR
 #include "core/db/Database.h"
+#include "core/db/FileClaim.h"
 #include "core/db/ShippedScripts.h"
 #include "core/db/SqlScript.h"
 
@@ -53,14 +54,11 @@ int report(const ScriptResult &r)
     return 0;
 }
 
-int initSqlite(const QString &file, const QString &scripts, bool ifMissing)
+// Made in a file of its own and renamed into place once whole.
+int makeSqlite(const QString &file, const QString &scripts, bool ifMissing)
 {
-    if (QFileInfo::exists(file)) {
-        if (ifMissing)
-            return 0;  // a shop's data is never touched
-        return fail(QStringLiteral("%1 exists already").arg(file));
-    }
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (QFileInfo::exists(file))
+        return ifMissing ? 0 : fail(QStringLiteral("%1 exists already").arg(file));
     const QString tmp = file + QStringLiteral(".new");
     QFile::remove(tmp);
     int rc = 0;
@@ -83,6 +81,27 @@ int initSqlite(const QString &file, const QString &scripts, bool ifMissing)
     if (!QFile::rename(tmp, file))
         return fail(QStringLiteral("cannot install %1").arg(file));
     return 0;
+}
+
+int initSqlite(const QString &file, const QString &scripts, bool ifMissing)
+{
+    if (QFileInfo::exists(file)) {
+        if (ifMissing)
+            return 0;  // a shop's data is never touched
+        return fail(QStringLiteral("%1 exists already").arg(file));
+    }
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    // The file is made while it is ours alone: a program starting meanwhile waits for it, and
+    // two of us at once make it once.
+    QString why;
+    if (JoinFile(file, nullptr, &why) != ClaimResult::Held || !TakeFileAlone(OtherWork::Unknown, 10000)) {
+        LeaveFile();
+        return fail(QStringLiteral("another program holds %1 (or %2 cannot be made%3)")
+                        .arg(file, ClaimFileOf(file), why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    }
+    const int rc = makeSqlite(file, scripts, ifMissing);
+    LeaveFile();
+    return rc;
 }
 
 // Why the server refused the connection, in one line that says what to do.

@@ -67,7 +67,7 @@ QString restoreFailure(RestoreResult r, const QString &detail)
     case RestoreResult::Invalid: return detail.isEmpty() ? u"恢复错误"_s : u"恢复错误：%1。数据没有改变。"_s.arg(detail);
     case RestoreResult::InUse: return kRestoreInUse;
     case RestoreResult::StorageFailed: return kRestoreStorageFailed;
-    case RestoreResult::InstallFailed: return u"恢复失败，请重试!"_s;
+    case RestoreResult::InstallFailed: return detail.isEmpty() ? u"恢复失败，请重试!"_s : u"恢复失败：%1数据没有改变。"_s.arg(detail);
     case RestoreResult::Restored: break;
     }
     return QString();
@@ -163,12 +163,19 @@ void TfrmBackUp::btnSJYSClick()
     if (!ui::AskYesNo(u"数据压缩结束后程序将关闭（压缩失败也一样），之后请重新启动本程序。确定压缩数据吗？"_s, u"数据压缩"_s, this) ||
         !ui::MayCloseAll(openWindows()))
         return;
-    bool ok = false;
+    CompactResult r = CompactResult::Failed;
     {
         ui::HourGlass wait;
-        ok = CompactDatabase();
+        r = CompactDatabase();
     }
-    ui::ShowMessage(ok ? u"数据压缩成功！"_s : u"数据压缩失败！"_s, this);
+    switch (r) {
+    case CompactResult::Compacted: ui::ShowMessage(u"数据压缩成功！"_s, this); break;
+    case CompactResult::InUse: ui::ShowMessage(kCompactInUse, this); break;
+    case CompactResult::StorageFailed:
+        ui::ShowMessage(kStorageFull + u"，数据压缩没有完成，数据没有改变。请腾出磁盘空间后再试。"_s, this);
+        break;
+    case CompactResult::Failed: ui::ShowMessage(u"数据压缩失败！"_s, this); break;
+    }
     // The program ends whether or not the compaction succeeded.
     ui::RequestTermination();
     accept();

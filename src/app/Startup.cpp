@@ -4,6 +4,7 @@
 #include "app/uDataM.h"
 #include "app/uLogin.h"
 #include "app/uMain.h"
+#include "core/db/Database.h"
 #include "ui/KeyNavigation.h"
 #include "ui/MdiHost.h"
 #include "ui/Messages.h"
@@ -62,6 +63,10 @@ int RunKalmor(QApplication &app)
     const QPointer<TfrmMain> frame(main);
     const int rc = app.exec();
     delete frame.data();
+    // The last of the day's work written into the file itself; a full disk keeps it in the log
+    // beside the file, and the shop must know not to take the file alone.
+    if (!CloseDatabase())
+        ui::ShowInfo(FileNotWholeText(CurrentConnection().sqlitePath));
     return rc;
 }
 

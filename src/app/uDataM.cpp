@@ -1,11 +1,14 @@
 #include "app/uDataM.h"
 
+#include "app/WaitNotice.h"
 #include "core/books/BooksAfresh.h"
 #include "core/db/Database.h"
 #include "ui/Messages.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -28,8 +31,10 @@ TfrmDataM::~TfrmDataM()
 bool TfrmDataM::DataModuleCreate()
 {
     ui::InstallCoreMessages();
+    // Another workstation's restore, compaction or costing afresh is waited for, and said.
+    WaitNotice notice;
     {
-        ui::HourGlass wait;  // a restore running on the server is waited for a few seconds
+        ui::HourGlass wait;
         m_connected = OpenDatabase();
     }
     if (!m_connected)
@@ -45,25 +50,31 @@ bool TfrmDataM::BooksUpToDate()
     if (BooksFollowThisRule(&ok))
         return true;
     // A database whose books an earlier version costed: costed afresh once, before anyone works
-    // on it. A short one goes by without a dialog.
-    QProgressDialog progress(u"正在按本版本的成本规则重新计算库存成本，请稍候…"_s, QString(), 0, 0);
-    progress.setWindowTitle(ui::AppTitle());
-    progress.setMinimumDuration(1000);
-    progress.setWindowModality(Qt::ApplicationModal);
+    // on it. The dialog is made when the costing begins (not while another's is waited for),
+    // and a short one goes by without it.
+    std::unique_ptr<QProgressDialog> progress;
+    const auto tell = [&progress](int done, int total) {
+        if (!progress) {
+            progress = std::make_unique<QProgressDialog>(u"正在按本版本的成本规则重新计算库存成本，请稍候…"_s, QString(), 0, total);
+            progress->setObjectName(u"dlgBooksAfresh"_s);
+            progress->setWindowTitle(ui::AppTitle());
+            progress->setMinimumDuration(500);
+            progress->setWindowModality(Qt::ApplicationModal);
+        }
+        progress->setMaximum(total);
+        progress->setValue(done);
+        QCoreApplication::processEvents();
+    };
     QString why;
+    bool gaveUp = false;
     {
         ui::HourGlass wait;
-        why = ok ? CostBooksAfresh([&progress](int done, int total) {
-            progress.setMaximum(total);
-            progress.setValue(done);
-            QCoreApplication::processEvents();
-        })
-                 : u"读写数据库失败。"_s;
+        why = BringBooksUpToDate(tell, &gaveUp);
     }
-    progress.close();
+    progress.reset();
     if (why.isEmpty())
         return true;
-    ui::ShowInfo(u"库存成本未能按本版本的成本规则重新计算，数据库未作任何修改，程序不能启动：\n"_s + why);
+    ui::ShowInfo(gaveUp ? why : u"库存成本未能按本版本的成本规则重新计算，数据库未作任何修改，程序不能启动："_s + why);
     return false;
 }
 

@@ -37,6 +37,7 @@ class TestBackup : public QObject {
         files.removeAll(u"DB.db"_s);
         files.removeAll(u"DB.db-wal"_s);
         files.removeAll(u"DB.db-shm"_s);
+        files.removeAll(u"DB.db.claim"_s);  // the workstations' claim on the file, kept beside it
         return files;
     }
 
@@ -129,10 +130,10 @@ class TestBackup : public QObject {
     static bool pg() { return CurrentEngine() == Engine::Postgres; }
 
     // A backup of books holding one audited receipt, edited by hand before it was taken.
-    static void backUpEdited(const test::Basics &b, const QString &edit, const QString &file)
+    static void backUpEdited(const test::Basics &b, const QString &edit, const QString &file, const Params &params = {})
     {
         QVERIFY(test::addReceipt(b, 1) > 0);
-        QVERIFY(ExecSQLText(edit));
+        QVERIFY(ExecSQLText(edit, params));
         QVERIFY(BackupDatabaseTo(file));
     }
 
@@ -327,39 +328,56 @@ private slots:
     }
 
     // SQLite keeps whatever a hand-edited file holds; a restore takes no value that does not
-    // fit its column, and says which table and column hold it.
+    // fit its column, and says which table and column hold it. Nor, on either engine, what no
+    // window and no import lets in: a text holding a control character (PostgreSQL holds every
+    // one but NUL; SQLite a NUL too, and its own length() stops there, so a long name hides
+    // behind one), bytes that are no text, and document lines whose document is not there.
     void valueOfAnotherKindIsRefused_data()
     {
         QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("text");  // bound as the edit's one value, when given
         QTest::addColumn<QString>("named");
-        QTest::newRow("text as a quantity") << u"UPDATE KC SET SL='abc'"_s << u"表KC的列SL"_s;
-        QTest::newRow("a blob as an amount") << u"UPDATE KC SET JE=X'00FF'"_s << u"表KC的列JE"_s;
-        QTest::newRow("a number too large") << u"UPDATE KC SET JE=1e16"_s << u"表KC的列JE"_s;
-        QTest::newRow("a date written the other way") << u"UPDATE DJ SET DJRQ='31/02/2024'"_s << u"表DJ的列DJRQ"_s;
-        QTest::newRow("a day February lacks") << u"UPDATE DJ SET DJRQ='2023-02-29'"_s << u"表DJ的列DJRQ"_s;
-        QTest::newRow("a time that is none") << u"UPDATE DJ SET ZDSJ='2024-01-15 25:00:00'"_s << u"表DJ的列ZDSJ"_s;
-        QTest::newRow("yes as the audited flag") << u"UPDATE DJ SET SH='yes'"_s << u"表DJ的列SH"_s;
-        QTest::newRow("a half as the audited flag") << u"UPDATE DJ SET SH=0.5"_s << u"表DJ的列SH"_s;
-        QTest::newRow("a half as a disabled operator") << u"UPDATE CZY SET TY=0.5"_s << u"表CZY的列TY"_s;
-        QTest::newRow("a fraction as a category") << u"UPDATE DJ SET DJLB=1.5"_s << u"表DJ的列DJLB"_s;
-        QTest::newRow("a number beyond 32 bits") << u"UPDATE DJ SET DWID=4294967296"_s << u"表DJ的列DWID"_s;
-        QTest::newRow("a text too long") << u"UPDATE CK SET CKMC=substr(hex(zeroblob(150)),1,300)"_s << u"表CK的列CKMC"_s;
-        QTest::newRow("a blob as a name") << u"UPDATE CK SET CKMC=X'41'"_s << u"表CK的列CKMC"_s;
+        const bool pg = test::TestDatabase::isPostgres();
+        const QString control = pg ? u"表CK的列CKMC中有含控制字符的文字"_s : u"表CK的列CKMC中有含控制字符（或空字符）的文字"_s;
+        QTest::newRow("a bell inside a name") << u"UPDATE CK SET CKMC=?"_s << u"总\a仓"_s << control;
+        QTest::newRow("an escape at the end of a remark")
+            << u"UPDATE CK SET BZ=?"_s << u"备注\x1b"_s << QString(control).replace(u"CKMC"_s, u"BZ"_s);
+        QTest::newRow("lines without their document") << u"DELETE FROM DJ"_s << QString() << u"备份中有单据明细没有其单据"_s;
+        if (pg)  // PostgreSQL's typed columns refuse the rest when they are written: a dump cannot hold them
+            return;
+        QTest::newRow("a NUL inside a name") << u"UPDATE CK SET CKMC='总' || char(0) || '仓'"_s << QString() << control;
+        QTest::newRow("a long name behind a NUL")
+            << u"UPDATE CK SET CKMC='a' || char(0) || substr(hex(zeroblob(210)),1,408)"_s << QString() << control;
+        QTest::newRow("bytes that are no text")
+            << u"UPDATE CK SET CKMC=CAST(X'E4B8C3' AS TEXT)"_s << QString() << u"表CK的列CKMC中有不是有效文字（UTF-8）的值"_s;
+        QTest::newRow("text as a quantity") << u"UPDATE KC SET SL='abc'"_s << QString() << u"表KC的列SL"_s;
+        QTest::newRow("a blob as an amount") << u"UPDATE KC SET JE=X'00FF'"_s << QString() << u"表KC的列JE"_s;
+        QTest::newRow("a number too large") << u"UPDATE KC SET JE=1e16"_s << QString() << u"表KC的列JE"_s;
+        QTest::newRow("a date written the other way") << u"UPDATE DJ SET DJRQ='31/02/2024'"_s << QString() << u"表DJ的列DJRQ"_s;
+        QTest::newRow("a day February lacks") << u"UPDATE DJ SET DJRQ='2023-02-29'"_s << QString() << u"表DJ的列DJRQ"_s;
+        QTest::newRow("a time that is none") << u"UPDATE DJ SET ZDSJ='2024-01-15 25:00:00'"_s << QString() << u"表DJ的列ZDSJ"_s;
+        QTest::newRow("yes as the audited flag") << u"UPDATE DJ SET SH='yes'"_s << QString() << u"表DJ的列SH"_s;
+        QTest::newRow("a half as the audited flag") << u"UPDATE DJ SET SH=0.5"_s << QString() << u"表DJ的列SH"_s;
+        QTest::newRow("a half as a disabled operator") << u"UPDATE CZY SET TY=0.5"_s << QString() << u"表CZY的列TY"_s;
+        QTest::newRow("a fraction as a category") << u"UPDATE DJ SET DJLB=1.5"_s << QString() << u"表DJ的列DJLB"_s;
+        QTest::newRow("a number beyond 32 bits") << u"UPDATE DJ SET DWID=4294967296"_s << QString() << u"表DJ的列DWID"_s;
+        QTest::newRow("a text too long") << u"UPDATE CK SET CKMC=substr(hex(zeroblob(150)),1,300)"_s << QString()
+                                         << u"表CK的列CKMC"_s;
+        QTest::newRow("a blob as a name") << u"UPDATE CK SET CKMC=X'41'"_s << QString() << u"表CK的列CKMC"_s;
     }
     void valueOfAnotherKindIsRefused()
     {
-        if (pg())
-            QSKIP("PostgreSQL's typed columns refuse such values when they are written: a dump cannot hold them");
         QFETCH(QString, edit);
+        QFETCH(QString, text);
         QFETCH(QString, named);
         const test::Basics b = test::addBasics();
         const QString file = db.backupFile() + u"edited.bak"_s;
-        backUpEdited(b, edit, file);
+        backUpEdited(b, edit, file, text.isNull() ? Params{} : Params{text});
         // The live books differ from the edited backup and stay as they are.
         QVERIFY(ExecSQLText(u"DELETE FROM DJL"_s));
         QVERIFY(ExecSQLText(u"DELETE FROM DJ"_s));
         QVERIFY(ExecSQLText(u"UPDATE KC SET SL=5, JE=50"_s));
-        QVERIFY(ExecSQLText(u"UPDATE CK SET CKMC='总仓'"_s));
+        QVERIFY(ExecSQLText(u"UPDATE CK SET CKMC='总仓', BZ=NULL"_s));
         const QStringList before = snapshot();
         QString detail;
         QCOMPARE(RestoreDatabaseFrom(file, &detail), RestoreResult::Invalid);
@@ -501,10 +519,15 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");  // what the refusal says, on either engine
         QTest::newRow("not a database") << u"text"_s << kBackupNoDatabase;
-        QTest::newRow("cut in half") << u"cut:half"_s << kBackupCutShort;
-        QTest::newRow("cut short by a byte") << u"cut:1"_s << kBackupCutShort;
-        QTest::newRow("cut short by 16 bytes") << u"cut:16"_s << kBackupCutShort;
-        QTest::newRow("cut short by a page") << u"cut:4096"_s << kBackupCutShort;
+        // A dump is cut short as a dump, not as a count of pages.
+        const bool pg = test::TestDatabase::isPostgres();
+        const QString cutShort = pg ? kDumpCutShort : kBackupCutShort;
+        QTest::newRow("cut in half") << u"cut:half"_s << cutShort;
+        QTest::newRow("cut short by a byte") << u"cut:1"_s << cutShort;
+        QTest::newRow("cut short by 16 bytes") << u"cut:16"_s << cutShort;
+        QTest::newRow("cut short by a page") << u"cut:4096"_s << cutShort;
+        if (pg)  // a SQLite file's bytes are its values: a changed one is a changed value
+            QTest::newRow("bytes changed in the middle") << u"damaged"_s << kDumpDamaged;
         QTest::newRow("extra column") << u"column"_s << u"备份的表CK中有本程序没有的列DH"_s;
         QTest::newRow("renamed table") << u"table"_s << u"备份中有本程序没有的表SHFSX"_s;
         QTest::newRow("a table missing") << u"no table"_s << u"备份中缺少表SHFS"_s;
@@ -533,6 +556,16 @@ private slots:
             QFile f(file);
             const QString by = kind.mid(4);
             QVERIFY(f.resize(by == u"half"_s ? f.size() / 2 : f.size() - by.toInt()));
+        } else if (kind == u"damaged"_s) {
+            addSomeData();
+            QVERIFY(BackupDatabaseTo(file));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            for (qsizetype i = bytes.size() * 2 / 3; i < bytes.size() * 2 / 3 + 64; ++i)
+                bytes[i] = char(~bytes[i]);
+            QVERIFY(f.seek(0));
+            QCOMPARE(f.write(bytes), bytes.size());
         } else if (kind == u"column"_s) {
             QVERIFY(ExecSQLText(u"ALTER TABLE CK ADD COLUMN DH VARCHAR(20)"_s));
             QVERIFY(BackupDatabaseTo(file));
@@ -694,7 +727,11 @@ private slots:
             QSqlQuery q(o);
             QVERIFY(q.exec(u"INSERT INTO DW (DWBH,DWMC) VALUES ('00008','桶')"_s));
             QCOMPARE(RestoreDatabaseFrom(file), RestoreResult::InUse);
-            QCOMPARE(CompactDatabase(), false);
+            // A compaction rewrites the file in place, through SQLite's own locks: the other
+            // program's row stays, and so does what it reads.
+            QCOMPARE(CompactDatabase(), CompactResult::Compacted);
+            QVERIFY(q.exec(u"SELECT COUNT(*) FROM DW WHERE DWBH='00008'"_s) && q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
             q.finish();
             o.close();
         }
@@ -709,11 +746,25 @@ private slots:
         for (int i = 0; i < 200; ++i)
             QVERIFY(ExecSQLText(u"INSERT INTO DW (DWBH,DWMC) VALUES (?,?)"_s, {QString::number(i), u"单位"_s}));
         QVERIFY(ExecSQLText(u"DELETE FROM DW WHERE ID>50"_s));
+        if (!pg()) {
+            // Pages left free by rows that went: the compaction gives them back.
+            QVERIFY(ExecSQLText(u"INSERT INTO DW (DWBH,DWMC) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                                "WHERE i<3000) SELECT 'x' || i, printf('%0120d', i) FROM n"_s));
+            QVERIFY(ExecSQLText(u"DELETE FROM DW WHERE DWBH LIKE 'x%'"_s));
+            QVERIFY(SqlScalar(u"PRAGMA freelist_count"_s).toInt() > 0);
+        }
         const QStringList before = snapshot();
-        QVERIFY(CompactDatabase());
+        const auto pages = [] { return SqlScalar(u"PRAGMA page_count"_s).toInt(); };
+        const int pagesBefore = pg() ? 0 : pages();
+        QCOMPARE(CompactDatabase(), CompactResult::Compacted);
         QVERIFY(DatabaseIsOpen());
         QCOMPARE(snapshot(), before);
         QCOMPARE(leftovers(), QStringList());
+        if (!pg()) {
+            QVERIFY2(pages() < pagesBefore, qPrintable(u"%1 -> %2 pages"_s.arg(pagesBefore).arg(pages())));
+            QCOMPARE(SqlScalar(u"PRAGMA freelist_count"_s).toInt(), 0);
+            QCOMPARE(SqlScalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 #include "TestDb.h"
 
 #include "app/Startup.h"
+#include "app/uDataM.h"
 #include "app/uGY.h"
 #include "app/uLogin.h"
 #include "app/uMain.h"
@@ -12,6 +13,7 @@
 #include "core/access/Rights.h"
 #include "core/access/Settings.h"
 #include "core/books/DocNumbers.h"
+#include "core/db/FileClaim.h"
 #include "core/db/Sql.h"
 #include "ui/Messages.h"
 
@@ -21,10 +23,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace kalmor;
 using namespace Qt::StringLiterals;
@@ -332,6 +338,62 @@ private slots:
             QVERIFY(!kept.isNull());
             QCOMPARE(kept.toInt(), 200);
         }
+        QVERIFY(OpenDatabase());  // for the clean-up
+    }
+
+    // The program starting while another workstation restores the SQLite file: it waits,
+    // showing what for, and opens the file once the restore is done; or the user gives up with
+    // 退出, and it says why and ends.
+    void startWaitsForAnotherWorkstationsRestore_data()
+    {
+        QTest::addColumn<bool>("givenUp");
+        QTest::newRow("waits and opens") << false;
+        QTest::newRow("given up") << true;
+    }
+    void startWaitsForAnotherWorkstationsRestore()
+    {
+        if (test::TestDatabase::isPostgres())
+            QSKIP("the SQLite file's claim (on PostgreSQL: tst_restoreraces)");
+        QFETCH(bool, givenUp);
+        const QString file = CurrentConnection().sqlitePath;
+        CloseDatabase();
+        // Another process's restore as the claim on the file shows it: the file held alone
+        // (byte 0), marked as a restore's (byte 2).
+        int other = ::open(QFile::encodeName(ClaimFileOf(file)).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(other >= 0);
+        for (const off_t byte : {0, 2}) {
+            struct flock fl{};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = byte;
+            fl.l_len = 1;
+            QCOMPARE(::fcntl(other, F_OFD_SETLK, &fl), 0);
+        }
+        QString said;
+        QTimer::singleShot(900, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<QProgressDialog *>(w);
+                if (!d || d->objectName() != u"dlgWaitOther"_s || !d->isVisible())
+                    continue;
+                said = d->labelText();
+                d->grab().save(QDir::temp().filePath(u"kalmor-wait-other.png"_s));
+                if (givenUp)
+                    d->cancel();
+            }
+            if (!givenUp)
+                ::close(std::exchange(other, -1));  // the restore done
+        });
+        ui::MessageRecorder rec;
+        bool opened = false;
+        {
+            TfrmDataM dataModule;
+            opened = dataModule.DataModuleCreate();
+        }
+        if (other >= 0)
+            ::close(other);
+        QCOMPARE(said, u"另一个工作站正在恢复数据，请稍候…"_s);
+        QCOMPARE(opened, !givenUp);
+        QCOMPARE(rec.texts(), givenUp ? QStringList{u"另一个工作站正在恢复数据，请在恢复完成后再启动本程序。"_s} : QStringList());
         QVERIFY(OpenDatabase());  // for the clean-up
     }
 

@@ -173,6 +173,16 @@ bool RaceWorkers::start(int n)
     return true;
 }
 
+bool RaceWorkers::restart(int worker)
+{
+    QProcess *p = m_workers[worker];
+    p->kill();
+    p->waitForFinished(10000);
+    m_pending[worker].clear();
+    p->start(QCoreApplication::applicationFilePath(), {});
+    return p->waitForStarted(30000) && readLine(worker) == "ready"_L1;
+}
+
 void RaceWorkers::send(int worker, const QString &line)
 {
     QProcess *p = m_workers[worker];

@@ -82,6 +82,11 @@ public:
     // worker's action ended or it waits on a lock (PostgreSQL tells), at most `ms` milliseconds.
     void settle(int worker, int ms = 3000);
     RaceResult result(int worker);
+    // Whether the worker's action ended (its result waits for result()), without waiting.
+    bool done(int worker) { return finished(worker); }
+    // The worker killed at once, as a power cut or kill -9 ends a program (nothing of it runs
+    // after), and a fresh one started in its place.
+    bool restart(int worker);
 
 private:
     void send(int worker, const QString &line);

@@ -4,11 +4,14 @@
 #include "core/books/BookReads.h"
 #include "core/books/BookWrites.h"
 #include "core/db/Database.h"
+#include "core/db/FileClaim.h"
+#include "core/db/MessageHook.h"
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
 #include "core/db/StockKinds.h"
 
 #include <QHash>
+#include <QThread>
 
 #include <algorithm>
 #include <map>
@@ -23,8 +26,13 @@ namespace {
 const QString kRuleSetting = u"CBGZ"_s;
 const QString kOnePass = u"2"_s;
 
-// Goods costed together: their lines are read in one statement and their writes gathered.
+// Goods costed together: their lines are read in one statement and their writes gathered, up to
+// so many goods or so many lines (a goods item with more is a batch of its own), so that the
+// progress is told often whatever the goods' books hold.
 constexpr qsizetype kGoodsPerBatch = 200;
+constexpr qint64 kLinesPerBatch = 20000;
+// How long a workstation waits for others that started with it to leave the file to it.
+constexpr int kAloneWaitMs = 10000;
 
 using books::Pair;
 using books::PostedLine;
@@ -122,37 +130,151 @@ bool BooksFollowThisRule(bool *ok)
     return read && v.toString() == kOnePass;
 }
 
+namespace {
+
+const QString kFailed = u"读写数据库失败。"_s;
+
+// The goods with audited lines and how many each has, in the order they are costed.
+struct GoodsLines {
+    QList<qint64> goods;
+    QList<qint64> lines;
+    qint64 total = 0;
+};
+
+bool readGoodsLines(GoodsLines &out)
+{
+    bool ok = false;
+    for (const SqlRows::Row r : SqlRowsOf(u"SELECT HPID, COUNT(*) FROM DJL WHERE SHXH IS NOT NULL AND HPID IS NOT NULL "
+                                          "GROUP BY HPID ORDER BY HPID"_s,
+                                          {}, &ok)) {
+        out.goods << WholeNumber(r.value(0));
+        out.lines << WholeNumber(r.value(1));
+        out.total += out.lines.last();
+    }
+    return ok;
+}
+
+// PostgreSQL: the stock rows held for the whole costing, so that a workstation posting meanwhile
+// waits. One that finds them held by another's costing says so while it waits (OtherWork.h).
+// Empty when held; else why not (GaveUpText when the wait was given up).
+QString holdStockRows()
+{
+    OtherWorkWait wait;
+    for (;;) {
+        QSqlQuery q(Db());
+        if (!ExecQuiet(q, u"SAVEPOINT stock_rows"_s))
+            return kFailed;
+        if (ExecQuiet(q, u"LOCK TABLE KC IN EXCLUSIVE MODE NOWAIT"_s))
+            return ExecQuiet(q, u"RELEASE SAVEPOINT stock_rows"_s) ? QString() : kFailed;
+        const bool held = q.lastError().nativeErrorCode() == u"55P03"_s;
+        if (!ExecQuiet(q, u"ROLLBACK TO SAVEPOINT stock_rows"_s) || !held)
+            return kFailed;
+        if (!wait.goOn(OtherWork::Recosting))
+            return GaveUpText(OtherWork::Recosting);
+        QThread::msleep(100);
+    }
+}
+
+}  // namespace
+
 QString CostBooksAfresh(const std::function<void(int done, int total)> &progress)
 {
-    const QString failed = u"读写数据库失败。"_s;
     Transaction t;
     if (!t.ok())
-        return failed;
+        return kFailed;
     // The stock rows are held from the start: a workstation posting meanwhile waits, and the one
     // starting at the same instant finds the books costed once this commits.
-    if (CurrentEngine() == Engine::Postgres && !ExecSQLText(u"LOCK TABLE KC IN EXCLUSIVE MODE"_s))
-        return failed;
+    if (CurrentEngine() == Engine::Postgres)
+        if (const QString why = holdStockRows(); !why.isEmpty())
+            return why;
     bool ok = false;
     if (BooksFollowThisRule(&ok))
-        return t.commit() ? QString() : failed;
+        return t.commit() ? QString() : kFailed;
     if (!ok)
-        return failed;
-    QList<qint64> goods;
-    for (const SqlRows::Row r : SqlRowsOf(u"SELECT DISTINCT HPID FROM DJL WHERE SHXH IS NOT NULL AND HPID IS NOT NULL "
-                                          "ORDER BY HPID"_s,
-                                          {}, &ok))
-        goods << WholeNumber(r.value(0));
-    if (!ok)
-        return failed;
-    for (qsizetype from = 0; from < goods.size(); from += kGoodsPerBatch) {
-        if (!costBatch(goods.mid(from, kGoodsPerBatch)))
-            return failed;
-        if (progress)
-            progress(int(std::min(goods.size(), from + kGoodsPerBatch)), int(goods.size()));
+        return kFailed;
+    GoodsLines all;
+    if (!readGoodsLines(all))
+        return kFailed;
+    // Told by lines, as a count of goods says little when one holds most of them.
+    const auto tell = [&](qint64 done) {
+        if (progress && all.total > 0)
+            progress(int(done * 10000 / all.total), 10000);
+    };
+    tell(0);
+    qint64 done = 0;
+    for (qsizetype from = 0; from < all.goods.size();) {
+        qsizetype to = from;
+        qint64 lines = 0;
+        while (to < all.goods.size() && to - from < kGoodsPerBatch && (to == from || lines + all.lines.at(to) <= kLinesPerBatch))
+            lines += all.lines.at(to++);
+        if (!costBatch(all.goods.mid(from, to - from)))
+            return kFailed;
+        done += lines;
+        tell(done);
+        from = to;
     }
     if (!SaveSetting(kRuleSetting, kOnePass) || !t.commit())
-        return failed;
+        return kFailed;
     return QString();
+}
+
+namespace {
+
+// The costing with what its statements would show held back: what went wrong in one line.
+QString costSaying(const std::function<void(int, int)> &progress)
+{
+    HeldCoreMessages held;
+    ForgetLastStatementFault();
+    const QString why = CostBooksAfresh(progress);
+    if (why != kFailed)
+        return why;  // done, or the wait for another's costing given up
+    const QString fault = LastStatementFault();
+    return fault.isEmpty() ? why : fault;
+}
+
+}  // namespace
+
+QString BringBooksUpToDate(const std::function<void(int done, int total)> &progress, bool *gaveUp)
+{
+    if (gaveUp)
+        *gaveUp = false;
+    bool ok = false;
+    if (BooksFollowThisRule(&ok))
+        return QString();
+    if (!ok)
+        return LastStatementFault().isEmpty() ? kFailed : LastStatementFault();
+    if (CurrentEngine() == Engine::Postgres) {
+        const QString why = costSaying(progress);
+        if (gaveUp)
+            *gaveUp = why == GaveUpText(OtherWork::Recosting);
+        return why;
+    }
+    // SQLite: the file this process's alone while it is costed. Others that started at the same
+    // instant leave it and wait at the start gate; the first through the gate costs, the rest
+    // find it done.
+    const ConnectionSettings cs = CurrentConnection();
+    CloseDatabase();
+    if (!EnterStartGate(cs.sqlitePath)) {
+        if (gaveUp)
+            *gaveUp = true;
+        return GaveUpText(OtherWork::Recosting);
+    }
+    QString why;
+    if (!OpenDatabase(cs)) {
+        if (gaveUp)
+            *gaveUp = !DatabaseOpenRefusal().isEmpty();
+        why = DatabaseOpenRefusal().isEmpty() ? u"不能连接到数据库!"_s : DatabaseOpenRefusal();
+    } else if (!BooksFollowThisRule(&ok)) {
+        if (!ok)
+            why = LastStatementFault().isEmpty() ? kFailed : LastStatementFault();
+        else if (!TakeFileAlone(OtherWork::Recosting, kAloneWaitMs))
+            why = u"其他工作站仍连接着数据库，请它们退出本程序后再启动。"_s;
+        else
+            why = costSaying(progress);
+        ShareFileAgain();
+    }
+    LeaveStartGate();
+    return why;
 }
 
 }  // namespace kalmor

@@ -16,8 +16,20 @@ bool BooksFollowThisRule(bool *ok = nullptr);
 // one transaction that holds the stock rows from the start (another workstation's postings wait).
 // Line costs and variances, the price adjustments' values, the totals of documents priced at their
 // cost and every stock row of those goods become what the lines posted in their order give.
-// `progress(done, total)` is told after each batch of goods. An empty text when done; else what
-// went wrong, and nothing was changed.
+// `progress(done, total)` is told at the start and after each batch of goods, counting their lines.
+// On PostgreSQL a workstation that finds the stock rows held by another's costing waits, saying
+// so (OtherWork.h). An empty text when done; else what went wrong (GaveUpText when the wait was
+// given up), and nothing was changed.
 QString CostBooksAfresh(const std::function<void(int done, int total)> &progress = {});
+
+// What a start does: the books costed afresh when they do not follow this version's rule yet,
+// while no other process works on them. On SQLite this process holds the file alone meanwhile
+// (FileClaim.h): others that started at the same instant give it up and wait at the start gate,
+// and the first through the gate costs while the others wait, saying so, and find it done; on
+// PostgreSQL the stock rows are held so (CostBooksAfresh). The connection is open afterwards
+// unless the wait was given up. Empty when the books follow the rule (already or now); else what
+// went wrong in one line (a right the login lacks, a full disk), nothing changed, and `gaveUp`
+// says whether it was a wait for another workstation that was given up.
+QString BringBooksUpToDate(const std::function<void(int done, int total)> &progress = {}, bool *gaveUp = nullptr);
 
 }  // namespace kalmor

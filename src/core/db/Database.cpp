@@ -2,9 +2,12 @@
 
 #include "core/db/AppPath.h"
 #include "core/db/Dialect.h"
+#include "core/db/FileClaim.h"
 #include "core/db/MessageHook.h"
 #include "core/db/NumbersTrip.h"
 #include "core/db/PgKept.h"
+#include "core/db/Restore.h"
+#include "core/db/Sql.h"
 #include "core/db/SqliteKept.h"
 #include "core/db/StatementBatch.h"
 #include "core/db/Schema.h"
@@ -12,6 +15,7 @@
 #include "core/db/SchemaUpgrade.h"
 #include "core/db/WorkstationLock.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
@@ -115,11 +119,33 @@ bool hasExpectedSchema(QSqlDatabase &db)
         QSqlQuery q(db);
         if (!q.exec(tables.at(i))) {
             qWarning().noquote() << "does not match:" << tables.at(i) << q.lastError().text();
+            // A table this login may not read is no other program's database.
+            g_openRefusal = PermissionFault(q.lastError(), tables.at(i));
             return false;
         }
     }
     qWarning().noquote() << "the tables do not match:" << all.lastError().text();
     return false;
+}
+
+// Why the server refused the connection, in one line after the program's own words.
+QString ServerRefusal(const ConnectionSettings &cs, const QString &error)
+{
+    const QString where = u"%1:%2"_s.arg(cs.host).arg(cs.port);
+    QString why;
+    if (error.contains(u"database \"%1\" does not exist"_s.arg(cs.database)))
+        why = u"数据库服务器%1上没有数据库%2"_s.arg(where, cs.database);
+    else if (error.contains(u"role \"%1\" does not exist"_s.arg(cs.user)))
+        why = u"数据库服务器%1上没有登录%2"_s.arg(where, cs.user);
+    else if (error.contains(u"password authentication failed"_s) || error.contains(u"no password supplied"_s))
+        why = u"数据库服务器%1拒绝了登录%2：口令不对，或没有这个登录"_s.arg(where, cs.user);
+    else if (error.contains(u"Connection refused"_s) || error.contains(u"could not connect"_s) ||
+             error.contains(u"timeout expired"_s) || error.contains(u"No route to host"_s) ||
+             error.contains(u"could not translate host name"_s))
+        why = u"数据库服务器%1没有响应：服务器没有运行，或不能从本机访问"_s.arg(where);
+    else
+        why = error.section(u'\n', 0, 0).trimmed();
+    return u"不能连接到数据库!（%1）"_s.arg(why);
 }
 
 bool prepareConnection(QSqlDatabase &db, const ConnectionSettings &cs)
@@ -130,16 +156,21 @@ bool prepareConnection(QSqlDatabase &db, const ConnectionSettings &cs)
         if (cs.sqlitePath.isEmpty() || !fi.exists() || !fi.isFile() || !fi.isReadable())
             return false;
     }
-    if (!db.open())
+    if (!db.open()) {
+        if (cs.engine == Engine::Postgres)
+            g_openRefusal = ServerRefusal(cs, db.lastError().text());
         return false;
+    }
     if (cs.engine == Engine::Postgres) {
         // Before anything is read: a restore running now must not have its tables read or
         // written under it (WorkstationLock.h).
-        const JoinResult joined = JoinAsWorkstation(db, JoinWait());
+        const JoinResult joined = JoinAsWorkstation(db);
         if (joined == JoinResult::RestoreRunning)
             g_openRefusal = kRestoreRunning;
         if (joined != JoinResult::Joined)
             return false;
+        // Joined, no restore runs: what one killed midway left in our folder goes.
+        RemoveRestoreLeftovers(GetAppPath() + u"Data"_s);
     }
     if (cs.engine == Engine::SQLite) {
         // Reading the schema first fails fast on a file that is not SQLite at all.
@@ -153,6 +184,40 @@ bool prepareConnection(QSqlDatabase &db, const ConnectionSettings &cs)
         if (!runPlain(db, setting))
             return false;
     return true;
+}
+
+// The claim on the SQLite file (FileClaim.h), taken before the file is looked at: a restore or a
+// compaction running now is waited for, and the file opened is the one it leaves. False (the
+// refusal set) when the wait was given up or the claim cannot be had.
+bool claimFile(const ConnectionSettings &cs)
+{
+    const QFileInfo fi(cs.sqlitePath);
+    if (cs.sqlitePath.isEmpty() || !fi.absoluteDir().exists())
+        return true;  // no file there: refused as such
+    const bool joining = HeldClaim() == ClaimMode::None || ClaimedFile() != fi.absoluteFilePath();
+    OtherWork work = OtherWork::Unknown;
+    QString why;
+    switch (JoinFile(fi.absoluteFilePath(), &work, &why)) {
+    case ClaimResult::Held: break;
+    case ClaimResult::OtherWorks: g_openRefusal = GaveUpText(work); return false;
+    case ClaimResult::Failed:
+        g_openRefusal = u"不能在数据库文件夹%1中建立%2（%3），请检查该文件夹是否可以写入。"_s.arg(
+            QDir::toNativeSeparators(fi.absolutePath()), QFileInfo(ClaimFileOf(cs.sqlitePath)).fileName(), why);
+        return false;
+    }
+    // Only now that no other process works on the file alone: the files of a restore or a
+    // compaction killed midway are leftovers, whatever their age.
+    if (joining && HeldClaim() == ClaimMode::Shared)
+        RemoveRestoreLeftovers(fi.absolutePath());
+    return true;
+}
+
+// The claim given back after a refused open, unless this process works on the file alone (a
+// restore reopening it).
+void leaveAfterRefusal()
+{
+    if (HeldClaim() == ClaimMode::Shared)
+        LeaveFile();
 }
 
 }  // namespace
@@ -193,13 +258,16 @@ bool OpenDatabase(const ConnectionSettings &cs)
 {
     CloseDatabase();
     g_openRefusal.clear();
-    QSqlDatabase db = makeConnection(QLatin1String(QSqlDatabase::defaultConnection), cs);
     g_current = cs;
+    if (cs.engine == Engine::SQLite && !claimFile(cs))
+        return false;
+    QSqlDatabase db = makeConnection(QLatin1String(QSqlDatabase::defaultConnection), cs);
     if (!prepareConnection(db, cs)) {
         if (db.isOpen())
             qWarning().noquote() << "database refused:" << db.lastError().text();
         forgetKeptStatements();
         db.close();
+        leaveAfterRefusal();
         return false;
     }
     g_depth = 0;
@@ -211,6 +279,7 @@ bool OpenDatabase(const ConnectionSettings &cs)
     if (!g_openRefusal.isEmpty()) {
         forgetKeptStatements();
         db.close();
+        leaveAfterRefusal();
         return false;
     }
     // Keys an older database lacks are added now; duplicates that stand in their way are named.
@@ -239,22 +308,43 @@ void closeConnection(const QString &name)
 
 }  // namespace
 
-void CloseDatabase()
+bool CloseDatabase()
 {
     // A prepared statement belongs to its connection: gone before the connection goes.
     forgetKeptStatements();
     NumbersTrip::settleAny();  // nothing left on its way over a connection about to close
+    bool whole = true;
     if (DatabaseIsOpen()) {
-        if (g_current.engine == Engine::Postgres)
+        if (g_current.engine == Engine::Postgres) {
             LeaveAsWorkstation(Db());
-        else
-            CheckpointDatabase();  // as much as others still reading let through, should we not be the last
+        } else {
+            // As much as others still reading let through, should we not be the last. A write
+            // that fails here (a full disk) leaves the log beside the file, and SQLite keeps it
+            // when the connection closes: the next start takes it back.
+            QSqlQuery q(Db());
+            if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"))) {
+                qWarning().noquote() << "last checkpoint failed:" << q.lastError().text();
+                whole = !IsStorageError(q.lastError());
+            }
+        }
     }
     for (const QString &name : {QString(QLatin1String(QSqlDatabase::defaultConnection)), kNumbersConnection})
         closeConnection(name);
+    // Held on while this process works on the file alone (a restore closes and opens it again).
+    if (HeldClaim() == ClaimMode::Shared)
+        LeaveFile();
     g_depth = 0;
     g_doomed = false;
     g_clashed = false;
+    return whole;
+}
+
+QString FileNotWholeText(const QString &dbFile)
+{
+    const QString wal = QFileInfo(dbFile).fileName() + u"-wal"_s;
+    return u"数据库文件未能写完整：磁盘已满或不能写入，最近的修改还留在它旁边的%1文件中。请不要删除或移动%1，"
+           "也不要单独复制%2；腾出磁盘空间后重新启动本程序，程序会把这些修改写回数据库文件。"_s.arg(
+               wal, QFileInfo(dbFile).fileName());
 }
 
 bool DatabaseIsOpen() { return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen(); }

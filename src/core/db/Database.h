@@ -32,6 +32,8 @@ ConnectionSettings ReadConnectionSettings(const QString &appPath);
 
 // Opens the one connection of the process and checks that it holds every table and column the
 // program uses. False (and nothing written) for a missing or foreign file or an unreachable server.
+// On SQLite the process claims the file first (FileClaim.h), waiting while another process
+// restores or compacts it; the files a restore killed midway left are removed then.
 bool OpenDatabase(const ConnectionSettings &cs);
 bool OpenDatabase();  // from the settings beside GetAppPath()
 // After a refused open: what to tell the user instead of "cannot connect" (a restore is running
@@ -40,8 +42,12 @@ bool OpenDatabase();  // from the settings beside GetAppPath()
 QString DatabaseOpenRefusal();
 // Closes every connection of the process to the database (the program's and the numbering
 // one). On SQLite the last connection to close folds the log into the file and removes it, so
-// Data/DB.db alone holds the books; on PostgreSQL the workstation's lock is given back first.
-void CloseDatabase();
+// Data/DB.db alone holds the books, and the claim on the file is given back (FileClaim.h);
+// on PostgreSQL the workstation's lock is given back first. False when the log could not be
+// written into the file (a full disk): it stays beside the file, which alone is not whole then.
+bool CloseDatabase();
+// What the program says at its end then (FileNotWholeText(Data/DB.db)).
+QString FileNotWholeText(const QString &dbFile);
 bool DatabaseIsOpen();
 // Copies what the SQLite log holds into the database file itself, as far as other programs
 // reading it allow and without waiting for them, so that a copy of the file alone holds the

@@ -29,4 +29,6 @@ pg_conn *PgHandleOf(const QSqlDatabase &db) { return handleOf<pg_conn>(db, "pg_c
 
 sqlite3 *SqliteHandle() { return handleOf<sqlite3>(Db(), "sqlite3*", "sqlite3*"); }
 
+sqlite3 *SqliteHandleOf(const QSqlDatabase &db) { return handleOf<sqlite3>(db, "sqlite3*", "sqlite3*"); }
+
 }  // namespace kalmor

@@ -14,5 +14,6 @@ pg_conn *PgHandle();
 // The same of another connection the program opened (the numbering connection).
 pg_conn *PgHandleOf(const QSqlDatabase &db);
 sqlite3 *SqliteHandle();
+sqlite3 *SqliteHandleOf(const QSqlDatabase &db);
 
 }  // namespace kalmor

@@ -22,4 +22,11 @@ void ShowCoreMessage(const QString &text)
         qWarning().noquote() << text;
 }
 
+HeldCoreMessages::HeldCoreMessages() : m_before(handler())
+{
+    handler() = [this](const QString &text) { m_texts << text; };
+}
+
+HeldCoreMessages::~HeldCoreMessages() { handler() = std::move(m_before); }
+
 }  // namespace kalmor

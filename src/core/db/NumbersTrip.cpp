@@ -17,25 +17,25 @@ using namespace pgwire;
 NumbersTrip *g_onItsWay = nullptr;
 
 // The statements prepared on the numbering connection, by text: planned once, not on every trip.
-PGconn *g_preparedOn = nullptr;
-std::unordered_map<QString, QByteArray> g_prepared;
+PGconn *g_numbersPreparedOn = nullptr;
+std::unordered_map<QString, QByteArray> g_numbersPrepared;
 
 // The name the statement is prepared under on the connection; empty when the server refused it.
 QByteArray preparedName(PGconn *conn, const QString &sql)
 {
-    if (conn != g_preparedOn) {
-        g_prepared.clear();
-        g_preparedOn = conn;
+    if (conn != g_numbersPreparedOn) {
+        g_numbersPrepared.clear();
+        g_numbersPreparedOn = conn;
     }
-    if (const auto it = g_prepared.find(sql); it != g_prepared.end())
+    if (const auto it = g_numbersPrepared.find(sql); it != g_numbersPrepared.end())
         return it->second;
-    const QByteArray name = "kalmor_numbers_" + QByteArray::number(qulonglong(g_prepared.size() + 1));
+    const QByteArray name = "kalmor_numbers_" + QByteArray::number(qulonglong(g_numbersPrepared.size() + 1));
     PGresult *made = PQprepare(conn, name.constData(), numberedPlaceholders(sql).constData(), 0, nullptr);
     const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
     PQclear(made);
     if (!ok)
         return QByteArray();
-    g_prepared.emplace(sql, name);
+    g_numbersPrepared.emplace(sql, name);
     return name;
 }
 
@@ -44,8 +44,8 @@ QByteArray preparedName(PGconn *conn, const QString &sql)
 void NumbersTrip::forgetPrepared()
 {
     settleAny();
-    g_prepared.clear();
-    g_preparedOn = nullptr;
+    g_numbersPrepared.clear();
+    g_numbersPreparedOn = nullptr;
 }
 
 void NumbersTrip::settleAny()

@@ -3,6 +3,7 @@
 #include "core/db/AppPath.h"
 #include "core/db/Database.h"
 #include "core/db/DbStructure.h"
+#include "core/db/FileClaim.h"
 #include "core/db/FileInstall.h"
 #include "core/db/PgTools.h"
 #include "core/db/RestoreChecks.h"
@@ -156,6 +157,8 @@ RestoreResult checkSqliteCopy(const QString &copy, DbStructure &backup, QString 
                 if (detail.isEmpty())
                     detail = SqliteValueFault(db, backup);
                 if (detail.isEmpty())
+                    detail = SqliteOrphanLines(db);
+                if (detail.isEmpty())
                     result = RestoreResult::Restored;
             }
             q.finish();
@@ -220,15 +223,6 @@ bool sqliteInUse(const QString &live)
     return false;
 }
 
-// Puts a finished SQLite file in place of the live one, the connection closed first (so its
-// log is folded into the file and removed).
-bool installSqliteFile(const QString &finished, const QString &live)
-{
-    CloseDatabase();
-    // A stale shared-memory index would describe the old file.
-    return !sqliteInUse(live) && RemoveSqliteSidecars(live) && ReplaceFileAtomically(finished, live);
-}
-
 // The copy checked and a new database built from it, beside the live file: `Restored` when it
 // may go in (and `fresh` holds it).
 RestoreResult buildFromBackup(const QString &backupFile, const QString &copy, const QString &fresh, QString &detail)
@@ -246,9 +240,11 @@ RestoreResult buildFromBackup(const QString &backupFile, const QString &copy, co
     return buildSqliteFile(copy, fresh, backup, detail);
 }
 
-// From the moment the user said yes the live file is held for writing: another program's save
-// waits for the restore (a bounded time) instead of going in just before the file is replaced.
-// A program that still has the file open when it is to be replaced keeps the restore out.
+// From the moment the user said yes this process holds the file alone (FileClaim.h): no other
+// process of ours is connected, one starting now waits until the new file is in place and then
+// opens that one. The live file is also held for writing while the new one is built, against any
+// other program that has it open, and such a program still there at the rename keeps the
+// restore out.
 RestoreResult restoreSqlite(const ConnectionSettings &cs, const QString &backupFile, const QString &copy, QString &detail)
 {
     RestoreResult result = RestoreResult::InUse;
@@ -264,7 +260,8 @@ RestoreResult restoreSqlite(const ConnectionSettings &cs, const QString &backupF
         CloseDatabase();
         if (sqliteInUse(cs.sqlitePath))
             result = RestoreResult::InUse;
-        else if (!RemoveSqliteSidecars(cs.sqlitePath) || !ReplaceFileAtomically(fresh, cs.sqlitePath))
+        else if (InjectedFailure(kBeforeRename) || !RemoveSqliteSidecars(cs.sqlitePath) ||
+                 !ReplaceFileAtomically(fresh, cs.sqlitePath))
             result = RestoreResult::InstallFailed;
         OpenDatabase(cs);
     }
@@ -284,7 +281,7 @@ RestoreResult checkPgDump(QSqlDatabase live, const QString &dump, DbStructure &b
     QString errors;
     const QString ddl = PgDumpReadable(dump, &errors) ? PgDumpSchema(dump) : QString();
     if (ddl.isEmpty()) {
-        detail = errors.contains(u"end of file"_s) ? kBackupCutShort : kBackupDamaged;
+        detail = errors.contains(u"end of file"_s) ? kDumpCutShort : kDumpDamaged;
         return RestoreResult::Invalid;
     }
     backup = ParsePgDumpStructure(ddl, schema);
@@ -304,7 +301,7 @@ bool othersLeft(QSqlDatabase watch, const QElapsedTimer &clock)
         QSqlQuery q(watch);
         if (!ExecQuiet(q, u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
                           "AND pid <> pg_backend_pid() AND backend_type = 'client backend' AND NOT %1"_s.arg(
-                              WaitsToJoinSql(u"pid"_s))) ||
+                              WaitsToJoinSql())) ||
             !q.next())
             return false;
         if (q.value(0).toInt() == 0)
@@ -326,12 +323,23 @@ RestoreResult pgLoadResult(const ToolRun &run, QString &detail)
         return RestoreResult::InUse;
     if (code == u"53100"_s || code == u"58030"_s || code == u"25006"_s || run.errors.contains(u"No space left on device"_s))
         return RestoreResult::StorageFailed;
+    if (code == u"42501"_s) {
+        static const QRegularExpression said(u"ERROR:\\s+42501:\\s+([^\\n]*)"_s);
+        detail = PermissionFault(QSqlError(QString(), said.match(run.errors).captured(1), QSqlError::StatementError, code), QString());
+        return RestoreResult::InstallFailed;
+    }
     if (code.startsWith(u"22"_s) || code.startsWith(u"23"_s)) {
         static const QRegularExpression copyAt(u"COPY (\\w+), line \\d+, column (\\w+)"_s);
         static const QRegularExpression counter(u"setval: value \\d+ is out of bounds for sequence \"(\\w+)_id_seq\""_s);
         static const QRegularExpression atEnd(u"counter at its end: (\\w+)\\.(\\w+)"_s);
+        static const QRegularExpression control(u"control character: (\\w+)\\.(\\w+)"_s);
+        static const QRegularExpression orphan(u"lines without their document: ([^\\n]*)"_s);
         QRegularExpressionMatch m = copyAt.match(run.errors);
-        if (m.hasMatch())
+        if ((m = control.match(run.errors)).hasMatch())
+            detail = u"表%1的列%2中有含控制字符的文字"_s.arg(m.captured(1).toUpper(), m.captured(2).toUpper());
+        else if ((m = orphan.match(run.errors)).hasMatch())
+            detail = OrphanLinesFault(m.captured(1).trimmed());
+        else if ((m = copyAt.match(run.errors)).hasMatch())
             detail = u"表%1的列%2中有不符合该列类型的值"_s.arg(m.captured(1).toUpper(), m.captured(2).toUpper());
         else if ((m = counter.match(run.errors)).hasMatch())
             detail = CounterAtEndFault(m.captured(1), u"ID"_s);
@@ -363,6 +371,26 @@ RestoreResult loadPgDump(const ConnectionSettings &cs, const QString &dump, cons
     QString after = u"RESET search_path;\n"_s;
     for (const QString &s : indexStatements(Engine::Postgres, backup))
         after += s + u";\n"_s;
+    // No text holds a control character, as no window or import lets one in (PostgreSQL takes
+    // every one but NUL), and no document line is there without its document.
+    for (const TableDef *t : tablesOf(backup)) {
+        QStringList which, any;
+        for (const ColumnDef &c : t->columns) {
+            if (c.kind != ColKind::Text || !StructureHasColumn(backup, t->name, c.name))
+                continue;
+            const QString test = u"%1 ~ '[\\x01-\\x08\\x0B\\x0C\\x0E-\\x1F\\x7F]'"_s.arg(ColumnSql(c.name));
+            which << u"WHEN %1 THEN '%2'"_s.arg(test, c.name);
+            any << test;
+        }
+        if (!any.isEmpty())
+            after += u"DO $$DECLARE c text; BEGIN SELECT CASE %1 END INTO c FROM %2 WHERE %3 LIMIT 1; IF c IS NOT NULL THEN "
+                     "RAISE EXCEPTION 'control character: %2.%', c USING ERRCODE = '22021'; END IF; END$$;\n"_s.arg(
+                         which.join(u' '), t->name, any.join(u" OR "_s));
+    }
+    if (StructureHasColumn(backup, u"DJL"_s, u"ZDBH"_s))
+        after += u"DO $$DECLARE z text; BEGIN SELECT L.ZDBH INTO z FROM DJL L WHERE L.ZDBH <> '' AND NOT EXISTS "
+                 "(SELECT 1 FROM DJ H WHERE H.ZDBH = L.ZDBH) LIMIT 1; IF FOUND THEN RAISE EXCEPTION "
+                 "'lines without their document: %', z USING ERRCODE = '23503'; END IF; END$$;\n"_s;
     // A counter at the end of its range would refuse every later document of its kind (the
     // keys' counters refuse themselves in their setval below).
     for (const auto &[table, column] : CountersBesideKeys())
@@ -413,14 +441,16 @@ RestoreResult restorePg(const ConnectionSettings &cs, const QString &backupFile,
     return result;
 }
 
-// What interrupted restores of earlier days left in the folder: their copies and new files.
-void removeStaleRestoreFiles(const QString &folder)
-{
-    static const QRegularExpression mine(u"^LSDB\\d{4}-\\d{2}-\\d{2}(-new)?\\.(db|dump)(-wal|-shm|-journal)?$"_s);
-    RemoveStaleTemporaries(folder, mine);
-}
-
 }  // namespace
+
+void RemoveRestoreLeftovers(const QString &folder)
+{
+    // A restore's copies and new files; Temp.db is what compactions of earlier versions built.
+    static const QRegularExpression mine(u"^(LSDB\\d{4}-\\d{2}-\\d{2}(-new)?\\.(db|dump)|Temp\\.db)(-wal|-shm|-journal)?$"_s);
+    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (mine.match(f.fileName()).hasMatch() && QFile::remove(f.absoluteFilePath()))
+            qInfo().noquote() << "removed what an interrupted restore left:" << f.absoluteFilePath();
+}
 
 void SetRestoreWait(int milliseconds) { g_waitMs = milliseconds; }
 
@@ -442,45 +472,62 @@ RestoreResult RestoreDatabaseFrom(const QString &backupFile, QString *detail)
     if (!DatabaseIsOpen())
         return RestoreResult::InstallFailed;
     const ConnectionSettings cs = CurrentConnection();
+    // From its first check to its last rename the file is this process's alone.
+    if (cs.engine == Engine::SQLite && !TakeFileAlone(OtherWork::Restore))
+        return RestoreResult::InUse;
     const QString copy = RestoreTempFile();
     const QString folder = QFileInfo(copy).absolutePath();
     QDir().mkpath(folder);
-    removeStaleRestoreFiles(folder);
-    RemoveTemporaryDatabase(copy);
+    RemoveRestoreLeftovers(folder);
 
     const RestoreResult result =
         cs.engine == Engine::Postgres ? restorePg(cs, backupFile, copy, why) : restoreSqlite(cs, backupFile, copy, why);
     RemoveTemporaryDatabase(copy);
-    if (detail && result == RestoreResult::Invalid)
+    if (detail && (result == RestoreResult::Invalid || result == RestoreResult::InstallFailed))
         *detail = why;
     // What the start-up wrote on the restored books goes into the file itself.
     if (result == RestoreResult::Restored)
         CheckpointDatabase();
+    if (cs.engine == Engine::SQLite) {
+        if (DatabaseIsOpen())
+            ShareFileAgain();
+        else
+            LeaveFile();
+    }
     return result;
 }
 
-bool CompactDatabase()
+CompactResult CompactDatabase()
 {
     if (!DatabaseIsOpen())
-        return false;
+        return CompactResult::Failed;
     const ConnectionSettings cs = CurrentConnection();
     if (cs.engine == Engine::Postgres) {
         QSqlQuery q(Db());
-        return ExecQuiet(q, u"VACUUM"_s);
+        if (ExecQuiet(q, u"VACUUM"_s))
+            return CompactResult::Compacted;
+        return IsStorageError(q.lastError()) ? CompactResult::StorageFailed : CompactResult::Failed;
     }
-    const QString tmp = QFileInfo(cs.sqlitePath).absolutePath() + u"/Temp.db"_s;
-    RemoveTemporaryDatabase(tmp);
-    bool ok = false;
-    {
+    // Rewritten in place, the file this process's alone meanwhile: nothing is renamed, and no
+    // other process has the file open to be told "saved" by pages about to be rewritten.
+    if (!TakeFileAlone(OtherWork::Compaction))
+        return CompactResult::InUse;
+    CompactResult result = CompactResult::Failed;
+    // Opened afresh, so that no statement of ours is still running (VACUUM refuses then).
+    if (CloseDatabase(); OpenDatabase(cs)) {
         QSqlQuery q(Db());
-        ok = ExecQuiet(q, u"VACUUM INTO ?"_s, {tmp});
+        // The rewritten pages go through the log into the file; the log is emptied after.
+        if (ExecQuiet(q, u"VACUUM"_s) && ExecQuiet(q, u"PRAGMA wal_checkpoint(TRUNCATE)"_s))
+            result = CompactResult::Compacted;
+        else if (IsStorageError(q.lastError()))
+            result = CompactResult::StorageFailed;
+        q.finish();
     }
-    if (ok) {
-        ok = installSqliteFile(tmp, cs.sqlitePath);
-        OpenDatabase(cs);
-    }
-    RemoveTemporaryDatabase(tmp);
-    return ok;
+    if (DatabaseIsOpen())
+        ShareFileAgain();
+    else
+        LeaveFile();
+    return result;
 }
 
 }  // namespace kalmor

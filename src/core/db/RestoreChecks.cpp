@@ -1,5 +1,6 @@
 #include "core/db/RestoreChecks.h"
 
+#include "core/db/EngineHandle.h"
 #include "core/db/Schema.h"
 #include "core/db/SchemaUpgrade.h"
 #include "core/db/Sql.h"
@@ -10,6 +11,8 @@
 #include <QSqlQuery>
 #include <QtEndian>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace kalmor {
@@ -17,6 +20,62 @@ namespace kalmor {
 namespace {
 
 QString columnName(const QString &entry) { return entry.section(u' ', 0, 0); }
+
+// What is wrong with a text as stored, read byte by byte (SQLite's own length() and the like stop
+// at a NUL character): 0 nothing, 1 a control character (NUL among them: no window or import
+// lets one in), 2 longer than its column, 3 no UTF-8 at all.
+enum TextFault { TextFits = 0, TextControl = 1, TextTooLong = 2, TextNotUtf8 = 3 };
+
+int textFaultOf(const unsigned char *p, int n)
+{
+    qsizetype characters = 0;
+    for (int i = 0; i < n; ++characters) {
+        const unsigned char c = p[i];
+        int more = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+        if (c < 0x80) {
+            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
+                return TextControl;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;   // no overlong form
+            high = c == 0xED ? 0x9F : 0xBF;  // no surrogate
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;  // nothing beyond U+10FFFF
+        } else {
+            return TextNotUtf8;
+        }
+        if (n - i - 1 < more || (more > 0 && (p[i + 1] < low || p[i + 1] > high)))
+            return TextNotUtf8;
+        for (int k = 2; k <= more; ++k)
+            if ((p[i + k] & 0xC0) != 0x80)
+                return TextNotUtf8;
+        i += 1 + more;
+    }
+    return characters > kTextColumnSize ? TextTooLong : TextFits;
+}
+
+void textFaultFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_int(ctx, TextFits);
+        return;
+    }
+    const auto *p = static_cast<const unsigned char *>(sqlite3_value_blob(argv[0]));
+    sqlite3_result_int(ctx, textFaultOf(p, sqlite3_value_bytes(argv[0])));
+}
+
+// The function the checks below call on the connection of the backup.
+bool installTextFault(QSqlDatabase db)
+{
+    sqlite3 *h = SqliteHandleOf(db);
+    return h && sqlite3_create_function_v2(h, "kalmor_text_fault", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                           textFaultFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 // The entry of a table in a structure whatever the case of its name (SQLite keeps the name as
 // declared, PostgreSQL folds it to lower case).
@@ -41,7 +100,7 @@ QString misfit(const QString &c, ColKind kind)
         return u"typeof(%1) NOT IN ('integer','null') OR %1 < -2147483648 OR %1 > 2147483647"_s.arg(c);
     case ColKind::YesNo: return u"typeof(%1) <> 'integer' OR %1 < -32768 OR %1 > 32767"_s.arg(c);
     case ColKind::Dec: return u"typeof(%1) NOT IN ('integer','real','null') OR abs(%1) >= 1e15"_s.arg(c);
-    case ColKind::Text: return u"typeof(%1) NOT IN ('text','null') OR length(%1) > %2"_s.arg(c).arg(kTextColumnSize);
+    case ColKind::Text: return u"typeof(%1) NOT IN ('text','null') OR kalmor_text_fault(%1) <> 0"_s.arg(c);
     case ColKind::Date:
     case ColKind::Timestamp:
         return u"%1 IS NOT NULL AND (typeof(%1) <> 'text' OR datetime(%1) IS NULL "
@@ -157,6 +216,8 @@ QList<std::pair<QString, QString>> CountersBesideKeys() { return {{u"BHJS"_s, u"
 
 QString SqliteValueFault(QSqlDatabase db, const DbStructure &backup)
 {
+    if (!installTextFault(db))
+        return u"不能检查备份中的文字"_s;
     for (auto it = backup.constBegin(); it != backup.constEnd(); ++it) {
         const TableDef *t = FindTable(it.key());
         if (!t)
@@ -186,11 +247,22 @@ QString SqliteValueFault(QSqlDatabase db, const DbStructure &backup)
             const QString c = ColumnSql(cols[i]->name);
             QSqlQuery v(db);
             QString shown;
-            if (ExecQuiet(v, u"SELECT quote(%1) FROM %2 WHERE %3 LIMIT 1"_s.arg(c, t->name, misfit(c, cols[i]->kind))) &&
-                v.next())
+            int textFault = TextFits;
+            if (ExecQuiet(v, u"SELECT quote(%1), CASE WHEN typeof(%1) = 'text' THEN kalmor_text_fault(%1) ELSE 0 END, %1 "
+                             "FROM %2 WHERE %3 LIMIT 1"_s.arg(c, t->name, misfit(c, cols[i]->kind))) &&
+                v.next()) {
                 shown = v.value(0).toString();
+                textFault = v.value(1).toInt();
+                // quote() stops at a NUL character: the text as read, its control characters shown.
+                if (textFault == TextControl)
+                    shown = Bracketed(v.value(2).toString());
+            }
             if (StoredCharacters(shown) > 40)
                 shown = FirstCharacters(shown, 40) + u"…"_s;
+            if (textFault == TextControl)
+                return u"表%1的列%2中有含控制字符（或空字符）的文字%3"_s.arg(t->name, cols[i]->name, shown);
+            if (textFault == TextNotUtf8)
+                return u"表%1的列%2中有不是有效文字（UTF-8）的值"_s.arg(t->name, cols[i]->name);
             return u"表%1的列%2中有不符合该列类型的值%3"_s.arg(t->name, cols[i]->name, shown);
         }
         // The next row must get a key, the next document a number and a place in the order of
@@ -202,6 +274,20 @@ QString SqliteValueFault(QSqlDatabase db, const DbStructure &backup)
         }
     }
     return QString();
+}
+
+QString SqliteOrphanLines(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!ExecQuiet(q, u"SELECT L.ZDBH FROM DJL L WHERE L.ZDBH <> '' AND NOT EXISTS (SELECT 1 FROM DJ H WHERE H.ZDBH = L.ZDBH) "
+                      "LIMIT 1"_s))
+        return u"不能读取表DJL"_s;
+    return q.next() ? OrphanLinesFault(q.value(0).toString()) : QString();
+}
+
+QString OrphanLinesFault(const QString &zdbh)
+{
+    return u"备份中有单据明细没有其单据（表DJL中ZDBH为%1的明细在表DJ中没有单据）"_s.arg(Bracketed(zdbh));
 }
 
 BackupFileInfo InspectBackupFile(const QString &file)

@@ -32,6 +32,8 @@ inline const QString kBackupUnreadable = QStringLiteral("不能读取备份文�
 inline const QString kBackupEmpty = QStringLiteral("备份文件是空的");
 inline const QString kBackupNoDatabase = QStringLiteral("文件不是数据库，也不是本程序的备份");
 inline const QString kBackupCutShort = QStringLiteral("备份文件不完整，被截短了（文件的长度与其中记录的页数不符）");
+inline const QString kDumpCutShort = QStringLiteral("备份文件不完整，被截短了（文件在备份的数据写完之前就结束了）");
+inline const QString kDumpDamaged = QStringLiteral("备份文件已损坏，其中的数据不能完整读出（文件的内容被改动过或写坏了）");
 inline const QString kBackupDamaged = QStringLiteral("备份文件已损坏，其中的数据不能完整读出");
 inline const QString kBackupForeign = QStringLiteral("文件是其他程序的数据库，不是本程序的备份");
 
@@ -48,10 +50,17 @@ bool StructureHasColumn(const DbStructure &s, const QString &table, const QStrin
 
 // Of a SQLite backup open on db, with the structure read from it: the first value that does not
 // fit its column's kind (text or a blob in a number column, an impossible date, a yes/no that is
-// no integer, a number or text PostgreSQL would not hold), or a counter at its end
+// no integer, a number or text PostgreSQL would not hold, a text holding a control character or
+// a NUL, as no window or import lets in, or bytes that are no UTF-8), or a counter at its end
 // (CounterAtEndFault); as the refusal names it: "表KC的列SL中有不符合该列类型的值'abc'". Empty
 // when everything fits; a failing statement answers as a fault too.
 QString SqliteValueFault(QSqlDatabase db, const DbStructure &backup);
+
+// Of a SQLite backup open on db: document lines (DJL) whose document (DJ, by ZDBH) is not there,
+// as the refusal names the first: OrphanLinesFault. Empty when every line has its document. (The
+// settlement's own rows in DJL carry no ZDBH: they belong to no document's lines.)
+QString SqliteOrphanLines(QSqlDatabase db);
+QString OrphanLinesFault(const QString &zdbh);
 
 // Where a file chosen to restore from comes from, as far as its first bytes tell.
 enum class BackupOrigin {

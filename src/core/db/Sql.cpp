@@ -8,6 +8,7 @@
 #include "core/db/StatementBatch.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QSqlError>
 #include <QTime>
@@ -113,8 +114,46 @@ void reportFailure(const char *what, const QSqlError &error, const QString &mess
 
 }  // namespace
 
+namespace {
+
+QString g_lastFault;
+
+}  // namespace
+
+QString PermissionFault(const QSqlError &error, const QString &sql)
+{
+    if (error.nativeErrorCode() != u"42501"_s)
+        return QString();
+    const QString login = CurrentConnection().user;
+    static const QRegularExpression object(u"(?:permission denied for|must be owner of) (table|sequence|schema|relation) \"?(\\w+)"_s);
+    const QRegularExpressionMatch m = object.match(error.databaseText());
+    if (!m.hasMatch())
+        return u"数据库登录%1缺少所需的权限：%2"_s.arg(login, error.databaseText().section(u'\n', 0, 0).trimmed());
+    const QString kind = m.captured(1), name = m.captured(2).toUpper();
+    if (error.databaseText().contains(u"must be owner"_s))
+        return u"数据库登录%1不是表%2的所有者，不能修改它的结构，请用拥有这些表的登录运行本程序。"_s.arg(login, name);
+    if (kind == u"sequence"_s)
+        return u"数据库登录%1没有序列%2的使用权限，请数据库管理员授予（GRANT USAGE, UPDATE ON SEQUENCE %2 TO %1）。"_s.arg(login, name);
+    if (kind == u"schema"_s)
+        return u"数据库登录%1没有模式%2的使用权限，请数据库管理员授予（GRANT USAGE ON SCHEMA %2 TO %1）。"_s.arg(login, name);
+    // The right the statement needed on that table: its own verb where the table is the one it
+    // writes, else reading it.
+    static const QRegularExpression target(u"^\\s*(UPDATE|INSERT|DELETE)\\s+(?:INTO\\s+|FROM\\s+)?(\\w+)"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch t = target.match(sql);
+    QString right = u"SELECT"_s;
+    if (t.hasMatch() && t.captured(2).compare(name, Qt::CaseInsensitive) == 0)
+        right = t.captured(1).toUpper();
+    return u"数据库登录%1没有表%2的%3权限，请数据库管理员授予（GRANT %3 ON %2 TO %1）。"_s.arg(login, name, right);
+}
+
+QString LastStatementFault() { return g_lastFault; }
+
+void ForgetLastStatementFault() { g_lastFault.clear(); }
+
 void ReportFailedStatement(const QSqlError &error, const QString &message)
 {
+    g_lastFault = IsStorageError(error) ? kStorageFull : error.databaseText().section(u'\n', 0, 0).trimmed();
     if (NoteStatementError(error))
         return;
     // A full disk is said as such, once per action, not as the statement that met it.
@@ -122,6 +161,14 @@ void ReportFailedStatement(const QSqlError &error, const QString &message)
         if (CurrentStorageFailure() != StorageFailure::Shown)
             ShowCoreMessage(kStorageFailed);
         SetStorageFailure(StorageFailure::Shown);
+        return;
+    }
+    // A right the login lacks is said as such, not as the statement that needed it.
+    const qsizetype said = message.indexOf(u"出错"_s);  // "ExecSQL出错" + the statement
+    const QString sql = said >= 0 ? message.mid(said + 2) : message;
+    if (const QString right = PermissionFault(error, sql); !right.isEmpty()) {
+        g_lastFault = right;
+        ShowCoreMessage(right);
         return;
     }
     ShowCoreMessage(message);

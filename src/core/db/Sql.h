@@ -36,8 +36,18 @@ bool OpenQueryOn(QSqlDatabase db, QSqlQuery &query, const QString &sql, const Pa
 bool OpenSQL(QSqlQuery &query, const QString &sql, const Params &params = {});
 // What every runner does with a failed statement: a clash with another workstation goes to the
 // running action (no message), a database that could not be written is said once per action as
-// such (kStorageFailed), anything else shows `message` ("ExecSQL出错" + the statement).
+// such (kStorageFailed), a right the login lacks as such (PermissionFault), anything else shows
+// `message` ("ExecSQL出错" + the statement).
 void ReportFailedStatement(const QSqlError &error, const QString &message);
+// What the last statement reported so says was wrong, in one line: the storage or the right in
+// the words above, else the database's own first line. For a step that says it in its own
+// message (the start-up).
+QString LastStatementFault();
+void ForgetLastStatementFault();
+// A right the login lacks (PostgreSQL's insufficient_privilege) in one line, naming the login,
+// the table and the right the statement needed ("数据库登录kalmor没有表DJL的UPDATE权限…"); empty
+// for any other error.
+QString PermissionFault(const QSqlError &error, const QString &sql);
 
 // Runs an INSERT, UPDATE or DELETE; "ExecSQL出错" + statement on failure.
 bool ExecSQLText(const QString &sql, const Params &params = {});

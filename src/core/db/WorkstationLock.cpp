@@ -17,7 +17,10 @@ constexpr qint64 kKey = (qint64(16) << 56) | 1;
 constexpr qint64 kKeyHigh = qint64(16) << 24;
 constexpr qint64 kKeyLow = 1;
 
-int g_joinWaitMs = 5000;
+// A wait on the lock is asked about again after this long (the message shown meanwhile).
+constexpr int kWaitStepMs = 200;
+// How a session waiting for the lock calls itself in pg_stat_activity between two waits on it.
+const QString kWaitingName = u"kalmor: waits for a restore"_s;
 
 // Takes the lock in the given mode, waiting up to waitMs: "granted", "timeout" or "failed".
 QString takeLock(QSqlDatabase db, const QString &function, int waitMs)
@@ -30,18 +33,32 @@ QString takeLock(QSqlDatabase db, const QString &function, int waitMs)
     QSqlQuery(db).exec(u"RESET lock_timeout"_s);
     if (ok)
         return u"granted"_s;
-    qWarning().noquote() << function << "not granted:" << q.lastError().text();
+    if (code != u"55P03"_s)
+        qWarning().noquote() << function << "not granted:" << q.lastError().text();
     return code == u"55P03"_s ? u"timeout"_s : u"failed"_s;
 }
 
 }  // namespace
 
-JoinResult JoinAsWorkstation(QSqlDatabase db, int waitMs)
+JoinResult JoinAsWorkstation(QSqlDatabase db)
 {
-    const QString r = takeLock(db, u"pg_advisory_lock_shared"_s, waitMs);
-    if (r == u"granted"_s)
-        return JoinResult::Joined;
-    return r == u"timeout"_s ? JoinResult::RestoreRunning : JoinResult::Failed;
+    OtherWorkWait wait;
+    bool named = false;
+    for (;;) {
+        const QString r = takeLock(db, u"pg_advisory_lock_shared"_s, kWaitStepMs);
+        if (r == u"granted"_s) {
+            if (named)
+                QSqlQuery(db).exec(u"RESET application_name"_s);
+            return JoinResult::Joined;
+        }
+        if (r != u"timeout"_s)
+            return JoinResult::Failed;
+        // Between two waits on the lock the session is not seen waiting: its name tells.
+        if (!named)
+            named = QSqlQuery(db).exec(u"SET application_name = '%1'"_s.arg(kWaitingName));
+        if (!wait.goOn(OtherWork::Restore))
+            return JoinResult::RestoreRunning;
+    }
 }
 
 bool TakeDatabaseAlone(QSqlDatabase db)
@@ -63,14 +80,10 @@ void LeaveAsWorkstation(QSqlDatabase db)
         qWarning().noquote() << "pg_advisory_unlock_all failed:" << q.lastError().text();
 }
 
-QString WaitsToJoinSql(const QString &pidColumn)
+QString WaitsToJoinSql()
 {
-    return u"%1 IN (SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND classid = %2 "
-           "AND objid = %3 AND objsubid = 1)"_s.arg(pidColumn).arg(kKeyHigh).arg(kKeyLow);
+    return u"(pid IN (SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND classid = %1 "
+           "AND objid = %2 AND objsubid = 1) OR application_name = '%3')"_s.arg(kKeyHigh).arg(kKeyLow).arg(kWaitingName);
 }
-
-void SetJoinWait(int milliseconds) { g_joinWaitMs = milliseconds; }
-
-int JoinWait() { return g_joinWaitMs; }
 
 }  // namespace kalmor

@@ -7,7 +7,10 @@
 // keeps it until the load is committed. It gets it only when no other workstation holds the
 // lock: one still running keeps the restore out at once (waiting for it to leave would let it
 // save meanwhile what the restore then replaces). A workstation starting meanwhile waits on the
-// lock a bounded time and is then told a restore is running. SQLite has nothing to take here.
+// lock, saying so, until the restore is done or the wait is given up (OtherWork.h). On SQLite the
+// claim on the file does this (FileClaim.h).
+#include "core/db/OtherWork.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -15,9 +18,9 @@ namespace kalmor {
 
 enum class JoinResult { Joined, RestoreRunning, Failed };
 
-// Taken by a workstation's connection right after it opened; waits up to waitMs for a running
-// restore to end.
-JoinResult JoinAsWorkstation(QSqlDatabase db, int waitMs);
+// Taken by a workstation's connection right after it opened; waits for a running restore to end
+// as long as the wait hook says (OtherWork.h).
+JoinResult JoinAsWorkstation(QSqlDatabase db);
 
 // Taken by a restore on the program's own connection (which holds the shared lock already): true
 // when no other workstation holds the lock, at once, without waiting. Released when that
@@ -29,15 +32,9 @@ bool TakeDatabaseAlone(QSqlDatabase db);
 // must not find the workstation still there.
 void LeaveAsWorkstation(QSqlDatabase db);
 
-// A condition on pg_stat_activity's pid: the session waits for the lock above (a workstation
-// starting while a restore holds it), so a restore does not count it as connected.
-QString WaitsToJoinSql(const QString &pidColumn);
-
-// How long a starting workstation waits for a running restore (5 s); tests shorten it.
-void SetJoinWait(int milliseconds);
-int JoinWait();
-
-// What a workstation that could not join says.
-inline const QString kRestoreRunning = QStringLiteral("另一个工作站正在恢复数据，请在恢复完成后再启动本程序。");
+// A condition on a row of pg_stat_activity: the session waits for the lock above (a workstation
+// starting while a restore holds it, which has read nothing yet), so a restore does not count it
+// as connected.
+QString WaitsToJoinSql();
 
 }  // namespace kalmor

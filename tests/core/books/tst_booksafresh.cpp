@@ -2,7 +2,8 @@
 // shortage later, no cost variance) costed afresh once: every line, variance and stock row as the
 // reference of the rule gives them, the database marked so that the next start leaves it; a
 // failure leaves every row as it was; two workstations starting at the same instant, or one
-// posting while the other costs afresh, leave the books right.
+// posting while the other costs afresh, leave the books right; one starting while another costs
+// waits for it, saying so; a right the login lacks is named in one line.
 #include "AcctFixture.h"
 #include "BookCheck.h"
 #include "RaceHarness.h"
@@ -12,8 +13,12 @@
 #include "core/books/BooksAfresh.h"
 #include "core/db/Database.h"
 #include "core/db/MessageHook.h"
+#include "core/db/OtherWork.h"
 #include "core/db/Sql.h"
 
+#include <QThread>
+
+#include <memory>
 #include <QtTest>
 
 using namespace kalmor;
@@ -28,6 +33,29 @@ void registerActions()
 {
     RegisterRaceAction(u"afresh"_s, [](const QStringList &) {
         return [] { return CostBooksAfresh().isEmpty() ? u"done"_s : u"failed"_s; };
+    });
+    // start: what the program does as it starts: opens the database and brings the books up to
+    // this version's rule. "done", or why not, and what it waited for as the program shows it:
+    // "done after waiting: 另一个工作站正在…".
+    RegisterRaceAction(u"start"_s, [](const QStringList &) {
+        return [] {
+            auto waited = std::make_shared<QStringList>();
+            SetWaitHook([waited](OtherWork w, qint64 ms) {
+                if (ms >= 0 && !waited->contains(WaitingText(w)))
+                    *waited << WaitingText(w);
+                return ms < 30000;
+            });
+            QString outcome;
+            if (!DatabaseIsOpen() && !OpenDatabase()) {
+                outcome = u"failed to open: "_s + DatabaseOpenRefusal();
+            } else {
+                bool gaveUp = false;
+                const QString why = BringBooksUpToDate({}, &gaveUp);
+                outcome = why.isEmpty() ? u"done"_s : (gaveUp ? u"gave up: "_s : u"failed: "_s) + why;
+            }
+            SetWaitHook({});
+            return waited->isEmpty() ? outcome : outcome + u" after waiting: "_s + waited->join(u'|');
+        };
     });
     // stockin: goods, warehouse, unit, quantity, price; an other stock-in saved by an auditor
     RegisterRaceAction(u"stockin"_s, [](const QStringList &a) {
@@ -118,16 +146,19 @@ private slots:
     void olderBooksCostedOnce()
     {
         olderBooks();
-        int calls = 0;
+        QList<int> told;
         QVERIFY(CostBooksAfresh([&](int done, int total) {
-            ++calls;
-            QVERIFY(done == total);
+            told << done;
+            QVERIFY(done >= 0 && done <= total && total > 0);
+            if (done == total)
+                told << -1;
         }).isEmpty());
-        QCOMPARE(calls, 1);
+        // At once, then as its lines are costed: the goods' one batch.
+        QCOMPARE(told, (QList<int>{0, 10000, -1}));
+        int calls = 0;
         costedAsTheRuleSays();
         // Marked: the next start costs nothing again.
         QVERIFY(ExecSQLText(u"UPDATE KC SET JE=99 WHERE CKID=?"_s, {whB}));
-        calls = 0;
         QVERIFY(CostBooksAfresh([&](int, int) { ++calls; }).isEmpty());
         QCOMPARE(calls, 0);
         QCOMPARE(kc(whB, goods).je, 99.0);
@@ -155,24 +186,89 @@ private slots:
     void twoWorkstationsAtOnce_data()
     {
         QTest::addColumn<QString>("other");
-        QTest::newRow("both starting") << u"afresh"_s;
+        QTest::newRow("both costing") << u"afresh"_s;
         QTest::newRow("one posting") << u"stockin"_s;
+        QTest::newRow("both starting the program") << u"start"_s;
     }
     void twoWorkstationsAtOnce()
     {
         QFETCH(QString, other);
         olderBooks();
         QVERIFY(workers.open(db.home()));
-        const QStringList second = other == u"afresh"_s
-            ? QStringList{u"afresh"_s}
+        const bool starting = other == u"start"_s;
+        const QStringList second = other != u"stockin"_s
+            ? QStringList{other}
             : QStringList{u"stockin"_s, QString::number(goods), QString::number(whB), QString::number(piece), u"4"_s, u"20"_s};
-        const QList<RaceResult> results = workers.race({{u"afresh"_s}, second});
+        // Starting, each holds the file alone while it costs: this process is away meanwhile.
+        if (starting)
+            CloseDatabase();
+        const QList<RaceResult> results = workers.race({starting ? second : QStringList{u"afresh"_s}, second});
+        if (starting)
+            QVERIFY(OpenDatabase());
         QVERIFY2(FailureShown(results).isEmpty(), qPrintable(FailureShown(results)));
-        QCOMPARE(DoneCount(results), 2);
+        for (const RaceResult &r : results)  // the one that started second may have waited
+            QVERIFY2(r.outcome == u"done"_s || r.outcome.startsWith(u"done after waiting"_s), qPrintable(r.outcome));
         const QStringList wrong = StoreDiffersFromReference(), broken = BookPropertiesFailing();
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u"; "_s)));
         QVERIFY(marked());
+    }
+
+    // A workstation starting while another costs a large book afresh waits for it, saying so,
+    // however long the costing takes (here held at its read of the lines), and then finds the
+    // books costed and goes on.
+    void secondStartWaitsForTheCosting()
+    {
+        olderBooks();
+        CloseDatabase();  // the first to start is alone on the database
+        QVERIFY(workers.open(db.home()));
+        workers.close();
+        workers.holdAt(0, u"GROUP BY HPID"_s);
+        QVERIFY(workers.arm(0, {u"start"_s}));
+        workers.go(0);
+        QVERIFY(workers.waitHeld(0));
+        QVERIFY(workers.arm(1, {u"start"_s}));
+        workers.go(1);
+        QThread::msleep(1500);
+        QVERIFY(!workers.done(1));
+        workers.release(0);
+        const RaceResult first = workers.result(0), second = workers.result(1);
+        QCOMPARE(first.outcome, u"done"_s);
+        QCOMPARE(second.outcome, u"done after waiting: "_s + WaitingText(OtherWork::Recosting));
+        QVERIFY(OpenDatabase());
+        costedAsTheRuleSays();
+    }
+
+    // A PostgreSQL login that may read the lines but not change them: the start says so in one
+    // line naming the table and the right, and shows no statement.
+    void missingRightIsNamedInOneLine()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("rights of a login on the server");
+        olderBooks();
+        const QString role = u"kalmor_clerk%1"_s.arg(QCoreApplication::applicationPid());
+        QVERIFY(TestDatabase::pgAdmin(u"DROP ROLE IF EXISTS %1"_s.arg(role)));
+        QVERIFY(TestDatabase::pgAdmin(u"CREATE ROLE %1 LOGIN"_s.arg(role)));
+        for (const QString &sql : {u"GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1"_s,
+                                   u"GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1"_s,
+                                   u"REVOKE UPDATE ON DJL FROM %1"_s})
+            QVERIFY(ExecSQLText(sql.arg(role)));
+        ConnectionSettings clerk = CurrentConnection();
+        clerk.user = role;
+        QVERIFY(OpenDatabase(clerk));
+        QStringList shown;
+        SetCoreMessageHandler([&shown](const QString &t) { shown << t; });
+        bool gaveUp = true;
+        const QString why = BringBooksUpToDate({}, &gaveUp);
+        SetCoreMessageHandler([](const QString &) {});
+        QCOMPARE(why, u"数据库登录%1没有表DJL的UPDATE权限，请数据库管理员授予（GRANT UPDATE ON DJL TO %1）。"_s.arg(role));
+        QVERIFY(!gaveUp);
+        QCOMPARE(shown, QStringList());
+        CloseDatabase();
+        QVERIFY(OpenDatabase());
+        QVERIFY(!marked());
+        QVERIFY(ExecSQLText(u"DROP OWNED BY %1"_s.arg(role)));
+        QVERIFY(TestDatabase::pgAdmin(u"DROP ROLE %1"_s.arg(role)));
     }
 };
 

@@ -382,6 +382,33 @@ private slots:
         QVERIFY(!ExecQuiet(q, u"INSERT INTO HP (HPBH,HPMC) VALUES ('A1','g')"_s));
     }
 
+    // A server that refuses the program says why in one line: a database that is not there, a
+    // table the login may not read.
+    void serverRefusalSaysWhy()
+    {
+        if (!test::TestDatabase::isPostgres())
+            QSKIP("a server's refusals (SQLite: TestConnectionFailures)");
+        const ConnectionSettings mine = CurrentConnection();
+        ConnectionSettings other = mine;
+        other.database = u"kalmor_nosuch"_s;
+        QVERIFY(!OpenDatabase(other));
+        QCOMPARE(DatabaseOpenRefusal(), u"不能连接到数据库!（数据库服务器%1:%2上没有数据库kalmor_nosuch）"_s.arg(mine.host).arg(mine.port));
+
+        QVERIFY(OpenDatabase(mine));
+        const QString role = u"kalmor_reader%1"_s.arg(QCoreApplication::applicationPid());
+        QVERIFY(test::TestDatabase::pgAdmin(u"DROP ROLE IF EXISTS %1"_s.arg(role)));
+        QVERIFY(test::TestDatabase::pgAdmin(u"CREATE ROLE %1 LOGIN"_s.arg(role)));
+        QVERIFY(ExecSQLText(u"GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1"_s.arg(role)));
+        QVERIFY(ExecSQLText(u"REVOKE SELECT ON DJ FROM %1"_s.arg(role)));
+        other = mine;
+        other.user = role;
+        QVERIFY(!OpenDatabase(other));
+        QCOMPARE(DatabaseOpenRefusal(), u"数据库登录%1没有表DJ的SELECT权限，请数据库管理员授予（GRANT SELECT ON DJ TO %1）。"_s.arg(role));
+        QVERIFY(OpenDatabase(mine));
+        QVERIFY(ExecSQLText(u"DROP OWNED BY %1"_s.arg(role)));
+        QVERIFY(test::TestDatabase::pgAdmin(u"DROP ROLE %1"_s.arg(role)));
+    }
+
     void scriptsRunAgainChangeNothing()
     {
         const int before = GetSQLRecordCount(u"SELECT * FROM QX"_s);
@@ -469,6 +496,7 @@ private slots:
         QCOMPARE(cs.engine, Engine::Postgres);
         QCOMPARE(cs.password, DefaultDatabasePassword());
         QVERIFY(!OpenDatabase(cs));
+        QCOMPARE(DatabaseOpenRefusal(), u"不能连接到数据库!（数据库服务器127.0.0.1:1没有响应：服务器没有运行，或不能从本机访问）"_s);
         CloseDatabase();
     }
 };

@@ -114,6 +114,21 @@ void registerActions()
             return u"ok %1|"_s.arg(r.ok ? r.imported : -1) + r.message + u"|"_s + shown.texts().join(u"|"_s);
         };
     });
+    // exit: goods, warehouse, unit, supplier, lines: a large receipt saved, then the disk full
+    // (no file may grow) as the program ends. "saved:<ZDBH>|whole" or "saved:<ZDBH>|not whole".
+    RegisterRaceAction(u"exit"_s, [](const QStringList &a) {
+        return [a] {
+            limitFileSize(qint64(RLIM_INFINITY));  // room again after the worker's earlier tests
+            Document d = bigReceipt(receiptBasics(a, 0), int(arg(a, 4)));
+            const StoreResult r = DocumentStore::save(d, true);
+            if (!r.ok())
+                return StoreOutcome(r);
+            const QString zdbh = SqlScalar(u"SELECT ZDBH FROM DJ WHERE ID=(SELECT MAX(ID) FROM DJ)"_s).toString();
+            limitFileSize(QFileInfo(CurrentConnection().sqlitePath).size());
+            const bool whole = CloseDatabase();
+            return u"saved:%1|%2"_s.arg(zdbh, whole ? u"whole"_s : u"not whole"_s);
+        };
+    });
     // backup: file limit, the name chosen in 数据备份: what the window says
     RegisterRaceAction(u"backup"_s, [](const QStringList &a) {
         return [a] {
@@ -157,7 +172,7 @@ class TestFullDisk : public QObject {
     QStringList leftovers() const
     {
         QStringList files = QDir(db.home() + u"Data"_s).entryList(QDir::Files);
-        for (const QString &own : {u"DB.db"_s, u"DB.db-wal"_s, u"DB.db-shm"_s})
+        for (const QString &own : {u"DB.db"_s, u"DB.db-wal"_s, u"DB.db-shm"_s, u"DB.db.claim"_s})
             files.removeAll(own);
         return files;
     }
@@ -242,12 +257,42 @@ private slots:
         QVERIFY(BackupDatabaseTo(file));
         QVERIFY(ExecSQLText(u"INSERT INTO CK (CKBH,CKMC) VALUES ('00009','东仓')"_s));
         const QStringList before = DatabaseSnapshot();
+        CloseDatabase();  // the restoring workstation alone on the database
         QVERIFY(workers.arm(0, {u"restore"_s, QString::number(fileSize(file) / 2), file}));
         workers.go(0);
         const RaceResult r = workers.result(0);
         QCOMPARE(r.outcome, u"storage"_s);
+        QVERIFY(OpenDatabase());
         QCOMPARE(DatabaseSnapshot(), before);
         QCOMPARE(leftovers(), QStringList());
+    }
+
+    // The disk full as the program ends: the log cannot be written into the file. The program
+    // says so (the file alone is not whole), the log stays beside the file, and the next start
+    // takes it back: the receipt told saved is there, the file whole.
+    void lastCheckpointOnAFullDisk()
+    {
+        if (TestDatabase::isPostgres())
+            QSKIP("SQLite's log beside its file");
+        CloseDatabase();  // the worker is the last to leave the file
+        QVERIFY(workers.arm(0, QStringList{u"exit"_s} + receiptArgs(b) + QStringList{u"1500"_s}));
+        workers.go(0);
+        const RaceResult r = workers.result(0);
+        QVERIFY2(r.outcome.endsWith(u"|not whole"_s), qPrintable(r.outcome));
+        const QString zdbh = r.outcome.section(u'|', 0, 0).mid(6);
+        const QString file = db.home() + u"Data/DB.db"_s;
+        QVERIFY(fileSize(file + u"-wal"_s) > 0);
+        QVERIFY(OpenDatabase());
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM DJ WHERE ZDBH=?"_s, {zdbh}), 1);
+        QCOMPARE(SqlScalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+        workers.close();
+        QVERIFY(CloseDatabase());
+        QVERIFY(!QFileInfo::exists(file + u"-wal"_s));
+        QVERIFY(OpenDatabase());
+        QCOMPARE(GetSQLRecordCount(u"SELECT * FROM DJ WHERE ZDBH=?"_s, {zdbh}), 1);
+        // What the program says then: what happened, what to keep, what to do.
+        const QString said = FileNotWholeText(file);
+        QVERIFY(said.startsWith(u"数据库文件未能写完整"_s) && said.contains(u"DB.db-wal"_s) && said.contains(u"重新启动"_s));
     }
 
     // 数据备份 into a folder without room says the disk is full, as a save does, on either engine
