@@ -384,9 +384,7 @@ Refusal CheckSettlementAmounts(const Document &doc)
             return Refusal::failure();
         double open = 0;
         if (q.next()) {
-            const int djlb = q.value(0).toInt();
-            const double s = (djlb == 2 || djlb == 5) ? 1 : (djlb == 3 || djlb == 6) ? -1 : 0;
-            open = s * Num(q.value(1));
+            open = TradeSign(q.value(0).toInt()) * Num(q.value(1));
         }
         if (audited && l.ID != 0) {
             open += Num(SqlScalar(u"SELECT BCJSJE FROM DJL WHERE ID=? AND ZDBH=?"_s, {l.ID, doc.header.ZDBH}, &ok));

@@ -90,7 +90,7 @@ Refusal RefuseTakenLineDropped(const Document &doc)
     // they are no lines.
     const QList<QSqlRecord> taken = SqlRecords(
         u"SELECT DISTINCT S.ID FROM DJL S JOIN DJ H ON H.ZDBH=S.ZDBH AND H.ID=? JOIN DJL T ON T.YDID=S.ID "
-        "AND T.ZDBH IS NOT NULL AND T.DJLB NOT IN (15,16) AND T.ZDBH<>S.ZDBH ORDER BY S.ID"_s,
+        "AND T.ZDBH IS NOT NULL AND %1 AND T.ZDBH<>S.ZDBH ORDER BY S.ID"_s.arg(NotSettlingDocsSql(u"T.DJLB"_s)),
         {doc.header.ID}, &ok);
     if (!ok)
         return Refusal::failure();
@@ -227,7 +227,7 @@ void installChecks(int djlb, const QString &missingPartner)
 
 void InstallStoreChecks()
 {
-    for (int djlb = DJLB::PurchaseOrder; djlb <= DJLB::OpeningStock; ++djlb) {
+    for (const int djlb : KindCategories([](const DocKindRow &k) { return k.role == KindRole::Document; })) {
         // First of all: every text fits its column, whatever the category.
         DocumentStore::addCheck(djlb, StoreAction::Save, [](const StoreContext &c) { return CheckDocTexts(c.doc); });
         installChecks(djlb, MissingPartnerText(djlb));

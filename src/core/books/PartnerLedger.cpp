@@ -130,7 +130,7 @@ bool PostPartnerLedger(const DocHeader &h, int direction, const DocAmounts &m)
     if (h.DWID == 0 || !IsTradeDoc(h.DJLB))
         return true;
     // What the partner owes rests on the document total, as the settlements do.
-    const double s = (h.DJLB == 2 || h.DJLB == 5) ? 1 : -1;
+    const double s = TradeSign(h.DJLB);
     const double L = m.lines, P = m.paid;
     double ysyf = 0, yusyf = -s * m.advance;
     if (P <= L || h.YY == u"应收"_s || h.YY == u"应付"_s)
