@@ -21,7 +21,7 @@ bool addLineDocuments(LockSet &locks, const QList<qint64> &lineIds)
 {
     if (lineIds.isEmpty())
         return true;
-    BoundSql s{u"SELECT DISTINCT H.ID FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.DJLB BETWEEN 1 AND 19 WHERE 1=1"_s, {}};
+    BoundSql s{u"SELECT DISTINCT H.ID FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND %1 WHERE 1=1"_s.arg(NumberedHeadersSql(u"H.DJLB"_s)), {}};
     AppendInCondition(s, u"L.ID"_s, lineIds);
     bool ok = false;
     for (const QSqlRecord &r : SqlRecords(s.sql, s.params, &ok))
