@@ -32,7 +32,7 @@ const QString kOnePass = u"2"_s;
 // machine and the progress is told several times a second whatever the goods' books hold.
 constexpr qsizetype kGoodsPerBatch = 200;
 constexpr qint64 kFirstBatchLines = 4000, kFewestBatchLines = 500, kMostBatchLines = 50000;
-constexpr qint64 kBatchMs = 200;
+constexpr qint64 kBatchMs = 100;
 qint64 g_batchLines = 0;  // SetCostingBatchLines
 // How long a workstation waits for others that started with it to leave the file to it.
 constexpr int kAloneWaitMs = 10000;
@@ -289,16 +289,25 @@ QString CostBooksAfresh(const std::function<void(int done, int total)> &progress
 
 namespace {
 
+// What the statements since the last ForgetLastStatementFault said was wrong, in one line, else
+// `otherwise`: a write the disk refused as such, the COMMIT's too (which names no statement).
+QString faultSaid(const QString &otherwise)
+{
+    QString fault = CurrentStorageFailure() != StorageFailure::None ? kStorageFull : LastStatementFault();
+    SetStorageFailure(StorageFailure::None);  // said here, in the start's own words
+    return fault.isEmpty() ? otherwise : fault;
+}
+
 // The costing with what its statements would show held back: what went wrong in one line.
 QString costSaying(const std::function<void(int, int)> &progress)
 {
     HeldCoreMessages held;
     ForgetLastStatementFault();
+    SetStorageFailure(StorageFailure::None);
     const QString why = CostBooksAfresh(progress);
     if (why != kFailed)
         return why;  // done, or the wait for another's costing given up
-    const QString fault = LastStatementFault();
-    return fault.isEmpty() ? why : fault;
+    return faultSaid(why);
 }
 
 }  // namespace
@@ -311,7 +320,7 @@ QString BringBooksUpToDate(const std::function<void(int done, int total)> &progr
     if (BooksFollowThisRule(&ok))
         return QString();
     if (!ok)
-        return LastStatementFault().isEmpty() ? kFailed : LastStatementFault();
+        return faultSaid(kFailed);
     if (CurrentEngine() == Engine::Postgres) {
         const QString why = costSaying(progress);
         if (gaveUp)
@@ -335,7 +344,7 @@ QString BringBooksUpToDate(const std::function<void(int done, int total)> &progr
         why = DatabaseOpenRefusal().isEmpty() ? u"不能连接到数据库!"_s : DatabaseOpenRefusal();
     } else if (!BooksFollowThisRule(&ok)) {
         if (!ok)
-            why = LastStatementFault().isEmpty() ? kFailed : LastStatementFault();
+            why = faultSaid(kFailed);
         else if (!TakeFileAlone(OtherWork::Recosting, kAloneWaitMs))
             why = u"其他工作站仍连接着数据库，请它们退出本程序后再启动。"_s;
         else

@@ -18,7 +18,7 @@ bool BooksFollowThisRule(bool *ok = nullptr);
 // cost and every stock row of those goods become what the lines posted in their order give.
 // `progress(done, total)` is told at the start and after each batch of goods, counting their lines,
 // and within a goods item of more lines than a batch holds, after each page of it read or written:
-// a batch holds what the last one costed in about a fifth of a second.
+// a batch holds what the last one costed in about a tenth of a second.
 // On PostgreSQL a workstation that finds the stock rows held by another's costing waits, saying
 // so (OtherWork.h). An empty text when done; else what went wrong (GaveUpText when the wait was
 // given up), and nothing was changed.
