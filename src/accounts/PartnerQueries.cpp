@@ -1,6 +1,7 @@
 #include "accounts/PartnerQueries.h"
 
 #include "accounts/MoneyReports.h"
+#include "core/db/DocKinds.h"
 #include "core/db/DocTypes.h"
 #include "core/books/ReportSql.h"
 #include "ui/ReportPieces.h"
@@ -80,11 +81,12 @@ ReportKind PartnerStatementKind(int dwlb)
                  "ORDER BY S.ID"_s.arg(documents, moneyRows);
     k.sql.params = {dwlb, dwlb};
     const QString label = u"CASE S.DJLB WHEN %1 THEN '%2' WHEN %3 THEN '%4' WHEN %5 THEN '%6' WHEN %7 THEN '%8' "
-                          "WHEN %9 THEN '其他收入单' WHEN %10 THEN '一般费用单' WHEN %11 THEN '付款单' "
-                          "WHEN %12 THEN '收款单' END"_s
+                          "WHEN %9 THEN '%10' WHEN %11 THEN '%12' WHEN %13 THEN '付款单' "
+                          "WHEN %14 THEN '收款单' END"_s
                               .arg(n(DJLB::OpeningBalance), s.openingLabel, n(DJLB::OpeningAdvance), s.advanceLabel,
                                    n(s.trade), s.tradeLabel, n(s.tradeReturn), s.returnLabel, n(DJLB::OtherIncome))
-                              .arg(n(DJLB::GeneralExpense), n(DJLB::PurchaseMoney), n(DJLB::SalesMoney));
+                              .arg(KindCaption(DJLB::OtherIncome), n(DJLB::GeneralExpense), KindCaption(DJLB::GeneralExpense),
+                                   n(DJLB::PurchaseMoney), n(DJLB::SalesMoney));
     k.keys = {u"S.ID AS ID"_s, u"S.DJID AS DJID"_s};
     k.columns = {Col(u"DWBH"_s, u"W.DWBH"_s, u"单位编号"_s).count(),
                  Col(u"DWMC"_s, u"W.DWMC"_s, u"单位名称"_s, 160),

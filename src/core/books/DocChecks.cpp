@@ -1,5 +1,6 @@
 #include "core/books/DocChecks.h"
 
+#include "core/db/DocKinds.h"
 #include "core/db/Money.h"
 #include "core/masters/Pickers.h"
 #include "core/access/Settings.h"
@@ -203,14 +204,9 @@ Refusal CheckReturnQtyAgainstSource(const Document &doc) { return checkAgainstSo
 
 Refusal CheckSourceLines(const Document &doc)
 {
-    int source = 0;
-    switch (doc.header.DJLB) {
-    case DJLB::PurchaseReceipt: source = DJLB::PurchaseOrder; break;
-    case DJLB::PurchaseReturn: source = DJLB::PurchaseReceipt; break;
-    case DJLB::Sale: source = DJLB::SalesOrder; break;
-    case DJLB::SalesReturn: source = DJLB::Sale; break;
-    default: return Refusal();
-    }
+    const int source = SourceCategory(doc.header.DJLB);
+    if (source == 0)
+        return Refusal();
     QList<qint64> ids;
     for (const DocLine &l : doc.lines)
         if (l.YDID != 0 && !ids.contains(l.YDID))
@@ -321,7 +317,7 @@ Refusal CheckReversalLeavesStock(const Document &doc, bool applying)
     QList<Pair> order;
     auto add = [](QHash<Pair, Flow> &flows, const DocLine &l, double base, int row, QList<Pair> *firstIn) {
         const int sign = StockSign(l.DJLB);
-        const bool transfer = l.DJLB == DJLB::Transfer;
+        const bool transfer = StockKindOf(l.DJLB).move == StockMove::Across;
         if (l.HPID == 0 || sign == 0)
             return;
         if (transfer || sign > 0) {

@@ -8,6 +8,7 @@
 #include "core/books/Settlement.h"
 #include "core/books/StockCount.h"
 #include "core/books/StockDocChecks.h"
+#include "core/db/DocKinds.h"
 #include "core/db/Sql.h"
 
 #include <QSqlRecord>
@@ -20,9 +21,9 @@ namespace kalmor {
 
 namespace {
 
-bool isOrder(int djlb) { return djlb == DJLB::PurchaseOrder || djlb == DJLB::SalesOrder; }
-bool isSource(int djlb) { return djlb == DJLB::PurchaseReceipt || djlb == DJLB::Sale; }
-bool isReturn(int djlb) { return djlb == DJLB::PurchaseReturn || djlb == DJLB::SalesReturn; }
+bool isOrder(int djlb) { return IsOrder(djlb); }
+bool isSource(int djlb) { return TradeSign(djlb) > 0; }
+bool isReturn(int djlb) { return TradeSign(djlb) < 0; }
 
 // A lookup that fails counts as a refusal: nothing may be changed on a guess.
 Refusal refuseIf(bool found, bool ok, const QString &text)

@@ -24,38 +24,48 @@ constexpr StockKind kNoStock{};
 constexpr StockKind kOwnIn{M::In, C::OwnAmount, false, false, false, true};
 constexpr StockKind kOutAtCost{M::Out, C::FromStock, false, false, false, true};
 constexpr StockKind kInAtCost{M::In, C::FromStock, false, false, false, true};
+// Out at cost, the lines priced at it and the total following it.
+constexpr StockKind kOtherOut{M::Out, C::FromStock, false, true, true, true};
+// Out of CKID into CKID2 at cost: the receiving row takes the cost over.
+constexpr StockKind kTransfer{M::Across, C::FromStock, true, true, true, true};
+constexpr StockKind kRevalue{M::Revalue, C::None, false, false, false, true};
+constexpr StockKind kLoss{M::Out, C::FromStock, false, true, false, true};
+// An assembly moves nothing itself: its two sets of lines do, and it takes their place in the order.
+constexpr StockKind kByLineSets{M::None, C::None, false, false, false, true};
+constexpr StockKind kSetOut{M::Out, C::FromStock, false, true, false, false};
+constexpr StockKind kSetIn{M::In, C::OwnAmount, false, false, false, false};
 
 // clang-format off
-// category, role, prefix, window, money rows, trade sign, stock, line sets, totals, postings, made by a count
+// category, role, prefix, window, caption, money rows, trade sign, source, stock, line sets, totals, postings,
+// made by a count
 constexpr DocKindRow kRows[] = {
-    {PurchaseOrder,   R::Document, "JD", "TfrmJDD",   PurchaseMoney, 0,  kNoStock, {}, T::NoPayment, Posts::OrderDeposit, false},
-    {PurchaseReceipt, R::Document, "JH", "TfrmJHD",   PurchaseMoney, 1,  kOwnIn, {}, T::WithPayment, kTrade, false},
-    {PurchaseReturn,  R::Document, "JT", "TfrmJTD",   PurchaseMoney, -1, kOutAtCost, {}, T::WithPayment, kTrade, false},
-    {SalesOrder,      R::Document, "XD", "TfrmXDD",   SalesMoney,    0,  kNoStock, {}, T::NoPayment, Posts::OrderDeposit, false},
-    {Sale,            R::Document, "XS", "TfrmXSD",   SalesMoney,    1,  kOutAtCost, {}, T::WithPayment, kTrade, false},
-    {SalesReturn,     R::Document, "XT", "TfrmXTD",   SalesMoney,    -1, kInAtCost, {}, T::WithPayment, kTrade, false},
-    {OtherIn,         R::Document, "QR", "TfrmQTRKD", 0, 0, kOwnIn, {}, T::NoPayment, Posts::Stock, false},
-    {OtherOut,        R::Document, "QC", "TfrmQTCKD", 0, 0, {M::Out, C::FromStock, false, true, true, true}, {}, T::NoPayment, Posts::Stock, false},
-    {Transfer,        R::Document, "DB", "TfrmDBD",   0, 0, {M::Across, C::FromStock, true, true, true, true}, {}, T::NoPayment, Posts::Stock, false},
-    {PriceAdjust,     R::Document, "TJ", "TfrmTJD",   0, 0, {M::Revalue, C::None, false, false, false, true}, {}, T::NoPayment, Posts::Stock, false},
-    // Moves nothing itself: its two sets of lines do.
-    {Assembly,        R::Document, "ZC", "TfrmZZCFD", 0, 0, {M::None, C::None, false, false, false, true}, {AssemblyOut, AssemblyIn}, T::NoPayment, Posts::Stock, false},
+    {PurchaseOrder,   R::Document,  "JD", "TfrmJDD",   "进货订单",   PurchaseMoney, 0,  0,               kNoStock,    {},                        T::NoPayment,   Posts::OrderDeposit,   false},
+    {PurchaseReceipt, R::Document,  "JH", "TfrmJHD",   "进货单",     PurchaseMoney, 1,  PurchaseOrder,   kOwnIn,      {},                        T::WithPayment, kTrade,                false},
+    {PurchaseReturn,  R::Document,  "JT", "TfrmJTD",   "进货退货单", PurchaseMoney, -1, PurchaseReceipt, kOutAtCost,  {},                        T::WithPayment, kTrade,                false},
+    {SalesOrder,      R::Document,  "XD", "TfrmXDD",   "销售订单",   SalesMoney,    0,  0,               kNoStock,    {},                        T::NoPayment,   Posts::OrderDeposit,   false},
+    {Sale,            R::Document,  "XS", "TfrmXSD",   "销售单",     SalesMoney,    1,  SalesOrder,      kOutAtCost,  {},                        T::WithPayment, kTrade,                false},
+    {SalesReturn,     R::Document,  "XT", "TfrmXTD",   "销售退货单", SalesMoney,    -1, Sale,            kInAtCost,   {},                        T::WithPayment, kTrade,                false},
+    {OtherIn,         R::Document,  "QR", "TfrmQTRKD", "其他入库单", 0,             0,  0,               kOwnIn,      {},                        T::NoPayment,   Posts::Stock,          false},
+    {OtherOut,        R::Document,  "QC", "TfrmQTCKD", "其他出库单", 0,             0,  0,               kOtherOut,   {},                        T::NoPayment,   Posts::Stock,          false},
+    {Transfer,        R::Document,  "DB", "TfrmDBD",   "调拨单",     0,             0,  0,               kTransfer,   {},                        T::NoPayment,   Posts::Stock,          false},
+    {PriceAdjust,     R::Document,  "TJ", "TfrmTJD",   "调价单",     0,             0,  0,               kRevalue,    {},                        T::NoPayment,   Posts::Stock,          false},
+    {Assembly,        R::Document,  "ZC", "TfrmZZCFD", "组装拆分单", 0,             0,  0,               kByLineSets, {AssemblyOut, AssemblyIn}, T::NoPayment,   Posts::Stock,          false},
     // Posts through the loss and surplus reports made from it.
-    {StockCount,      R::Document, "PD", "TfrmKCPD",  0, 0, kNoStock, {}, T::None, 0, false},
-    {Loss,            R::Document, "BS", "TfrmBSD",   0, 0, {M::Out, C::FromStock, false, true, false, true}, {}, T::Zero, Posts::Stock, true},
-    {Surplus,         R::Document, "BY", "TfrmBYD",   0, 0, kOwnIn, {}, T::Zero, Posts::Stock, true},
-    {Payment,         R::Document, "FK", "TfrmFKD",   PurchaseMoney, 0, kNoStock, {}, T::MoneyRows, kSettling, false},
-    {Receipt,         R::Document, "SK", "TfrmSKD",   SalesMoney,    0, kNoStock, {}, T::MoneyRows, kSettling, false},
-    {OtherIncome,     R::Document, "QS", "TfrmQTSRD", SalesMoney,    0, kNoStock, {}, T::LineAmounts, Posts::PartnerBalance, false},
-    {GeneralExpense,  R::Document, "YF", "TfrmYBFYD", PurchaseMoney, 0, kNoStock, {}, T::LineAmounts, Posts::PartnerBalance, false},
-    {OpeningStock,    R::Document, "QK", "TfrmQCKCD", 0, 0, kOwnIn, {}, T::NoPayment, Posts::Stock, false},
-    {OpeningBalance,  R::Opening,  "", "", 0, 0, kNoStock, {}, T::None, 0, false},
-    {OpeningAdvance,  R::Opening,  "", "", 0, 0, kNoStock, {}, T::None, 0, false},
+    {StockCount,      R::Document,  "PD", "TfrmKCPD",  "库存盘点单", 0,             0,  0,               kNoStock,    {},                        T::None,        0,                     false},
+    {Loss,            R::Document,  "BS", "TfrmBSD",   "报损单",     0,             0,  0,               kLoss,       {},                        T::Zero,        Posts::Stock,          true},
+    {Surplus,         R::Document,  "BY", "TfrmBYD",   "报溢单",     0,             0,  0,               kOwnIn,      {},                        T::Zero,        Posts::Stock,          true},
+    {Payment,         R::Document,  "FK", "TfrmFKD",   "付款单",     PurchaseMoney, 0,  0,               kNoStock,    {},                        T::MoneyRows,   kSettling,             false},
+    {Receipt,         R::Document,  "SK", "TfrmSKD",   "收款单",     SalesMoney,    0,  0,               kNoStock,    {},                        T::MoneyRows,   kSettling,             false},
+    {OtherIncome,     R::Document,  "QS", "TfrmQTSRD", "其他收入单", SalesMoney,    0,  0,               kNoStock,    {},                        T::LineAmounts, Posts::PartnerBalance, false},
+    {GeneralExpense,  R::Document,  "YF", "TfrmYBFYD", "一般费用单", PurchaseMoney, 0,  0,               kNoStock,    {},                        T::LineAmounts, Posts::PartnerBalance, false},
+    {OpeningStock,    R::Document,  "QK", "TfrmQCKCD", "期初库存",   0,             0,  0,               kOwnIn,      {},                        T::NoPayment,   Posts::Stock,          false},
+    {OpeningBalance,  R::Opening,   "",   "",          "",           0,             0,  0,               kNoStock,    {},                        T::None,        0,                     false},
+    {OpeningAdvance,  R::Opening,   "",   "",          "",           0,             0,  0,               kNoStock,    {},                        T::None,        0,                     false},
     // An assembly's lines: their document has the place in the order.
-    {AssemblyOut,     R::LineSet,  "", "", 0, 0, {M::Out, C::FromStock, false, true, false, false}, {}, T::None, 0, false},
-    {AssemblyIn,      R::LineSet,  "", "", 0, 0, {M::In, C::OwnAmount, false, false, false, false}, {}, T::None, 0, false},
-    {PurchaseMoney,   R::MoneyRows, "", "", 0, 0, kNoStock, {}, T::None, 0, false},
-    {SalesMoney,      R::MoneyRows, "", "", 0, 0, kNoStock, {}, T::None, 0, false},
+    {AssemblyOut,     R::LineSet,   "",   "",          "组装拆分单", 0,             0,  0,               kSetOut,     {},                        T::None,        0,                     false},
+    {AssemblyIn,      R::LineSet,   "",   "",          "组装拆分单", 0,             0,  0,               kSetIn,      {},                        T::None,        0,                     false},
+    {PurchaseMoney,   R::MoneyRows, "",   "",          "",           0,             0,  0,               kNoStock,    {},                        T::None,        0,                     false},
+    {SalesMoney,      R::MoneyRows, "",   "",          "",           0,             0,  0,               kNoStock,    {},                        T::None,        0,                     false},
 };
 // clang-format on
 
@@ -158,6 +168,17 @@ int MoneyCategory(int djlb) { return KindOf(djlb).money; }
 bool IsTradeDoc(int djlb) { return KindOf(djlb).tradeSign != 0; }
 
 int TradeSign(int djlb) { return KindOf(djlb).tradeSign; }
+
+int SourceCategory(int djlb) { return KindOf(djlb).sourceOf; }
+
+bool IsOrder(int djlb)
+{
+    if (djlb == 0 || IsTradeDoc(djlb))
+        return false;
+    return std::ranges::any_of(kRows, [djlb](const DocKindRow &k) { return k.tradeSign > 0 && k.sourceOf == djlb; });
+}
+
+QString KindCaption(int djlb) { return QString::fromUtf8(KindOf(djlb).caption); }
 
 int StockSign(int lineDjlb) { return KindOf(lineDjlb).stock.sign(); }
 

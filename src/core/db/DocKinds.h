@@ -1,10 +1,11 @@
 #pragma once
 // Every document category (DJ.DJLB, DJL.DJLB) in one table (DocKinds.cpp): what its rows are,
-// its number prefix, the window that opens it, the category of its money rows, its trade sign,
-// how its lines move stock (StockKinds.h) and what places it in the order of posting, how its
-// header totals are made, and which postings auditing it runs. Everything the program knows of a
-// category by its number is read from the table, and so is every list of categories inside SQL
-// text: adding a kind is adding its row (and its window, line rules and checks).
+// its number prefix, the window that opens it, its name in ledgers and statements, the category of
+// its money rows, its trade sign, the category its lines are taken from, how its lines move stock
+// (StockKinds.h) and what places it in the order of posting, how its header totals are made, and
+// which postings auditing it runs. Everything the program knows of a category by its number is
+// read from the table, and so is every list of categories inside SQL text: adding a kind is adding
+// its row (and its window, line rules and checks).
 #include "core/db/StockKinds.h"
 
 #include <QList>
@@ -64,10 +65,14 @@ struct DocKindRow {
     KindRole role = KindRole::Unknown;
     const char *prefix = "";  // of its numbers ("JH"): a Document's only
     const char *window = "";  // the class of the window that opens it ("TfrmJHD"): a Document's only
+    const char *caption = ""; // its name in ledgers and statements ("进货单"); a line set's, its document's
     int money = 0;            // the category of its money rows (DJLB::PurchaseMoney ...), 0 none
     // +1 for a purchase receipt and a sale, -1 for their returns: the documents with settlement
     // tracking and the sign their amounts carry there; 0 for the rest.
     int tradeSign = 0;
+    // The category whose audited lines its lines are taken from (选单, 生单): a receipt's are an
+    // order's, a return's the receipt's or sale's; 0 none.
+    int sourceOf = 0;
     StockKind stock;
     // The line categories its lines have when they are not its own (an assembly: 1101, 1102).
     std::array<int, 2> lineSets{};
@@ -114,6 +119,12 @@ int MoneyCategory(int djlb);
 bool IsTradeDoc(int djlb);
 // +1 for a purchase receipt and a sale, -1 for their returns, 0 otherwise.
 int TradeSign(int djlb);
+// The category a document's lines are taken from (a sale's: the sales order), 0 none.
+int SourceCategory(int djlb);
+// An order: the source of a document of trade sign +1, never itself a trade document.
+bool IsOrder(int djlb);
+// The name of a category in ledgers and statements ("进货单"), empty for none.
+QString KindCaption(int djlb);
 // +1 when a line of this own category adds to its warehouse, -1 when it takes out, 0 otherwise
 // (transfers, 9, take out of CKID and add to CKID2; StockSign gives -1 for them).
 int StockSign(int lineDjlb);
