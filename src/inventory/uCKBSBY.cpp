@@ -1,5 +1,6 @@
 #include "inventory/uCKBSBY.h"
 
+#include "core/db/DocKinds.h"
 #include "core/db/DocTypes.h"
 #include "core/db/Sql.h"
 #include "ui/DataGrid.h"

@@ -2,6 +2,7 @@
 
 #include "core/books/DocChecks.h"
 #include "core/books/DocNumbers.h"
+#include "core/db/DocKinds.h"
 #include "core/db/Money.h"
 #include "core/masters/Pickers.h"
 #include "core/db/Sql.h"

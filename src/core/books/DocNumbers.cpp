@@ -1,6 +1,7 @@
 #include "core/books/DocNumbers.h"
 
 #include "core/db/Database.h"
+#include "core/db/DocKinds.h"
 #include "core/db/MessageHook.h"
 #include "core/db/NumbersTrip.h"
 #include "core/db/Sql.h"

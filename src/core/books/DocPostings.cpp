@@ -2,6 +2,7 @@
 
 #include "core/books/OrderExecution.h"
 #include "core/books/Settlement.h"
+#include "core/db/DocKinds.h"
 #include "core/db/MessageHook.h"
 
 #include <algorithm>

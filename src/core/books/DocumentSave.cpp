@@ -15,6 +15,7 @@
 #include "core/books/Settlement.h"
 #include "core/books/StoreChecks.h"
 #include "core/books/StoreSteps.h"
+#include "core/db/DocKinds.h"
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
 #include "core/db/StatementBatch.h"

@@ -11,6 +11,7 @@
 #include "core/access/Settings.h"
 #include "core/db/ActionLocks.h"
 #include "core/db/Database.h"
+#include "core/db/DocKinds.h"
 #include "core/db/MessageHook.h"
 #include "core/db/Sql.h"
 #include "core/db/StatementBatch.h"

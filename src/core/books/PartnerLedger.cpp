@@ -1,6 +1,7 @@
 #include "core/books/PartnerLedger.h"
 
 #include "core/books/DocNumbers.h"
+#include "core/db/DocKinds.h"
 #include "core/db/DocTypes.h"
 #include "core/db/Money.h"
 #include "core/access/Rights.h"

@@ -1,6 +1,7 @@
 #include "core/books/Settlement.h"
 
 #include "core/books/DocNumbers.h"
+#include "core/db/DocKinds.h"
 #include "core/db/Money.h"
 #include "core/books/PartnerLedger.h"
 #include "core/db/Sql.h"

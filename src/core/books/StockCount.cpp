@@ -4,6 +4,7 @@
 #include "core/books/DocRefusals.h"
 #include "core/books/DocumentStore.h"
 #include "core/lines/LineCalc.h"
+#include "core/db/DocKinds.h"
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
 #include "core/books/StockPosting.h"

@@ -3,6 +3,7 @@
 #include "core/books/DocChecks.h"
 #include "core/books/DocumentStore.h"
 #include "core/books/PriceAdjust.h"
+#include "core/db/DocKinds.h"
 
 namespace kalmor {
 

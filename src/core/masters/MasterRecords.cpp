@@ -3,6 +3,7 @@
 #include "core/db/ActionLocks.h"
 #include "core/masters/Codes.h"
 #include "core/db/Database.h"
+#include "core/db/DocKinds.h"
 #include "core/db/DocTypes.h"
 #include "core/masters/PinYin.h"
 #include "core/db/RowWrite.h"
