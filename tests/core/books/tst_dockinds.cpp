@@ -1,6 +1,6 @@
 // What every document category is, typed out plainly here, against what the program makes of it:
-// its number prefix, window, money rows, trade sign, how its lines move stock, its place in the
-// order, the postings it runs, the stock checks and line entry it gets, the lists of categories
+// its number prefix, window, name, money rows, trade sign, source category, how its lines move
+// stock, its place in the order, the postings it runs, the stock checks and line entry it gets, the lists of categories
 // inside statements as the engine reads them, and the reference books the costing tests hold the
 // store against. A category added to one of them and not the others fails here.
 #include "ReferenceBook.h"
@@ -8,6 +8,7 @@
 
 #include "core/books/DocPostings.h"
 #include "core/books/DocumentStore.h"
+#include "core/books/MoneyDocChecks.h"
 #include "core/books/StockDocChecks.h"
 #include "core/db/DocTypes.h"
 #include "core/db/MessageHook.h"
@@ -32,8 +33,10 @@ struct Expected {
     int djlb;
     const char *prefix;  // "" when its rows carry no number of their own
     const char *window;  // "" when no window opens it
+    const char *caption; // its name in ledgers and statements
     int money;           // the category of its money rows, 0 none
     int trade;           // +1 receipt and sale, -1 their returns: settlement tracking, 0 none
+    int source;          // the category its lines are taken from, 0 none
     const char *posts;   // what auditing it posts, in order
     int stock;           // +1 its lines add to their warehouse, -1 take out (a transfer too), 0 neither
     Cost cost;           // where a line's cost comes from
@@ -44,32 +47,32 @@ struct Expected {
 
 // clang-format off
 const Expected kCategories[] = {
-//   djlb  prefix window       money trade posts                  stock cost       placed incoming stockDoc
-    {1,    "JD", "TfrmJDD",   1501, 0,  "deposit",             0,  NoCost,    false, false, false},  // 进货订单
-    {2,    "JH", "TfrmJHD",   1501, 1,  "stock sources trade", 1,  OwnAmount, true,  true,  false},  // 进货单
-    {3,    "JT", "TfrmJTD",   1501, -1, "stock sources trade", -1, FromStock, true,  false, false},  // 进货退货单
-    {4,    "XD", "TfrmXDD",   1601, 0,  "deposit",             0,  NoCost,    false, false, false},  // 销售订单
-    {5,    "XS", "TfrmXSD",   1601, 1,  "stock sources trade", -1, FromStock, true,  false, false},  // 销售单
-    {6,    "XT", "TfrmXTD",   1601, -1, "stock sources trade", 1,  FromStock, true,  true,  false},  // 销售退货单
-    {7,    "QR", "TfrmQTRKD", 0,    0,  "stock",               1,  OwnAmount, true,  true,  true},  // 其他入库单
-    {8,    "QC", "TfrmQTCKD", 0,    0,  "stock",               -1, FromStock, true,  false, true},  // 其他出库单
-    {9,    "DB", "TfrmDBD",   0,    0,  "stock",               -1, FromStock, true,  true,  true},  // 调拨单
-    {10,   "TJ", "TfrmTJD",   0,    0,  "stock",               0,  NoCost,    true,  false, true},  // 调价单
-    {11,   "ZC", "TfrmZZCFD", 0,    0,  "stock",               0,  NoCost,    true,  false, true},  // 组装拆分单
-    {12,   "PD", "TfrmKCPD",  0,    0,  "",                    0,  NoCost,    false, false, false},  // 库存盘点单
-    {13,   "BS", "TfrmBSD",   0,    0,  "stock",               -1, FromStock, true,  false, true},  // 报损单
-    {14,   "BY", "TfrmBYD",   0,    0,  "stock",               1,  OwnAmount, true,  true,  true},  // 报溢单
-    {15,   "FK", "TfrmFKD",   1501, 0,  "settles",             0,  NoCost,    false, false, false},  // 付款单
-    {16,   "SK", "TfrmSKD",   1601, 0,  "settles",             0,  NoCost,    false, false, false},  // 收款单
-    {17,   "QS", "TfrmQTSRD", 1601, 0,  "partner",             0,  NoCost,    false, false, false},  // 其他收入单
-    {18,   "YF", "TfrmYBFYD", 1501, 0,  "partner",             0,  NoCost,    false, false, false},  // 一般费用单
-    {19,   "QK", "TfrmQCKCD", 0,    0,  "stock",               1,  OwnAmount, true,  true,  true},  // 期初库存
-    {20,   "",   "",          0,    0,  "",                    0,  NoCost,    false, false, false},  // 期初应收/应付
-    {21,   "",   "",          0,    0,  "",                    0,  NoCost,    false, false, false},  // 期初预收/预付
-    {1101, "",   "",          0,    0,  "",                    -1, FromStock, false, false, false},  // 组装拆分, going out
-    {1102, "",   "",          0,    0,  "",                    1,  OwnAmount, false, true,  false},  // 组装拆分, coming in
-    {1501, "",   "",          0,    0,  "",                    0,  NoCost,    false, false, false},  // money rows of the supplier side
-    {1601, "",   "",          0,    0,  "",                    0,  NoCost,    false, false, false},  // money rows of the customer side
+//   djlb  prefix window      caption      money trade source posts              stock cost       placed incoming stockDoc
+    {1,    "JD", "TfrmJDD",   "进货订单",   1501, 0,  0,  "deposit",             0,  NoCost,    false, false, false},
+    {2,    "JH", "TfrmJHD",   "进货单",     1501, 1,  1,  "stock sources trade", 1,  OwnAmount, true,  true,  false},
+    {3,    "JT", "TfrmJTD",   "进货退货单", 1501, -1, 2,  "stock sources trade", -1, FromStock, true,  false, false},
+    {4,    "XD", "TfrmXDD",   "销售订单",   1601, 0,  0,  "deposit",             0,  NoCost,    false, false, false},
+    {5,    "XS", "TfrmXSD",   "销售单",     1601, 1,  4,  "stock sources trade", -1, FromStock, true,  false, false},
+    {6,    "XT", "TfrmXTD",   "销售退货单", 1601, -1, 5,  "stock sources trade", 1,  FromStock, true,  true,  false},
+    {7,    "QR", "TfrmQTRKD", "其他入库单", 0,    0,  0,  "stock",               1,  OwnAmount, true,  true,  true},
+    {8,    "QC", "TfrmQTCKD", "其他出库单", 0,    0,  0,  "stock",               -1, FromStock, true,  false, true},
+    {9,    "DB", "TfrmDBD",   "调拨单",     0,    0,  0,  "stock",               -1, FromStock, true,  true,  true},
+    {10,   "TJ", "TfrmTJD",   "调价单",     0,    0,  0,  "stock",               0,  NoCost,    true,  false, true},
+    {11,   "ZC", "TfrmZZCFD", "组装拆分单", 0,    0,  0,  "stock",               0,  NoCost,    true,  false, true},
+    {12,   "PD", "TfrmKCPD",  "库存盘点单", 0,    0,  0,  "",                    0,  NoCost,    false, false, false},
+    {13,   "BS", "TfrmBSD",   "报损单",     0,    0,  0,  "stock",               -1, FromStock, true,  false, true},
+    {14,   "BY", "TfrmBYD",   "报溢单",     0,    0,  0,  "stock",               1,  OwnAmount, true,  true,  true},
+    {15,   "FK", "TfrmFKD",   "付款单",     1501, 0,  0,  "settles",             0,  NoCost,    false, false, false},
+    {16,   "SK", "TfrmSKD",   "收款单",     1601, 0,  0,  "settles",             0,  NoCost,    false, false, false},
+    {17,   "QS", "TfrmQTSRD", "其他收入单", 1601, 0,  0,  "partner",             0,  NoCost,    false, false, false},
+    {18,   "YF", "TfrmYBFYD", "一般费用单", 1501, 0,  0,  "partner",             0,  NoCost,    false, false, false},
+    {19,   "QK", "TfrmQCKCD", "期初库存",   0,    0,  0,  "stock",               1,  OwnAmount, true,  true,  true},
+    {20,   "",   "",          "",           0,    0,  0,  "",                    0,  NoCost,    false, false, false},  // 期初应收/应付
+    {21,   "",   "",          "",           0,    0,  0,  "",                    0,  NoCost,    false, false, false},  // 期初预收/预付
+    {1101, "",   "",          "组装拆分单", 0,    0,  0,  "",                    -1, FromStock, false, false, false},  // 组装拆分, going out
+    {1102, "",   "",          "组装拆分单", 0,    0,  0,  "",                    1,  OwnAmount, false, true,  false},  // 组装拆分, coming in
+    {1501, "",   "",          "",           0,    0,  0,  "",                    0,  NoCost,    false, false, false},  // money rows of the supplier side
+    {1601, "",   "",          "",           0,    0,  0,  "",                    0,  NoCost,    false, false, false},  // money rows of the customer side
 };
 // clang-format on
 
@@ -160,6 +163,13 @@ private slots:
         QCOMPARE(ui::DocumentWindowClass(e.djlb), QLatin1String(e.window));
         QCOMPARE(MoneyCategory(e.djlb), e.money);
         QCOMPARE(TradeSign(e.djlb), e.trade);
+        QCOMPARE(KindCaption(e.djlb), QString::fromUtf8(e.caption));
+        QCOMPARE(SourceCategory(e.djlb), e.source);
+        // An order is what a receipt or sale takes its lines from.
+        QCOMPARE(IsOrder(e.djlb), e.djlb == 1 || e.djlb == 4);
+        // A payment settles the supplier's trade documents, a receipt the customer's.
+        QCOMPARE(SettlementSourceCategories(e.djlb),
+                 e.djlb == 15 ? QList<int>{2, 3} : e.djlb == 16 ? QList<int>{5, 6} : QList<int>{});
         QCOMPARE(IsTradeDoc(e.djlb), e.trade != 0);
         QCOMPARE(postsOf(k), QLatin1String(e.posts));
         QCOMPARE(StockSign(e.djlb), e.stock);
