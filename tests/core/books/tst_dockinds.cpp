@@ -168,8 +168,8 @@ private slots:
         // An order is what a receipt or sale takes its lines from.
         QCOMPARE(IsOrder(e.djlb), e.djlb == 1 || e.djlb == 4);
         // A payment settles the supplier's trade documents, a receipt the customer's.
-        QCOMPARE(SettlementSourceCategories(e.djlb),
-                 e.djlb == 15 ? QList<int>{2, 3} : e.djlb == 16 ? QList<int>{5, 6} : QList<int>{});
+        const QList<int> settled = e.djlb == 15 ? QList<int>{2, 3} : e.djlb == 16 ? QList<int>{5, 6} : QList<int>();
+        QCOMPARE(SettlementSourceCategories(e.djlb), settled);
         QCOMPARE(IsTradeDoc(e.djlb), e.trade != 0);
         QCOMPARE(postsOf(k), QLatin1String(e.posts));
         QCOMPARE(StockSign(e.djlb), e.stock);
