@@ -15,11 +15,11 @@ namespace {
 
 // The settlement tracking and the partner's balance of a trade document: both rest on the
 // document's sums, which neither changes, so they are had once.
-bool settleAndCharge(const DocHeader &header, int direction, bool fresh, TradeAmountsAhead &sums)
+bool settleAndCharge(const DocHeader &header, int direction, bool fresh, TradeAmountsAhead &sums, SharedRows &last)
 {
     DocAmounts m;
     return sums.take(header, m) && PostSettlementTrack(header, direction, m, fresh)
-        && PostPartnerLedger(header, direction, m);
+        && PostPartnerLedger(header, direction, m, &last);
 }
 
 }  // namespace
@@ -45,15 +45,15 @@ bool PostDocument(const DocHeader &header, int djlb, int direction, StockRun &ru
     }
     const unsigned p = kind.postings;
     const auto runs = [p](unsigned posting) { return (p & posting) != 0; };
-    return (!runs(Posts::OrderDeposit) || PostOrderDeposit(header, direction))
+    return (!runs(Posts::OrderDeposit) || PostOrderDeposit(header, direction, &run.last))
         && (!runs(Posts::Stock) || PostStock(header, direction, run))
         && (!runs(Posts::SourceLines) || !facts.sources
             || (kind.tradeSign > 0 ? UpdateSourceSHSL(header, direction) : UpdateSourceTHSL(header, direction)))
-        && (!runs(Posts::TradeBooks) || settleAndCharge(header, direction, facts.fresh, sums))
+        && (!runs(Posts::TradeBooks) || settleAndCharge(header, direction, facts.fresh, sums, run.last))
         && (!runs(Posts::Settles)
             || (PostSettlementToDocs(header, direction) && PostSettlementToTracks(header, direction)
-                && PostSettlementToLedger(header, direction)))
-        && (!runs(Posts::PartnerBalance) || PostPartnerLedger(header, direction));
+                && PostSettlementToLedger(header, direction, &run.last)))
+        && (!runs(Posts::PartnerBalance) || PostPartnerLedger(header, direction, &run.last));
 }
 
 }  // namespace kalmor
