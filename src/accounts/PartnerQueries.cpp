@@ -1,6 +1,7 @@
 #include "accounts/PartnerQueries.h"
 
 #include "accounts/MoneyReports.h"
+#include "core/db/DocKinds.h"
 #include "core/db/DocTypes.h"
 #include "core/books/ReportSql.h"
 #include "ui/ReportPieces.h"
@@ -72,16 +73,20 @@ ReportKind PartnerStatementKind(int dwlb)
         "CASE WHEN D.DJLB IN (%1,%2) THEN COALESCE(M.JE,0) ELSE -COALESCE(M.JE,0) END AS JE "
         "FROM DJ D JOIN WLDW W ON W.ID=D.DWID JOIN DJ M ON M.ZDBH=D.ZDBH "
         "WHERE D.SH<>0 AND D.DJLB IN (%3,%1,%4,%5,%2,%6) AND W.DWLB=? "
-        "AND +M.DJLB=CASE WHEN D.DJLB IN (1,2,3,15,18) THEN 1501 ELSE 1601 END "
+        "AND +M.DJLB=%7 "
         "AND NOT (D.DJLB IN (%3,%1,%4) AND COALESCE(M.KMID,0) IN (2,3))"_s
-            .arg(n(s.tradeReturn), n(s.owedLess), n(s.trade), n(s.settlement), n(s.owedMore), n(s.order));
+            .arg(n(s.tradeReturn), n(s.owedLess), n(s.trade), n(s.settlement), n(s.owedMore), n(s.order),
+                 MoneyCategorySql(u"D.DJLB"_s));
     k.sql.text = u"SELECT {columns} FROM (%1 UNION ALL %2) S LEFT JOIN WLDW W ON W.ID=S.DWID WHERE 1=1{filters} "
                  "ORDER BY S.ID"_s.arg(documents, moneyRows);
     k.sql.params = {dwlb, dwlb};
-    const QString label = u"CASE S.DJLB WHEN 20 THEN '%1' WHEN 21 THEN '%2' WHEN %3 THEN '%4' WHEN %5 THEN '%6' "
-                          "WHEN 17 THEN '其他收入单' WHEN 18 THEN '一般费用单' WHEN 1501 THEN '付款单' "
-                          "WHEN 1601 THEN '收款单' END"_s
-                              .arg(s.openingLabel, s.advanceLabel, n(s.trade), s.tradeLabel, n(s.tradeReturn), s.returnLabel);
+    const QString label = u"CASE S.DJLB WHEN %1 THEN '%2' WHEN %3 THEN '%4' WHEN %5 THEN '%6' WHEN %7 THEN '%8' "
+                          "WHEN %9 THEN '%10' WHEN %11 THEN '%12' WHEN %13 THEN '付款单' "
+                          "WHEN %14 THEN '收款单' END"_s
+                              .arg(n(DJLB::OpeningBalance), s.openingLabel, n(DJLB::OpeningAdvance), s.advanceLabel,
+                                   n(s.trade), s.tradeLabel, n(s.tradeReturn), s.returnLabel, n(DJLB::OtherIncome))
+                              .arg(KindCaption(DJLB::OtherIncome), n(DJLB::GeneralExpense), KindCaption(DJLB::GeneralExpense),
+                                   n(DJLB::PurchaseMoney), n(DJLB::SalesMoney));
     k.keys = {u"S.ID AS ID"_s, u"S.DJID AS DJID"_s};
     k.columns = {Col(u"DWBH"_s, u"W.DWBH"_s, u"单位编号"_s).count(),
                  Col(u"DWMC"_s, u"W.DWMC"_s, u"单位名称"_s, 160),

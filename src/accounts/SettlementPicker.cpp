@@ -1,6 +1,7 @@
 #include "accounts/SettlementPicker.h"
 
 #include "core/masters/Pickers.h"
+#include "core/db/DocKinds.h"
 #include "ui/DataGrid.h"
 #include "ui/DocSettlementGrid.h"
 #include "ui/DocumentWindow.h"
@@ -219,7 +220,7 @@ void ChooseSettlementSources(ui::DocumentWindow *w)
 {
     if (!w->settlementLines)
         return;
-    std::unique_ptr<TfrmDJXZ> dlg(w->i_DJLB == 15 ? static_cast<TfrmDJXZ *>(new TfrmGYSDJXZ(w))
+    std::unique_ptr<TfrmDJXZ> dlg(w->i_DJLB == DJLB::Payment ? static_cast<TfrmDJXZ *>(new TfrmGYSDJXZ(w))
                                                   : new TfrmKHDJXZ(w));
     dlg->setPartner(w->cbbDWID->value().toLongLong());
     dlg->btnCXClick();

@@ -17,7 +17,6 @@ ui::DocKind FKDKind()
     k.caption = u"付款单"_s;
     k.tag = 4101;
     k.djlb = DJLB::Payment;
-    k.djlbl = DJLB::PurchaseMoney;
     k.partnerKind = 2;
     k.missingPartner = u"供应商不能为空值"_s;
     k.newYY = u"应付"_s;

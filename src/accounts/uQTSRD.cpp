@@ -16,7 +16,6 @@ ui::DocKind QTSRDKind()
     k.caption = u"其他收入单"_s;
     k.tag = 4103;
     k.djlb = DJLB::OtherIncome;
-    k.djlbl = DJLB::SalesMoney;
     k.partnerKind = 0;  // customers and suppliers alike
     k.missingPartner = u"供往来单位不能为空值"_s;
     k.newKMID = 0;

@@ -17,7 +17,6 @@ ui::DocKind SKDKind()
     k.caption = u"收款单"_s;
     k.tag = 4102;
     k.djlb = DJLB::Receipt;
-    k.djlbl = DJLB::SalesMoney;
     k.partnerKind = 1;
     k.missingPartner = u"客户名称不能为空值"_s;
     k.newYY = u"应收"_s;

@@ -17,7 +17,6 @@ ui::DocKind YBFYDKind()
     k.caption = u"一般费用单"_s;
     k.tag = 4104;
     k.djlb = DJLB::GeneralExpense;
-    k.djlbl = DJLB::PurchaseMoney;
     k.subjectPick = 1801;  // expense types
     k.subjectLB = 3;
     return k;

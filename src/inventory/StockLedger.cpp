@@ -10,6 +10,7 @@
 #include "inventory/StockReports.h"
 
 #include "core/books/StockMoves.h"
+#include "core/db/DocKinds.h"
 #include "core/db/DocTypes.h"
 #include "core/db/StockKinds.h"
 #include "ui/ReportPieces.h"
@@ -37,15 +38,10 @@ QString ledgerFrom()
 
 QString lineLabel()
 {
-    static const QList<std::pair<int, QString>> labels{
-        {PurchaseReceipt, u"进货单"_s}, {PurchaseReturn, u"进货退货单"_s}, {Sale, u"销售单"_s},
-        {SalesReturn, u"销售退货单"_s}, {OtherIn, u"其他入库单"_s},      {OtherOut, u"其他出库单"_s},
-        {Transfer, u"调拨单"_s},        {PriceAdjust, u"调价单"_s},       {AssemblyOut, u"组装拆分单"_s},
-        {AssemblyIn, u"组装拆分单"_s},  {Loss, u"报损单"_s},              {Surplus, u"报溢单"_s},
-        {OpeningStock, u"期初库存"_s}};
+    // Each line category that moves or revalues stock, by its name in the kinds table.
     QString out = u"CASE DL.DJLB"_s;
-    for (const auto &[djlb, text] : labels)
-        out += u" WHEN %1 THEN '%2'"_s.arg(djlb).arg(text);
+    for (const int djlb : StockCategories([](const StockKind &k) { return k.move != StockMove::None; }))
+        out += u" WHEN %1 THEN '%2'"_s.arg(djlb).arg(KindCaption(djlb));
     return out + u" END"_s;
 }
 

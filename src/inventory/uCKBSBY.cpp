@@ -1,5 +1,6 @@
 #include "inventory/uCKBSBY.h"
 
+#include "core/db/DocKinds.h"
 #include "core/db/DocTypes.h"
 #include "core/db/Sql.h"
 #include "ui/DataGrid.h"
@@ -43,7 +44,7 @@ TfrmCKBSBY::TfrmCKBSBY(QWidget *owner, qint64 countId) : QWidget(owner), i_ID(co
                                      ui::LookupColumn(u"ZDRID"_s, u"制单人"_s, operators, u"CZYXM"_s, 80)});
     cxGrid1DBTableView1->setFooterVisible(true);
     cxGrid1DBTableView1->model()->open(
-        u"SELECT ID, DJBH, DJRQ, ZDBH, BZ, ZDRID, DJLB FROM DJ WHERE YDID=? AND DJLB IN (13,14) ORDER BY ID"_s,
+        u"SELECT ID, DJBH, DJRQ, ZDBH, BZ, ZDRID, DJLB FROM DJ WHERE YDID=? AND %1 ORDER BY ID"_s.arg(CountReportsSql(u"DJLB"_s)),
         {countId});
     // The hand over a number: it opens the document.
     cxGrid1DBTableView1->view()->viewport()->setMouseTracking(true);

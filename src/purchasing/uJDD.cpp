@@ -18,7 +18,6 @@ ui::DocKind JDDKind()
     k.caption = u"进货订单"_s;
     k.tag = 1101;
     k.djlb = DJLB::PurchaseOrder;
-    k.djlbl = DJLB::PurchaseMoney;  // the deposit paid with the order
     k.partnerKind = 2;
     k.missingPartner = u"供应商不能为空值"_s;
     // An order is never settled: no unallocated amount, no settlement subject, no balance label.

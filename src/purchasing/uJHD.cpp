@@ -19,7 +19,6 @@ ui::DocKind JHDKind()
     k.caption = u"进货单"_s;
     k.tag = 1102;
     k.djlb = DJLB::PurchaseReceipt;
-    k.djlbl = DJLB::PurchaseMoney;
     k.partnerKind = 2;
     k.missingPartner = u"供应商不能为空值"_s;
     k.newYY = u"应付"_s;

@@ -19,7 +19,6 @@ ui::DocKind JTDKind()
     k.caption = u"进货退货单"_s;
     k.tag = 1103;
     k.djlb = DJLB::PurchaseReturn;
-    k.djlbl = DJLB::PurchaseMoney;  // what the supplier paid back at once
     k.partnerKind = 2;
     k.missingPartner = u"供应商不能为空值"_s;
     k.newYY = u"应付"_s;

@@ -18,7 +18,6 @@ ui::DocKind XDDKind()
     k.caption = u"销售订单"_s;
     k.tag = 2101;
     k.djlb = DJLB::SalesOrder;
-    k.djlbl = DJLB::SalesMoney;  // the deposit received with the order
     k.partnerKind = 1;
     k.missingPartner = u"客户不能为空值"_s;
     // An order is never settled: no unallocated amount, no settlement subject, no balance label.

@@ -19,7 +19,6 @@ ui::DocKind XSDKind()
     k.caption = u"销售单"_s;
     k.tag = 2102;
     k.djlb = DJLB::Sale;
-    k.djlbl = DJLB::SalesMoney;  // what the customer paid at once
     k.partnerKind = 1;
     k.missingPartner = u"客户不能为空值"_s;
     k.newYY = u"应收"_s;

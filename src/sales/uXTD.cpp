@@ -19,7 +19,6 @@ ui::DocKind XTDKind()
     k.caption = u"销售退货单"_s;
     k.tag = 2103;
     k.djlb = DJLB::SalesReturn;
-    k.djlbl = DJLB::SalesMoney;  // what was paid back to the customer at once
     k.partnerKind = 1;
     k.missingPartner = u"客户不能为空值"_s;
     k.newYY = u"应收"_s;

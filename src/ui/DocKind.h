@@ -3,7 +3,7 @@
 // A new kind of document is a new description, not a new window:
 //
 //   DocKind k;
-//   k.formName = "frmJHD"; k.caption = "进货单"; k.tag = 1102; k.djlb = 2; k.djlbl = 1501;
+//   k.formName = "frmJHD"; k.caption = "进货单"; k.tag = 1102; k.djlb = 2;
 //   k.partnerKind = 2; k.missingPartner = "供应商不能为空值"; k.newYY = "应付";
 //   k.labels = {"供  应  商", "收货仓库", "付款日期", "应付款余额："};
 //   k.extraSubjects = {2};
@@ -94,8 +94,7 @@ struct DocKind {
     QString formName;  // object name and column-layout key ("frmJHD")
     QString caption;   // window caption ("进货单")
     int tag = 0;       // permission number (i_Tag)
-    int djlb = 0;      // document category (i_DJLB)
-    int djlbl = 0;     // money-row category (i_DJLBL), 0 when the kind has no money rows
+    int djlb = 0;      // document category (i_DJLB); its money rows are its category's (MoneyCategory)
     int partnerKind = 0;      // DWLB of the partners offered: 1 customers, 2 suppliers, 0 both kinds
     // The partner box's drop-down columns; empty: code, name and mnemonic code. The partners of
     // both kinds come with their balances (YSHJE, YSJE, HJJE) for a kind that shows them.

@@ -2,6 +2,7 @@
 
 #include "core/books/DocChecks.h"
 #include "core/books/DocNumbers.h"
+#include "core/db/DocKinds.h"
 #include "core/db/Money.h"
 #include "core/masters/Pickers.h"
 #include "core/db/Sql.h"
@@ -394,7 +395,7 @@ void DocLineGrid::readTakenLines(const QList<DocLine> &lines)
     QList<qint64> ids;
     for (const DocLine &l : lines)
         ids << l.ID;
-    BoundSql s{u"SELECT YDID, SUM(COALESCE(SL,0)) FROM DJL WHERE ZDBH IS NOT NULL AND DJLB NOT IN (15,16)"_s, {}};
+    BoundSql s{u"SELECT YDID, SUM(COALESCE(SL,0)) FROM DJL WHERE ZDBH IS NOT NULL AND %1"_s.arg(NotSettlingDocsSql(u"DJLB"_s)), {}};
     AppendInCondition(s, u"YDID"_s, ids);
     s.sql += u" GROUP BY YDID"_s;
     QSqlQuery q;

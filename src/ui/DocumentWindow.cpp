@@ -3,6 +3,7 @@
 #include "core/books/DocRefusals.h"
 #include "core/books/DocNumbers.h"
 #include "core/books/DocumentStore.h"
+#include "core/db/DocKinds.h"
 #include "core/db/Money.h"
 #include "core/books/PartnerLedger.h"
 #include "core/access/Rights.h"
@@ -68,7 +69,7 @@ DocumentWindow::DocumentWindow(DocKind kind, QWidget *owner, const QString &sDJB
     setWindowTitle(m_kind.caption);
     i_Tag = m_kind.tag;
     i_DJLB = m_kind.djlb;
-    i_DJLBL = m_kind.djlbl;
+    i_DJLBL = MoneyCategory(m_kind.djlb);
     s_DJBH = sDJBH;
     m_entryWindow = sDJBH.isEmpty();
 
@@ -203,7 +204,7 @@ void DocumentWindow::buildLines()
         m_lines = subjectLines = new DocSubjectGrid(m_kind, this, [this] { return m_doc.header.ZDBH; });
         break;
     }
-    moneyRows = m_kind.djlbl ? new DocMoneyGrid(m_kind, this) : nullptr;
+    moneyRows = i_DJLBL ? new DocMoneyGrid(m_kind, this) : nullptr;
 
     auto *split = new QSplitter(Qt::Vertical, this);
     split->setObjectName(u"splitLines"_s);
@@ -347,7 +348,7 @@ void DocumentWindow::FormActivate()
     LookupSource::shared(u"ZY"_s)->load(u"SELECT * FROM ZY ORDER BY ID"_s);
     LookupSource::shared(u"BM"_s)->load(u"SELECT * FROM BM ORDER BY ID"_s);
     LookupSource::shared(u"CZY"_s)->load(u"SELECT ID, CZYBH, CZYXM FROM CZY ORDER BY ID"_s);
-    if (moneyRows || m_kind.djlbl)
+    if (moneyRows || i_DJLBL)
         DocMoneyGrid::reloadSubjects(m_kind);
     if (subjectLines)
         DocSubjectGrid::reloadSubjects(m_kind);

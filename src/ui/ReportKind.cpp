@@ -1,5 +1,6 @@
 #include "ui/ReportKind.h"
 
+#include "core/db/DocKinds.h"
 #include "ui/NumberFormat.h"
 
 using namespace Qt::StringLiterals;
@@ -138,14 +139,6 @@ ReportFilter CompareFilter(const QString &name, const QString &label, const QStr
 
 ReportFilter UnitFilter(const QString &column) { return filter(FilterBox::Unit, column); }
 
-QString DocumentWindowClass(int djlb)
-{
-    static const QHash<int, QString> classes{
-        {1, u"TfrmJDD"_s},    {2, u"TfrmJHD"_s},    {3, u"TfrmJTD"_s},   {4, u"TfrmXDD"_s},   {5, u"TfrmXSD"_s},
-        {6, u"TfrmXTD"_s},    {7, u"TfrmQTRKD"_s},  {8, u"TfrmQTCKD"_s}, {9, u"TfrmDBD"_s},   {10, u"TfrmTJD"_s},
-        {11, u"TfrmZZCFD"_s}, {12, u"TfrmKCPD"_s},  {13, u"TfrmBSD"_s},  {14, u"TfrmBYD"_s},  {15, u"TfrmFKD"_s},
-        {16, u"TfrmSKD"_s},   {17, u"TfrmQTSRD"_s}, {18, u"TfrmYBFYD"_s}, {19, u"TfrmQCKCD"_s}};
-    return classes.value(djlb);
-}
+QString DocumentWindowClass(int djlb) { return QString::fromLatin1(KindOf(djlb).window); }
 
 }  // namespace kalmor::ui

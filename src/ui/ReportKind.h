@@ -225,8 +225,9 @@ ReportFilter EndDateFilter(const QString &column, const QString &label = QString
 ReportFilter CompareFilter(const QString &name, const QString &label, const QString &column);
 ReportFilter UnitFilter(const QString &column = QStringLiteral("DL.DWID"));
 
-// The document window class of a category ("TfrmJHD" for 2), empty for a category without one.
-// The one table every report opens documents through.
+// The document window class of a category ("TfrmJHD" for 2), empty for a category without one:
+// its row's in the table of document kinds (core/db/DocKinds), which every report opens
+// documents through.
 QString DocumentWindowClass(int djlb);
 
 }  // namespace kalmor::ui

@@ -1,5 +1,6 @@
 #include "core/books/DocChecks.h"
 
+#include "core/db/DocKinds.h"
 #include "core/db/Money.h"
 #include "core/masters/Pickers.h"
 #include "core/access/Settings.h"
@@ -206,14 +207,9 @@ Refusal CheckReturnQtyAgainstSource(const Document &doc) { return checkAgainstSo
 
 Refusal CheckSourceLines(const Document &doc)
 {
-    int source = 0;
-    switch (doc.header.DJLB) {
-    case DJLB::PurchaseReceipt: source = DJLB::PurchaseOrder; break;
-    case DJLB::PurchaseReturn: source = DJLB::PurchaseReceipt; break;
-    case DJLB::Sale: source = DJLB::SalesOrder; break;
-    case DJLB::SalesReturn: source = DJLB::Sale; break;
-    default: return Refusal();
-    }
+    const int source = SourceCategory(doc.header.DJLB);
+    if (source == 0)
+        return Refusal();
     QList<qint64> ids;
     for (const DocLine &l : doc.lines)
         if (l.YDID != 0 && !ids.contains(l.YDID))
@@ -322,7 +318,7 @@ Refusal CheckReversalLeavesStock(const Document &doc, bool applying)
     QList<StockKey> order;
     auto add = [](QHash<StockKey, Flow> &flows, const DocLine &l, double base, int row, QList<StockKey> *firstIn) {
         const int sign = StockSign(l.DJLB);
-        const bool transfer = l.DJLB == DJLB::Transfer;
+        const bool transfer = StockKindOf(l.DJLB).move == StockMove::Across;
         if (l.HPID == 0 || sign == 0)
             return;
         if (transfer || sign > 0) {
@@ -385,9 +381,7 @@ Refusal CheckSettlementAmounts(const Document &doc)
             return Refusal::failure();
         double open = 0;
         if (q.next()) {
-            const int djlb = q.value(0).toInt();
-            const double s = (djlb == 2 || djlb == 5) ? 1 : (djlb == 3 || djlb == 6) ? -1 : 0;
-            open = s * Num(q.value(1));
+            open = TradeSign(q.value(0).toInt()) * Num(q.value(1));
         }
         if (audited && l.ID != 0) {
             open += Num(SqlScalar(u"SELECT BCJSJE FROM DJL WHERE ID=? AND ZDBH=?"_s, {l.ID, doc.header.ZDBH}, &ok));

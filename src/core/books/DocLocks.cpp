@@ -2,6 +2,7 @@
 
 #include "core/lines/LineRules.h"
 #include "core/masters/Pickers.h"
+#include "core/db/DocKinds.h"
 #include "core/db/Sql.h"
 
 #include <QSet>
@@ -14,14 +15,14 @@ namespace {
 
 // Lines of payments and receipts name the documents they settle; every other line names its
 // source line.
-bool linesNameDocuments(int djlb) { return djlb == DJLB::Payment || djlb == DJLB::Receipt; }
+bool linesNameDocuments(int djlb) { return (KindOf(djlb).postings & Posts::Settles) != 0; }
 
 // The documents holding the given lines.
 bool addLineDocuments(LockSet &locks, const QList<qint64> &lineIds)
 {
     if (lineIds.isEmpty())
         return true;
-    BoundSql s{u"SELECT DISTINCT H.ID FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.DJLB BETWEEN 1 AND 19 WHERE 1=1"_s, {}};
+    BoundSql s{u"SELECT DISTINCT H.ID FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND %1 WHERE 1=1"_s.arg(NumberedHeadersSql(u"H.DJLB"_s)), {}};
     AppendInCondition(s, u"L.ID"_s, lineIds);
     bool ok = false;
     for (const QSqlRecord &r : SqlRecords(s.sql, s.params, &ok))
@@ -49,11 +50,12 @@ bool AddDocumentLocks(LockSet &locks, const Document &doc)
                 sourceLines << l.YDID;
         }
         const int line = l.DJLB != 0 ? l.DJLB : h.DJLB;
-        if (StockSign(line) != 0 || line == DJLB::PriceAdjust) {
+        const StockMove move = StockKindOf(line).move;
+        if (move != StockMove::None) {
             // Every line reads the rows it moves: going out it is costed from them, coming in
             // below zero it fills the shortage, and what it moves by follows what they hold.
             locks.stock(l.CKID, l.HPID, true);
-            if (line == DJLB::Transfer)
+            if (move == StockMove::Across)
                 locks.stock(l.CKID2, l.HPID, true);
             locks.goods(l.HPID, false);  // no correction of the goods' order runs meanwhile
         }
@@ -86,8 +88,8 @@ bool PostingReadsStockFirst(const Document &doc)
     if (doc.header.ID != 0)
         return false;
     for (const DocLine &l : doc.lines) {
-        const int line = l.DJLB != 0 ? l.DJLB : doc.header.DJLB;
-        if (line == DJLB::Transfer || line == DJLB::PriceAdjust || StockSign(line) < 0)
+        const StockMove move = StockKindOf(l.DJLB != 0 ? l.DJLB : doc.header.DJLB).move;
+        if (move != StockMove::In && move != StockMove::None)
             return false;
     }
     return true;

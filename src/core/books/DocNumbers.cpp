@@ -1,6 +1,7 @@
 #include "core/books/DocNumbers.h"
 
 #include "core/db/Database.h"
+#include "core/db/DocKinds.h"
 #include "core/db/MessageHook.h"
 #include "core/db/NumbersTrip.h"
 #include "core/db/Sql.h"
@@ -25,8 +26,8 @@ bool knownColumn(const QString &field, const QString &table)
 int numberTaken(const QString &field, const QString &value)
 {
     bool ok = false;
-    // Document numbers live on headers (categories 1-19), where the unique indexes are.
-    QVariant v = SqlScalar(u"SELECT COUNT(*) FROM DJ WHERE %1=? AND DJLB BETWEEN 1 AND 19"_s.arg(field), {value}, &ok);
+    // Document numbers live on headers (the numbered categories), where the unique indexes are.
+    QVariant v = SqlScalar(u"SELECT COUNT(*) FROM DJ WHERE %1=? AND %2"_s.arg(field, NumberedHeadersSql(u"DJLB"_s)), {value}, &ok);
     if (!ok)
         return -1;
     if (v.toLongLong() > 0)
@@ -43,9 +44,10 @@ int numberTaken(const QString &field, const QString &value)
 
 // Whether the link key (on a header, or on lines left behind under it) and the shown number are
 // taken: numberTaken for both fields at once.
-const QString kBothTaken = u"SELECT CASE WHEN EXISTS (SELECT 1 FROM DJ WHERE ZDBH=? AND DJLB BETWEEN 1 AND 19) "
+const QString kBothTaken = u"SELECT CASE WHEN EXISTS (SELECT 1 FROM DJ WHERE ZDBH=? AND %1) "
                            "OR EXISTS (SELECT 1 FROM DJL WHERE ZDBH=?) THEN 1 ELSE 0 END, "
-                           "CASE WHEN EXISTS (SELECT 1 FROM DJ WHERE DJBH=? AND DJLB BETWEEN 1 AND 19) THEN 1 ELSE 0 END"_s;
+                           "CASE WHEN EXISTS (SELECT 1 FROM DJ WHERE DJBH=? AND %1) THEN 1 ELSE 0 END"_s.arg(
+                               NumberedHeadersSql(u"DJLB"_s));
 
 // Draws numbers until one is free; a handful of rounds is plenty since each draw follows the
 // highest stored number.
@@ -96,10 +98,10 @@ QString counterStartSql()
 {
     const QString highest = u"1 + COALESCE((SELECT CAST(SUBSTR(%1,12,4) AS INTEGER) FROM DJ WHERE %1>=? AND %1<=? "
                             "AND SUBSTR(%1,1,11)=? AND LENGTH(%1)=15 AND SUBSTR(%1,12,4) ~ '^[0-9]{4}$' "
-                            "AND DJLB BETWEEN 1 AND 19 ORDER BY %1 DESC LIMIT 1), 0)"_s;
+                            "AND %2 ORDER BY %1 DESC LIMIT 1), 0)"_s;
     return u"INSERT INTO BHJS (ZD,QZ,XH) VALUES ('DJBH', ?, GREATEST(?, %1)), ('ZDBH', ?, GREATEST(?, %2)) "
            "ON CONFLICT (ZD,QZ) DO UPDATE SET XH=GREATEST(BHJS.XH+1, excluded.XH) RETURNING ZD, XH"_s
-        .arg(highest.arg(u"DJBH"_s), highest.arg(u"ZDBH"_s));
+        .arg(highest.arg(u"DJBH"_s, NumberedHeadersSql(u"DJLB"_s)), highest.arg(u"ZDBH"_s, NumberedHeadersSql(u"DJLB"_s)));
 }
 
 // Runs a counter statement on the numbering connection; the serials it handed out (0: none).
@@ -300,8 +302,8 @@ QString CreateOrderNum(const QString &field, const QString &table, const QString
     // sorts between the bounds.
     bool ok = false;
     const QVariant top = SqlScalar(u"SELECT %1 FROM %2 WHERE %1>=? AND %1<=? AND SUBSTR(%1,1,11)=? AND LENGTH(%1)=15 "
-                                     "AND DJLB BETWEEN 1 AND 19 ORDER BY %1 DESC LIMIT 1"_s
-                                       .arg(field, table),
+                                     "AND %3 ORDER BY %1 DESC LIMIT 1"_s
+                                       .arg(field, table, NumberedHeadersSql(u"DJLB"_s)),
                                    {stem + "0000"_L1, stem + "9999"_L1, stem}, &ok);
     if (!ok)
         return QString();

@@ -2,8 +2,12 @@
 
 #include "core/books/OrderExecution.h"
 #include "core/books/Settlement.h"
+#include "core/db/DocKinds.h"
+#include "core/db/MessageHook.h"
 
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace kalmor {
 
@@ -28,30 +32,28 @@ PostingFacts PostingFacts::from(const Document &doc, bool fresh)
     return f;
 }
 
-bool PostsStock(int djlb) { return TakesPostingPlace(djlb); }
+bool PostsStock(int djlb) { return (KindOf(djlb).postings & Posts::Stock) != 0; }
 
 bool PostDocument(const DocHeader &header, int djlb, int direction, StockRun &run, const PostingFacts &facts,
                   TradeAmountsAhead sums)
 {
-    switch (djlb) {
-    case 1: case 4:
-        return PostOrderDeposit(header, direction, &run.last);
-    case 2: case 5:
-        return PostStock(header, direction, run) && (!facts.sources || UpdateSourceSHSL(header, direction))
-            && settleAndCharge(header, direction, facts.fresh, sums, run.last);
-    case 3: case 6:
-        return PostStock(header, direction, run) && (!facts.sources || UpdateSourceTHSL(header, direction))
-            && settleAndCharge(header, direction, facts.fresh, sums, run.last);
-    case 7: case 8: case 9: case 10: case 11: case 13: case 14: case 19:
-        return PostStock(header, direction, run);
-    case 15: case 16:
-        return PostSettlementToDocs(header, direction) && PostSettlementToTracks(header, direction)
-            && PostSettlementToLedger(header, direction, &run.last);
-    case 17: case 18:
-        return PostPartnerLedger(header, direction, &run.last);
-    default:
-        return true;  // stock counts and anything else post nothing
+    const DocKindRow &kind = KindOf(djlb);
+    if (kind.role == KindRole::Unknown) {
+        // Posting nothing would leave the books short of a document that was meant to move them.
+        ShowCoreMessage(u"单据类别 %1 未知，不能记账。"_s.arg(djlb));
+        return false;
     }
+    const unsigned p = kind.postings;
+    const auto runs = [p](unsigned posting) { return (p & posting) != 0; };
+    return (!runs(Posts::OrderDeposit) || PostOrderDeposit(header, direction, &run.last))
+        && (!runs(Posts::Stock) || PostStock(header, direction, run))
+        && (!runs(Posts::SourceLines) || !facts.sources
+            || (kind.tradeSign > 0 ? UpdateSourceSHSL(header, direction) : UpdateSourceTHSL(header, direction)))
+        && (!runs(Posts::TradeBooks) || settleAndCharge(header, direction, facts.fresh, sums, run.last))
+        && (!runs(Posts::Settles)
+            || (PostSettlementToDocs(header, direction) && PostSettlementToTracks(header, direction)
+                && PostSettlementToLedger(header, direction, &run.last)))
+        && (!runs(Posts::PartnerBalance) || PostPartnerLedger(header, direction, &run.last));
 }
 
 }  // namespace kalmor

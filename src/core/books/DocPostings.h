@@ -1,7 +1,9 @@
 #pragma once
-// The postings of a stored document by its category, in their order: stock, the source lines'
-// counters, the settlement tracking and the partner's balance, a payment's settlements, an
-// order's deposit. The document store runs them for every action that applies or reverses one.
+// The postings of a stored document, in their order: an order's deposit, stock, the source lines'
+// counters, the settlement tracking and the partner's balance, a payment's settlements, the
+// partner's balance alone. Which of them a category runs is its row's in the table of document
+// kinds (core/db/DocKinds, Posts). The document store runs them for every action that applies or
+// reverses one.
 #include "core/books/PartnerLedger.h"
 #include "core/books/StockPosting.h"
 
@@ -23,7 +25,8 @@ bool PostsStock(int djlb);
 // header is at hand as stored: read, or just written by the running action. `run`: what the
 // action's stock postings carry between them, and what its postings write last (run.last: the
 // action writes it after its last posting); `sums`: a trade document's sums as the action has
-// them ahead (none: read).
+// them ahead (none: read). A category the table does not know posts nothing and fails, with a
+// message.
 bool PostDocument(const DocHeader &header, int djlb, int direction, StockRun &run, const PostingFacts &facts = {},
                   TradeAmountsAhead sums = {});
 

@@ -8,6 +8,7 @@
 #include "core/books/Settlement.h"
 #include "core/books/StockCount.h"
 #include "core/books/StockDocChecks.h"
+#include "core/db/DocKinds.h"
 #include "core/db/Sql.h"
 
 #include <QSqlRecord>
@@ -20,9 +21,9 @@ namespace kalmor {
 
 namespace {
 
-bool isOrder(int djlb) { return djlb == DJLB::PurchaseOrder || djlb == DJLB::SalesOrder; }
-bool isSource(int djlb) { return djlb == DJLB::PurchaseReceipt || djlb == DJLB::Sale; }
-bool isReturn(int djlb) { return djlb == DJLB::PurchaseReturn || djlb == DJLB::SalesReturn; }
+bool isOrder(int djlb) { return IsOrder(djlb); }
+bool isSource(int djlb) { return TradeSign(djlb) > 0; }
+bool isReturn(int djlb) { return TradeSign(djlb) < 0; }
 
 // A lookup that fails counts as a refusal: nothing may be changed on a guess.
 Refusal refuseIf(bool found, bool ok, const QString &text)
@@ -90,7 +91,7 @@ Refusal RefuseTakenLineDropped(const Document &doc)
     // they are no lines.
     const QList<QSqlRecord> taken = SqlRecords(
         u"SELECT DISTINCT S.ID FROM DJL S JOIN DJ H ON H.ZDBH=S.ZDBH AND H.ID=? JOIN DJL T ON T.YDID=S.ID "
-        "AND T.ZDBH IS NOT NULL AND T.DJLB NOT IN (15,16) AND T.ZDBH<>S.ZDBH ORDER BY S.ID"_s,
+        "AND T.ZDBH IS NOT NULL AND %1 AND T.ZDBH<>S.ZDBH ORDER BY S.ID"_s.arg(NotSettlingDocsSql(u"T.DJLB"_s)),
         {doc.header.ID}, &ok);
     if (!ok)
         return Refusal::failure();
@@ -227,7 +228,7 @@ void installChecks(int djlb, const QString &missingPartner)
 
 void InstallStoreChecks()
 {
-    for (int djlb = DJLB::PurchaseOrder; djlb <= DJLB::OpeningStock; ++djlb) {
+    for (const int djlb : KindCategories([](const DocKindRow &k) { return k.role == KindRole::Document; })) {
         // First of all: every text fits its column, whatever the category.
         DocumentStore::addCheck(djlb, StoreAction::Save, [](const StoreContext &c) { return CheckDocTexts(c.doc); });
         installChecks(djlb, MissingPartnerText(djlb));

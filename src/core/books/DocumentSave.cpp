@@ -15,6 +15,7 @@
 #include "core/books/Settlement.h"
 #include "core/books/StoreChecks.h"
 #include "core/books/StoreSteps.h"
+#include "core/db/DocKinds.h"
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
 #include "core/db/StatementBatch.h"
@@ -31,17 +32,14 @@ namespace {
 
 void applyTotals(Document &doc)
 {
-    const int djlb = doc.header.DJLB;
-    if (IsTradeDoc(djlb))
-        SetTotalsWithPayment(doc);
-    else if (djlb == DJLB::Payment || djlb == DJLB::Receipt)
-        SumLinesToHeaderJE(doc);
-    else if (djlb == DJLB::OtherIncome || djlb == DJLB::GeneralExpense)
-        SumLineAmountsToHeaderJE(doc);
-    else if (djlb == DJLB::Loss || djlb == DJLB::Surplus)
-        doc.header.JE = doc.header.YJSJE = doc.header.WJSJE = doc.header.BCJSJE = 0;  // no total of their own
-    else if (djlb >= 1 && djlb <= 19 && djlb != DJLB::StockCount)  // a count has no total
-        SetTotalsNoPayment(doc);
+    switch (KindOf(doc.header.DJLB).totals) {
+    case KindTotals::None: break;
+    case KindTotals::Zero: doc.header.JE = doc.header.YJSJE = doc.header.WJSJE = doc.header.BCJSJE = 0; break;
+    case KindTotals::NoPayment: SetTotalsNoPayment(doc); break;
+    case KindTotals::WithPayment: SetTotalsWithPayment(doc); break;
+    case KindTotals::MoneyRows: SumLinesToHeaderJE(doc); break;
+    case KindTotals::LineAmounts: SumLineAmountsToHeaderJE(doc); break;
+    }
 }
 
 void fillNewHeader(DocHeader &h)

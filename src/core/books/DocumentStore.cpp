@@ -11,6 +11,8 @@
 #include "core/access/Settings.h"
 #include "core/db/ActionLocks.h"
 #include "core/db/Database.h"
+#include "core/db/DocKinds.h"
+#include "core/db/MessageHook.h"
 #include "core/db/Sql.h"
 #include "core/db/StatementBatch.h"
 
@@ -105,7 +107,8 @@ std::optional<Document> DocumentStore::load(qint64 id) { return ReadDocument(id)
 std::optional<Document> DocumentStore::load(int djlb, const QString &djbh)
 {
     bool ok = false;
-    const QVariant id = SqlScalar(u"SELECT MAX(ID) FROM DJ WHERE DJBH=? AND +DJLB=? AND DJLB BETWEEN 1 AND 19"_s, {djbh, djlb}, &ok);
+    const QVariant id = SqlScalar(u"SELECT MAX(ID) FROM DJ WHERE DJBH=? AND +DJLB=? AND %1"_s.arg(NumberedHeadersSql(u"DJLB"_s)),
+                                  {djbh, djlb}, &ok);
     if (!ok || id.isNull())
         return std::nullopt;
     return ReadDocument(id.toLongLong());
@@ -124,6 +127,11 @@ bool DocumentStore::post(qint64 id, int djlb, int direction)
 
 StoreResult DocumentStore::save(Document &doc, bool asAuditor, bool asLoaded)
 {
+    // Its totals, number and postings would all be missing.
+    if (KindOf(doc.header.DJLB).role != KindRole::Document) {
+        ShowCoreMessage(u"单据类别 %1 未知，不能保存。"_s.arg(doc.header.DJLB));
+        return StoreOutcome(StoreResult::Failed);
+    }
     return RunAction([&](Action &act) { return SaveOnce(act, doc, asAuditor, asLoaded); },
                      [] { return StoreOutcome(StoreResult::Failed); });
 }

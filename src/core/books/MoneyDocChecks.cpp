@@ -3,6 +3,7 @@
 #include "core/books/DocChecks.h"
 #include "core/books/DocumentStore.h"
 #include "core/books/Settlement.h"
+#include "core/db/DocKinds.h"
 #include "core/db/Sql.h"
 
 #include <QSqlQuery>
@@ -24,11 +25,11 @@ bool partnerMissing(const Document &doc, const QString &missingPartner)
 
 QList<int> SettlementSourceCategories(int djlb)
 {
-    if (djlb == DJLB::Payment)
-        return {DJLB::PurchaseReceipt, DJLB::PurchaseReturn};
-    if (djlb == DJLB::Receipt)
-        return {DJLB::Sale, DJLB::SalesReturn};
-    return {};
+    // The trade documents on its side: the same category of money rows.
+    const DocKindRow &settling = KindOf(djlb);
+    if (!(settling.postings & Posts::Settles))
+        return {};
+    return KindCategories([&settling](const DocKindRow &k) { return k.tradeSign != 0 && k.money == settling.money; });
 }
 
 Refusal CheckMoneyRowSubjects(const Document &doc)

@@ -2,6 +2,7 @@
 
 #include "core/books/DocNumbers.h"
 #include "core/books/SharedRows.h"
+#include "core/db/DocKinds.h"
 #include "core/db/DocTypes.h"
 #include "core/db/Money.h"
 #include "core/access/Rights.h"
@@ -139,7 +140,7 @@ bool PostPartnerLedger(const DocHeader &h, int direction, const DocAmounts &m, S
     if (h.DWID == 0 || !IsTradeDoc(h.DJLB))
         return true;
     // What the partner owes rests on the document total, as the settlements do.
-    const double s = (h.DJLB == 2 || h.DJLB == 5) ? 1 : -1;
+    const double s = TradeSign(h.DJLB);
     const double L = m.lines, P = m.paid;
     double ysyf = 0, yusyf = -s * m.advance;
     if (P <= L || h.YY == u"应收"_s || h.YY == u"应付"_s)

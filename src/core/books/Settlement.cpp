@@ -1,6 +1,7 @@
 #include "core/books/Settlement.h"
 
 #include "core/books/DocNumbers.h"
+#include "core/db/DocKinds.h"
 #include "core/db/Money.h"
 #include "core/books/PartnerLedger.h"
 #include "core/db/Sql.h"
@@ -19,13 +20,6 @@ double sumJSHJ(const Document &doc)
     for (const DocLine &l : doc.lines)
         t += Round4(l.JSHJ);
     return Round4(t);
-}
-
-// +1 for receipts and sales, -1 for returns, 0 for anything else: the sign settlement amounts
-// carry on the lines that mirror a document.
-double settleSign(int djlb)
-{
-    return (djlb == 2 || djlb == 5) ? 1 : (djlb == 3 || djlb == 6) ? -1 : 0;
 }
 
 const QString kTrackRow = u"(ZDBH IS NULL OR ZDBH='')"_s;
@@ -100,7 +94,7 @@ bool PostSettlementTrack(const DocHeader &h, int direction, const DocAmounts &m,
     if (!IsTradeDoc(h.DJLB))
         return true;
     const qint64 docId = h.ID;
-    const double n = settleSign(h.DJLB) * (direction == 1 ? 1 : -1);
+    const double n = TradeSign(h.DJLB) * (direction == 1 ? 1 : -1);
     const double L = Round4(m.lines), S0 = m.paid <= L ? Round4(m.paid) : L;
     const Params values{n * L, n * L, n * S0, Round4(n * (L - S0)), docId};
     if (fresh && direction == 1)
@@ -131,7 +125,7 @@ bool PostSettlementToDocs(const DocHeader &h, int direction)
     const double dir = direction == 1 ? 1 : -1;
     for (const QSqlRecord &q : rows) {
         const qint64 ydid = q.value(0).toLongLong();
-        const double x = Round4(settleSign(q.value(2).toInt()) * Num(q.value(1))) * dir;
+        const double x = Round4(TradeSign(q.value(2).toInt()) * Num(q.value(1))) * dir;
         if (ydid == 0 || x == 0)
             continue;
         if (!ExecSQLText(u"UPDATE DJ SET YJSJE=ROUND(COALESCE(YJSJE,0)+?,4), WJSJE=ROUND(COALESCE(WJSJE,0)-?,4) WHERE ID=?"_s,
@@ -158,7 +152,7 @@ bool PostSettlementToTracks(const DocHeader &h, int direction)
             continue;
         if (!ExecSQLText(u"UPDATE DJL SET YJSJE=ROUND(COALESCE(YJSJE,0)+?,4), WJSJE=ROUND(COALESCE(WJSJE,0)-?,4), "
                          "YE=ROUND(COALESCE(YE,0)-?,4) WHERE YDID=? AND ID<>? AND ("_s
-                             + kTrackRow + u" OR DJLB IN (15,16))"_s,
+                             + kTrackRow + u" OR "_s + SettlingDocsSql(u"DJLB"_s) + u")"_s,
                          {b, b, b, ydid, id}))
             return false;
     }
@@ -198,7 +192,7 @@ bool AddSettlementSourceDocs(Document &doc, bool keep, const QString &idList)
             return false;
         DocLine l;
         if (q.next()) {
-            const double s = settleSign(q.value(0).toInt());
+            const double s = TradeSign(q.value(0).toInt());
             l.JE = Round4(s * Num(q.value(1)));
             l.YJSJE = Round4(s * Num(q.value(2)));
             l.WJSJE = Round4(s * Num(q.value(3)));
@@ -217,9 +211,10 @@ bool AddSettlementSourceDocs(Document &doc, bool keep, const QString &idList)
 bool DocHasSettlement(qint64 docId, bool *ok)
 {
     bool opened = false;
-    const QVariant n = SqlScalar(u"SELECT COUNT(*) FROM DJL L WHERE L.YDID=? AND (L.SKLB IN (1,2) OR L.DJLB IN (15,16)) "
-                                 "AND EXISTS (SELECT 1 FROM DJ H WHERE H.ZDBH=L.ZDBH AND H.DJLB IN (15,16))"_s,
-                                 {docId}, &opened);
+    static const QString sql = u"SELECT COUNT(*) FROM DJL L WHERE L.YDID=? AND (L.SKLB IN (1,2) OR %1) "
+                               "AND EXISTS (SELECT 1 FROM DJ H WHERE H.ZDBH=L.ZDBH AND %2)"_s
+                                   .arg(SettlingDocsSql(u"L.DJLB"_s), SettlingDocsSql(u"H.DJLB"_s));
+    const QVariant n = SqlScalar(sql, {docId}, &opened);
     if (ok)
         *ok = opened;
     return opened && n.toLongLong() > 0;

@@ -4,6 +4,7 @@
 #include "core/books/DocRefusals.h"
 #include "core/books/DocumentStore.h"
 #include "core/lines/LineCalc.h"
+#include "core/db/DocKinds.h"
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
 #include "core/books/StockPosting.h"
@@ -138,7 +139,7 @@ BookStock::Line BookStock::of(qint64 hpid, qint64 dwid) const
 bool CountHasDocuments(qint64 countId, bool *ok)
 {
     bool good = true;
-    const int n = SqlScalar(u"SELECT COUNT(*) FROM DJ WHERE YDID=? AND DJLB IN (13,14)"_s, {countId}, &good).toInt();
+    const int n = SqlScalar(u"SELECT COUNT(*) FROM DJ WHERE YDID=? AND %1"_s.arg(CountReportsSql(u"DJLB"_s)), {countId}, &good).toInt();
     if (ok)
         *ok = good;
     return good && n > 0;
@@ -258,7 +259,7 @@ void InstallCountFollowUpChecks(int djlb)
         // loss and one surplus report of a count may be stored, or its differences count twice.
         bool ok = true;
         const int n = SqlScalar(u"SELECT COUNT(*) FROM DJ WHERE YDID=? AND DJLB=? AND ID<>? "
-                                "AND YDID IN (SELECT ID FROM DJ WHERE DJLB=12)"_s,
+                                "AND YDID IN (SELECT ID FROM DJ WHERE DJLB=%1)"_s.arg(DJLB::StockCount),
                                 {h.YDID, djlb, h.ID}, &ok)
                           .toInt();
         if (!ok)

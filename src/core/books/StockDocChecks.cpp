@@ -3,22 +3,31 @@
 #include "core/books/DocChecks.h"
 #include "core/books/DocumentStore.h"
 #include "core/books/PriceAdjust.h"
+#include "core/db/DocKinds.h"
 
 namespace kalmor {
 
 namespace {
 
+// Whether some line of the category moves goods the way `test` asks.
+bool linesMove(int djlb, bool (*test)(StockMove))
+{
+    for (const int line : KindOf(djlb).lineCategories())
+        if (test(StockKindOf(line).move))
+            return true;
+    return false;
+}
+
 // Stock documents that take goods out, whose quantities the negative-stock check covers.
 bool takesOut(int djlb)
 {
-    return djlb == DJLB::OtherOut || djlb == DJLB::Transfer || djlb == DJLB::Assembly || djlb == DJLB::Loss;
+    return linesMove(djlb, [](StockMove m) { return m == StockMove::Out || m == StockMove::Across; });
 }
 
 // Stock documents that bring goods in: reversing them takes the goods out again.
 bool bringsIn(int djlb)
 {
-    return djlb == DJLB::OtherIn || djlb == DJLB::Transfer || djlb == DJLB::Assembly || djlb == DJLB::Surplus
-        || djlb == DJLB::OpeningStock;
+    return linesMove(djlb, [](StockMove m) { return m == StockMove::In || m == StockMove::Across; });
 }
 
 // The reversal of a document stored audited may not leave stock negative either.
@@ -33,8 +42,8 @@ Refusal reversalChecks(const StoreContext &c)
 
 bool IsStockDoc(int djlb)
 {
-    return (djlb >= DJLB::OtherIn && djlb <= DJLB::Assembly) || djlb == DJLB::Loss || djlb == DJLB::Surplus
-        || djlb == DJLB::OpeningStock;
+    const DocKindRow &k = KindOf(djlb);
+    return k.role == KindRole::Document && k.stock.placed && k.tradeSign == 0;
 }
 
 Refusal StockDocAuditChecks(const Document &doc)

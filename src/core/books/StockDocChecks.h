@@ -12,7 +12,7 @@
 
 namespace kalmor {
 
-// Categories 7 to 11, 13, 14 and 19.
+// The documents placed in the order of posting that are no trade documents: 7 to 11, 13, 14, 19.
 bool IsStockDoc(int djlb);
 
 // What auditing a stock document checks (and an auditor's save, before it applies).

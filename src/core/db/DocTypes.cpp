@@ -2,7 +2,6 @@
 
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
-#include "core/db/StockKinds.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -10,69 +9,6 @@
 #include <algorithm>
 
 namespace kalmor {
-
-QString DocPrefix(int djlb)
-{
-    static const char *const prefixes[] = {"JD", "JH", "JT", "XD", "XS", "XT", "QR", "QC", "DB", "TJ",
-                                           "ZC", "PD", "BS", "BY", "FK", "SK", "QS", "YF", "QK"};
-    if (djlb < 1 || djlb > 19)
-        return QString();
-    return QString::fromLatin1(prefixes[djlb - 1]);
-}
-
-int MoneyCategory(int djlb)
-{
-    switch (djlb) {
-    case 1: case 2: case 3: case 15: case 18: return DJLB::PurchaseMoney;
-    case 4: case 5: case 6: case 16: case 17: return DJLB::SalesMoney;
-    default: return 0;
-    }
-}
-
-bool IsTradeDoc(int djlb) { return djlb == 2 || djlb == 3 || djlb == 5 || djlb == 6; }
-
-int StockSign(int lineDjlb) { return StockKindOf(lineDjlb).sign(); }
-
-bool TakesPostingPlace(int djlb) { return StockKindOf(djlb).placed; }
-
-QString PostingCategoriesSql()
-{
-    return StockCategoriesSql([](const StockKind &k) { return k.placed; });
-}
-
-namespace {
-
-// The categories whose lines bring goods into their own warehouse CKID.
-bool comesIntoOwn(const StockKind &k) { return k.move == StockMove::In; }
-
-}  // namespace
-
-QString IncomingIntoSql(const QString &line, const QString &warehouse)
-{
-    static const QString into = StockCategoriesSql(comesIntoOwn);
-    return QStringLiteral("((%1.DJLB IN (%3) AND %1.CKID=%2) OR (%1.DJLB=%4 AND %1.CKID2=%2))")
-        .arg(line, warehouse, into)
-        .arg(DJLB::Transfer);
-}
-
-QString IncomingAnySql(const QString &line)
-{
-    static const QString any =
-        StockCategoriesSql([](const StockKind &k) { return k.move == StockMove::In || k.move == StockMove::Across; });
-    return QStringLiteral("%1.DJLB IN (%2)").arg(line, any);
-}
-
-bool IncomingAny(int djlb)
-{
-    const StockMove m = StockKindOf(djlb).move;
-    return m == StockMove::In || m == StockMove::Across;
-}
-
-bool IncomingInto(int djlb, qint64 ckid, qint64 ckid2, qint64 warehouse)
-{
-    const StockMove m = StockKindOf(djlb).move;
-    return m == StockMove::Across ? ckid2 == warehouse : m == StockMove::In && ckid == warehouse;
-}
 
 QString NumText(double v) { return QtyText(v); }
 

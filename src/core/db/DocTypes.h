@@ -2,6 +2,8 @@
 // A document as plain values: one DJ header, its DJL lines and its money rows (DJ rows of
 // category 1501 or 1601 under the same ZDBH). Windows fill these from their grids and hand
 // them to the DocumentStore; the posting and check routines read the stored rows by ID/ZDBH.
+#include "core/db/DocKinds.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -14,43 +16,6 @@ class QSqlQuery;
 class QSqlRecord;
 
 namespace kalmor {
-
-// Document categories (DJ.DJLB / DJL.DJLB).
-namespace DJLB {
-constexpr int PurchaseOrder = 1, PurchaseReceipt = 2, PurchaseReturn = 3;
-constexpr int SalesOrder = 4, Sale = 5, SalesReturn = 6;
-constexpr int OtherIn = 7, OtherOut = 8, Transfer = 9, PriceAdjust = 10, Assembly = 11;
-constexpr int StockCount = 12, Loss = 13, Surplus = 14;
-constexpr int Payment = 15, Receipt = 16, OtherIncome = 17, GeneralExpense = 18, OpeningStock = 19;
-constexpr int OpeningBalance = 20, OpeningAdvance = 21;
-constexpr int AssemblyOut = 1101, AssemblyIn = 1102;
-constexpr int PurchaseMoney = 1501, SalesMoney = 1601;
-}  // namespace DJLB
-
-// Number prefix of a document category 1-19 ("JH" for 2 ...); empty for any other code.
-QString DocPrefix(int djlb);
-// Money-row category of a document: 1501 for 1, 2, 3, 15, 18; 1601 for 4, 5, 6, 16, 17; 0 otherwise.
-int MoneyCategory(int djlb);
-// Purchase receipt, purchase return, sale, sales return: the documents with settlement tracking.
-bool IsTradeDoc(int djlb);
-// +1 when a line of this own category adds to its warehouse, -1 when it takes out, 0 otherwise
-// (transfers, 9, take out of CKID and add to CKID2; StockSign gives -1 for them).
-int StockSign(int lineDjlb);
-
-// The categories that post to stock or revalue it (2, 3, 5 to 11, 13, 14, 19): an audited
-// document of them has a place in the order of posting (DJ.SHXH, on its lines DJL.SHXH), which
-// the books follow. In SQL, as a list for IN (...).
-bool TakesPostingPlace(int djlb);
-QString PostingCategoriesSql();
-// In SQL, a line (table alias `line`) of a kind that brings goods into its warehouse: a receipt,
-// sales return, other stock-in, stock count gain or goods made by assembly into CKID, a transfer
-// into CKID2; into the warehouse `warehouse` (a column or "?", its parameter twice), or into any.
-// A line that brought goods in also has a quantity above 0.
-QString IncomingIntoSql(const QString &line, const QString &warehouse);
-QString IncomingAnySql(const QString &line);
-// The same two tests on a line read already: they must agree with the statements above.
-bool IncomingInto(int djlb, qint64 ckid, qint64 ckid2, qint64 warehouse);
-bool IncomingAny(int djlb);
 
 // Quantities and amounts in messages: the shortest decimal text ("3", "0.25", "-50").
 QString NumText(double v);

@@ -1,6 +1,6 @@
 #include "core/db/Schema.h"
 
-#include "core/db/DocTypes.h"
+#include "core/db/DocKinds.h"
 
 #include "core/db/SchemaKeys.h"
 
@@ -110,7 +110,7 @@ struct IndexDef {
     const char *table;
     const char *columns;
     bool unique;
-    const char *where;
+    QString where;
     // Where SQLite's differ: the key of every SQLite index ends in the row's ID already.
     const char *sqliteColumns = nullptr;
 };
@@ -118,54 +118,54 @@ struct IndexDef {
 // Unique keys the posting and settings code relies on, and the link columns every
 // posting, list and report follows.
 const IndexDef kIndexes[] = {
-    {"UX_KC_CKID_HPID", "KC", "CKID,HPID", true, nullptr},
+    {"UX_KC_CKID_HPID", "KC", "CKID,HPID", true, {}},
     // A goods item's stock rows in every warehouse, among which the latest incoming line (the
     // cost beyond stock) is picked. The goods alone: a key holding the latest incoming date too
     // was rewritten by every posting of every stock row.
-    {"IX_KC_HPID", "KC", "HPID", false, nullptr},
-    {"UX_WLDWZ_DWID", "WLDWZ", "DWID", true, nullptr},
-    {"UX_CZYQX_CZYID_QXID", "CZYQX", "CZYID,QXID", true, nullptr},
+    {"IX_KC_HPID", "KC", "HPID", false, {}},
+    {"UX_WLDWZ_DWID", "WLDWZ", "DWID", true, {}},
+    {"UX_CZYQX_CZYID_QXID", "CZYQX", "CZYID,QXID", true, {}},
     // One alarm limit row per category, goods and warehouse (none on whole-stock rows): the
     // limit editors save by an upsert on it.
-    {"UX_KCBJ_DJLB_HPID_CKID", "KCBJ", "DJLB,HPID,COALESCE(CKID,0)", true, nullptr},
-    {"UX_STSZ_SNAME", "STSZ", "SNAME", true, nullptr},
+    {"UX_KCBJ_DJLB_HPID_CKID", "KCBJ", "DJLB,HPID,COALESCE(CKID,0)", true, {}},
+    {"UX_STSZ_SNAME", "STSZ", "SNAME", true, {}},
     // One loss and one surplus report per stock count: the store refuses a second one with its
     // own message, the key stops two workstations that save at the same instant.
-    {"UX_DJ_YDID_DJLB_PD", "DJ", "YDID,DJLB", true, "DJLB IN (13,14) AND YDID > 0"},
-    {"IX_DJ_ZDBH", "DJ", "ZDBH", false, nullptr},
+    {"UX_DJ_YDID_DJLB_PD", "DJ", "YDID,DJLB", true, CountReportsSql(QStringLiteral("DJLB")) + QStringLiteral(" AND YDID > 0")},
+    {"IX_DJ_ZDBH", "DJ", "ZDBH", false, {}},
     // Documents of a category by date, with the audit mark and the number beside them: the stock
     // summaries find their audited headers without visiting the table.
-    {"IX_DJ_DJLB_DJRQ_SH_ZDBH", "DJ", "DJLB,DJRQ,SH,ZDBH", false, nullptr},
+    {"IX_DJ_DJLB_DJRQ_SH_ZDBH", "DJ", "DJLB,DJRQ,SH,ZDBH", false, {}},
     // The sales and returns of each employee with what 职员业绩统计 adds up of their headers, in
     // employee order within a category: the report totals each employee's documents as this
     // index hands them over, without visiting the table and without sorting every line. The date
     // is there for a month or a day: their headers are picked from the index, not the table.
-    {"IX_DJ_DJLB_JBRID_DJRQ", "DJ", "DJLB,JBRID,DJRQ,SH,ZDBH,JE,YJSJE", false, nullptr},
-    {"IX_DJ_DWID", "DJ", "DWID", false, nullptr},
-    {"IX_DJ_YDID", "DJ", "YDID", false, nullptr},
+    {"IX_DJ_DJLB_JBRID_DJRQ", "DJ", "DJLB,JBRID,DJRQ,SH,ZDBH,JE,YJSJE", false, {}},
+    {"IX_DJ_DWID", "DJ", "DWID", false, {}},
+    {"IX_DJ_YDID", "DJ", "YDID", false, {}},
     // The lines of a document, carrying what the goods summaries total and filter on, so that
     // a summary over years of lines reads this index alone. The category comes after the goods,
     // unit and warehouse: a summary's list of line categories is then checked on each entry
     // rather than sought once per category and document.
-    {"IX_DJL_ZDBH_GOODS", "DJL", "ZDBH,HPID,DWID,CKID,DJLB,SL,JE,FSL,ZHJE", false, nullptr},
+    {"IX_DJL_ZDBH_GOODS", "DJL", "ZDBH,HPID,DWID,CKID,DJLB,SL,JE,FSL,ZHJE", false, {}},
     // The lines of each document in their order: a line detail over years reads the headers in
     // ID order and the lines of each through this, and needs no sort. On SQLite the ID is the
     // row's own key, which ends every index key already: naming it would store it twice in each
     // entry (a sixth larger index) for the same order and the same plans.
-    {"IX_DJL_ZDBH_ID", "DJL", "ZDBH,ID", false, nullptr, "ZDBH"},
+    {"IX_DJL_ZDBH_ID", "DJL", "ZDBH,ID", false, {}, "ZDBH"},
     // The amount with tax of each line of a document: what 职员业绩统计 reads of the lines, so
     // that over years of lines it reads this narrow index instead of every page of the table.
-    {"IX_DJL_ZDBH_JSHJ", "DJL", "ZDBH,DJLB,JSHJ", false, nullptr},
-    {"IX_DJL_YDID", "DJL", "YDID", false, nullptr},
-    {"IX_DJL_HPID_CKID", "DJL", "HPID,CKID", false, nullptr},
+    {"IX_DJL_ZDBH_JSHJ", "DJL", "ZDBH,DJLB,JSHJ", false, {}},
+    {"IX_DJL_YDID", "DJL", "YDID", false, {}},
+    {"IX_DJL_HPID_CKID", "DJL", "HPID,CKID", false, {}},
     // The posted lines of a goods item in the order they were posted: the lines after a
     // corrected document, read to cost them again, and the lines before it, walked back.
     {"IX_DJL_HPID_SHXH", "DJL", "HPID,SHXH", false, "SHXH IS NOT NULL"},
-    {"IX_DDW_HPID", "DDW", "HPID", false, nullptr},
-    {"IX_DDW_TM", "DDW", "TM", false, nullptr},
-    {"IX_LPZ_CTMC_WGMC", "LPZ", "CTMC,WGMC", false, nullptr},
-    {"IX_XDL_ZDRID", "XDL", "ZDRID,DJLB", false, nullptr},
-    {"IX_XD_ZDRID", "XD", "ZDRID,DJLB", false, nullptr},
+    {"IX_DDW_HPID", "DDW", "HPID", false, {}},
+    {"IX_DDW_TM", "DDW", "TM", false, {}},
+    {"IX_LPZ_CTMC_WGMC", "LPZ", "CTMC,WGMC", false, {}},
+    {"IX_XDL_ZDRID", "XDL", "ZDRID,DJLB", false, {}},
+    {"IX_XD_ZDRID", "XD", "ZDRID,DJLB", false, {}},
 };
 
 // Indexes a wider one above took the place of: dropped when the scripts run on an older database.
@@ -220,8 +220,8 @@ static QString indexSql(const IndexDef &ix, Engine e)
                     .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), QLatin1String(ix.name),
                          QLatin1String(ix.table),
                          QLatin1String(e == Engine::SQLite && ix.sqliteColumns ? ix.sqliteColumns : ix.columns));
-    if (ix.where)
-        s += QStringLiteral(" WHERE ") + QLatin1String(ix.where);
+    if (!ix.where.isEmpty())
+        s += QStringLiteral(" WHERE ") + ix.where;
     return s;
 }
 
@@ -268,10 +268,10 @@ bool IndexNamesOnly(const QString &statement, const ColumnFilter &present)
 
 QString LatestIncomingLineSql()
 {
-    return QStringLiteral("(SELECT L.ID FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND H.DJLB BETWEEN 1 AND 19 "
+    return QStringLiteral("(SELECT L.ID FROM DJL L JOIN DJ H ON H.ZDBH=L.ZDBH AND %2 "
                           "WHERE L.HPID=KC.HPID AND L.SHXH IS NOT NULL AND H.SH<>0 AND L.SL>0 AND %1 "
                           "ORDER BY L.SHXH DESC, L.ID DESC LIMIT 1)")
-        .arg(IncomingIntoSql(QStringLiteral("L"), QStringLiteral("KC.CKID")));
+        .arg(IncomingIntoSql(QStringLiteral("L"), QStringLiteral("KC.CKID")), NumberedHeadersSql(QStringLiteral("H.DJLB")));
 }
 
 QStringList PostingOrderStatements(Engine e)
@@ -294,8 +294,9 @@ QStringList SchemaStatements(Engine e)
         out << QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(name));
     // Two documents must never share a number: a concurrent save that drew the same number
     // fails here and draws again instead of merging into the other document.
-    out << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_DJ_ZDBH_HEADER ON DJ (ZDBH) WHERE DJLB BETWEEN 1 AND 19");
-    out << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_DJ_DJBH_HEADER ON DJ (DJBH) WHERE DJLB BETWEEN 1 AND 19");
+    for (const char *column : {"ZDBH", "DJBH"})
+        out << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_DJ_%1_HEADER ON DJ (%1) WHERE %2")
+                   .arg(QLatin1String(column), NumberedHeadersSql(QStringLiteral("DJLB")));
     out << PostingOrderStatements(e);
     return out + SchemaKeyStatements(e);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// How each line category moves stock, written once: which way it moves goods, where its cost
-// comes from, whether another row takes its cost over, whether its lines show their cost as price
-// and amounts. The posting, the checks, the windows and the statements that pick lines by
-// category all ask this table; the category lists inside SQL text are made from it.
+// How a line category moves stock: which way it moves goods, where its cost comes from, whether
+// another row takes its cost over, whether its lines show their cost as price and amounts, and
+// whether an audited document of it has a place in the order of posting. Each category's is a
+// column of the table of document kinds (DocKinds.cpp); the posting, the checks, the windows and
+// the statements that pick lines by category all ask it there.
 #include <QList>
 #include <QString>
 
@@ -25,7 +26,6 @@ enum class StockCost {
 };
 
 struct StockKind {
-    int djlb = 0;
     StockMove move = StockMove::None;
     StockCost cost = StockCost::None;
     // Another row takes its cost over (a transfer's receiving warehouse): filling its shortage

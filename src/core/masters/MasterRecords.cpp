@@ -4,6 +4,7 @@
 #include "core/db/ActionLocks.h"
 #include "core/masters/Codes.h"
 #include "core/db/Database.h"
+#include "core/db/DocKinds.h"
 #include "core/db/DocTypes.h"
 #include "core/masters/PinYin.h"
 #include "core/db/RowWrite.h"
@@ -62,7 +63,7 @@ QStringList inUseStatements(MasterKind k)
         return {u"SELECT ID FROM DJ WHERE KMID=?"_s, u"SELECT ID FROM DJL WHERE KMID=?"_s};
     case MasterKind::KH:
     case MasterKind::GYS:
-        return {u"SELECT ID FROM DJ WHERE DJLB<>20 AND DJLB<>21 AND DWID=?"_s};
+        return {u"SELECT ID FROM DJ WHERE %1 AND DWID=?"_s.arg(NotOpeningSql(u"DJLB"_s))};
     }
     return {};
 }
