@@ -227,9 +227,9 @@ void afreshInTurns(benchmark::State &state)
 {
     std::vector<double> store, floor;
     qint64 written = 0;
-    // The longest the start's progress dialog goes untold (from the start to the first report,
-    // then between two): what the window waits to paint.
-    double longestGap = 0;
+    // How long the start's progress dialog goes untold: from the start to the first report, and
+    // the longest between two: what the window waits to paint.
+    double firstGap = 0, longestGap = 0;
     for (auto _ : state) {
         double took[2] = {0, 0};  // store, floor
         for (int turn = 0; turn < 2; ++turn) {
@@ -241,8 +241,11 @@ void afreshInTurns(benchmark::State &state)
             QElapsedTimer t, sinceTold;
             t.start();
             sinceTold.start();
+            bool first = true;
             const auto told = [&](int, int) {
-                longestGap = std::max(longestGap, double(sinceTold.nsecsElapsed()) / 1e6);
+                double &gap = first ? firstGap : longestGap;
+                gap = std::max(gap, double(sinceTold.nsecsElapsed()) / 1e6);
+                first = false;
                 sinceTold.restart();
             };
             const bool done = storeTurn ? CostBooksAfresh(told).isEmpty() : AfreshFloor().run(written);
@@ -265,6 +268,7 @@ void afreshInTurns(benchmark::State &state)
         ratios.push_back(store[i] / floor[i]);
     state.counters["ratio"] = medianOf(ratios);
     state.counters["lines"] = double(written);
+    state.counters["first_told_ms"] = firstGap;
     state.counters["longest_untold_ms"] = longestGap;
 }
 

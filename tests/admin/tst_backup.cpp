@@ -687,6 +687,41 @@ private slots:
         QCOMPARE(leftovers(), QStringList());
     }
 
+    // A login that may read and write the tables but does not own them cannot rebuild them: the
+    // restore says so in one line naming the login and a table, and nothing changes.
+    void loginNotOwningTheTablesIsNamed()
+    {
+        if (CurrentEngine() != Engine::Postgres)
+            QSKIP("rights of a login on the server");
+        const QString file = db.backupFile() + u"owner.bak"_s;
+        QVERIFY(BackupDatabaseTo(file));
+        addSomeData();
+        const QStringList before = snapshot();
+        const QString role = u"kalmor_keeper%1"_s.arg(QCoreApplication::applicationPid());
+        QVERIFY(test::TestDatabase::pgAdmin(u"DROP ROLE IF EXISTS %1"_s.arg(role)));
+        QVERIFY(test::TestDatabase::pgAdmin(u"CREATE ROLE %1 LOGIN"_s.arg(role)));
+        for (const QString &sql : {u"GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1"_s,
+                                   u"GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1"_s})
+            QVERIFY(ExecSQLText(sql.arg(role)));
+        const ConnectionSettings owner = CurrentConnection();
+        ConnectionSettings keeper = owner;
+        keeper.user = role;
+        QVERIFY(OpenDatabase(keeper));
+        QString detail;
+        SetRestoreWait(2000);
+        const RestoreResult r = RestoreDatabaseFrom(file, &detail);
+        SetRestoreWait(10000);
+        QCOMPARE(r, RestoreResult::InstallFailed);
+        QVERIFY2(detail.startsWith(u"数据库登录%1不是表"_s.arg(role)) && detail.endsWith(u"请用拥有这些表的登录运行本程序。"_s) &&
+                     !detail.contains(u'\n'),
+                 qPrintable(detail));
+        QVERIFY(OpenDatabase(owner));
+        QCOMPARE(snapshot(), before);
+        QVERIFY(ExecSQLText(u"DROP OWNED BY %1"_s.arg(role)));
+        QVERIFY(test::TestDatabase::pgAdmin(u"DROP ROLE %1"_s.arg(role)));
+        QCOMPARE(leftovers(), QStringList());
+    }
+
     // Temporary files of backups and restores that were killed halfway go at the next one; a
     // file still being written (recent) and files that are not ours stay.
     void staleTemporariesGo()

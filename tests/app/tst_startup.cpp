@@ -1,4 +1,5 @@
 // Start-up, login, the frame and its exit backup, driven offscreen.
+#include "AcctFixture.h"
 #include "TestDb.h"
 
 #include "app/Startup.h"
@@ -12,6 +13,7 @@
 #include "core/db/PgTools.h"
 #include "core/access/Rights.h"
 #include "core/access/Settings.h"
+#include "core/books/BooksAfresh.h"
 #include "core/books/DocNumbers.h"
 #include "core/db/FileClaim.h"
 #include "core/db/Sql.h"
@@ -27,7 +29,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -339,6 +345,59 @@ private slots:
             QCOMPARE(kept.toInt(), 200);
         }
         QVERIFY(OpenDatabase());  // for the clean-up
+    }
+
+    // A database whose books an earlier version costed: the start costs them afresh before the
+    // login, showing how far it got as the lines are costed (each batch held here a while, as a
+    // large book's batches take), and goes on; the books then follow this version's rule.
+    void startCostsOlderBooksShowingHowFar()
+    {
+        const qint64 piece = test::addUnit(u"个"_s), wh = test::addWarehouse(u"A"_s);
+        for (int i = 0; i < 6; ++i) {
+            const qint64 goods = test::addGoods(u"货品%1"_s.arg(i), piece);
+            Document d = test::makeDoc(DJLB::OtherIn, 0, {test::goodsLine(DJLB::OtherIn, goods, wh, 2, 5, piece)});
+            d.header.CKID = wh;
+            QVERIFY(test::saveNew(d) > 0);
+        }
+        QVERIFY(ExecSQLText(u"DELETE FROM STSZ WHERE SNAME='CBGZ'"_s));
+        CloseDatabase();
+        SetCostingBatchLines(1);
+        SetFailureInjector([](const QString &sql) {
+            if (sql.contains(u"ORDER BY L.HPID"_s))
+                QThread::msleep(300);
+            return false;
+        });
+        QList<int> shown;
+        QString label;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<QProgressDialog *>(w);
+                if (!d || d->objectName() != u"dlgBooksAfresh"_s || !d->isVisible())
+                    continue;
+                if (shown.isEmpty())
+                    d->grab().save(QDir::temp().filePath(u"kalmor-books-afresh.png"_s));
+                if (shown.isEmpty() || shown.last() != d->value())
+                    shown << d->value();
+                label = d->labelText();
+            }
+        });
+        look.start(20);
+        ui::MessageRecorder rec;
+        bool opened = false;
+        {
+            TfrmDataM dataModule;
+            opened = dataModule.DataModuleCreate();
+        }
+        look.stop();
+        SetFailureInjector({});
+        SetCostingBatchLines(0);
+        QVERIFY(opened);
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(label, u"正在按本版本的成本规则重新计算库存成本，请稍候…"_s);
+        QVERIFY2(shown.size() >= 2 && std::is_sorted(shown.cbegin(), shown.cend()), qPrintable(QString::number(shown.size())));
+        QVERIFY(OpenDatabase());
+        QVERIFY(BooksFollowThisRule());
     }
 
     // The program starting while another workstation restores the SQLite file: it waits,

@@ -10,8 +10,8 @@
 #include "core/db/Sql.h"
 #include "core/db/StockKinds.h"
 
+#include <QElapsedTimer>
 #include <QHash>
-#include <QThread>
 
 #include <algorithm>
 #include <map>
@@ -27,10 +27,13 @@ const QString kRuleSetting = u"CBGZ"_s;
 const QString kOnePass = u"2"_s;
 
 // Goods costed together: their lines are read in one statement and their writes gathered, up to
-// so many goods or so many lines (a goods item with more is a batch of its own), so that the
-// progress is told often whatever the goods' books hold.
+// so many goods or so many lines (a goods item with more is a batch of its own). The lines of a
+// batch follow how fast the last went, so that a batch takes about kBatchMs on any engine and
+// machine and the progress is told several times a second whatever the goods' books hold.
 constexpr qsizetype kGoodsPerBatch = 200;
-constexpr qint64 kLinesPerBatch = 20000;
+constexpr qint64 kFirstBatchLines = 4000, kFewestBatchLines = 500, kMostBatchLines = 50000;
+constexpr qint64 kBatchMs = 100;
+qint64 g_batchLines = 0;  // SetCostingBatchLines
 // How long a workstation waits for others that started with it to leave the file to it.
 constexpr int kAloneWaitMs = 10000;
 
@@ -88,8 +91,42 @@ void costGoods(qint64 hpid, const QList<PostedLine> &posted, const QHash<Pair, b
     }
 }
 
+// The writes of a goods item with more lines than a batch holds, in parts of about `page` lines,
+// `told` the share written after each: the line writes in the order of their IDs, the stock rows
+// and the documents' totals with the last part, once the lines they follow are written.
+bool writeInParts(books::BookWrites &w, qint64 page, const std::function<void(double)> &told)
+{
+    const qsizetype all = qsizetype(w.costs.size() + w.variances.size() + w.adjustments.size());
+    qsizetype written = 0;
+    const auto takeFrom = [](auto &from, auto &into, qsizetype &room) {
+        while (room > 0 && !from.empty()) {
+            into.insert(from.extract(from.begin()));
+            --room;
+        }
+    };
+    while (written < all) {
+        books::BookWrites part;
+        qsizetype room = qsizetype(page);
+        takeFrom(w.costs, part.costs, room);
+        takeFrom(w.variances, part.variances, room);
+        takeFrom(w.adjustments, part.adjustments, room);
+        written += qsizetype(page) - room;
+        if (written == all) {
+            part.stock = std::move(w.stock);
+            part.totals = std::move(w.totals);
+        }
+        if (!part.write())
+            return false;
+        told(double(written) / double(all));
+    }
+    return all > 0 || w.write();
+}
+
 // One batch of goods: their slots, lines and stock rows read, their books costed and written.
-bool costBatch(const QList<qint64> &goods)
+// A batch of more lines than `page` (one goods item) is read and written in pages, `told` the
+// lines of it done after each (its read one half, its writes the other), so that the window goes
+// on being told however many lines one goods item holds.
+bool costBatch(const QList<qint64> &goods, qint64 lines, qint64 page, const std::function<void(qint64)> &told)
 {
     books::UnitSlots units;
     const BoundSql slotRead = books::UnitSlots::readSql(goods);
@@ -99,9 +136,30 @@ bool costBatch(const QList<qint64> &goods)
         return false;
     BoundSql read{u"SELECT %1 FROM DJL L WHERE L.SHXH IS NOT NULL"_s.arg(books::SlottedColumnsSql(u"L"_s)), {}};
     AppendInCondition(read, u"L.HPID"_s, goods);
-    const SqlRows rows = SqlRowsOf(read.sql + u" ORDER BY L.HPID, L.SHXH, L.ID"_s, read.params, &ok);
-    if (!ok)
-        return false;
+    read.sql += u" ORDER BY L.HPID, L.SHXH, L.ID"_s;
+    const bool paged = lines > page;
+    SqlRows rows;
+    if (!paged) {
+        rows = SqlRowsOf(read.sql, read.params, &ok);
+        if (!ok)
+            return false;
+    } else {
+        QSqlQuery q(Db());
+        q.setForwardOnly(true);  // the rows come as they are taken, not all at once
+        if (!ExecQuiet(q, read.sql, read.params)) {
+            ReportFailedStatement(q.lastError(), u"OpenTable出错"_s + read.sql);
+            return false;
+        }
+        for (qsizetype before = -1; before != rows.size();) {
+            before = rows.size();
+            TakeRows(q, rows, qsizetype(page));
+            told(std::min<qint64>(rows.size(), lines) / 2);
+        }
+        if (q.lastError().isValid()) {
+            ReportFailedStatement(q.lastError(), u"OpenTable出错"_s + read.sql);
+            return false;
+        }
+    }
     BoundSql kc{u"SELECT %1 WHERE 1=1"_s.arg(books::StockColumns(true)), {}};
     AppendInCondition(kc, u"KC.HPID"_s, goods);
     QHash<Pair, books::StockRow> stored;
@@ -114,12 +172,17 @@ bool costBatch(const QList<qint64> &goods)
         byGoods[l.hpid] << l;
     }
     books::BookWrites w;
-    for (const auto &[hpid, lines] : byGoods)
-        costGoods(hpid, lines, stored, w);
-    return w.write();
+    for (const auto &[hpid, posted] : byGoods)
+        costGoods(hpid, posted, stored, w);
+    if (!paged)
+        return w.write();
+    const qint64 half = lines / 2;
+    return writeInParts(w, page, [&](double share) { told(half + qint64(double(lines - half) * share)); });
 }
 
 }  // namespace
+
+void SetCostingBatchLines(qint64 lines) { g_batchLines = lines; }
 
 bool BooksFollowThisRule(bool *ok)
 {
@@ -164,14 +227,16 @@ QString holdStockRows()
         QSqlQuery q(Db());
         if (!ExecQuiet(q, u"SAVEPOINT stock_rows"_s))
             return kFailed;
-        if (ExecQuiet(q, u"LOCK TABLE KC IN EXCLUSIVE MODE NOWAIT"_s))
-            return ExecQuiet(q, u"RELEASE SAVEPOINT stock_rows"_s) ? QString() : kFailed;
+        // Waited for a moment in the server's queue (a posting holds the rows a few
+        // milliseconds, and is not to be taken for a costing), then asked about again.
+        if (ExecQuiet(q, u"SET LOCAL lock_timeout = 250"_s) && ExecQuiet(q, u"LOCK TABLE KC IN EXCLUSIVE MODE"_s))
+            return ExecQuiet(q, u"RELEASE SAVEPOINT stock_rows"_s) && ExecQuiet(q, u"SET LOCAL lock_timeout = 0"_s) ? QString()
+                                                                                                                 : kFailed;
         const bool held = q.lastError().nativeErrorCode() == u"55P03"_s;
         if (!ExecQuiet(q, u"ROLLBACK TO SAVEPOINT stock_rows"_s) || !held)
             return kFailed;
         if (!wait.goOn(OtherWork::Recosting))
             return GaveUpText(OtherWork::Recosting);
-        QThread::msleep(100);
     }
 }
 
@@ -201,14 +266,18 @@ QString CostBooksAfresh(const std::function<void(int done, int total)> &progress
             progress(int(done * 10000 / all.total), 10000);
     };
     tell(0);
-    qint64 done = 0;
+    qint64 done = 0, budget = g_batchLines > 0 ? g_batchLines : kFirstBatchLines;
+    QElapsedTimer clock;
     for (qsizetype from = 0; from < all.goods.size();) {
         qsizetype to = from;
         qint64 lines = 0;
-        while (to < all.goods.size() && to - from < kGoodsPerBatch && (to == from || lines + all.lines.at(to) <= kLinesPerBatch))
+        while (to < all.goods.size() && to - from < kGoodsPerBatch && (to == from || lines + all.lines.at(to) <= budget))
             lines += all.lines.at(to++);
-        if (!costBatch(all.goods.mid(from, to - from)))
+        clock.start();
+        if (!costBatch(all.goods.mid(from, to - from), lines, budget, [&](qint64 part) { tell(done + part); }))
             return kFailed;
+        const qint64 took = std::max<qint64>(1, clock.elapsed());
+        budget = g_batchLines > 0 ? g_batchLines : std::clamp(lines * kBatchMs / took, kFewestBatchLines, kMostBatchLines);
         done += lines;
         tell(done);
         from = to;
@@ -220,16 +289,25 @@ QString CostBooksAfresh(const std::function<void(int done, int total)> &progress
 
 namespace {
 
+// What the statements since the last ForgetLastStatementFault said was wrong, in one line, else
+// `otherwise`: a write the disk refused as such, the COMMIT's too (which names no statement).
+QString faultSaid(const QString &otherwise)
+{
+    QString fault = CurrentStorageFailure() != StorageFailure::None ? kStorageFull : LastStatementFault();
+    SetStorageFailure(StorageFailure::None);  // said here, in the start's own words
+    return fault.isEmpty() ? otherwise : fault;
+}
+
 // The costing with what its statements would show held back: what went wrong in one line.
 QString costSaying(const std::function<void(int, int)> &progress)
 {
     HeldCoreMessages held;
     ForgetLastStatementFault();
+    SetStorageFailure(StorageFailure::None);
     const QString why = CostBooksAfresh(progress);
     if (why != kFailed)
         return why;  // done, or the wait for another's costing given up
-    const QString fault = LastStatementFault();
-    return fault.isEmpty() ? why : fault;
+    return faultSaid(why);
 }
 
 }  // namespace
@@ -242,7 +320,7 @@ QString BringBooksUpToDate(const std::function<void(int done, int total)> &progr
     if (BooksFollowThisRule(&ok))
         return QString();
     if (!ok)
-        return LastStatementFault().isEmpty() ? kFailed : LastStatementFault();
+        return faultSaid(kFailed);
     if (CurrentEngine() == Engine::Postgres) {
         const QString why = costSaying(progress);
         if (gaveUp)
@@ -266,7 +344,7 @@ QString BringBooksUpToDate(const std::function<void(int done, int total)> &progr
         why = DatabaseOpenRefusal().isEmpty() ? u"不能连接到数据库!"_s : DatabaseOpenRefusal();
     } else if (!BooksFollowThisRule(&ok)) {
         if (!ok)
-            why = LastStatementFault().isEmpty() ? kFailed : LastStatementFault();
+            why = faultSaid(kFailed);
         else if (!TakeFileAlone(OtherWork::Recosting, kAloneWaitMs))
             why = u"其他工作站仍连接着数据库，请它们退出本程序后再启动。"_s;
         else

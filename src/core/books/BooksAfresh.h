@@ -16,11 +16,16 @@ bool BooksFollowThisRule(bool *ok = nullptr);
 // one transaction that holds the stock rows from the start (another workstation's postings wait).
 // Line costs and variances, the price adjustments' values, the totals of documents priced at their
 // cost and every stock row of those goods become what the lines posted in their order give.
-// `progress(done, total)` is told at the start and after each batch of goods, counting their lines.
+// `progress(done, total)` is told at the start and after each batch of goods, counting their lines,
+// and within a goods item of more lines than a batch holds, after each page of it read or written:
+// a batch holds what the last one costed in about a tenth of a second.
 // On PostgreSQL a workstation that finds the stock rows held by another's costing waits, saying
 // so (OtherWork.h). An empty text when done; else what went wrong (GaveUpText when the wait was
 // given up), and nothing was changed.
 QString CostBooksAfresh(const std::function<void(int done, int total)> &progress = {});
+
+// For tests: batches of at most so many lines, whatever the last one took (0: as fast as it went).
+void SetCostingBatchLines(qint64 lines);
 
 // What a start does: the books costed afresh when they do not follow this version's rule yet,
 // while no other process works on them. On SQLite this process holds the file alone meanwhile

@@ -103,15 +103,16 @@ bool openClaimFile(const QString &dbFile, QString *why)
         g_claim = Claim();
     }
     const QByteArray path = QFile::encodeName(ClaimFileOf(dbFile));
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);  // shared claims only
     if (fd >= 0) {
-        struct stat st{};
-        if (::stat(QFile::encodeName(dbFile).constData(), &st) == 0)
-            ::fchmod(fd, st.st_mode & 0666);
-    } else if (errno == EEXIST) {
-        fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0 && errno == EACCES)
-            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);  // shared claims only
+        // Whoever made it follows the database file's permissions (made before the database,
+        // by the set-up, it had the default ones).
+        struct stat db{}, own{};
+        if (::stat(QFile::encodeName(dbFile).constData(), &db) == 0 && ::fstat(fd, &own) == 0 && own.st_uid == ::geteuid() &&
+            (own.st_mode & 0666) != (db.st_mode & 0666))
+            ::fchmod(fd, db.st_mode & 0666);
     }
     if (fd < 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));

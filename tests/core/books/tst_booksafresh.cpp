@@ -18,6 +18,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <QtTest>
 
@@ -162,6 +163,33 @@ private slots:
         QVERIFY(CostBooksAfresh([&](int, int) { ++calls; }).isEmpty());
         QCOMPARE(calls, 0);
         QCOMPARE(kc(whB, goods).je, 99.0);
+    }
+
+    // A goods item of more lines than a batch holds is read and written in pages, the progress
+    // told after each and never going back, and its books come out as in one piece; a second
+    // goods item makes a batch of its own after it.
+    void goodsOfMoreLinesThanABatch()
+    {
+        olderBooks();
+        const qint64 other = addGoods(u"纸"_s, piece);
+        Document d = makeDoc(DJLB::OtherIn, 0, {goodsLine(DJLB::OtherIn, other, whA, 4, 3, piece)});
+        d.header.CKID = whA;
+        QVERIFY(saveNew(d) > 0);
+        QVERIFY(ExecSQLText(u"DELETE FROM STSZ WHERE SNAME='CBGZ'"_s));
+        SetCostingBatchLines(1);
+        QList<int> told;
+        const QString why = CostBooksAfresh([&](int done, int total) {
+            QCOMPARE(total, 10000);
+            told << done;
+        });
+        SetCostingBatchLines(0);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QVERIFY2(told.size() >= 6, qPrintable(QString::number(told.size())));
+        QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+        QCOMPARE(told.first(), 0);
+        QCOMPARE(told.last(), 10000);
+        costedAsTheRuleSays();
+        QCOMPARE(kc(whA, other).je, 12.0);
     }
 
     // A statement refused half-way (here by a trigger on the lines): nothing of it stays, and the

@@ -1,17 +1,23 @@
 // kalmor-dbinit on a PostgreSQL server, as the set-up steps run it: a database the program's
 // role owns is initialised, and anything in the way stops it before a single statement with one
 // line saying what (the server, the role, the database, who owns it), or at the first statement
-// the server refuses, with nothing made.
+// the server refuses, with nothing made. On SQLite it makes the file only while it holds it
+// alone: another process working on the file alone is waited for.
 #include "TestDb.h"
 
 #include "core/db/Database.h"
+#include "core/db/FileClaim.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace kalmor;
 using kalmor::test::TestDatabase;
@@ -60,7 +66,7 @@ private slots:
     {
         KALMOR_REQUIRE_ENGINE();
         if (!TestDatabase::isPostgres())
-            QSKIP("the PostgreSQL set-up");
+            return;
         role = u"kalmor_init%1"_s.arg(QCoreApplication::applicationPid());
         database = role + u"_db"_s;
         QVERIFY(TestDatabase::pgAdmin(u"CREATE ROLE %1 LOGIN"_s.arg(role)));
@@ -77,6 +83,8 @@ private slots:
     // Each fault stops it at once with one line that names it; nothing is made.
     void stopsWithOneLine_data()
     {
+        if (!TestDatabase::isPostgres())
+            QSKIP("the PostgreSQL set-up");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("said");
         QTest::newRow("the server is not there") << u"port"_s << u"cannot reach a PostgreSQL server"_s;
@@ -86,6 +94,8 @@ private slots:
     }
     void stopsWithOneLine()
     {
+        if (!TestDatabase::isPostgres())
+            QSKIP("the PostgreSQL set-up");
         QFETCH(QString, fault);
         QFETCH(QString, said);
         const QString other = database + u"_other"_s;
@@ -114,6 +124,8 @@ private slots:
     // The database the role owns is made whole, and running it again changes nothing.
     void initialisesTheDatabaseItsRoleOwns()
     {
+        if (!TestDatabase::isPostgres())
+            QSKIP("the PostgreSQL set-up");
         QVERIFY(TestDatabase::createPgDatabase(database, role));
         Run r = dbinit(args(role, database));
         QVERIFY2(r.rc == 0, qPrintable(r.lines.join(u'\n')));
@@ -129,6 +141,8 @@ private slots:
     // A statement the server refuses stops the scripts there, and what ran before it is undone.
     void refusedStatementLeavesNothing()
     {
+        if (!TestDatabase::isPostgres())
+            QSKIP("the PostgreSQL set-up");
         QVERIFY(TestDatabase::createPgDatabase(database, role));
         QTemporaryDir scripts;
         QFile f(scripts.filePath(u"01_bad.sql"_s));
@@ -142,6 +156,55 @@ private slots:
                  qPrintable(r.lines.first()));
         QCOMPARE(tables(database), 0);
         QVERIFY(TestDatabase::dropPgDatabase(database));
+    }
+
+    // The SQLite file made while another process holds it alone (another set-up, a restore): it
+    // waits for it, then makes the file; held beyond its wait, it stops with one line and makes
+    // nothing.
+    void sqliteFileMadeOnlyWhileItsAlone_data()
+    {
+        QTest::addColumn<int>("heldMs");
+        QTest::newRow("held a moment") << 800;
+        QTest::newRow("held throughout") << -1;
+    }
+    void sqliteFileMadeOnlyWhileItsAlone()
+    {
+        if (TestDatabase::isPostgres())
+            QSKIP("the SQLite file's claim");
+        QFETCH(int, heldMs);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"DB.db"_s);
+        const int other = ::open(QFile::encodeName(ClaimFileOf(file)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(other >= 0);
+        struct flock fl{};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0;
+        fl.l_len = 1;
+        QCOMPARE(::fcntl(other, F_OFD_SETLK, &fl), 0);
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + u"/kalmor-dbinit"_s,
+                {u"--sqlite"_s, file, u"--scripts"_s, QStringLiteral(KALMOR_SQL_DIR) + u"/sqlite"_s, u"--if-missing"_s});
+        QVERIFY(p.waitForStarted());
+        if (heldMs >= 0) {
+            QVERIFY(!p.waitForFinished(heldMs));
+            QVERIFY(!QFileInfo::exists(file));
+            ::close(other);
+        }
+        QVERIFY(p.waitForFinished(60000));
+        if (heldMs < 0)
+            ::close(other);
+        const QStringList said = QString::fromUtf8(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        if (heldMs >= 0) {
+            QVERIFY2(p.exitCode() == 0, qPrintable(said.join(u'\n')));
+            const QVariant n = TestDatabase::scalarOn({Engine::SQLite, file}, u"SELECT COUNT(*) FROM sqlite_master WHERE type='table'"_s);
+            QVERIFY(n.toInt() > 20);
+        } else {
+            QCOMPARE(p.exitCode(), 1);
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said.first().startsWith(u"kalmor-dbinit: another program holds"_s), qPrintable(said.first()));
+            QVERIFY(!QFileInfo::exists(file));
+        }
     }
 };
 

@@ -10,6 +10,7 @@
 #include "RaceHarness.h"
 #include "TestDb.h"
 
+#include "core/books/BooksAfresh.h"
 #include "core/db/Backup.h"
 #include "core/db/Database.h"
 #include "core/db/MessageHook.h"
@@ -127,6 +128,17 @@ void registerActions()
             limitFileSize(QFileInfo(CurrentConnection().sqlitePath).size());
             const bool whole = CloseDatabase();
             return u"saved:%1|%2"_s.arg(zdbh, whole ? u"whole"_s : u"not whole"_s);
+        };
+    });
+    // start: file limit: the start's costing of books an earlier version costed, on a disk that
+    // is full. "<what it says>|<gave up or failed>|<messages shown on the way>"
+    RegisterRaceAction(u"start"_s, [](const QStringList &a) {
+        return [a] {
+            limitFileSize(arg(a, 0));
+            ui::MessageRecorder shown;
+            bool gaveUp = true;
+            const QString why = BringBooksUpToDate({}, &gaveUp);
+            return why + (gaveUp ? u"|gave up|"_s : u"|failed|"_s) + shown.texts().join(u"|"_s);
         };
     });
     // backup: file limit, the name chosen in 数据备份: what the window says
@@ -265,6 +277,37 @@ private slots:
         QVERIFY(OpenDatabase());
         QCOMPARE(DatabaseSnapshot(), before);
         QCOMPARE(leftovers(), QStringList());
+    }
+
+    // The start's costing of books an earlier version costed, on a full disk: it says the disk
+    // is full in one line, shows no statement, and the books are as they were, still to be
+    // costed at the next start.
+    void startCostingOnAFullDisk()
+    {
+        if (TestDatabase::isPostgres())
+            QSKIP("the server writes its own files: serverDiskFull");
+        // A sale of 2,000 lines whose costs the earlier version left wrong: the costing rewrites
+        // every one of them, more than the disk has room for.
+        Document in = bigReceipt(b, 100);
+        QVERIFY(saveNew(in) > 0);
+        Document out = saleOf(b, 1);
+        for (int i = 1; i < 2000; ++i)
+            out.lines << out.lines.first();
+        QVERIFY(saveNew(out) > 0);
+        QVERIFY(ExecSQLText(u"UPDATE DJL SET CBJE=1 WHERE DJLB=?"_s, {out.header.DJLB}));
+        QVERIFY(ExecSQLText(u"DELETE FROM STSZ WHERE SNAME='CBGZ'"_s));
+        CheckpointDatabase();
+        const QStringList before = books();
+        CloseDatabase();  // the starting workstation alone on the file
+        QVERIFY(workers.arm(0, {u"start"_s, QString::number(64 * 1024)}));
+        workers.go(0);
+        const RaceResult r = workers.result(0);
+        QCOMPARE(r.outcome, kStorageFull + u"|failed|"_s);
+        QVERIFY2(r.messages.isEmpty(), qPrintable(r.messages.join(u'|')));
+        workers.close();
+        QVERIFY(OpenDatabase());
+        QCOMPARE(books(), before);
+        QVERIFY(!BooksFollowThisRule());
     }
 
     // The disk full as the program ends: the log cannot be written into the file. The program
