@@ -210,7 +210,7 @@ public:
         if (!run(m_later, {goods, place}))
             return false;
         while (m_later.next())
-            lines.push_back({m_later.value(0).toLongLong(), m_later.value(1).toInt() == DJLB::PurchaseReceipt,
+            lines.push_back({m_later.value(0).toLongLong(), StockKindOf(m_later.value(1).toInt()).move == StockMove::In,
                              Num(m_later.value(2)), Num(m_later.value(3))});
         m_later.finish();
         const PgFloor::UnauditWrite w = CostForward(q, v, ownQ, ownV, lines, m_everyLine);
@@ -260,7 +260,7 @@ inline void UnauditInTurns(benchmark::State &state, BookGenerator &g, qint64 tag
             std::vector<LaterLine> lines;
             lines.reserve(r.later.size());
             for (const auto &[id, djlb, n, cost] : r.later)
-                lines.push_back({id, djlb == DJLB::PurchaseReceipt, n, cost});
+                lines.push_back({id, StockKindOf(djlb).move == StockMove::In, n, cost});
             return CostForward(r.stockQ, r.stockV, r.ownQ, r.ownV, lines, everyLine);
         }, changed);
     };

@@ -9,6 +9,7 @@
 #include "core/db/DocTypes.h"
 #include "core/lines/LineRules.h"
 #include "core/db/Money.h"
+#include "core/db/StockKinds.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -293,11 +294,9 @@ public:
     }
     bool prepareFilling()
     {
-        // The lines that took goods out of a warehouse (sales, purchase returns, other stock-outs,
-        // losses, transfers), latest first, in base units; a page per goods item.
-        const std::string outKinds = QStringLiteral("%1,%2,%3,%4,%5")
-                                         .arg(DJLB::Sale).arg(DJLB::PurchaseReturn).arg(DJLB::OtherOut).arg(DJLB::Loss)
-                                         .arg(DJLB::Transfer).toStdString();
+        // The lines that took goods out of a warehouse, latest first, in base units; a page per
+        // goods item.
+        const std::string outKinds = PgFloor::outKinds().toStdString();
         const std::string columns = "L.ID, L.SL, L.CBJE, COALESCE((SELECT R.DWGX FROM DDW R WHERE R.HPID=L.HPID AND "
                                     "R.DWID=L.DWID LIMIT 1),1), L.SHXH";
         return prepare("fShort", "SELECT K.HPID, P.* FROM KC K CROSS JOIN LATERAL (SELECT " + columns + " FROM DJL L "
@@ -308,6 +307,13 @@ public:
                                     + outKinds + ") AND L.SHXH IS NOT NULL AND (L.SHXH<$3 OR (L.SHXH=$3 AND L.ID<$4)) "
                                     "ORDER BY L.SHXH DESC, L.ID DESC LIMIT 8")
             && prepareCostsAndRow();
+    }
+
+    // The line categories that take goods out of a warehouse (a transfer out of its first), for
+    // IN (...).
+    static QString outKinds()
+    {
+        return StockCategoriesSql([](const StockKind &k) { return k.move == StockMove::Out || k.move == StockMove::Across; });
     }
 
     ~PgFloor()

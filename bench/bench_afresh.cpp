@@ -28,6 +28,7 @@
 #include "core/db/Database.h"
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
+#include "core/db/StockKinds.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -121,13 +122,14 @@ public:
             const int djlb = l.djlb;
             const double n = l.n, stored = l.stored;
             double c = stored;
-            if (djlb == 9 && ckid && ckid2) {
+            const StockMove move = StockKindOf(djlb).move;
+            if (move == StockMove::Across && ckid && ckid2) {
                 c = out(rows[{hpid, ckid}], n, stored);
                 Row &in = rows[{hpid, ckid2}];
                 in.q = Round4(in.q + n), in.v = Round2(in.v + c);
-            } else if (ckid && (djlb == 3 || djlb == 5 || djlb == 8 || djlb == 13 || djlb == 1101)) {
+            } else if (ckid && move == StockMove::Out) {
                 c = out(rows[{hpid, ckid}], n, stored);
-            } else if (ckid && (djlb == 2 || djlb == 6 || djlb == 7 || djlb == 14 || djlb == 19 || djlb == 1102)) {
+            } else if (ckid && move == StockMove::In) {
                 Row &in = rows[{hpid, ckid}];
                 in.q = Round4(in.q + n), in.v = Round2(in.v + stored);
             }

@@ -189,9 +189,9 @@ struct FloorStatements {
             && prepare(stockRead, u"SELECT HPID, SL, JE FROM KC WHERE CKID=? AND HPID IN (%1)"_s.arg(marks.join(u',')))
             // What a receipt filling a shortage costs again: the lines that took the goods out of
             // the warehouse, latest first, a page at a time; each filled line's cost written.
-            && prepare(shortLines, u"SELECT ID, SL, CBJE, DWID, SHXH FROM DJL WHERE HPID=? AND CKID=? AND DJLB IN (%1,%2,%3,%4,%5) "
+            && prepare(shortLines, u"SELECT ID, SL, CBJE, DWID, SHXH FROM DJL WHERE HPID=? AND CKID=? AND DJLB IN (%1) "
                                    "AND SHXH IS NOT NULL AND (SHXH<? OR (SHXH=? AND ID<?)) ORDER BY SHXH DESC, ID DESC LIMIT 8"_s
-                                       .arg(DJLB::Sale).arg(DJLB::PurchaseReturn).arg(DJLB::OtherOut).arg(DJLB::Loss).arg(DJLB::Transfer))
+                                       .arg(PgFloor::outKinds()))
             && prepare(lineCost, u"UPDATE DJL SET CBJE=? WHERE ID=?"_s);
     }
 

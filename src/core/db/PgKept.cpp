@@ -437,9 +437,10 @@ bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out
                     if (st == PGRES_COMMAND_OK && describe) {
                         takeShape(t.p, res);
                         t.made = true;
+                    } else if (st == PGRES_FATAL_ERROR && !refusedOne) {
+                        refusedOne = &t;
+                        refusal = ServerError(conn, res);
                     }
-                    else if (st == PGRES_FATAL_ERROR && !refusedOne)
-                        refusedOne = &t, refusal = ServerError(conn, res);
                     PQclear(PQgetResult(conn));
                 }
             }
