@@ -85,6 +85,22 @@ QString FailureShown(const QList<RaceResult> &results)
     return QString();
 }
 
+qint64 ServerDeadlocks()
+{
+    if (CurrentEngine() != Engine::Postgres)
+        return 0;
+    CloseNumbersConnection();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000
+           && SqlScalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname=current_database() AND pid<>pg_backend_pid()"_s)
+                      .toInt()
+               > 0)
+        QThread::msleep(20);
+    ExecSQLText(u"SELECT pg_stat_clear_snapshot()"_s);
+    return SqlScalar(u"SELECT deadlocks FROM pg_stat_database WHERE datname=current_database()"_s).toLongLong();
+}
+
 int RaceWorkerMain()
 {
     if (!qEnvironmentVariableIsSet("KALMOR_RACE_WORKER"))

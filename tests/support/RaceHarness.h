@@ -53,6 +53,11 @@ int DoneCount(const QList<RaceResult> &results);
 // after clashes (refusals carry the system's own texts); otherwise what went wrong.
 QString FailureShown(const QList<RaceResult> &results);
 
+// PostgreSQL: how many deadlocks the server has broken in the test's database (0 on SQLite). Read
+// once every other session of the database has ended (a session hands its counts over as it
+// ends): close the workers first.
+qint64 ServerDeadlocks();
+
 class RaceWorkers {
 public:
     RaceWorkers() = default;

@@ -132,7 +132,7 @@ PostedLine readPostedLine(const Row &r)
 // The posting once, from what is stored now: false when it failed; goods whose books change stock
 // rows the action does not hold in `unheld`, and then nothing written.
 bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unheld, PostingReads *reads,
-              const HeldLocks *held)
+              const HeldLocks *held, SharedRows *last)
 {
     // The goods, in key order, and the stock rows of the lines' pairs, read in one statement.
     StockRowsRead read;
@@ -192,7 +192,7 @@ bool postOnce(const Posting &p, QHash<qint64, double> *costs, QList<qint64> &unh
             costs->insert(l.book.id, it != w.costs.end() ? it->second.cost : Round2(l.book.cost));
         }
     }
-    return p.dryRun || p.predict || w.write();
+    return p.dryRun || p.predict || w.write(p.zdbh, last);
 }
 
 }  // namespace
@@ -275,10 +275,10 @@ const UnitSlots *PostingReads::slotsOf(const QList<qint64> &goods) const
     return &*m_slots;
 }
 
-bool Post(const Posting &p, QHash<qint64, double> *costs, PostingReads *reads, HeldLocks *held)
+bool Post(const Posting &p, QHash<qint64, double> *costs, PostingReads *reads, HeldLocks *held, SharedRows *last)
 {
     QList<qint64> unheld;
-    if (!postOnce(p, costs, unheld, reads, held))
+    if (!postOnce(p, costs, unheld, reads, held, last))
         return false;
     if (unheld.isEmpty() || p.predict)
         return unheld.isEmpty();
@@ -288,7 +288,7 @@ bool Post(const Posting &p, QHash<qint64, double> *costs, PostingReads *reads, H
     // action runs again, holding them from its start.
     if (held->tryHoldGoodsNow(unheld)) {
         unheld.clear();
-        if (!postOnce(p, costs, unheld, reads, held))
+        if (!postOnce(p, costs, unheld, reads, held, last))
             return false;
         if (unheld.isEmpty())
             return true;

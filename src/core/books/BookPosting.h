@@ -9,6 +9,7 @@
 // short parts waiting there are known. A document corrected in the middle of the order
 // (un-audited, deleted, saved again) has what it moved taken out at once, and the lines after its
 // place on every row of its goods are read in one statement and costed again from there.
+#include "core/books/SharedRows.h"
 #include "core/books/StockBook.h"
 #include "core/books/UnitSlots.h"
 #include "core/db/ActionLocks.h"
@@ -91,10 +92,11 @@ private:
 // price and amounts of lines priced at their cost, their documents' totals), revalued price
 // adjustment lines, stock rows. `costs`: the cost each added line holds afterwards. `reads`: what
 // the running action has of the posting's reads already (none: all read). `held`: what the
-// action holds (none: it may change every row). False when a statement failed (message shown)
-// or the action must run again holding more (a clash noted).
+// action holds (none: it may change every row). `last`: where the totals of other documents go,
+// for the action to write last (none: written with the rest). False when a statement failed
+// (message shown) or the action must run again holding more (a clash noted).
 bool Post(const Posting &p, QHash<qint64, double> *costs = nullptr, PostingReads *reads = nullptr,
-          HeldLocks *held = nullptr);
+          HeldLocks *held = nullptr, SharedRows *last = nullptr);
 
 // Takes what the lines moved out of the stock rows: quantity, value (a price adjustment its
 // revaluation) and secondary quantity, as they were posted.

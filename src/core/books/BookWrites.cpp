@@ -2,7 +2,6 @@
 
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
-#include "core/db/StockKinds.h"
 
 #include <QStringList>
 
@@ -43,7 +42,7 @@ bool writeByLine(const QStringList &columns, const QList<std::pair<qint64, QVari
     return true;
 }
 
-bool writeLines(const BookWrites &w)
+bool writeLines(const BookWrites &w, const QString &own, SharedRows *last)
 {
     // The cost alone, or (priced at their cost: no discount, no tax) cost, price and amounts,
     // DJ := CBJE / SL.
@@ -77,19 +76,12 @@ bool writeLines(const BookWrites &w)
                           v.zhje, id}))
             return false;
     }
-    if (w.totals.isEmpty())
-        return true;
-    // The totals of the documents whose lines follow their cost: the sum of their lines, as the
-    // store totals them.
-    QStringList marks;
-    Params keys;
-    for (const QString &z : w.totals)
-        marks << u"?"_s, keys << z;
-    static const QString kinds = StockCategoriesSql([](const StockKind &k) { return k.totalFollowsCost; });
-    const QString sum = u"(SELECT ROUND(COALESCE(SUM(L.JSHJ),0),4) FROM DJL L WHERE L.ZDBH=DJ.ZDBH)"_s;
-    return ExecSQLText(u"UPDATE DJ SET JE=%1, YJSJE=%1, WJSJE=%1, BCJSJE=0 WHERE DJLB IN (%2) AND ZDBH IN (%3)"_s.arg(
-                           sum, kinds, marks.join(u',')),
-                       keys);
+    if (!last)
+        return WriteDocumentTotals(w.totals);
+    QSet<QString> others = w.totals;
+    const bool mine = others.remove(own);
+    last->documentTotals(others);
+    return !mine || WriteDocumentTotals({own});
 }
 
 // Stock rows: what changed added in place, the latest incoming line as the books end.
@@ -118,6 +110,9 @@ bool writeStock(const BookWrites &w)
 
 }  // namespace
 
-bool BookWrites::write() const { return writeLines(*this) && writeStock(*this); }
+bool BookWrites::write(const QString &own, SharedRows *last) const
+{
+    return writeLines(*this, own, last) && writeStock(*this);
+}
 
 }  // namespace kalmor::books

@@ -2,6 +2,7 @@
 // What a posting writes, gathered over its goods and written in few statements: line costs and
 // variances (and the price and amounts of lines priced at their cost, their documents' totals),
 // revalued price adjustment lines, and what changed on the stock rows.
+#include "core/books/SharedRows.h"
 #include "core/books/StockBook.h"
 
 #include <QSet>
@@ -30,7 +31,10 @@ struct BookWrites {
                                                       // lock shared rows in one order
     QSet<QString> totals;  // documents whose lines priced at their cost changed
 
-    bool write() const;
+    // Writes it all. With `last`, the totals of documents other than `own` (the posting's) are
+    // noted there instead, for the action to write after the rows its locks cover: no lock of the
+    // action covers them (SharedRows).
+    bool write(const QString &own = QString(), SharedRows *last = nullptr) const;
 };
 
 }  // namespace kalmor::books

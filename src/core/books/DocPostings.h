@@ -21,7 +21,8 @@ bool PostsStock(int djlb);
 
 // The postings of a category, in their order (1 applies, 0 reverses), for the document whose
 // header is at hand as stored: read, or just written by the running action. `run`: what the
-// action's stock postings carry between them; `sums`: a trade document's sums as the action has
+// action's stock postings carry between them, and what its postings write last (run.last: the
+// action writes it after its last posting); `sums`: a trade document's sums as the action has
 // them ahead (none: read).
 bool PostDocument(const DocHeader &header, int djlb, int direction, StockRun &run, const PostingFacts &facts = {},
                   TradeAmountsAhead sums = {});

@@ -431,6 +431,9 @@ StoreResult SaveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlin
         if (const Stop s = postSaved(work, isNew, run, std::move(sums)))
             return a.finish(*s);
     }
+    // Last, in the one order of every action: what no lock of this one covers.
+    if (!run.last.write())
+        return a.finish(StoreOutcome(StoreResult::Failed));
     if (const Stop s = takeStoredLines(work, asAuditor, run))
         return a.finish(*s);
     StoreResult r;

@@ -85,6 +85,8 @@ StoreResult changeStored(qint64 id, StoreAction action, std::optional<qint64> ve
         done = PostDocument(stored->header, djlb, 1, run, PostingFacts::from(*stored, false)) && ClaimAudited(id, false, true) == 1;
     else if (action == StoreAction::Remove)
         done = DeleteDocLinks(id) && ExecSQLText(u"DELETE FROM DJ WHERE ID=?"_s, {id});
+    // Last, in the one order of every action: what no lock of this one covers.
+    done = done && run.last.write();
     return a.finish(StoreOutcome(done ? StoreResult::Done : StoreResult::Failed, id));
 }
 
@@ -119,7 +121,7 @@ bool DocumentStore::post(qint64 id, int djlb, int direction)
     if (!ok)
         return false;
     StockRun run;
-    return !header || PostDocument(*header, djlb, direction, run);
+    return !header || (PostDocument(*header, djlb, direction, run) && run.last.write());
 }
 
 StoreResult DocumentStore::save(Document &doc, bool asAuditor, bool asLoaded)

@@ -1,6 +1,7 @@
 #include "core/books/PartnerLedger.h"
 
 #include "core/books/DocNumbers.h"
+#include "core/books/SharedRows.h"
 #include "core/db/DocTypes.h"
 #include "core/db/Money.h"
 #include "core/access/Rights.h"
@@ -27,6 +28,14 @@ bool AddPartnerBalance(qint64 partnerId, int direction, double ysyf, double yusy
     return ExecSQLText(u"UPDATE WLDWZ SET YSYF=ROUND(COALESCE(YSYF,0)-?,4), YUSYF=ROUND(COALESCE(YUSYF,0)-?,4) "
                        "WHERE DWID=?"_s,
                        {a, b, partnerId});
+}
+
+bool MovePartnerBalance(SharedRows *last, qint64 partnerId, int direction, double ysyf, double yusyf)
+{
+    if (!last)
+        return AddPartnerBalance(partnerId, direction, ysyf, yusyf);
+    last->partnerBalance(partnerId, direction, ysyf, yusyf);
+    return true;
 }
 
 namespace {
@@ -125,7 +134,7 @@ bool ReadDocAmounts(const QString &zdbh, int djlb, const QString &lineColumn, Do
     return ok;
 }
 
-bool PostPartnerLedger(const DocHeader &h, int direction, const DocAmounts &m)
+bool PostPartnerLedger(const DocHeader &h, int direction, const DocAmounts &m, SharedRows *last)
 {
     if (h.DWID == 0 || !IsTradeDoc(h.DJLB))
         return true;
@@ -137,16 +146,16 @@ bool PostPartnerLedger(const DocHeader &h, int direction, const DocAmounts &m)
         ysyf = s * (L - P);
     else if (h.YY == u"预收"_s || h.YY == u"预付"_s)
         yusyf += s * (P - L);
-    return AddPartnerBalance(h.DWID, direction, ysyf, yusyf);
+    return MovePartnerBalance(last, h.DWID, direction, ysyf, yusyf);
 }
 
-bool PostPartnerLedger(const DocHeader &h, int direction)
+bool PostPartnerLedger(const DocHeader &h, int direction, SharedRows *last)
 {
     if (h.DWID == 0)
         return true;
     DocAmounts m;
     if (IsTradeDoc(h.DJLB))
-        return ReadDocAmounts(h.ZDBH, h.DJLB, u"JSHJ"_s, m) && PostPartnerLedger(h, direction, m);
+        return ReadDocAmounts(h.ZDBH, h.DJLB, u"JSHJ"_s, m) && PostPartnerLedger(h, direction, m, last);
     if (h.DJLB != DJLB::OtherIncome && h.DJLB != DJLB::GeneralExpense)
         return true;
     if (!ReadDocAmounts(h.ZDBH, h.DJLB, u"JE"_s, m))
@@ -163,17 +172,17 @@ bool PostPartnerLedger(const DocHeader &h, int direction)
         s = dwlb == 2 ? 1 : dwlb == 1 ? -1 : 0;
     if (s == 0)
         return true;
-    return AddPartnerBalance(h.DWID, direction, s * (m.lines - m.paid), 0);
+    return MovePartnerBalance(last, h.DWID, direction, s * (m.lines - m.paid), 0);
 }
 
-bool PostOrderDeposit(const DocHeader &h, int direction)
+bool PostOrderDeposit(const DocHeader &h, int direction, SharedRows *last)
 {
     if (h.DJLB != DJLB::PurchaseOrder && h.DJLB != DJLB::SalesOrder)
         return true;
     DocAmounts m;
     if (!ReadDocAmounts(h.ZDBH, h.DJLB, u"JE"_s, m))
         return false;
-    return AddPartnerBalance(h.DWID, direction, 0, m.paid);
+    return MovePartnerBalance(last, h.DWID, direction, 0, m.paid);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 namespace kalmor {
 
+class SharedRows;
 class Trip;
 
 // Purchase receipt/return, sale/sales return (2, 3, 5, 6): the partner is charged the document
@@ -16,11 +17,12 @@ class Trip;
 // Other income and general expenses (17, 18) post the lines' JE net of the money rows, the
 // sign following the partner's kind. Other categories change nothing. Direction 1 applies
 // (creating the balance row by an upsert), 0 reverses (never creating a row). A document
-// without partner posts nothing.
-bool PostPartnerLedger(const DocHeader &doc, int direction);
+// without partner posts nothing. With `last`, the move is noted there for the running action to
+// write after the rows its locks cover (SharedRows); without, it is written now.
+bool PostPartnerLedger(const DocHeader &doc, int direction, SharedRows *last = nullptr);
 
 // Orders (1, 4): the deposit (sum of the money rows) raises the partner's advance.
-bool PostOrderDeposit(const DocHeader &doc, int direction);
+bool PostOrderDeposit(const DocHeader &doc, int direction, SharedRows *last = nullptr);
 
 // Adds the partner's stored opening values (WLDW.QCYSYF, QCYUSYF) to its balance and writes its
 // audited opening rows: DJ category 20 (opening receivable/payable) and 21 (opening advance),
@@ -34,6 +36,8 @@ QString ShowPartnerBalance(qint64 partnerId);
 // Moves a partner's balance by the given amounts (direction 0 subtracts, and only on an
 // existing row). The one statement every balance posting runs.
 bool AddPartnerBalance(qint64 partnerId, int direction, double ysyf, double yusyf);
+// The same noted in `last` for the action to write last, or written now without it.
+bool MovePartnerBalance(SharedRows *last, qint64 partnerId, int direction, double ysyf, double yusyf);
 
 // Sums of a stored document: lines (total column), money rows (paid) and the money rows on the
 // advance subjects.
@@ -44,7 +48,7 @@ bool ReadDocAmounts(const QString &zdbh, int djlb, const QString &lineColumn, Do
 
 // A trade document's balance posting with its sums (in JSHJ) at hand: the settlement tracking
 // posted just before read the same.
-bool PostPartnerLedger(const DocHeader &doc, int direction, const DocAmounts &sums);
+bool PostPartnerLedger(const DocHeader &doc, int direction, const DocAmounts &sums, SharedRows *last = nullptr);
 
 // The sums (in JSHJ) of the trade document an action is about to post, had before the posting
 // reads them: added up from the rows the action wrote whole (a new document), or read with the

@@ -165,7 +165,7 @@ bool PostSettlementToTracks(const DocHeader &h, int direction)
     return true;
 }
 
-bool PostSettlementToLedger(const DocHeader &h, int direction)
+bool PostSettlementToLedger(const DocHeader &h, int direction, SharedRows *last)
 {
     if (h.DJLB != DJLB::Payment && h.DJLB != DJLB::Receipt)
         return true;
@@ -178,7 +178,7 @@ bool PostSettlementToLedger(const DocHeader &h, int direction)
         ysyf += S - P;
     else if (h.YY == u"预收"_s || h.YY == u"预付"_s)
         yusyf += P - S;
-    return AddPartnerBalance(h.DWID, direction, ysyf, yusyf);
+    return MovePartnerBalance(last, h.DWID, direction, ysyf, yusyf);
 }
 
 bool AddSettlementSourceDocs(Document &doc, bool keep, const QString &idList)

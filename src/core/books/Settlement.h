@@ -38,8 +38,8 @@ bool PostSettlementToDocs(const DocHeader &doc, int direction);
 // The tracking row and the settlement lines of other payments/receipts of the same document.
 bool PostSettlementToTracks(const DocHeader &doc, int direction);
 // The partner's balance: YSYF falls by what the lines settle, the rest of the money goes by YY,
-// money from the advance subjects leaves the advance.
-bool PostSettlementToLedger(const DocHeader &doc, int direction);
+// money from the advance subjects leaves the advance. `last` as for PostPartnerLedger.
+bool PostSettlementToLedger(const DocHeader &doc, int direction, SharedRows *last = nullptr);
 
 // Appends one settlement line per document of the "|"-joined ID list that no line carries yet
 // (after removing every line unless keep): YDID, and JE, YJSJE, WJSJE of the document as stored,

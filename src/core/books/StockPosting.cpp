@@ -40,7 +40,7 @@ bool applyStock(const DocHeader &h, StockRun &run)
     if (std::optional<QList<PostedLine>> reversed = run.takeReversed(h.ID))
         p.removed = std::move(*reversed);
     QHash<qint64, double> costs;
-    if (!books::Post(p, &costs, &run.reads, run.held()))
+    if (!books::Post(p, &costs, &run.reads, run.held(), &run.last))
         return false;
     run.applied(h.ID, costs);
     return true;
@@ -65,7 +65,7 @@ bool reverseStock(const DocHeader &h, StockRun &run)
     p.zdbh = h.ZDBH;
     p.place = place;
     p.removed = lines;
-    return books::Post(p, nullptr, &run.reads, run.held());
+    return books::Post(p, nullptr, &run.reads, run.held(), &run.last);
 }
 
 }  // namespace

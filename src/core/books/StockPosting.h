@@ -45,6 +45,9 @@ public:
     // Reads the action has ahead of its postings: the stock rows, the goods' unit slots.
     books::PostingReads reads;
     HeldLocks *held() const { return m_held; }
+    // What the action's postings write after every row its locks cover (other documents'
+    // totals, partners' balances): the action writes it once its postings are done.
+    SharedRows last;
 
     // A document stored audited saved again as audited: reversing it only takes out what it
     // moved, and applying it again costs everything after its place once, with its new lines in

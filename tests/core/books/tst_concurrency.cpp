@@ -3,6 +3,7 @@
 // must come out exact, every document must get its own numbers, and a document audited from
 // several workstations at once must be posted once.
 #include "AcctFixture.h"
+#include "RaceHarness.h"
 #include "TestDb.h"
 
 #include "core/db/Database.h"
@@ -86,6 +87,7 @@ private slots:
                                                  {u"LINE"_s, order.lines[0].ID}, {u"SHARED"_s, shared.header.ID}};
         for (const auto &id : ids)
             env.insert(u"KALMOR_W_"_s + id.first, QString::number(id.second));
+        const qint64 deadlocks = ServerDeadlocks();
         QList<QProcess *> workers;
         for (int i = 0; i < kWorkers; ++i) {
             auto *p = new QProcess(this);
@@ -107,6 +109,8 @@ private slots:
             if (!err.isEmpty())
                 qInfo().noquote() << err.left(2000);
         }
+        // Nobody waited on anybody in a circle: the server broke no deadlock.
+        QCOMPARE(ServerDeadlocks() - deadlocks, 0);
         // Every action went through, and the shared document was posted exactly once.
         QCOMPARE(receipts, kWorkers * kDocsPerWorker);
         QCOMPARE(sales, kWorkers * kDocsPerWorker);

@@ -146,6 +146,7 @@ class TestDocRaces : public QObject {
     TestDatabase db;
     RaceWorkers workers;
     Basics b;
+    qint64 deadlocksBefore = 0;
 
     // Where a held worker stops: after it read the document and before it locks (PostgreSQL),
     // or at its claim of the audited flag (SQLite, where its transaction already holds the file).
@@ -194,12 +195,16 @@ private slots:
         QVERIFY(db.create());
         b = addBasics();
         QVERIFY(SaveSetting(u"FKC"_s, u"0"_s));  // no negative stock
+        deadlocksBefore = ServerDeadlocks();
         QVERIFY(workers.open(db.home()));
     }
     void cleanup()
     {
         workers.close();
+        // Nobody waited on anybody in a circle: the server broke no deadlock.
+        const qint64 deadlocks = ServerDeadlocks() - deadlocksBefore;
         db.drop();
+        QCOMPARE(deadlocks, 0);
     }
 
     // One workstation reads the document, another changes its audited flag, then the first goes

@@ -117,6 +117,8 @@ class TestLockRaces : public QObject {
     RaceWorkers workers;
     Basics b;
     qint64 whB = 0, whC = 0;
+    // The deadlocks the server breaks in a test: none, but where the test makes one on purpose.
+    qint64 deadlocksBefore = 0, deadlocksMeant = 0;
 
     qint64 stockIn(qint64 wh, double qty, double price, bool audited = true)
     {
@@ -198,12 +200,16 @@ private slots:
         whB = addWarehouse(u"B"_s);
         whC = addWarehouse(u"C"_s);
         QVERIFY(SaveSetting(u"FKC"_s, u"1"_s));
+        deadlocksBefore = ServerDeadlocks();
+        deadlocksMeant = 0;
         QVERIFY(workers.open(db.home()));
     }
     void cleanup()
     {
         workers.close();
+        const qint64 deadlocks = ServerDeadlocks() - deadlocksBefore;
         db.drop();
+        QCOMPARE(deadlocks, deadlocksMeant);
     }
 
     // B is 5 short, worth -50 (sold at the 10 the goods last came in at); A holds 20 worth 400
@@ -300,6 +306,7 @@ private slots:
     {
         if (!TestDatabase::isPostgres())
             QSKIP("SQLite lets one writer in at a time: no deadlock");
+        deadlocksMeant = 1;
         workers.holdAt(0, u"BZ='second'"_s);
         QVERIFY(workers.arm(0, {u"crossed"_s, QString::number(b.wh), QString::number(whB)}));
         workers.go(0);

@@ -130,6 +130,7 @@ class TestMasterRaces : public QObject {
     TestDatabase db;
     RaceWorkers workers;
     Basics b;
+    qint64 deadlocksBefore = 0;
 
 
 private slots:
@@ -143,12 +144,16 @@ private slots:
         QVERIFY(db.create());
         b = addBasics();
         QVERIFY(ExecSQLText(u"UPDATE DW SET DWBH='001' WHERE ID=?"_s, {b.unit}));
+        deadlocksBefore = ServerDeadlocks();
         QVERIFY(workers.open(db.home()));
     }
     void cleanup()
     {
         workers.close();
+        // Nobody waited on anybody in a circle: the server broke no deadlock.
+        const qint64 deadlocks = ServerDeadlocks() - deadlocksBefore;
         db.drop();
+        QCOMPARE(deadlocks, 0);
     }
 
     // The same code saved by every workstation at once: one record, and the others get the
