@@ -50,15 +50,15 @@ bool TfrmDataM::BooksUpToDate()
     if (BooksFollowThisRule(&ok))
         return true;
     // A database whose books an earlier version costed: costed afresh once, before anyone works
-    // on it. The dialog is made when the costing begins (not while another's is waited for),
-    // and a short one goes by without it.
+    // on it. The dialog is made and shown when the costing begins (not while another's is waited
+    // for): on a large book counting its lines is a moment of its own, told by a busy bar.
     std::unique_ptr<QProgressDialog> progress;
     const auto tell = [&progress](int done, int total) {
         if (!progress) {
             progress = std::make_unique<QProgressDialog>(u"正在按本版本的成本规则重新计算库存成本，请稍候…"_s, QString(), 0, total);
             progress->setObjectName(u"dlgBooksAfresh"_s);
             progress->setWindowTitle(ui::AppTitle());
-            progress->setMinimumDuration(500);
+            progress->setMinimumDuration(0);
             progress->setWindowModality(Qt::ApplicationModal);
         }
         progress->setMaximum(total);

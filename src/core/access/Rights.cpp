@@ -7,7 +7,6 @@
 
 namespace kalmor {
 
-int CurCZYID = 0;
 QString CurCZYXM;
 
 namespace {

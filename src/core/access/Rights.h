@@ -3,7 +3,8 @@
 
 namespace kalmor {
 
-// The process-wide current operator, set once by the login.
+// The process-wide current operator, set once by the login. Kept with the connection's state
+// (core/db/Database.h), where an action copies it when it begins.
 extern int CurCZYID;
 extern QString CurCZYXM;
 

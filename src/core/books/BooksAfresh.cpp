@@ -159,6 +159,7 @@ bool costBatch(const QList<qint64> &goods, qint64 lines, qint64 page, const std:
             ReportFailedStatement(q.lastError(), u"OpenTable出错"_s + read.sql);
             return false;
         }
+        q.finish();
     }
     BoundSql kc{u"SELECT %1 WHERE 1=1"_s.arg(books::StockColumns(true)), {}};
     AppendInCondition(kc, u"KC.HPID"_s, goods);
@@ -257,6 +258,9 @@ QString CostBooksAfresh(const std::function<void(int done, int total)> &progress
         return t.commit() ? QString() : kFailed;
     if (!ok)
         return kFailed;
+    // Begun, before the lines are counted (on a large book a moment of its own): 0 of none yet.
+    if (progress)
+        progress(0, 0);
     GoodsLines all;
     if (!readGoodsLines(all))
         return kFailed;

@@ -16,7 +16,8 @@ bool BooksFollowThisRule(bool *ok = nullptr);
 // one transaction that holds the stock rows from the start (another workstation's postings wait).
 // Line costs and variances, the price adjustments' values, the totals of documents priced at their
 // cost and every stock row of those goods become what the lines posted in their order give.
-// `progress(done, total)` is told at the start and after each batch of goods, counting their lines,
+// `progress(done, total)` is told as it begins (0 of 0 while the lines are counted), then with the
+// count and after each batch of goods, counting their lines,
 // and within a goods item of more lines than a batch holds, after each page of it read or written:
 // a batch holds what the last one costed in about a tenth of a second.
 // On PostgreSQL a workstation that finds the stock rows held by another's costing waits, saying

@@ -37,7 +37,7 @@ bool TakeNewRows(int ticket, Document &doc, bool takesPlace, qint64 &headerId, Q
 // them (TakeNewRows; doc.header.ID and SHXH and the lines' IDs set, the money rows take
 // `moneyIds`), to go with the writes that wait (DeferWritesToCommit): nothing comes back. The
 // header takes its number as it is: one another header holds fails the insert, which the
-// caller's action must take as a clash (Transaction::countUniqueViolationsAsClashes) and run
+// caller's action must take as a clash (Action::countUniqueViolationsAsClashes) and run
 // again. Sets the lines' link key, kind and GUID as WriteLines does.
 bool InsertDrawnRows(Document &doc, const QList<qint64> &moneyIds);
 // Writes every column of a stored header except its ID, its link key and its audited flag.

@@ -195,14 +195,14 @@ Stop lockForSave(const Document &work, bool direct, LockSet &locks, bool *stockR
 // place claimed, what it posted reversed. `loadedVersion`: the version the caller's copy was
 // loaded at, when the save goes only over that. Sets work's place, version and link key;
 // *wasAudited tells what the claim found.
-Stop claimStored(Document &work, std::optional<qint64> loadedVersion, bool asAuditor, const LockSet &locks,
+Stop claimStored(Document &work, std::optional<qint64> loadedVersion, bool asAuditor, Action &act,
                  StockRun &run, bool *wasAudited)
 {
     bool ok = false;
     std::optional<DocHeader> stored;
     if (ActionLocksNeeded()) {
         const std::optional<Document> now = ReadDocument(work.header.ID, &ok);
-        if (now && !LocksStillCover(locks, *now))
+        if (now && !LocksStillCover(act, *now))
             return stopWith(StoreResult::Failed);
         if (now)
             stored = now->header;
@@ -365,11 +365,12 @@ Stop takeStoredLines(Document &work, bool asAuditor, const StockRun &run)
 
 }  // namespace
 
-StoreResult SaveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlind, QSet<qint64> &wholeGoods)
+StoreResult SaveOnce(Action &act, Document &doc, bool asAuditor, bool asLoaded)
 {
-    StoreTransaction a;
-    if (!a.tr.ok())
+    StoreTransaction a(act);
+    if (!a.ok())
         return StoreOutcome(StoreResult::Failed);
+    const bool rowsBlind = !act.joined() && act.attempt() == 0;
     // The locks go with the first check's read.
     Trip &trip = a.deferWrites();
     Document work = withLineKinds(doc);
@@ -382,10 +383,9 @@ StoreResult SaveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlin
     const bool direct = goesDirect(work, asAuditor, rowsBlind);
     // A number another header took meanwhile fails the header's insert: run again, renewing it.
     if (direct)
-        a.tr.countUniqueViolationsAsClashes();
-    LockSet locks(wholeGoods);
-    HeldLocks held(locks, wholeGoods);
-    StockRun run(&held);
+        act.countUniqueViolationsAsClashes();
+    LockSet &locks = act.locks();
+    StockRun run(&act.held());
     RowsWrite w;
     w.isNew = isNew;
     w.asAuditor = asAuditor;
@@ -400,7 +400,7 @@ StoreResult SaveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlin
     bool wasAudited = false;
     // A window's copy saves only over the version it loaded.
     const std::optional<qint64> loadedVersion = asLoaded ? std::optional<qint64>(doc.header.BBH) : std::nullopt;
-    if (const Stop s = isNew ? startNew(work) : claimStored(work, loadedVersion, asAuditor, locks, run, &wasAudited))
+    if (const Stop s = isNew ? startNew(work) : claimStored(work, loadedVersion, asAuditor, act, run, &wasAudited))
         return a.finish(*s);
     fillStoredValues(work, asAuditor);
     // A new document posted at once costs its lines before they are written, from the stock rows

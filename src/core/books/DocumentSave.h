@@ -4,15 +4,16 @@
 // posting, the lines as stored.
 #include "core/books/DocumentStore.h"
 
-#include <QSet>
-
 namespace kalmor {
 
-// One attempt of a save (the runner repeats it from the caller's document after a clash).
-// `rowsBlind`: a new document may write its rows under IDs drawn beforehand without waiting for
-// their inserts' answers (the first attempt of an action of its own; after a clash the rows go in
-// as before, renewing a number another header holds). `wholeGoods`: the goods an earlier attempt
-// found it must hold whole, kept by the runner across attempts.
-StoreResult SaveOnce(Document &doc, bool asAuditor, bool asLoaded, bool rowsBlind, QSet<qint64> &wholeGoods);
+class Action;
+
+// One attempt of a save (the runner repeats it from the caller's document after a clash), on its
+// action: its locks hold the goods an earlier attempt found it must hold whole. On the first
+// attempt of an action of its own a new document may write its rows under IDs drawn beforehand
+// without waiting for their inserts' answers; after a clash (or within another action, which a
+// clash runs again from its start) the rows go in as before, renewing a number another header
+// holds.
+StoreResult SaveOnce(Action &act, Document &doc, bool asAuditor, bool asLoaded);
 
 }  // namespace kalmor

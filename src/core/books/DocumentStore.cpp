@@ -26,16 +26,15 @@ namespace {
 // it off, un-audit on, delete takes either), reverse what is posted, run the checks, then post or
 // delete. What was posted is known from the claim alone: the flag the conditional update found
 // is the state the posting reverses, whatever an earlier read saw.
-// `wholeGoods`: the goods an earlier attempt found it must hold whole (kept by the runner).
-StoreResult changeStored(qint64 id, StoreAction action, std::optional<qint64> version, QSet<qint64> &wholeGoods)
+// The action's locks hold the goods an earlier attempt found it must hold whole.
+StoreResult changeStored(Action &act, qint64 id, StoreAction action, std::optional<qint64> version)
 {
-    StoreTransaction a;
-    if (!a.tr.ok())
+    StoreTransaction a(act);
+    if (!a.ok())
         return StoreOutcome(StoreResult::Failed);
     Trip &trip = a.deferWrites();  // as a save's
-    LockSet locks(wholeGoods);
-    HeldLocks held(locks, wholeGoods);
-    StockRun run(&held);
+    LockSet &locks = act.locks();
+    StockRun run(&act.held());
     if (ActionLocksNeeded()) {
         std::optional<Document> first;
         bool gone = false;
@@ -66,7 +65,7 @@ StoreResult changeStored(qint64 id, StoreAction action, std::optional<qint64> ve
     const std::optional<Document> stored = ReadDocument(id, &ok);
     if (!stored)
         return a.finish(StoreOutcome(ok ? StoreResult::Conflict : StoreResult::Failed, id));
-    if (ActionLocksNeeded() && !LocksStillCover(locks, *stored))
+    if (ActionLocksNeeded() && !LocksStillCover(act, *stored))
         return a.finish(StoreOutcome(StoreResult::Failed, id));
     const int djlb = stored->header.DJLB;
     // An audit's lines take its place before they post; a reversal reads the place it gives up
@@ -93,8 +92,7 @@ StoreResult changeStored(qint64 id, StoreAction action, std::optional<qint64> ve
 StoreResult runChanged(qint64 id, StoreAction action, qint64 loadedVersion)
 {
     const std::optional<qint64> version = loadedVersion >= 0 ? std::optional<qint64>(loadedVersion) : std::nullopt;
-    QSet<qint64> wholeGoods;
-    return RunAction([&] { return changeStored(id, action, version, wholeGoods); },
+    return RunAction([&](Action &act) { return changeStored(act, id, action, version); },
                      [id] { return StoreOutcome(StoreResult::Failed, id); });
 }
 
@@ -126,12 +124,7 @@ bool DocumentStore::post(qint64 id, int djlb, int direction)
 
 StoreResult DocumentStore::save(Document &doc, bool asAuditor, bool asLoaded)
 {
-    // Within another action, a clash runs that one again from its start: the rows go in as they
-    // always did.
-    const bool ownAction = !detail::ActionRunning();
-    int attempt = 0;
-    QSet<qint64> wholeGoods;
-    return RunAction([&] { return SaveOnce(doc, asAuditor, asLoaded, ownAction && attempt++ == 0, wholeGoods); },
+    return RunAction([&](Action &act) { return SaveOnce(act, doc, asAuditor, asLoaded); },
                      [] { return StoreOutcome(StoreResult::Failed); });
 }
 

@@ -30,7 +30,7 @@
 // windows on one document can never post it twice: the second gets Conflict, and what an action
 // reverses is what its update found. Several workstations on one PostgreSQL database: each action
 // first locks what the document reads or changes (core/books/DocLocks.h), before any check reads, and
-// runs again from the caller's document after a clash (RunAction, core/db/Database.h), so it behaves
+// runs again from the caller's document after a clash (RunAction, core/db/Action.h), so it behaves
 // as if it ran alone.
 #include "core/db/DocTypes.h"
 

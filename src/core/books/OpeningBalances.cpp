@@ -1,5 +1,6 @@
 #include "core/books/OpeningBalances.h"
 
+#include "core/db/Action.h"
 #include "core/db/ActionLocks.h"
 #include "core/db/Database.h"
 #include "core/db/Money.h"
@@ -48,15 +49,14 @@ OpeningSave SaveOpeningBalance(qint64 partnerId, const OpeningValues &values, co
             return OpeningSave::Unchanged;
     }
     return RunAction(
-        [&] {
-            Transaction tr;
-            if (!tr.ok())
+        [&](Action &a) {
+            if (!a.begin())
                 return OpeningSave::Failed;
             // The partner's opening is ours before its old values are read again and taken out,
             // so that two workstations changing the same opening take turns: each takes out what
             // the other stored. The partner itself stays (its delete holds the partners
             // exclusively); the update finds it still there.
-            LockSet locks;
+            LockSet &locks = a.locks();
             locks.opening(partnerId);
             locks.table(u"WLDW"_s, false);
             if (!locks.take())
@@ -67,7 +67,7 @@ OpeningSave SaveOpeningBalance(qint64 partnerId, const OpeningValues &values, co
                 && UnpostOpeningBalance(partnerId)
                 && ExecSQLText(u"UPDATE WLDW SET QCYSYF=?, QCYUSYF=? WHERE ID=?"_s, {bound(ys), bound(yus), partnerId})
                 && PostOpeningBalance(partnerId);
-            if (!done || !tr.commit())
+            if (!done || !a.commit())
                 return OpeningSave::Failed;
             return OpeningSave::Saved;
         },

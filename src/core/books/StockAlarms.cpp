@@ -1,5 +1,6 @@
 #include "core/books/StockAlarms.h"
 
+#include "core/db/Action.h"
 #include "core/db/ActionLocks.h"
 #include "core/db/Database.h"
 #include "core/db/Sql.h"
@@ -56,13 +57,12 @@ QString SaveAlarmLimit(int tag, int djlb, qint64 hpid, qint64 ckid, std::optiona
         return kNoRight;
     const bool whole = djlb == AlarmLimit::WholeStock;
     return RunAction(
-        [&] {
-            Transaction t;
-            if (!t.ok())
+        [&](Action &a) {
+            if (!a.begin())
                 return kPostRefused;
             // The goods and the warehouse stay while the limit is written (their deletes take the
             // limits with them); a limit of goods or a warehouse deleted meanwhile is refused.
-            LockSet locks;
+            LockSet &locks = a.locks();
             locks.alarmLimit(djlb, hpid, whole ? 0 : ckid);
             locks.table(u"HP"_s, false);
             locks.table(u"CK"_s, false);
@@ -76,8 +76,8 @@ QString SaveAlarmLimit(int tag, int djlb, qint64 hpid, qint64 ckid, std::optiona
             ok = ExecSQLText(u"INSERT INTO KCBJ (HPID,CKID,DJLB,XX,SX,ZDRID,ZDSJ) VALUES (?,?,?,?,?,?,?) "
                              "ON CONFLICT (DJLB,HPID,COALESCE(CKID,0)) DO UPDATE SET XX=excluded.XX, SX=excluded.SX"_s,
                              {hpid, whole ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(ckid), djlb, limit(xx),
-                              limit(sx), CurCZYID, QDate::currentDate()});
-            if (!ok || !t.commit())
+                              limit(sx), a.operatorId(), QDate::currentDate()});
+            if (!ok || !a.commit())
                 return kPostRefused;
             return QString();
         },

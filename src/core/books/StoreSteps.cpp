@@ -25,18 +25,11 @@ StoreResult RefusedOutcome(const Refusal &why)
 
 StoreResult StoreTransaction::finish(StoreResult r)
 {
-    if (r.status == StoreResult::Done && !tr.commit())
+    if (r.status == StoreResult::Done && !action.commit())
         r.status = StoreResult::Failed;
     else if (r.status != StoreResult::Done)
-        tr.rollback();
+        action.rollback();
     return r;
-}
-
-Trip &StoreTransaction::deferWrites()
-{
-    DeferWritesToCommit();
-    Trip *trip = RunningTrip();
-    return trip ? *trip : m_idle;
 }
 
 bool LockStoredDocument(qint64 id, LockSet &locks, std::optional<Document> &stored, bool *gone)
@@ -47,14 +40,14 @@ bool LockStoredDocument(qint64 id, LockSet &locks, std::optional<Document> &stor
     return stored && AddDocumentLocks(locks, *stored);
 }
 
-bool LocksStillCover(const LockSet &locks, const Document &now)
+bool LocksStillCover(Action &action, const Document &now)
 {
     LockSet needed;
     if (!AddDocumentLocks(needed, now))
         return false;
-    if (locks.covers(needed))
+    if (action.locks().covers(needed))
         return true;
-    NoteActionClash();
+    action.clash();
     return false;
 }
 

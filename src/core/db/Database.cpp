@@ -1,5 +1,6 @@
 #include "core/db/Database.h"
 
+#include "core/db/Action.h"
 #include "core/db/AppPath.h"
 #include "core/db/Dialect.h"
 #include "core/db/FileClaim.h"
@@ -59,10 +60,6 @@ FailureInjector g_injector;
 int g_depth = 0;          // nesting of Transaction guards
 bool g_doomed = false;    // an inner guard ended without commit
 
-// The action runner (RunAction).
-int g_actions = 0;          // nesting of running actions
-bool g_clashed = false;     // the running attempt clashed with another workstation
-int g_uniqueClashes = 0;    // guards counting unique-key violations as clashes
 QString g_openRefusal;      // why the last open refused the database, for the user
 quint64 g_retries = 0;
 StorageFailure g_storage = StorageFailure::None;
@@ -272,7 +269,6 @@ bool OpenDatabase(const ConnectionSettings &cs)
     }
     g_depth = 0;
     g_doomed = false;
-    g_clashed = false;
     // Columns an older database lacks are added now: without them nothing can be posted, so a
     // database that cannot take them is not opened at all.
     g_openRefusal = UpgradeOlderDatabase(cs.engine);
@@ -335,7 +331,6 @@ bool CloseDatabase()
         LeaveFile();
     g_depth = 0;
     g_doomed = false;
-    g_clashed = false;
     return whole;
 }
 
@@ -487,13 +482,15 @@ bool NoteStatementError(const QSqlError &e)
 {
     if (IsStorageError(e) && g_storage == StorageFailure::None)
         g_storage = StorageFailure::Pending;
-    if (g_actions > 0 && g_clashed)
+    Action *action = detail::RunningAction();
+    if (action && action->clashed())
         return true;  // what failed after a clash failed because of it (the transaction is void)
-    const bool uniqueClash = g_uniqueClashes > 0 && g_current.engine == Engine::Postgres && IsUniqueViolation(e);
+    const bool uniqueClash =
+        action && action->countsUniqueViolations() && g_current.engine == Engine::Postgres && IsUniqueViolation(e);
     if (!IsClashError(e) && !uniqueClash)
         return false;
-    if (g_actions > 0) {
-        g_clashed = true;
+    if (action) {
+        action->clash();
         return true;
     }
     qWarning().noquote() << "clash outside an action:" << e.text();
@@ -501,38 +498,26 @@ bool NoteStatementError(const QSqlError &e)
     return true;
 }
 
+// The temporary bridge (Database.h).
 void NoteActionClash()
 {
-    if (g_actions > 0)
-        g_clashed = true;
+    if (Action *action = detail::RunningAction())
+        action->clash();
 }
 
-bool ActionClashed() { return g_clashed; }
+bool ActionClashed()
+{
+    const Action *action = detail::RunningAction();
+    return action && action->clashed();
+}
 
 quint64 ActionRetries() { return g_retries; }
 
 
 namespace detail {
 
-bool ActionRunning() { return g_actions > 0 || g_depth > 0; }
-
-void EnterAction() { ++g_actions; }
-
-void LeaveAction()
-{
-    if (--g_actions == 0)
-        g_clashed = false;
-}
-
-void StartAttempt()
-{
-    g_clashed = false;
-    g_storage = StorageFailure::None;
-}
-
 bool AgainAfterClash(int attempt)
 {
-    g_clashed = false;
     if (attempt + 1 >= kActionTries) {
         ShowCoreMessage(ClashMessage());
         return false;
@@ -552,16 +537,23 @@ bool InjectedFailure(const QString &sql) { return g_injector && g_injector(sql);
 
 bool FailureInjectorSet() { return bool(g_injector); }
 
-Transaction::Transaction(Begin begin)
+Transaction::Transaction(Begin begin, Trip *trip)
 {
+    // The outermost guard's round trips: its owner's, else its own.
+    const auto openTrip = [this, trip] {
+        if (!trip)
+            m_ownTrip = std::make_unique<Trip>();
+        m_trip = trip ? trip : m_ownTrip.get();
+        m_trip->end();
+        OpenTrip(m_trip);
+    };
     if (g_depth == 0 && begin == Begin::WithFirstStatement && CurrentEngine() == Engine::Postgres) {
         g_storage = StorageFailure::None;
         m_outer = true;
         g_doomed = false;
         ++g_depth;
         m_began = true;
-        m_trip = std::make_unique<Trip>();
-        OpenTrip(m_trip.get());
+        openTrip();
         m_trip->beginWithFirstStatement();
         return;
     }
@@ -576,8 +568,7 @@ Transaction::Transaction(Begin begin)
         }
         m_outer = true;
         g_doomed = false;
-        m_trip = std::make_unique<Trip>();
-        OpenTrip(m_trip.get());
+        openTrip();
     }
     ++g_depth;
     m_began = true;
@@ -587,39 +578,13 @@ Transaction::~Transaction()
 {
     if (m_began && !m_done)
         rollback();
-    endUniqueClashes();
     if (m_trip)
-        CloseTrip(m_trip.get());
+        CloseTrip(m_trip);
 }
 
-void Transaction::countUniqueViolationsAsClashes()
-{
-    if (m_began && !m_done && !m_uniqueClashes) {
-        m_uniqueClashes = true;
-        ++g_uniqueClashes;
-    }
-}
+bool Transaction::commit() { return commitNow(); }
 
-void Transaction::endUniqueClashes()
-{
-    if (m_uniqueClashes) {
-        m_uniqueClashes = false;
-        --g_uniqueClashes;
-    }
-}
-
-bool Transaction::commit()
-{
-    const bool ok = commitNow();
-    endUniqueClashes();
-    return ok;
-}
-
-void Transaction::rollback()
-{
-    rollbackNow();
-    endUniqueClashes();
-}
+void Transaction::rollback() { rollbackNow(); }
 
 bool Transaction::commitNow()
 {
@@ -633,9 +598,9 @@ bool Transaction::commitNow()
     QSqlQuery q(db);
     // Writes still waiting in a batch go with the COMMIT, in one trip where the engine takes it.
     bool committed = false;
-    const bool written = g_doomed || CommitDeferredWrites(&committed);
-    EndDeferredWrites();
-    CloseTrip(m_trip.get());
+    const bool written = g_doomed || m_trip->commit(&committed);
+    m_trip->end();
+    CloseTrip(m_trip);
     if (committed && !g_doomed)
         return true;
     if (g_doomed || !written || InjectedFailure(QStringLiteral("COMMIT")) || !q.exec(QStringLiteral("COMMIT"))) {
@@ -659,9 +624,9 @@ void Transaction::rollbackNow()
         g_doomed = true;
         return;
     }
-    const bool began = !BeginStillWaits();
-    EndDeferredWrites();
-    CloseTrip(m_trip.get());
+    const bool began = !m_trip->beginWaits();
+    m_trip->end();
+    CloseTrip(m_trip);
     if (began) {
         QSqlDatabase db = Db();
         QSqlQuery q(db);

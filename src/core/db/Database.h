@@ -1,4 +1,21 @@
 #pragma once
+// The program's one connection to its database, and what stays with it from one action to the
+// next. A user action keeps its own state in its Action (core/db/Action.h: its transaction and
+// round trips, its locks, its operator, its outcome); what outlives an action is the
+// connection's, and it is all here:
+//   - where the database is (g_current), and why the last open refused it (g_openRefusal);
+//   - the kept prepared statements of the connection: Database.cpp (g_kept, PreparedQuery),
+//     PgKept.cpp (g_prepared on g_conn), SqliteKept.cpp (g_kept on g_db);
+//   - the numbering connection and its statements: Database.cpp (g_numbersKept), NumbersTrip.cpp
+//     (g_numbersPrepared, the trip still on its way g_onItsWay);
+//   - the transaction open on the connection: its nesting (g_depth, g_doomed, Database.cpp), its
+//     trip (g_open, StatementBatch.cpp) and the action running in it (g_running, Action.cpp);
+//   - the last action's storage failure, said once by whoever says it first (g_storage,
+//     CurrentStorageFailure below);
+//   - the session's operator (CurCZYID, set by the login; an action copies it when it begins);
+//   - test hooks and counters: the failure injector (g_injector), the retries after a clash
+//     (g_retries), the batches sent one by one (g_oneByOne, StatementBatch.cpp), the last
+//     statement's fault (g_lastFault, Sql.cpp).
 #include <memory>
 #include "core/db/Dialect.h"
 
@@ -10,6 +27,9 @@
 #include <functional>
 
 namespace kalmor {
+
+// The operator logged in (OperatorList ID; 0 before the login).
+extern int CurCZYID;
 
 // Where the database is. Without a connection file beside the executable it is the SQLite
 // file Data/DB.db; with one, a PostgreSQL server.
@@ -99,18 +119,10 @@ using FailureInjector = std::function<bool(const QString &sql)>;
 void SetFailureInjector(FailureInjector f);
 bool InjectedFailure(const QString &sql);
 
-// Several workstations on one PostgreSQL database. An action (saving, auditing, deleting a
-// document, saving or deleting a master record, an import ...) runs through RunAction: when one
-// of its statements clashes with another workstation (the server's deadlock or serialization
-// failure, or a unique key another workstation has just taken) the action's transaction is
-// rolled back without an error message and the whole action runs again from the caller's
-// unchanged input, after a short random pause; after a few clashes in a row it gives up with
-// ClashMessage(). An action inside another action simply joins it: the outer one retries.
-//
-//   return RunAction([&] { return saveOnce(input); }, [] { return RecordResult::refused(QString()); });
-//
-// The give-up callback makes the caller's "failed, message shown" result (the message is shown
-// by the runner).
+// Several workstations on one PostgreSQL database: an action runs through RunAction
+// (core/db/Action.h), which runs it again when one of its statements clashes with another
+// workstation (the server's deadlock or serialization failure, or a unique key another workstation
+// has just taken), and gives up with this after a few clashes in a row.
 QString ClashMessage();  // "其他工作站正在修改相关数据，请稍后再试。"
 // Whether the error is a clash with another workstation (deadlock, serialization failure).
 bool IsClashError(const QSqlError &e);
@@ -129,49 +141,23 @@ enum class StorageFailure { None, Pending, Shown };
 StorageFailure CurrentStorageFailure();
 void SetStorageFailure(StorageFailure s);
 // Called by the statement runners with every failed statement's error: true when the error is a
-// clash (or follows from one) that the running action retries, so that no message is shown for
-// it. A clash outside any action shows ClashMessage() itself and answers true as well.
+// clash (or follows from one) that the running action retries (it is that action's outcome:
+// Action::clashed), so that no message is shown for it. A clash outside any action shows
+// ClashMessage() itself and answers true as well.
 bool NoteStatementError(const QSqlError &e);
-// An action found that what it locked no longer covers what it reads (the document changed
-// before the locks were granted): it is run again like any clash.
+// TEMPORARY BRIDGE (see StatementBatch.h), for the books' steps that do not take their Action
+// yet: a clash of the action running on the connection, and whether it clashed.
 void NoteActionClash();
 bool ActionClashed();
 // How many times actions were run again after a clash since the program started.
 quint64 ActionRetries();
 
-namespace detail {
-bool ActionRunning();
-void EnterAction();
-void LeaveAction();
-void StartAttempt();
-// The outermost action clashed on attempt `attempt`: pauses and answers true while tries remain;
-// false (ClashMessage() shown) once they are used up.
-bool AgainAfterClash(int attempt);
-}  // namespace detail
-
-template <class Fn, class GiveUp>
-auto RunAction(Fn &&fn, GiveUp &&giveUp) -> decltype(fn())
-{
-    if (detail::ActionRunning())
-        return fn();
-    struct Scope {
-        Scope() { detail::EnterAction(); }
-        ~Scope() { detail::LeaveAction(); }
-    } scope;
-    for (int attempt = 0;; ++attempt) {
-        detail::StartAttempt();
-        auto r = fn();
-        if (!ActionClashed())
-            return r;
-        if (!detail::AgainAfterClash(attempt))
-            return giveUp();
-    }
-}
-
 class Trip;
 
-// One user action, one transaction. Nested guards join the outer one; a guard that ends
-// without commit() dooms the whole action, which the outermost guard then rolls back.
+// One transaction. Nested guards join the outer one; a guard that ends without commit() dooms the
+// whole transaction, which the outermost guard then rolls back. A user action holds its
+// transaction through its Action (core/db/Action.h); a guard of its own is for work outside the
+// actions (a window's layout, the maintenance tools).
 class Transaction {
 public:
     // WithFirstStatement (PostgreSQL, an outermost guard): BEGIN is not a round trip of its own
@@ -179,7 +165,9 @@ public:
     // (DeferWritesToCommit). Only for code whose every statement goes through the SQL helpers
     // (core/db/Sql.h), which send what waits first: a statement run otherwise would run outside it.
     enum class Begin { Now, WithFirstStatement };
-    explicit Transaction(Begin begin = Begin::Now);
+    // `trip`: the round trips of the transaction when outermost, kept by its owner (the action);
+    // none: the guard keeps its own.
+    explicit Transaction(Begin begin = Begin::Now, Trip *trip = nullptr);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -187,24 +175,19 @@ public:
     bool ok() const { return m_began; }
     bool commit();
     void rollback();
-    // From here until this guard ends, a unique-key violation counts as a clash on PostgreSQL:
-    // the check before the insert ran while another workstation's insert of the same code was
-    // not yet committed; run again, the check sees it and refuses with the dialog's own message.
-    void countUniqueViolationsAsClashes();
     // The round trips of the transaction (the outermost guard's; none for a guard within another).
-    Trip *trip() const { return m_trip.get(); }
+    Trip *trip() const { return m_trip; }
 
     static bool active();
 
 private:
     bool commitNow();
     void rollbackNow();
-    void endUniqueClashes();
     bool m_began = false;
     bool m_done = false;
     bool m_outer = false;
-    bool m_uniqueClashes = false;
-    std::unique_ptr<Trip> m_trip;
+    Trip *m_trip = nullptr;
+    std::unique_ptr<Trip> m_ownTrip;
 };
 
 }  // namespace kalmor

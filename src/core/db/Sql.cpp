@@ -217,14 +217,14 @@ int ExecSQLCount(const QString &sql, const Params &params)
 }
 
 // A write holding a NUL never waits in a batch: ExecSQLCount refuses it at once.
-bool ExecSQLText(const QString &sql, const Params &params)
+bool ExecSQLText(const QString &sql, const Params &params, std::source_location where)
 {
-    return (!HoldsNul(params) && DeferWrite(sql, params)) || ExecSQLCount(sql, params) >= 0;
+    return (!HoldsNul(params) && DeferWrite(sql, params, -1, where)) || ExecSQLCount(sql, params) >= 0;
 }
 
-bool ExecSQLExpecting(const QString &sql, const Params &params, int rows)
+bool ExecSQLExpecting(const QString &sql, const Params &params, int rows, std::source_location where)
 {
-    return (!HoldsNul(params) && DeferWrite(sql, params, rows)) || ExecSQLCount(sql, params) == rows;
+    return (!HoldsNul(params) && DeferWrite(sql, params, rows, where)) || ExecSQLCount(sql, params) == rows;
 }
 
 int GetSQLRecordCount(const QString &sql, const Params &params)

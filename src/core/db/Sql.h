@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <source_location>
 #include <vector>
 
 namespace kalmor {
@@ -50,10 +51,15 @@ void ForgetLastStatementFault();
 QString PermissionFault(const QSqlError &error, const QString &sql);
 
 // Runs an INSERT, UPDATE or DELETE; "ExecSQL出错" + statement on failure.
-bool ExecSQLText(const QString &sql, const Params &params = {});
+// Within an action whose writes wait (core/db/StatementBatch.h) true means only "queued": a
+// failure shows at the next read or the COMMIT, named with `where` (the step that wrote it), and
+// fails the action.
+bool ExecSQLText(const QString &sql, const Params &params = {},
+                 std::source_location where = std::source_location::current());
 // As ExecSQLText, and true only when the statement changed exactly `rows` rows (no message when
 // it changed others). Both may wait with the writes of a batch (core/db/StatementBatch.h).
-bool ExecSQLExpecting(const QString &sql, const Params &params, int rows);
+bool ExecSQLExpecting(const QString &sql, const Params &params, int rows,
+                      std::source_location where = std::source_location::current());
 // As ExecSQLText, and tells how many rows the statement changed (-1 on failure).
 int ExecSQLCount(const QString &sql, const Params &params = {});
 // Number of rows the statement returns, -1 after the message when it fails.

@@ -3,6 +3,7 @@
 #include "core/db/Database.h"
 #include "core/db/PgKept.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -18,20 +19,43 @@ namespace {
 
 quint64 g_oneByOne = 0;  // BatchesSentOneByOne
 
-// The trip of the transaction open on the connection (OpenTrip), none outside one.
+// The trip of the transaction open on the connection (OpenTrip), none outside one. Also the
+// temporary bridge (StatementBatch.h) through which the free functions reach it.
 Trip *g_open = nullptr;
 
 // A statement that did not run, as its runner reports it; quietly when the failure that stopped
-// it was said already.
+// it was said already. The log names the step that queued it.
 void report(const BatchStatement &b, const KeptResult &k)
 {
     if (k.said || DeferredWriteFailed())
         return;
-    qWarning().noquote() << "ExecSQL:" << k.error.text();
+    if (b.where.line() != 0)
+        qWarning().noquote() << "ExecSQL:" << k.error.text() << "- queued at" << StepOf(b.where);
+    else
+        qWarning().noquote() << "ExecSQL:" << k.error.text();
     ReportFailedStatement(k.error, u"ExecSQL出错"_s + b.sql);
 }
 
 }  // namespace
+
+QString StepOf(const std::source_location &where)
+{
+    return u"%1:%2 in %3"_s.arg(QFileInfo(QString::fromUtf8(where.file_name())).fileName())
+        .arg(where.line())
+        .arg(QString::fromUtf8(where.function_name()));
+}
+
+// The first queued statement that stopped the batch, kept as the trip's failed write.
+void Trip::noteStopped(const StatementBatch &batch, qsizetype queued)
+{
+    if (m_failedWrite)
+        return;
+    const std::optional<qsizetype> i = batch.firstStopped(queued);
+    if (!i)
+        return;
+    const BatchStatement &b = batch.items().at(*i);
+    m_failedWrite = FailedWrite{b.sql, b.where.line() != 0 ? StepOf(b.where) : QString()};
+}
 
 // The answers of the reads sent ahead in a batch that ran, kept until taken.
 void Trip::keepAnswers(const StatementBatch &batch)
@@ -91,11 +115,11 @@ void Trip::beginWithFirstStatement()
     m_beginWaits = true;
 }
 
-bool Trip::defer(const QString &sql, const Params &params, int expectRows)
+bool Trip::defer(const QString &sql, const Params &params, int expectRows, std::source_location where)
 {
     if (!m_active || params.isEmpty())
         return false;
-    m_waiting.add(sql, params, expectRows);
+    m_waiting.add(BatchStatement{sql, params, expectRows, 0, 0, where});
     return true;
 }
 
@@ -132,8 +156,10 @@ bool Trip::flush(const BatchStatement *then, KeptResult *thenResult)
         for (qsizetype i = 0; ok && i < writes; ++i)
             ok = batch.wentThrough(i);
     }
-    if (!ok)
+    if (!ok) {
         m_failed = true;
+        noteStopped(batch, writes);
+    }
     return ok;
 }
 
@@ -159,17 +185,19 @@ bool Trip::commit(bool *committed)
         return b.expectRows >= 0;
     });
     const bool ok = batch.run(!judged, committed, &m_sentAhead);
-    if (!ok)
+    if (!ok) {
         m_failed = true;
+        noteStopped(batch, batch.size());
+    }
     return ok;
 }
 
-int Trip::readAhead(const QString &sql, const Params &params)
+int Trip::readAhead(const QString &sql, const Params &params, std::source_location where)
 {
     if (!m_active || m_failed || params.isEmpty())
         return 0;
     const int ticket = ++m_tickets;
-    m_waiting.add(BatchStatement{sql, params, -1, 0, ticket});
+    m_waiting.add(BatchStatement{sql, params, -1, 0, ticket, where});
     return ticket;
 }
 
@@ -294,6 +322,14 @@ bool StatementBatch::run(bool commit, bool *committed, PgSentAhead *ahead)
     return true;
 }
 
+std::optional<qsizetype> StatementBatch::firstStopped(qsizetype count) const
+{
+    for (qsizetype i = 0; i < std::min(count, m_items.size()); ++i)
+        if (!wentThrough(i))
+            return m_items.at(i).params.isEmpty() ? std::nullopt : std::optional<qsizetype>(i);
+    return std::nullopt;
+}
+
 bool StatementBatch::wentThrough(qsizetype i) const
 {
     return i < m_results.size() && m_results.at(i).ran
@@ -308,6 +344,8 @@ void CloseTrip(Trip *trip)
         g_open = nullptr;
 }
 
+Trip *OpenTripOfConnection() { return g_open; }
+
 Trip *RunningTrip() { return g_open && g_open->deferring() ? g_open : nullptr; }
 
 void DeferWritesToCommit()
@@ -316,9 +354,9 @@ void DeferWritesToCommit()
         g_open->deferWrites();
 }
 
-bool DeferWrite(const QString &sql, const Params &params, int expectRows)
+bool DeferWrite(const QString &sql, const Params &params, int expectRows, std::source_location where)
 {
-    return g_open && g_open->defer(sql, params, expectRows);
+    return g_open && g_open->defer(sql, params, expectRows, where);
 }
 
 bool HasDeferredWrites() { return g_open && g_open->hasWaiting(); }
@@ -356,7 +394,10 @@ void EndDeferredWrites()
         g_open->end();
 }
 
-int ReadAhead(const QString &sql, const Params &params) { return g_open ? g_open->readAhead(sql, params) : 0; }
+int ReadAhead(const QString &sql, const Params &params, std::source_location where)
+{
+    return g_open ? g_open->readAhead(sql, params, where) : 0;
+}
 
 bool TakeReadAhead(int ticket, KeptResult &out) { return g_open && g_open->take(ticket, out); }
 

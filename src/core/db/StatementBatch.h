@@ -15,6 +15,9 @@
 
 #include <QHash>
 
+#include <optional>
+#include <source_location>
+
 namespace kalmor {
 
 struct BatchStatement {
@@ -23,7 +26,16 @@ struct BatchStatement {
     int expectRows = -1;  // the rows it must change, else the batch fails, quietly; -1: any
     qsizetype limit = 0;  // rows kept of a read (0: all)
     int ticket = 0;       // a read sent ahead (ReadAhead): its answer is kept under this
+    std::source_location where{};  // the step that queued it (line 0: none known)
 };
+
+// A statement that failed after it was queued (at the next read or the COMMIT): its text and the
+// step that queued it ("DocRows.cpp:320 in insertHeader").
+struct FailedWrite {
+    QString sql;
+    QString step;
+};
+QString StepOf(const std::source_location &where);
 
 class StatementBatch {
 public:
@@ -43,6 +55,9 @@ public:
     bool wentThrough(qsizetype i) const;
     // The last statement's failure is its caller's to report (a read sent with the writes).
     void leaveLastToCaller() { m_lastToCaller = true; }
+    // The first statement that did not go through (of the first `count`), after run(); none when
+    // every one did.
+    std::optional<qsizetype> firstStopped(qsizetype count) const;
 
 private:
     bool m_lastToCaller = false;
@@ -52,9 +67,10 @@ private:
 
 // The round trips of one transaction: the writes that wait for the next statement that reads (or
 // the COMMIT), the reads sent ahead with them and their answers until taken, the statements sent
-// on their way ahead (ship). The outermost Transaction guard of an action owns it, and the
-// connection's statements go through it while that transaction is open (OpenTrip); it ends with
-// the transaction, and nothing of it outlives the action.
+// on their way ahead (ship). An action owns it (core/db/Action.h; a plain outermost Transaction
+// guard its own), and the connection's statements go through it while that transaction is open
+// (OpenTrip); it ends with the transaction, and nothing of it outlives the action but the write
+// that failed (failedWrite).
 class Trip {
 public:
     Trip();
@@ -71,7 +87,7 @@ public:
     bool hasWaiting() const;
 
     // Queues the write when writes wait; false when it must run now.
-    bool defer(const QString &sql, const Params &params, int expectRows = -1);
+    bool defer(const QString &sql, const Params &params, int expectRows = -1, std::source_location where = {});
     // As ShipDeferredWrites, FlushDeferredWrites, CommitDeferredWrites below.
     void ship();
     bool flush(const BatchStatement *then = nullptr, KeptResult *thenResult = nullptr);
@@ -80,7 +96,7 @@ public:
     void end();
 
     // As ReadAhead and TakeReadAhead below: a ticket of this trip, its answer once.
-    int readAhead(const QString &sql, const Params &params);
+    int readAhead(const QString &sql, const Params &params, std::source_location where = {});
     bool take(int ticket, KeptResult &out);
     // A read many steps of the action answer from (the settings): sent ahead once under `name`,
     // its rows kept until the trip ends or forgetNamed. None when it was not sent or failed.
@@ -90,9 +106,12 @@ public:
 
     // How many statements are on their way ahead, their answers not read yet.
     qsizetype onTheirWay() const;
+    // The queued statement that failed in this trip, kept past its end for the action's outcome.
+    const std::optional<FailedWrite> &failedWrite() const { return m_failedWrite; }
 
 private:
     void keepAnswers(const StatementBatch &batch);
+    void noteStopped(const StatementBatch &batch, qsizetype queued);
     void appendWaiting(StatementBatch &batch) const;
     void forgetWaiting();
     StatementBatch takeWaiting();
@@ -110,11 +129,20 @@ private:
     QHash<int, KeptResult> m_answers;  // reads sent ahead, by ticket, until taken
     int m_tickets = 0;
     QHash<QString, Named> m_named;
+    std::optional<FailedWrite> m_failedWrite;
 };
 
 // The outermost transaction opens on the connection with its trip, and closes.
 void OpenTrip(Trip *trip);
 void CloseTrip(Trip *trip);
+// The trip of the transaction open on the connection; none outside one.
+Trip *OpenTripOfConnection();
+
+// TEMPORARY BRIDGE, to go once every step of an action takes its Action (core/db/Action.h) and
+// sends through action.trip(): the free functions below reach the open trip through the
+// connection. The SQL helpers (core/db/Sql.h) queue and flush through them, and the books' steps
+// still send their reads ahead so.
+//
 // The trip of the running action while its writes wait: what its steps send ahead goes there.
 // None outside such an action.
 Trip *RunningTrip();
@@ -134,7 +162,7 @@ bool FailureInjectorSet();
 // of running it. Ends with the transaction (Transaction begins, commits or rolls back).
 void DeferWritesToCommit();
 // Queues the write when writes wait; false when it must run now.
-bool DeferWrite(const QString &sql, const Params &params, int expectRows = -1);
+bool DeferWrite(const QString &sql, const Params &params, int expectRows = -1, std::source_location where = {});
 bool HasDeferredWrites();
 // What waits goes on its way now, for the server to run while the action works out what follows;
 // its answers are read with the next statement that reads, or the COMMIT, as if it had waited.
@@ -160,7 +188,8 @@ bool BeginStillWaits();
 // nothing the action writes before the answer is taken changes what it reads. A ticket (never 0)
 // for TakeReadAhead; 0 when writes do not wait (no action running): then read it when needed.
 // The statement must take at least one value.
-int ReadAhead(const QString &sql, const Params &params);
+int ReadAhead(const QString &sql, const Params &params,
+              std::source_location where = std::source_location::current());
 // The answer of a read sent ahead, once: what waits is sent now when it has not gone yet. False
 // when there is none (a ticket of 0, taken already, or of an action that ended) or a statement
 // sent with it failed (said): then whatever the caller reads next fails too.

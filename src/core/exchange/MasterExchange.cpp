@@ -1,5 +1,6 @@
 #include "core/exchange/MasterExchange.h"
 
+#include "core/db/Action.h"
 #include "core/db/ActionLocks.h"
 #include "core/db/Database.h"
 #include "core/exchange/ExchangeRules.h"
@@ -118,12 +119,12 @@ QString failedMessage()
 // One attempt of an import. The checks run inside the transaction after the codes of the table
 // (and the barcodes) are locked, so no other workstation takes a code or a barcode between the
 // checks and the writes, and the tables the rows name keep their rows.
-ExchangeImport importOnce(ExchangeEntity entity, const ExchangeRows &rows, const QList<int> &rowNumbers,
+ExchangeImport importOnce(Action &a, ExchangeEntity entity, const ExchangeRows &rows, const QList<int> &rowNumbers,
                           const QList<int> &sheetRows)
 {
     ExchangeImport out;
-    Transaction tx;
-    LockSet locks;
+    const bool began = a.begin();
+    LockSet &locks = a.locks();
     switch (entity) {
     case ExchangeEntity::ZY:
         locks.allCodes(u"ZY"_s);
@@ -142,7 +143,7 @@ ExchangeImport importOnce(ExchangeEntity entity, const ExchangeRows &rows, const
         locks.table(u"HPFL"_s, false);
         break;
     }
-    if (!tx.ok() || !locks.take()) {
+    if (!began || !locks.take()) {
         out.message = failedMessage();
         return out;
     }
@@ -177,14 +178,14 @@ ExchangeImport importOnce(ExchangeEntity entity, const ExchangeRows &rows, const
         }
         return out;
     }
-    tx.countUniqueViolationsAsClashes();
+    a.countUniqueViolationsAsClashes();
     switch (entity) {
     case ExchangeEntity::ZY: ok = exchange::WriteEmployees(rows); break;
     case ExchangeEntity::KH:
     case ExchangeEntity::GYS: ok = exchange::WritePartners(kindOf(entity), rows); break;
     case ExchangeEntity::HP: ok = exchange::WriteGoods(rows); break;
     }
-    if (!ok || !tx.commit()) {
+    if (!ok || !a.commit()) {
         out.message = failedMessage();
         return out;
     }
@@ -284,7 +285,8 @@ ExchangeImport ImportExchangeRows(ExchangeEntity entity, const ExchangeRows &row
         return out;
     }
     // Given up after clashes: the runner said so already.
-    return RunAction([&] { return importOnce(entity, rows, rowNumbers, sheetRows); }, [] { return ExchangeImport(); });
+    return RunAction([&](Action &a) { return importOnce(a, entity, rows, rowNumbers, sheetRows); },
+                     [] { return ExchangeImport(); });
 }
 
 }  // namespace kalmor

@@ -1,5 +1,6 @@
 #include "core/masters/CategoryTree.h"
 
+#include "core/db/Action.h"
 #include "core/db/ActionLocks.h"
 
 #include "core/masters/Codes.h"
@@ -116,7 +117,7 @@ qint64 ParentForNewNode(TreeKind kind, qint64 focusedId, bool child, qint64 reme
 
 namespace {
 
-RecordResult saveTreeNodeOnce(TreeKind kind, qint64 id, qint64 parentId, const QVariantMap &input,
+RecordResult saveTreeNodeOnce(Action &a, TreeKind kind, qint64 id, qint64 parentId, const QVariantMap &input,
                               const RecordStamp &loaded)
 {
     const TreeKindInfo &i = TreeInfo(kind);
@@ -139,12 +140,11 @@ RecordResult saveTreeNodeOnce(TreeKind kind, qint64 id, qint64 parentId, const Q
     if (!bad.ok)
         return bad;
 
-    Transaction tx;
-    if (!tx.ok())
+    if (!a.begin())
         return RecordResult::refused(kDuplicateOrInvalid);
     // The code stays ours from its check to the commit; the parent stays (a delete in the tree
     // holds it exclusively).
-    LockSet locks;
+    LockSet &locks = a.locks();
     if (i.codeScope != CodeScope::None)
         locks.code(i.table, code, i.codeScope == CodeScope::PerKind ? i.dwlb : 0);
     locks.table(i.table, false);
@@ -179,9 +179,9 @@ RecordResult saveTreeNodeOnce(TreeKind kind, qint64 id, qint64 parentId, const Q
         if (taken)
             return RecordResult::refused(u"分类编号不能重复"_s, i.codeField);
     }
-    tx.countUniqueViolationsAsClashes();
+    a.countUniqueViolationsAsClashes();
     const qint64 saved = WriteRow(i.table, id, values);
-    if (saved <= 0 || !tx.commit())
+    if (saved <= 0 || !a.commit())
         return RecordResult::refused(kDuplicateOrInvalid);
     return RecordResult::success(saved);
 }
@@ -199,7 +199,7 @@ bool lockTree(const TreeKindInfo &i)
 RecordResult SaveTreeNode(TreeKind kind, qint64 id, qint64 parentId, const QVariantMap &input,
                           const RecordStamp &loaded)
 {
-    return RunAction([&] { return saveTreeNodeOnce(kind, id, parentId, input, loaded); },
+    return RunAction([&](Action &a) { return saveTreeNodeOnce(a, kind, id, parentId, input, loaded); },
                      [] { return RecordResult::refused(QString()); });
 }
 
@@ -222,28 +222,27 @@ RecordResult CheckTreeNodeDelete(TreeKind kind, qint64 id)
 }
 
 namespace {
-RecordResult deleteTreeNodeOnce(TreeKind kind, qint64 id);
-RecordResult moveTreeNodeOnce(TreeKind kind, qint64 id, qint64 newParentId);
+RecordResult deleteTreeNodeOnce(Action &a, TreeKind kind, qint64 id);
+RecordResult moveTreeNodeOnce(Action &a, TreeKind kind, qint64 id, qint64 newParentId);
 }  // namespace
 
 RecordResult DeleteTreeNode(TreeKind kind, qint64 id)
 {
-    return RunAction([&] { return deleteTreeNodeOnce(kind, id); }, [] { return RecordResult::refused(QString()); });
+    return RunAction([&](Action &a) { return deleteTreeNodeOnce(a, kind, id); }, [] { return RecordResult::refused(QString()); });
 }
 
 RecordResult MoveTreeNode(TreeKind kind, qint64 id, qint64 newParentId)
 {
-    return RunAction([&] { return moveTreeNodeOnce(kind, id, newParentId); },
+    return RunAction([&](Action &a) { return moveTreeNodeOnce(a, kind, id, newParentId); },
                      [] { return RecordResult::refused(QString()); });
 }
 
 namespace {
 
-RecordResult deleteTreeNodeOnce(TreeKind kind, qint64 id)
+RecordResult deleteTreeNodeOnce(Action &a, TreeKind kind, qint64 id)
 {
     const TreeKindInfo &i = TreeInfo(kind);
-    Transaction tx;
-    if (!tx.ok() || !lockTree(i))
+    if (!a.begin() || !lockTree(i))
         return RecordResult::refused(QString());
     bool ok = true;
     if (!inTree(i, id, &ok))
@@ -251,16 +250,15 @@ RecordResult deleteTreeNodeOnce(TreeKind kind, qint64 id)
     const RecordResult check = CheckTreeNodeDelete(kind, id);
     if (!check.ok)
         return check;
-    if (!ExecSQLText(u"DELETE FROM %1 WHERE ID=?"_s.arg(i.table), {id}) || !tx.commit())
+    if (!ExecSQLText(u"DELETE FROM %1 WHERE ID=?"_s.arg(i.table), {id}) || !a.commit())
         return RecordResult::refused(QString());
     return RecordResult::success(id);
 }
 
-RecordResult moveTreeNodeOnce(TreeKind kind, qint64 id, qint64 newParentId)
+RecordResult moveTreeNodeOnce(Action &a, TreeKind kind, qint64 id, qint64 newParentId)
 {
     const TreeKindInfo &i = TreeInfo(kind);
-    Transaction tx;
-    if (!tx.ok() || !lockTree(i))
+    if (!a.begin() || !lockTree(i))
         return RecordResult::refused(QString());
     bool ok = true, parentOk = true;
     const bool nodeOk = inTree(i, id, &ok);
@@ -275,7 +273,7 @@ RecordResult moveTreeNodeOnce(TreeKind kind, qint64 id, qint64 newParentId)
         return RecordResult::refused(QString());
     if (branch.contains(newParentId))
         return RecordResult::refused(u"不能移动到自己的下级！"_s);
-    if (!ExecSQLText(u"UPDATE %1 SET PID=? WHERE ID=?"_s.arg(i.table), {newParentId, id}) || !tx.commit())
+    if (!ExecSQLText(u"UPDATE %1 SET PID=? WHERE ID=?"_s.arg(i.table), {newParentId, id}) || !a.commit())
         return RecordResult::refused(QString());
     return RecordResult::success(id);
 }

@@ -1,5 +1,6 @@
 #include "core/masters/GoodsRecord.h"
 
+#include "core/db/Action.h"
 #include "core/db/ActionLocks.h"
 #include "core/masters/Codes.h"
 #include "core/db/Database.h"
@@ -217,16 +218,15 @@ QString GoodsUnitsExplanation(const UnitSlotInputs &grid)
 
 namespace {
 
-RecordResult saveGoodsOnce(qint64 id, const QVariantMap &values, const UnitSlotInputs &grid, const RecordStamp &loaded)
+RecordResult saveGoodsOnce(Action &a, qint64 id, const QVariantMap &values, const UnitSlotInputs &grid, const RecordStamp &loaded)
 {
-    Transaction tx;
-    if (!tx.ok())
+    if (!a.begin())
         return RecordResult::refused(kDuplicateOrInvalid);
     // The code and the barcodes stay ours from their checks to the commit; the units, brand and
     // category named stay.
     // Changing a stored goods item may change what its units mean to documents: documents hold
     // the goods shared while they run.
-    LockSet locks;
+    LockSet &locks = a.locks();
     locks.code(u"HP"_s, values.value(u"HPBH"_s).toString());
     for (const UnitSlotInput &slot : grid)
         if (!slot.TM.trimmed().isEmpty())
@@ -245,7 +245,7 @@ RecordResult saveGoodsOnce(qint64 id, const QVariantMap &values, const UnitSlotI
     const bool taken = ValueTaken(u"HP"_s, u"HPBH"_s, values.value(u"HPBH"_s), id, QString(), QVariant(), &ok);
     if (!ok || taken)
         return RecordResult::refused(kDuplicateOrInvalid, u"HPBH"_s);
-    tx.countUniqueViolationsAsClashes();
+    a.countUniqueViolationsAsClashes();
     const qint64 hpid = WriteRow(u"HP"_s, id, values);
     if (hpid <= 0)
         return RecordResult::refused(kDuplicateOrInvalid);
@@ -272,7 +272,7 @@ RecordResult saveGoodsOnce(qint64 id, const QVariantMap &values, const UnitSlotI
         if (!ok || WriteRow(u"DDW"_s, slotId, row) <= 0)
             return RecordResult::refused(kDuplicateOrInvalid);
     }
-    if (!tx.commit())
+    if (!a.commit())
         return RecordResult::refused(kDuplicateOrInvalid);
     return RecordResult::success(hpid);
 }
@@ -304,7 +304,7 @@ RecordResult SaveGoods(qint64 id, const QVariantMap &input, const UnitSlotInputs
             return RecordResult::refused(rowLine(r) + cell.message, cell.field);
     }
 
-    return RunAction([&] { return saveGoodsOnce(id, values, grid, loaded); },
+    return RunAction([&](Action &a) { return saveGoodsOnce(a, id, values, grid, loaded); },
                      [] { return RecordResult::refused(QString()); });
 }
 
@@ -335,12 +335,11 @@ RecordResult CheckGoodsDelete(qint64 id)
 RecordResult DeleteGoods(qint64 id)
 {
     return RunAction(
-        [id] {
-            Transaction tx;
-            if (!tx.ok())
+        [id](Action &a) {
+            if (!a.begin())
                 return RecordResult::refused(QString());
             // No document may take the goods up between the in-use test and the delete.
-            LockSet locks;
+            LockSet &locks = a.locks();
             locks.table(u"HP"_s, true);
             if (!locks.take())
                 return RecordResult::refused(QString());
@@ -351,7 +350,7 @@ RecordResult DeleteGoods(qint64 id)
                                        u"DELETE FROM DDW WHERE HPID=?"_s, u"DELETE FROM HP WHERE ID=?"_s})
                 if (!ExecSQLText(sql, {id}))
                     return RecordResult::refused(QString());
-            if (!tx.commit())
+            if (!a.commit())
                 return RecordResult::refused(QString());
             return RecordResult::success(id);
         },

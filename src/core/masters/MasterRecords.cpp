@@ -1,5 +1,6 @@
 #include "core/masters/MasterRecords.h"
 
+#include "core/db/Action.h"
 #include "core/db/ActionLocks.h"
 #include "core/masters/Codes.h"
 #include "core/db/Database.h"
@@ -177,13 +178,12 @@ RecordResult SaveMasterRecord(MasterKind kind, qint64 id, const QVariantMap &inp
         return bad;
 
     return RunAction(
-        [&] {
-            Transaction tx;
-            if (!tx.ok())
+        [&](Action &a) {
+            if (!a.begin())
                 return RecordResult::refused(kDuplicateOrInvalid);
             // The code stays ours from its check to the commit; a partner names its category
             // and region, which a tree's delete must not take away meanwhile.
-            LockSet locks;
+            LockSet &locks = a.locks();
             if (!isSubject(kind))
                 locks.code(i.table, values.value(i.codeField).toString(), i.keyValue);
             if (isPartner(kind)) {
@@ -210,9 +210,9 @@ RecordResult SaveMasterRecord(MasterKind kind, qint64 id, const QVariantMap &inp
                 if (taken)
                     return RecordResult::refused(isPartner(kind) ? u"单位编号不能重复"_s : kDuplicateOrInvalid, i.codeField);
             }
-            tx.countUniqueViolationsAsClashes();
+            a.countUniqueViolationsAsClashes();
             const qint64 saved = WriteRow(i.table, id, values);
-            if (saved <= 0 || !tx.commit())
+            if (saved <= 0 || !a.commit())
                 return RecordResult::refused(kDuplicateOrInvalid);
             return RecordResult::success(saved);
         },
@@ -232,25 +232,24 @@ RecordResult CheckMasterDelete(MasterKind kind, qint64 id)
 }
 
 namespace {
-RecordResult deleteOnce(MasterKind kind, qint64 id);
+RecordResult deleteOnce(Action &a, MasterKind kind, qint64 id);
 }
 
 RecordResult DeleteMasterRecord(MasterKind kind, qint64 id)
 {
-    return RunAction([&] { return deleteOnce(kind, id); }, [] { return RecordResult::refused(QString()); });
+    return RunAction([&](Action &a) { return deleteOnce(a, kind, id); }, [] { return RecordResult::refused(QString()); });
 }
 
 namespace {
 
-RecordResult deleteOnce(MasterKind kind, qint64 id)
+RecordResult deleteOnce(Action &a, MasterKind kind, qint64 id)
 {
     const MasterKindInfo &i = MasterInfo(kind);
-    Transaction tx;
-    if (!tx.ok())
+    if (!a.begin())
         return RecordResult::refused(QString());
     // No document may take the record up between the in-use test and the delete: documents hold
     // the table shared while they run.
-    LockSet locks;
+    LockSet &locks = a.locks();
     locks.table(i.table, true);
     if (!locks.take())
         return RecordResult::refused(QString());
@@ -266,7 +265,7 @@ RecordResult deleteOnce(MasterKind kind, qint64 id)
             return RecordResult::refused(QString());
     if ((kind == MasterKind::KH || kind == MasterKind::GYS) && !DeletePartnerBalance(id))
         return RecordResult::refused(QString());
-    if (!ExecSQLText(u"DELETE FROM %1 WHERE ID=?"_s.arg(i.table), {id}) || !tx.commit())
+    if (!ExecSQLText(u"DELETE FROM %1 WHERE ID=?"_s.arg(i.table), {id}) || !a.commit())
         return RecordResult::refused(QString());
     return RecordResult::success(id);
 }

@@ -150,12 +150,13 @@ private slots:
         QList<int> told;
         QVERIFY(CostBooksAfresh([&](int done, int total) {
             told << done;
-            QVERIFY(done >= 0 && done <= total && total > 0);
+            QVERIFY(done >= 0 && done <= total);
             if (done == total)
-                told << -1;
+                told << -total;
         }).isEmpty());
-        // At once, then as its lines are costed: the goods' one batch.
-        QCOMPARE(told, (QList<int>{0, 10000, -1}));
+        // At once (nothing counted yet), once counted, then as its lines are costed: the goods'
+        // one batch.
+        QCOMPARE(told, (QList<int>{0, 0, 0, 10000, -10000}));
         int calls = 0;
         costedAsTheRuleSays();
         // Marked: the next start costs nothing again.
@@ -179,7 +180,8 @@ private slots:
         SetCostingBatchLines(1);
         QList<int> told;
         const QString why = CostBooksAfresh([&](int done, int total) {
-            QCOMPARE(total, 10000);
+            if (!told.isEmpty())
+                QCOMPARE(total, 10000);
             told << done;
         });
         SetCostingBatchLines(0);

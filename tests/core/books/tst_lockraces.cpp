@@ -16,6 +16,7 @@
 #include "RaceHarness.h"
 #include "TestDb.h"
 
+#include "core/db/Action.h"
 #include "core/db/Database.h"
 #include "core/access/Settings.h"
 
@@ -98,10 +99,9 @@ void registerActions()
         return [first = arg(a, 0), second = arg(a, 1)] {
             const quint64 before = ActionRetries();
             const bool done = RunAction(
-                [&] {
-                    Transaction tr;
-                    return ExecSQLText(u"UPDATE CK SET BZ='first' WHERE ID=?"_s, {first})
-                        && ExecSQLText(u"UPDATE CK SET BZ='second' WHERE ID=?"_s, {second}) && tr.commit();
+                [&](Action &act) {
+                    return act.begin() && ExecSQLText(u"UPDATE CK SET BZ='first' WHERE ID=?"_s, {first})
+                        && ExecSQLText(u"UPDATE CK SET BZ='second' WHERE ID=?"_s, {second}) && act.commit();
                 },
                 [] { return false; });
             return (done ? u"done"_s : u"failed"_s) + (ActionRetries() > before ? u" again"_s : QString());

@@ -1,13 +1,15 @@
 // Statements sent together (StatementBatch): in order, the first failure stopping the rest and
 // said once as the statement's own, a statement changing other rows than it must failing quietly;
-// and the writes of a transaction waiting for the next read or the COMMIT (DeferWritesToCommit):
-// a read sees them, a commit writes them, a rollback or a failed write leaves nothing; a read
+// and the writes of an action waiting for the next read or the COMMIT (Action::deferWrites):
+// a read sees them, a commit writes them, a rollback or a failed write leaves nothing, and the
+// action names the write that failed with the step that queued it; a read
 // sent ahead with them (ReadAhead) answers as it stood in that order, once; writes sent on their
 // way before the read or the COMMIT (ShipDeferredWrites) answer as if they had waited. On
 // PostgreSQL the batch is pipelined over libpq, on SQLite it runs one statement after the other:
 // the outcome is the same.
 #include "TestDb.h"
 
+#include "core/db/Action.h"
 #include "core/db/Database.h"
 #include "core/db/MessageHook.h"
 #include "core/db/PgKept.h"
@@ -115,8 +117,9 @@ private slots:
     void deferredWritesGoWithTheReadOrTheCommit()
     {
         {
-            Transaction tr;
-            DeferWritesToCommit();
+            Action a;
+            QVERIFY(a.begin());
+            a.deferWrites();
             QVERIFY(ExecSQLText(insert(), {1, 1}));
             QVERIFY(ExecSQLText(insert(), {2, 2}));
             QVERIFY(HasDeferredWrites());
@@ -124,7 +127,7 @@ private slots:
             QVERIFY(!HasDeferredWrites());
             QVERIFY(ExecSQLText(insert(), {3, 3}));
             QVERIFY(ExecSQLExpecting(u"UPDATE BT SET V=? WHERE ID=?"_s, {30, 3}, 1));
-            QVERIFY(tr.commit());
+            QVERIFY(a.commit());
         }
         QVERIFY(!HasDeferredWrites());
         QCOMPARE(rows(), 3);
@@ -138,10 +141,11 @@ private slots:
     void rollbackDropsWaitingWrites()
     {
         {
-            Transaction tr;
-            DeferWritesToCommit();
+            Action a;
+            QVERIFY(a.begin());
+            a.deferWrites();
             QVERIFY(ExecSQLText(insert(), {1, 1}));
-            tr.rollback();
+            a.rollback();
         }
         QVERIFY(!HasDeferredWrites());
         QCOMPARE(rows(), 0);
@@ -162,8 +166,9 @@ private slots:
         QFETCH(bool, readBetween);
         QFETCH(bool, wrongRows);
         {
-            Transaction tr;
-            DeferWritesToCommit();
+            Action a;
+            QVERIFY(a.begin());
+            a.deferWrites();
             QVERIFY(ExecSQLText(insert(), {1, 1}));
             if (wrongRows)
                 QVERIFY(ExecSQLExpecting(u"UPDATE BT SET V=? WHERE ID=?"_s, {2, 99}, 1));
@@ -175,16 +180,17 @@ private slots:
                 SqlScalar(u"SELECT COUNT(*) FROM BT WHERE ID>?"_s, {0}, &ok);
                 QVERIFY(!ok);
             }
-            QVERIFY(!tr.commit());
+            QVERIFY(!a.commit());
         }
         QCOMPARE(messages.size(), wrongRows ? 0 : 1);
         if (!wrongRows)
             QVERIFY2(messages.first().startsWith(u"ExecSQL出错INSERT INTO BT"_s), qPrintable(messages.first()));
         QCOMPARE(rows(), 0);
         {
-            Transaction tr;
+            Action a;
+            QVERIFY(a.begin());
             QVERIFY(ExecSQLText(insert(), {5, 5}));
-            QVERIFY(tr.commit());
+            QVERIFY(a.commit());
         }
         QCOMPARE(rows(), 1);
     }
@@ -203,9 +209,10 @@ private slots:
         QCOMPARE(ReadAhead(u"SELECT V FROM BT WHERE ID=?"_s, {1}), 0);  // no action: read it when needed
         int ticket = 0;
         {
-            Transaction tr;
-            DeferWritesToCommit();
-            QVERIFY(RunningTrip() != nullptr);
+            Action a;
+            QVERIFY(a.begin());
+            a.deferWrites();
+            QVERIFY(a.trip().deferring() && RunningTrip() == &a.trip());
             QVERIFY(ExecSQLText(insert(), {1, 10}));
             ticket = ReadAhead(u"SELECT V FROM BT WHERE ID=?"_s, {1});
             QVERIFY(ticket != 0);
@@ -217,7 +224,7 @@ private slots:
             QCOMPARE(k.rows.size(), 1);
             QCOMPARE(k.rows.first().value(0).toInt(), 10);
             QVERIFY(!TakeReadAhead(ticket, k));
-            QVERIFY(tr.commit());
+            QVERIFY(a.commit());
         }
         KeptResult k;
         QVERIFY(!TakeReadAhead(ticket, k));
@@ -238,31 +245,34 @@ private slots:
     {
         QFETCH(bool, commit);
         {
-            Transaction tr(Transaction::Begin::WithFirstStatement);
-            QVERIFY(tr.ok());
+            Action a;
+            QVERIFY(a.begin(Action::Begin::WithFirstStatement));
             QCOMPARE(BeginStillWaits(), test::TestDatabase::isPostgres());
             QVERIFY(ExecSQLText(insert(), {1, 1}));
             QCOMPARE(rows(), 1);
             QVERIFY(!BeginStillWaits());
             QVERIFY(ExecSQLText(insert(), {2, 2}));
             if (commit)
-                QVERIFY(tr.commit());
+                QVERIFY(a.commit());
             else
-                tr.rollback();
+                a.rollback();
         }
         QCOMPARE(rows(), commit ? 2 : 0);
         {
-            Transaction tr(Transaction::Begin::WithFirstStatement);
-            QVERIFY(tr.commit());
+            Action a;
+            QVERIFY(a.begin(Action::Begin::WithFirstStatement));
+            QVERIFY(a.commit());
         }
         {
-            Transaction tr(Transaction::Begin::WithFirstStatement);
-            tr.rollback();
+            Action a;
+            QVERIFY(a.begin(Action::Begin::WithFirstStatement));
+            a.rollback();
         }
         {
-            Transaction tr;
+            Action a;
+            QVERIFY(a.begin());
             QVERIFY(ExecSQLText(insert(), {3, 3}));
-            tr.rollback();
+            a.rollback();
         }
         QCOMPARE(rows(), commit ? 2 : 0);
         QVERIFY(messages.isEmpty());
@@ -293,15 +303,17 @@ private slots:
         QFETCH(bool, beginWaits);
         const QString read = u"SELECT V FROM BT WHERE ID=?"_s;
         {
-            Transaction tr;
+            Action a;
+            QVERIFY(a.begin());
             QVERIFY(ExecSQLText(insert(), {100, 1}));
             SqlScalar(read, {100});
-            tr.rollback();
+            a.rollback();
         }
         const bool committing = then != u"rollback";
         {
-            Transaction tr(beginWaits ? Transaction::Begin::WithFirstStatement : Transaction::Begin::Now);
-            DeferWritesToCommit();
+            Action a;
+            QVERIFY(a.begin(beginWaits ? Action::Begin::WithFirstStatement : Action::Begin::Now));
+            a.deferWrites();
             QVERIFY(ExecSQLText(insert(), {1, 1}));
             QVERIFY(ExecSQLText(insert(), {2, failing ? QVariant() : QVariant(2)}));
             const int ticket = ReadAhead(read, {1});
@@ -332,9 +344,9 @@ private slots:
             }
             QCOMPARE(DeferredWriteFailed(), failing && (then == u"kept read" || then == u"driver read"));
             if (committing)
-                QCOMPARE(tr.commit(), !failing);
+                QCOMPARE(a.commit(), !failing);
             else
-                tr.rollback();
+                a.rollback();
         }
         QVERIFY(!HasDeferredWrites());
         QCOMPARE(DeferredWritesOnTheirWay(), 0);
@@ -346,9 +358,10 @@ private slots:
             QCOMPARE(SqlScalar(u"SELECT SUM(V) FROM BT WHERE ID>?"_s, {0}).toInt(), 36);
         // The connection serves the next action as ever.
         {
-            Transaction tr;
+            Action a;
+            QVERIFY(a.begin());
             QVERIFY(ExecSQLText(insert(), {5, 5}));
-            QVERIFY(tr.commit());
+            QVERIFY(a.commit());
         }
         QCOMPARE(rows(), committing && !failing ? 4 : 1);
     }
@@ -358,8 +371,9 @@ private slots:
     void failedReadAheadFailsTheAction()
     {
         {
-            Transaction tr;
-            DeferWritesToCommit();
+            Action a;
+            QVERIFY(a.begin());
+            a.deferWrites();
             QVERIFY(ExecSQLText(insert(), {1, 10}));
             const int ticket = ReadAhead(u"SELECT ABS(V*0-9223372036854775807-1) FROM BT WHERE ID=?"_s, {1});
             QVERIFY(ticket != 0);
@@ -368,11 +382,58 @@ private slots:
             QVERIFY(!ok);
             KeptResult k;
             QVERIFY(!TakeReadAhead(ticket, k));
-            QVERIFY(!tr.commit());
+            QVERIFY(!a.commit());
         }
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().startsWith(u"ExecSQL出错SELECT ABS"_s), qPrintable(messages.first()));
         QCOMPARE(rows(), 0);
+    }
+    // A write queued in an action that fails only at the COMMIT (its key taken by a row the action
+    // queued before it) fails the action, which names that statement and the step that queued it,
+    // said once as the statement's own; nothing of the action stays. A write run at once (its
+    // writes not waiting) fails the action so too.
+    void queuedWriteFailingAtCommitNamesItsStep_data()
+    {
+        QTest::addColumn<bool>("waits");
+        QTest::addColumn<bool>("beginWaits");
+        QTest::newRow("queued") << true << false;
+        QTest::newRow("queued, BEGIN with them") << true << true;
+        QTest::newRow("run at once") << false << false;
+    }
+    void queuedWriteFailingAtCommitNamesItsStep()
+    {
+        QFETCH(bool, waits);
+        QFETCH(bool, beginWaits);
+        int line = 0;
+        {
+            Action a;
+            QVERIFY(a.begin(beginWaits ? Action::Begin::WithFirstStatement : Action::Begin::Now));
+            if (waits)
+                a.deferWrites();
+            a.write(insert(), {1, 1});
+            line = __LINE__; a.write(insert(), {1, 2});
+            a.write(insert(), {3, 3});
+            QCOMPARE(a.failedWrite().has_value(), !waits);
+            QVERIFY(!a.commit());
+            const std::optional<FailedWrite> failed = a.failedWrite();
+            QVERIFY(failed);
+            QCOMPARE(failed->sql, insert());
+            QVERIFY2(failed->step.startsWith(u"tst_statementbatch.cpp:%1 in "_s.arg(line)), qPrintable(failed->step));
+            QVERIFY2(failed->step.contains(u"queuedWriteFailingAtCommitNamesItsStep"_s), qPrintable(failed->step));
+        }
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(u"ExecSQL出错INSERT INTO BT"_s), qPrintable(messages.first()));
+        QCOMPARE(rows(), 0);
+        // The next action starts clean.
+        {
+            Action a;
+            QVERIFY(a.begin());
+            a.deferWrites();
+            a.write(insert(), {5, 5});
+            QVERIFY(a.commit());
+            QVERIFY(!a.failedWrite());
+        }
+        QCOMPARE(rows(), 1);
     }
 };
 
