@@ -11,9 +11,13 @@
 // book that never goes below 0 (a plain moving average: a receipt at its amount, a sale at the
 // average, the last units at what is left), and the stock row written. The floor re-posts the
 // lines: every later line's cost written, one statement each. The stricter floor writes only the
-// costs that changed, as the store does (about half of them here: the sales). The three are taken
-// in turns (UnauditInTurns_*), each put back after it, untimed.
+// costs that changed, as the store does (about half of them here: the sales). On PostgreSQL the
+// floors are a C client that pipelines the same work in two round trips and writes all the costs
+// in one statement (PgFloor::unauditPipelined). The three are taken in turns
+// (UnauditInTurns_*), each put back after it, untimed.
+#include "BenchDatabase.h"
 #include "BookGenerator.h"
+#include "PgFloor.h"
 #include "StoreTiming.h"
 
 #include <QElapsedTimer>
@@ -128,6 +132,40 @@ inline void ListUnauditStatements(BookGenerator &g, qint64 tag, int later)
         PutBackAtPlace(c->receipt, c->place, price);
 }
 
+// The later lines of the goods costed forward as the rule costs them on a book that never goes
+// below 0 (a plain moving average: a receipt at its amount, a sale at the average, the last units
+// at what is left), from the stock row as it stands (`q`, `v`) less them and the receipt (`ownQ`,
+// `ownV`): the costs to write (`everyLine`: every later line's, else only those that changed) and
+// the stock row after them.
+struct LaterLine {
+    qint64 id;
+    bool in;
+    double n, cost;
+};
+inline PgFloor::UnauditWrite CostForward(double q, double v, double ownQ, double ownV, const std::vector<LaterLine> &lines,
+                                         bool everyLine)
+{
+    for (const LaterLine &l : lines) {  // the row as it stood before them
+        q -= l.in ? l.n : -l.n;
+        v -= l.in ? l.cost : -l.cost;
+    }
+    q = Round4(q - ownQ);  // and without the receipt
+    v = Round2(v - ownV);
+    PgFloor::UnauditWrite w;
+    for (const LaterLine &l : lines) {
+        if (l.in) {
+            q = Round4(q + l.n), v = Round2(v + l.cost);
+            continue;
+        }
+        const double cost = Round4(l.n) < Round4(q) ? Round2(v * l.n / q) : v;
+        q = Round4(q - l.n), v = Round2(v - cost);
+        if (everyLine || Round2(cost) != Round2(l.cost))
+            w.costs.emplace_back(l.id, cost);
+    }
+    w.q = q, w.v = v;
+    return w;
+}
+
 // The floor's statements, prepared once on the program's connection.
 class UnauditFloor {
 public:
@@ -166,40 +204,21 @@ public:
         m_own.finish();
         if (!run(m_unplace, {zdbh}) || !run(m_payable, {payable, partner}) || !run(m_stock, {wh, goods}) || !m_stock.next())
             return false;
-        double q = Num(m_stock.value(0)), v = Num(m_stock.value(1));
+        const double q = Num(m_stock.value(0)), v = Num(m_stock.value(1));
         m_stock.finish();
-        struct Later {
-            qint64 id;
-            bool in;
-            double n, cost;
-        };
-        QList<Later> lines;
+        std::vector<LaterLine> lines;
         if (!run(m_later, {goods, place}))
             return false;
-        while (m_later.next()) {
-            const bool in = m_later.value(1).toInt() == 2;
-            lines.append({m_later.value(0).toLongLong(), in, Num(m_later.value(2)), Num(m_later.value(3))});
-            q -= in ? lines.last().n : -lines.last().n;  // the row as it stood before them
-            v -= in ? lines.last().cost : -lines.last().cost;
-        }
+        while (m_later.next())
+            lines.push_back({m_later.value(0).toLongLong(), StockKindOf(m_later.value(1).toInt()).move == StockMove::In,
+                             Num(m_later.value(2)), Num(m_later.value(3))});
         m_later.finish();
-        q = Round4(q - ownQ);  // and without the receipt
-        v = Round2(v - ownV);
-        written = 0;
-        for (const Later &l : std::as_const(lines)) {
-            if (l.in) {
-                q = Round4(q + l.n), v = Round2(v + l.cost);
-                continue;
-            }
-            const double cost = Round4(l.n) < Round4(q) ? Round2(v * l.n / q) : v;
-            q = Round4(q - l.n), v = Round2(v - cost);
-            if (m_everyLine || Round2(cost) != Round2(l.cost)) {
-                ++written;
-                if (!run(m_cost, {cost, l.id}))
-                    return false;
-            }
-        }
-        return run(m_row, {q, v, wh, goods}) && tr.commit();
+        const PgFloor::UnauditWrite w = CostForward(q, v, ownQ, ownV, lines, m_everyLine);
+        written = int(w.costs.size());
+        for (const auto &[line, cost] : w.costs)
+            if (!run(m_cost, {cost, line}))
+                return false;
+        return run(m_row, {w.q, w.v, wh, goods}) && tr.commit();
     }
 
 private:
@@ -222,14 +241,29 @@ private:
 // on): the time reported is the store's; the counters give the means, the ratio to the floor that
 // writes every later line's cost (`ratio`) and to the one that writes only the changed costs
 // (`ratio_changed`), the lines whose cost the latter wrote, and the ratios of processor time.
-inline void UnauditInTurns(benchmark::State &state, BookGenerator &g, qint64 tag, int later)
+inline void UnauditInTurns(benchmark::State &state, BookGenerator &g, qint64 tag, int later, const BenchDb *db)
 {
     const std::optional<Correction> c = CorrectionBooks(g, later, tag);
+    // On PostgreSQL the floors are a C client of their own, pipelined, writing the costs in one
+    // statement; on SQLite (no round trips) the kept statements of the program's connection.
     UnauditFloor every(true), changedOnly(false);
-    if (!c || !every.prepare() || !changedOnly.prepare()) {
+    PgFloor pg;
+    const bool onPg = db && db->pg;
+    if (!c || (onPg ? !pg.open(db->server, db->dbName) || !pg.prepareUnaudit() : !every.prepare() || !changedOnly.prepare())) {
         state.SkipWithError("the books could not be made");
         return;
     }
+    const auto floorUnaudit = [&](bool everyLine, int &changed) {
+        if (!onPg)
+            return (everyLine ? every : changedOnly).unaudit(c->receipt, changed);
+        return pg.unauditPipelined(c->receipt, [everyLine](const PgFloor::UnauditRead &r) {
+            std::vector<LaterLine> lines;
+            lines.reserve(r.later.size());
+            for (const auto &[id, djlb, n, cost] : r.later)
+                lines.push_back({id, StockKindOf(djlb).move == StockMove::In, n, cost});
+            return CostForward(r.stockQ, r.stockV, r.ownQ, r.ownV, lines, everyLine);
+        }, changed);
+    };
     double price = 10, sum[3] = {0, 0, 0}, cpu[3] = {0, 0, 0}, written = 0;  // store, every line, changed only
     qint64 runs = 0;
     for (auto _ : state) {
@@ -240,9 +274,7 @@ inline void UnauditInTurns(benchmark::State &state, BookGenerator &g, qint64 tag
             t.start();
             const double cpuFrom = ThreadCpuSeconds();
             int changed = 0;
-            const bool done = who == 0 ? DocumentStore::unaudit(c->receipt).ok()
-                : who == 1             ? every.unaudit(c->receipt, changed)
-                                       : changedOnly.unaudit(c->receipt, changed);
+            const bool done = who == 0 ? DocumentStore::unaudit(c->receipt).ok() : floorUnaudit(who == 1, changed);
             took[who] = double(t.nsecsElapsed()) / 1e9;
             cpu[who] += ThreadCpuSeconds() - cpuFrom;
             if (who == 2)

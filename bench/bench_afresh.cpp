@@ -11,7 +11,9 @@
 // The floor reads all the audited lines of the book in the order of posting in one statement
 // and, in one transaction, writes each line's cost (a moving average per stock row, the arithmetic
 // of a book that never goes below 0) and each stock row, every statement prepared once and bound
-// per row: what any re-costing of every line must at least do. The two are taken in turns
+// per row: what any re-costing of every line must at least do. On PostgreSQL, where a statement
+// is a round trip, it writes the costs and the rows in chunks of 10,000, one statement a chunk
+// over arrays of the values (UPDATE ... FROM unnest). The two are taken in turns
 // (AfreshInTurns: the order swapped every other run); the counters give both means and the ratio,
 // and each run is printed on stderr.
 //
@@ -26,6 +28,7 @@
 #include "core/db/Database.h"
 #include "core/db/Money.h"
 #include "core/db/Sql.h"
+#include "core/db/StockKinds.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -34,6 +37,7 @@
 #include <algorithm>
 #include <vector>
 #include <map>
+#include <optional>
 
 using namespace kalmor;
 using namespace kalmor::bench;
@@ -84,6 +88,9 @@ public:
             || !cost.prepare(u"UPDATE DJL SET CBJE=? WHERE ID=?"_s)
             || !row.prepare(u"UPDATE KC SET SL=?, JE=? WHERE CKID=? AND HPID=?"_s))
             return fail(read.lastError().isValid() ? read : cost.lastError().isValid() ? cost : row);
+        std::optional<Chunks> chunks;
+        if (CurrentEngine() == Engine::Postgres && !chunks.emplace().ok())
+            return false;
         Transaction tr;
         if (!read.exec())
             return fail(read);
@@ -115,23 +122,34 @@ public:
             const int djlb = l.djlb;
             const double n = l.n, stored = l.stored;
             double c = stored;
-            if (djlb == 9 && ckid && ckid2) {
+            const StockMove move = StockKindOf(djlb).move;
+            if (move == StockMove::Across && ckid && ckid2) {
                 c = out(rows[{hpid, ckid}], n, stored);
                 Row &in = rows[{hpid, ckid2}];
                 in.q = Round4(in.q + n), in.v = Round2(in.v + c);
-            } else if (ckid && (djlb == 3 || djlb == 5 || djlb == 8 || djlb == 13 || djlb == 1101)) {
+            } else if (ckid && move == StockMove::Out) {
                 c = out(rows[{hpid, ckid}], n, stored);
-            } else if (ckid && (djlb == 2 || djlb == 6 || djlb == 7 || djlb == 14 || djlb == 19 || djlb == 1102)) {
+            } else if (ckid && move == StockMove::In) {
                 Row &in = rows[{hpid, ckid}];
                 in.q = Round4(in.q + n), in.v = Round2(in.v + stored);
             }
-            cost.bindValue(0, c);
-            cost.bindValue(1, id);
-            if (!cost.exec())
-                return fail(cost);
+            if (chunks) {
+                if (!chunks->cost(id, c))
+                    return false;
+            } else {
+                cost.bindValue(0, c);
+                cost.bindValue(1, id);
+                if (!cost.exec())
+                    return fail(cost);
+            }
             ++linesWritten;
         }
         for (const auto &[key, r] : rows) {
+            if (chunks) {
+                if (!chunks->row(key.second, key.first, r.q, r.v))
+                    return false;
+                continue;
+            }
             row.bindValue(0, r.q);
             row.bindValue(1, r.v);
             row.bindValue(2, key.second);
@@ -139,8 +157,57 @@ public:
             if (!row.exec())
                 return fail(row);
         }
-        return tr.commit();
+        return (!chunks || chunks->flush()) && tr.commit();
     }
+
+private:
+    // On PostgreSQL, where each statement is a round trip: the costs and the stock rows written
+    // in chunks of 10,000, each chunk one statement over arrays of its values.
+    class Chunks {
+    public:
+        Chunks()
+            : m_cost(Db()), m_row(Db())
+        {
+            m_ok = m_cost.prepare(u"UPDATE DJL SET CBJE=v.c FROM unnest(?::bigint[], ?::numeric[]) AS v(id, c) "
+                                  "WHERE DJL.ID=v.id"_s)
+                && m_row.prepare(u"UPDATE KC SET SL=v.q, JE=v.v FROM unnest(?::bigint[], ?::bigint[], ?::numeric[], "
+                                 "?::numeric[]) AS v(ckid, hpid, q, v) WHERE KC.CKID=v.ckid AND KC.HPID=v.hpid"_s);
+            if (!m_ok)
+                fail(m_cost.lastError().isValid() ? m_cost : m_row);
+        }
+        bool ok() const { return m_ok; }
+        bool cost(qint64 id, double c)
+        {
+            add(m_costs[0], id), add(m_costs[1], c);
+            return ++m_costCount < kChunk || flushCosts();
+        }
+        bool row(qint64 ckid, qint64 hpid, double q, double v)
+        {
+            add(m_rows[0], ckid), add(m_rows[1], hpid), add(m_rows[2], q), add(m_rows[3], v);
+            return ++m_rowCount < kChunk || flushRows();
+        }
+        bool flush() { return flushCosts() && flushRows(); }
+
+    private:
+        static constexpr int kChunk = 10000;
+        static void add(QByteArray &list, qint64 v) { list += (list.isEmpty() ? "" : ",") + QByteArray::number(v); }
+        static void add(QByteArray &list, double v) { list += (list.isEmpty() ? "" : ",") + QByteArray::number(v, 'f', 4); }
+        static bool send(QSqlQuery &q, QByteArray *lists, int n)
+        {
+            for (int i = 0; i < n; ++i) {
+                q.bindValue(i, QString::fromLatin1("{" + lists[i] + "}"));
+                lists[i].clear();
+            }
+            return q.exec() || fail(q);
+        }
+        bool flushCosts() { return std::exchange(m_costCount, 0) == 0 || send(m_cost, m_costs, 2); }
+        bool flushRows() { return std::exchange(m_rowCount, 0) == 0 || send(m_row, m_rows, 4); }
+
+        QSqlQuery m_cost, m_row;
+        QByteArray m_costs[2], m_rows[4];
+        int m_costCount = 0, m_rowCount = 0;
+        bool m_ok = false;
+    };
 
 private:
     static bool fail(const QSqlQuery &q)

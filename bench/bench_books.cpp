@@ -41,6 +41,7 @@
 #include "PgFloor.h"
 
 #include "core/db/MessageHook.h"
+#include "core/db/PgKept.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -188,9 +189,9 @@ struct FloorStatements {
             && prepare(stockRead, u"SELECT HPID, SL, JE FROM KC WHERE CKID=? AND HPID IN (%1)"_s.arg(marks.join(u',')))
             // What a receipt filling a shortage costs again: the lines that took the goods out of
             // the warehouse, latest first, a page at a time; each filled line's cost written.
-            && prepare(shortLines, u"SELECT ID, SL, CBJE, DWID, SHXH FROM DJL WHERE HPID=? AND CKID=? AND DJLB IN (%1,%2,%3,%4,%5) "
+            && prepare(shortLines, u"SELECT ID, SL, CBJE, DWID, SHXH FROM DJL WHERE HPID=? AND CKID=? AND DJLB IN (%1) "
                                    "AND SHXH IS NOT NULL AND (SHXH<? OR (SHXH=? AND ID<?)) ORDER BY SHXH DESC, ID DESC LIMIT 8"_s
-                                       .arg(DJLB::Sale).arg(DJLB::PurchaseReturn).arg(DJLB::OtherOut).arg(DJLB::Loss).arg(DJLB::Transfer))
+                                       .arg(PgFloor::outKinds()))
             && prepare(lineCost, u"UPDATE DJL SET CBJE=? WHERE ID=?"_s);
     }
 
@@ -333,12 +334,13 @@ double ratioOfLine(const DocLine &l) { return g_gen->ratioOf(l.HPID, l.DWID); }
 
 // The floor on PostgreSQL without the Qt driver: a C client (PgFloor.h), sending its statements
 // one round trip each, or pipelined (the receipt in one round trip, the sale in two).
-void libpqFloorSave(benchmark::State &state, int djlb, bool pipelined)
+// With `fills`, the receipt fills the shortages it meets, pipelined (two round trips).
+void libpqFloorSave(benchmark::State &state, int djlb, bool pipelined, bool fills)
 {
     if (!restoreBook(state))
         return;
     PgFloor floor;
-    if (!floor.open(g_db->server, g_db->dbName)) {
+    if (!floor.open(g_db->server, g_db->dbName) || (fills && !floor.prepareFilling())) {
         state.SkipWithError("no floor connection");
         return;
     }
@@ -346,8 +348,9 @@ void libpqFloorSave(benchmark::State &state, int djlb, bool pipelined)
         state.PauseTiming();
         Document d = twentyLines(djlb);
         state.ResumeTiming();
-        const bool saved = pipelined ? floor.savePipelined(d, floorNumber(), ratioOfLine)
-                                     : floor.save(d, floorNumber(), ratioOfLine);
+        const bool saved = fills   ? floor.saveFillingPipelined(d, floorNumber(), ratioOfLine)
+            : pipelined            ? floor.savePipelined(d, floorNumber(), ratioOfLine)
+                                   : floor.save(d, floorNumber(), ratioOfLine);
         if (!saved) {
             state.SkipWithError("floor save failed");
             break;
@@ -571,10 +574,11 @@ int main(int argc, char **argv)
     timed(benchmark::RegisterBenchmark("StoreSaveAudit_Sale20", storeSave, 5)->Arg(0));
     timed(benchmark::RegisterBenchmark("FloorSQL_Sale20", floorSave, 5, false));
     if (o.db.pg) {
-        timed(benchmark::RegisterBenchmark("FloorLibpq_Receipt20", libpqFloorSave, 2, false));
-        timed(benchmark::RegisterBenchmark("FloorLibpq_Sale20", libpqFloorSave, 5, false));
-        timed(benchmark::RegisterBenchmark("FloorPipelined_Receipt20", libpqFloorSave, 2, true));
-        timed(benchmark::RegisterBenchmark("FloorPipelined_Sale20", libpqFloorSave, 5, true));
+        timed(benchmark::RegisterBenchmark("FloorLibpq_Receipt20", libpqFloorSave, 2, false, false));
+        timed(benchmark::RegisterBenchmark("FloorLibpq_Sale20", libpqFloorSave, 5, false, false));
+        timed(benchmark::RegisterBenchmark("FloorPipelined_Receipt20", libpqFloorSave, 2, true, false));
+        timed(benchmark::RegisterBenchmark("FloorPipelined_Receipt20Filling", libpqFloorSave, 2, true, true));
+        timed(benchmark::RegisterBenchmark("FloorPipelined_Sale20", libpqFloorSave, 5, true, false));
     }
     // Corrections in the middle of the order: a few each, the books being made first.
     for (const int later : {1000, 10000}) {
@@ -587,7 +591,7 @@ int main(int argc, char **argv)
         }
         // The un-audit beside its floor, in turns.
         const std::string name = "UnauditInTurns_ReceiptBefore" + std::to_string(later) + "Lines";
-        benchmark::RegisterBenchmark(name.c_str(), UnauditInTurns, std::ref(gen), g_floorRun, later)
+        benchmark::RegisterBenchmark(name.c_str(), UnauditInTurns, std::ref(gen), g_floorRun, later, &o.db)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(iterations > 0 ? iterations : 5);
@@ -615,9 +619,32 @@ int main(int argc, char **argv)
         if (store > 0 && piped > 0)
             std::printf("%s: store %.2f ms, pipelined C-client floor %.2f ms, ratio %.2f\n", kind, store * 1000, piped * 1000,
                         store / piped);
+        const double pipedFilling = std::string(kind) == "Receipt20" ? reporter.seconds["FloorPipelined_Receipt20Filling"] : 0.0;
+        if (store > 0 && pipedFilling > 0)
+            std::printf("%s: store %.2f ms, pipelined C-client floor filling shortages %.2f ms, ratio %.2f\n", kind,
+                        store * 1000, pipedFilling * 1000, store / pipedFilling);
     }
     for (const auto &[kind, djlb] : {std::pair{"Receipt20", 2}, std::pair{"Sale20", 5}})
         std::printf("%s: %d statements per save and audit\n", kind, statementsPerSave(djlb, listStatements));
+    if (o.db.pg && listStatements) {
+        // A new connection's first saves prepare their statements on the way: the trips of the
+        // kept statements for the first receipt and sale on it, and for the next.
+        CloseDatabase();
+        if (!OpenBenchDatabase(o.db))
+            return 1;
+        for (const auto &[kind, djlb] : {std::pair{"Receipt20", 2}, std::pair{"Sale20", 5}}) {
+            quint64 trips[2] = {0, 0};
+            for (quint64 &t : trips) {
+                Document d = twentyLines(djlb);
+                const quint64 before = PgKeptTrips();
+                if (!DocumentStore::save(d, true).ok())
+                    return 1;
+                t = PgKeptTrips() - before;
+            }
+            std::printf("%s: %llu round trips for the first save on a new connection, %llu for the next\n", kind,
+                        trips[0], trips[1]);
+        }
+    }
     if (listStatements)
         ListUnauditStatements(gen, g_floorRun, 1000);
     CloseDatabase();

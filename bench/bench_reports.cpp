@@ -3,8 +3,8 @@
 // one goods), from 查询 through the first paint of the grid with its footer; the current stock and
 // the alarm queries, over 10,000 goods in 5 warehouses with a limit on each; the memory a
 // whole-history line detail holds and the plan of its statement; and, beside each whole-history
-// line detail, beside 职员业绩统计 and beside 库存汇总表's, its floor ("/floor": the same statement
-// read by the engine's thinnest client).
+// line detail, beside 职员业绩统计, the four summaries of receipts and sales and 库存汇总表, its
+// floor ("/floor": the same statement read by the engine's thinnest client).
 //
 //   bench_reports [--engine sqlite|pg] [--file PATH] [--pg HOST:PORT:USER] [--db NAME]
 //                 [--lines N] [--years N] [--reuse] [google benchmark options]
@@ -93,12 +93,12 @@ const QList<Window> &windows()
         {"XTDMX", [] { return new TfrmXTDMX(nullptr, returns()); }, true},
         {"HPJDDHZ", [] { return new TfrmHPJDDHZ(nullptr); }},
         {"GYSJDDHZ", [] { return new TfrmGYSJDDHZ(nullptr); }},
-        {"HPJHDHZ", [] { return new TfrmHPJHDHZ(nullptr); }},
-        {"GYSJHDHZ", [] { return new TfrmGYSJHDHZ(nullptr); }},
+        {"HPJHDHZ", [] { return new TfrmHPJHDHZ(nullptr); }, false, true},
+        {"GYSJHDHZ", [] { return new TfrmGYSJHDHZ(nullptr); }, false, true},
         {"HPXDDHZ", [] { return new TfrmHPXDDHZ(nullptr); }},
         {"KHXDDHZ", [] { return new TfrmKHXDDHZ(nullptr); }},
-        {"HPXSDHZ", [] { return new TfrmHPXSDHZ(nullptr); }},
-        {"KHXSDHZ", [] { return new TfrmKHXSDHZ(nullptr); }},
+        {"HPXSDHZ", [] { return new TfrmHPXSDHZ(nullptr); }, false, true},
+        {"KHXSDHZ", [] { return new TfrmKHXSDHZ(nullptr); }, false, true},
         {"ZYYJTJ", [] { return new TfrmZYYJTJ(nullptr); }, false, true},
         {"KCHZ", [] { return new ui::ReportWindow(KCHZKind(), nullptr); }},
         {"KCMX-goods", [] { return new ui::ReportWindow(KCMXKind(), nullptr, ofGoods(g_ledgerGoods)); }},

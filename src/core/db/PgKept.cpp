@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -61,6 +62,7 @@ struct TextHash {
 std::unordered_map<QString, Prepared, TextHash> g_prepared;
 PGconn *g_conn = nullptr;
 quint64 g_uses = 0;
+quint64 g_trips = 0;  // PgKeptTrips
 int g_serial = 0;
 constexpr qsizetype kPrepared = 256;
 
@@ -87,9 +89,54 @@ QString keptKey(const QString &sql, const QList<int> &moments)
     return key;
 }
 
-// `mayPrepare` false: only one prepared already, nullptr for any other.
+// A statement to prepare on the server: its name, its text with numbered placeholders and the
+// types of its values where they are fixed (moments), not sent yet.
+struct ToPrepare {
+    QString key;
+    QByteArray text;
+    std::vector<Oid> types;
+    Prepared p;
+    bool made = false;  // prepared and described by the server
+};
+
+ToPrepare toPrepare(const QString &key, const QString &sql, const Params &params, const QList<int> &moments)
+{
+    ToPrepare t;
+    t.key = key;
+    t.p.name = "kalmor_kept_" + QByteArray::number(++g_serial);
+    t.text = numberedPlaceholders(sql);
+    constexpr Oid kTimestampTz = 1184;
+    if (!moments.isEmpty()) {
+        t.types.assign(size_t(params.size()), 0);
+        for (const int i : moments)
+            t.types[size_t(i)] = kTimestampTz;
+    }
+    return t;
+}
+
+// What the server says of the prepared statement's rows: their names and types.
+void takeShape(Prepared &p, const PGresult *described)
+{
+    p.usable = true;
+    for (int i = 0, n = PQnfields(described); i < n; ++i) {
+        const Oid type = PQftype(described, i);
+        const QMetaType qt = qtType(type);
+        p.usable = p.usable && qt.isValid();
+        p.types.push_back(type);
+        p.shape.append(QSqlField(QString::fromUtf8(PQfname(described, i)), qt));
+        p.nulls.push_back(p.shape.value(i));
+    }
+}
+
+// Statements a batch prepares in its own pipeline, ahead of itself (deque: they do not move while
+// the batch points at them).
+using Preparing = std::deque<ToPrepare>;
+
+// `mayPrepare` false: only one prepared already, nullptr for any other. With `preparing`, a
+// statement not prepared yet is not prepared here but added there, to go down the batch's
+// pipeline ahead of it (its rows' shape unknown until the server's answer).
 Prepared *prepared(PGconn *conn, const QString &sql, const Params &params, QSqlError *refused = nullptr,
-                   bool mayPrepare = true)
+                   bool mayPrepare = true, Preparing *preparing = nullptr)
 {
     const QList<int> moments = MomentParams(params);
     const QString key = keptKey(sql, moments);
@@ -98,39 +145,32 @@ Prepared *prepared(PGconn *conn, const QString &sql, const Params &params, QSqlE
         return &it->second;
     if (!mayPrepare)
         return nullptr;
+    if (preparing) {
+        for (ToPrepare &t : *preparing)
+            if (t.key == key)
+                return &t.p;
+        preparing->push_back(toPrepare(key, sql, params, moments));
+        preparing->back().p.usable = true;  // until its answer says otherwise
+        return &preparing->back().p;
+    }
     if (qsizetype(g_prepared.size()) >= kPrepared)
         dropLeastUsed(conn);
-    Prepared p;
-    p.name = "kalmor_kept_" + QByteArray::number(++g_serial);
-    const QByteArray text = numberedPlaceholders(sql);
-    constexpr Oid kTimestampTz = 1184;
-    std::vector<Oid> types;
-    if (!moments.isEmpty()) {
-        types.assign(size_t(params.size()), 0);
-        for (const int i : moments)
-            types[size_t(i)] = kTimestampTz;
-    }
-    const PgResult made(PQprepare(conn, p.name.constData(), text.constData(), int(types.size()),
-                                  types.empty() ? nullptr : types.data()),
+    ToPrepare t = toPrepare(key, sql, params, moments);
+    ++g_trips;
+    const PgResult made(PQprepare(conn, t.p.name.constData(), t.text.constData(), int(t.types.size()),
+                                  t.types.empty() ? nullptr : t.types.data()),
                         PQclear);
     if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
         if (refused)
             *refused = ServerError(conn, made.get());
         return nullptr;
     }
-    const PgResult described(PQdescribePrepared(conn, p.name.constData()), PQclear);
+    ++g_trips;
+    const PgResult described(PQdescribePrepared(conn, t.p.name.constData()), PQclear);
     if (PQresultStatus(described.get()) != PGRES_COMMAND_OK)
         return nullptr;
-    p.usable = true;
-    for (int i = 0, n = PQnfields(described.get()); i < n; ++i) {
-        const Oid type = PQftype(described.get(), i);
-        const QMetaType qt = qtType(type);
-        p.usable = p.usable && qt.isValid();
-        p.types.push_back(type);
-        p.shape.append(QSqlField(QString::fromUtf8(PQfname(described.get(), i)), qt));
-        p.nulls.push_back(p.shape.value(i));
-    }
-    return &g_prepared.emplace(key, std::move(p)).first->second;
+    takeShape(t.p, described.get());
+    return &g_prepared.emplace(key, std::move(t.p)).first->second;
 }
 
 
@@ -181,8 +221,10 @@ void takeResult(PGconn *conn, const Prepared *p, const PGresult *res, qsizetype 
             // A null keeps the field's own empty value, as the driver's record does.
             if (PQgetisnull(res, r, i))
                 out.rows.append(p->nulls[size_t(i)]);
-            else
+            else if (p->usable || qtType(p->types[size_t(i)]).isValid())
                 out.rows.append(qtValue(p->types[size_t(i)], PQgetvalue(res, r, i), PQgetlength(res, r, i)));
+            else  // prepared in the trip that ran it, of a type not converted here: as its text
+                out.rows.append(QString::fromUtf8(PQgetvalue(res, r, i), PQgetlength(res, r, i)));
         }
     }
 }
@@ -204,6 +246,7 @@ bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, Kept
     out = KeptResult();
     if (InjectedFailure(sql))
         return true;
+    ++g_trips;
     const PgResult res(PQexecPrepared(conn, p->name.constData(), texts.count(), texts.values(), nullptr, nullptr, 0),
                        PQclear);
     takeResult(conn, p, res.get(), limit, out);
@@ -227,7 +270,7 @@ enum class Readiness {
 // Settles everything that could keep items[from..] from going down the pipeline before any is
 // sent. A statement without values (BEGIN, COMMIT) goes as it is.
 Readiness ready(PGconn *conn, const QList<BatchStatement> &items, qsizetype from, bool mayPrepare, Ready &r,
-                QList<KeptResult> &out)
+                QList<KeptResult> &out, Preparing *preparing = nullptr)
 {
     const size_t n = size_t(items.size() - from);
     r.texts = std::vector<ParamTexts>(n);
@@ -239,7 +282,7 @@ Readiness ready(PGconn *conn, const QList<BatchStatement> &items, qsizetype from
         if (!r.texts[size_t(i - from)].set(b.params))
             return Readiness::NotKept;
         QSqlError refused;
-        Prepared *p = prepared(conn, b.sql, b.params, &refused, mayPrepare);
+        Prepared *p = prepared(conn, b.sql, b.params, &refused, mayPrepare, preparing);
         if (!p && refused.isValid() && PQtransactionStatus(conn) == PQTRANS_INERROR) {
             // The refusal ended the transaction: every statement would now fail for that alone,
             // so the refused one is the one said, and none of the batch goes.
@@ -279,10 +322,14 @@ qsizetype send(PGconn *conn, const QList<BatchStatement> &items, qsizetype from,
 // statements answer with a few rows each: what they send back fits the socket's buffers, so the
 // server never waits on a client still sending.) `upTo`: the statements meant to go, of which
 // those not answered failed with the connection's error.
+// `first`: reads the answers of what went ahead of the statements (their preparing), false when
+// the connection broke.
 void collect(PGconn *conn, qsizetype sent, qsizetype upTo, const std::function<const Prepared *(qsizetype)> &keptOf,
-             const std::function<qsizetype(qsizetype)> &limitOf, QList<KeptResult> &out)
+             const std::function<qsizetype(qsizetype)> &limitOf, QList<KeptResult> &out,
+             const std::function<bool()> &first = {})
 {
-    bool ok = PQpipelineSync(conn) == 1;
+    ++g_trips;
+    bool ok = PQpipelineSync(conn) == 1 && (!first || first());
     for (qsizetype i = 0; ok && i < sent; ++i) {
         PGresult *res = PQgetResult(conn);
         if (!res) {
@@ -357,7 +404,8 @@ bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out
     if (!conn || items.isEmpty())
         return false;
     Ready r;
-    switch (ready(conn, items, 0, true, r, out)) {
+    Preparing preparing;
+    switch (ready(conn, items, 0, true, r, out, &preparing)) {
     case Readiness::Ready: break;
     case Readiness::NotKept: return false;
     case Readiness::Refused: return true;
@@ -365,10 +413,58 @@ bool RunKeptBatchOnPg(const QList<BatchStatement> &items, QList<KeptResult> &out
     if (PQenterPipelineMode(conn) != 1)
         return false;
     out = QList<KeptResult>(items.size());
-    const qsizetype sent = send(conn, items, 0, r);
+    // The statements not prepared yet are prepared and described ahead of the batch, in its
+    // pipeline: a connection's first save takes no more trips than the next.
+    bool queued = true;
+    for (const ToPrepare &t : preparing)
+        queued = queued
+            && PQsendPrepare(conn, t.p.name.constData(), t.text.constData(), int(t.types.size()),
+                             t.types.empty() ? nullptr : t.types.data()) == 1
+            && PQsendDescribePrepared(conn, t.p.name.constData()) == 1;
+    const qsizetype sent = queued ? send(conn, items, 0, r) : 0;
+    const ToPrepare *refusedOne = nullptr;
+    QSqlError refusal;
     collect(
         conn, sent, items.size(), [&](qsizetype i) { return r.kept[size_t(i)]; },
-        [&](qsizetype i) { return items.at(i).limit; }, out);
+        [&](qsizetype i) { return items.at(i).limit; }, out, [&] {
+            for (ToPrepare &t : preparing) {
+                for (const bool describe : {false, true}) {
+                    PGresult *res = PQgetResult(conn);
+                    if (!res)
+                        return false;
+                    const PgResult held(res, PQclear);
+                    const ExecStatusType st = PQresultStatus(res);
+                    if (st == PGRES_COMMAND_OK && describe) {
+                        takeShape(t.p, res);
+                        t.made = true;
+                    } else if (st == PGRES_FATAL_ERROR && !refusedOne) {
+                        refusedOne = &t;
+                        refusal = ServerError(conn, res);
+                    }
+                    PQclear(PQgetResult(conn));
+                }
+            }
+            return true;
+        });
+    if (refusedOne) {
+        // The server refused to prepare one: nothing after it ran. That one is said, with why,
+        // the others as skipped.
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            out[i] = KeptResult();
+            out[i].said = r.kept[size_t(i)] != &refusedOne->p;
+            if (!out[i].said)
+                out[i].error = refusal;
+        }
+    }
+    // Those the server prepared and described are kept (not those after a refusal, which it
+    // skipped).
+    for (ToPrepare &t : preparing) {
+        if (!t.made)
+            continue;
+        if (qsizetype(g_prepared.size()) >= kPrepared)
+            dropLeastUsed(conn);
+        g_prepared.emplace(t.key, std::move(t.p));
+    }
     return true;
 }
 
@@ -418,6 +514,8 @@ void DropKeptAheadOnPg(PgSentAhead &sent)
         ahead.conn, qsizetype(ahead.kept.size()), qsizetype(ahead.kept.size()),
         [&](qsizetype i) { return ahead.kept[size_t(i)]; }, [](qsizetype) { return qsizetype(1); }, unread);
 }
+
+quint64 PgKeptTrips() { return g_trips; }
 
 void ForgetPgKept()
 {

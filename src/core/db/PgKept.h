@@ -21,7 +21,10 @@ bool RunKeptOnPg(const QString &sql, const Params &params, qsizetype limit, Kept
 
 // Runs the statements one after the other in one round trip (libpq's pipeline mode), and COMMIT
 // after them with `commit`: every statement is sent before the first answer is read. A statement
-// not prepared on the connection yet is prepared first (once per connection). The server skips
+// not prepared on the connection yet is prepared and described (once per connection) in the same
+// pipeline, ahead of the batch, so that the first run takes no more trips than the next. A
+// statement prepared so whose rows hold a type not converted here gives them this once as text,
+// and goes through Qt's driver from then on. The server skips
 // what follows a statement that failed; `out` holds a result for every statement, the skipped
 // ones not run and said (`said`). True when they ran this way; false when they have not run at
 // all (not on PostgreSQL, a value or result column of a type not converted here, or a test
@@ -54,6 +57,10 @@ struct PgSentAhead {
 bool SendKeptAheadOnPg(const QList<BatchStatement> &items, PgSentAhead &ahead);
 // The transaction rolls back: the statements on their way are answered and their answers dropped.
 void DropKeptAheadOnPg(PgSentAhead &ahead);
+
+// The round trips taken here on the program's connection so far: statements run, batches and
+// statements sent ahead (each answered at one sync), and statements prepared one at a time.
+quint64 PgKeptTrips();
 
 // The connection closes: its server-side statements go with it.
 void ForgetPgKept();

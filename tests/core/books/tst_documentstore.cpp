@@ -201,6 +201,38 @@ private slots:
         QCOMPARE(num(u"SELECT COUNT(*) FROM DJL WHERE ZDBH=? AND CBJE<>0"_s, {second.header.ZDBH}), 20.0);
     }
 
+    // The first documents saved on a new PostgreSQL connection take no more round trips than the
+    // ones after them: the statements not prepared on it yet are prepared in the trips that run
+    // them, not one at a time before.
+    void firstSavesOfAConnectionInAsManyTrips()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("SQLite makes no round trips");
+        QList<qint64> many;
+        for (int i = 0; i < 20; ++i)
+            many << addGoods(u"F%1"_s.arg(i), unit);
+        const auto twenty = [&](int kind) {
+            QList<DocLine> lines;
+            for (const qint64 g : std::as_const(many))
+                lines << goodsLine(kind, g, wh, 1, 10, unit);
+            return makeDoc(kind, kind == 2 ? supplier : customer, lines, {money(5)}, kind == 2 ? u"应付"_s : u"应收"_s);
+        };
+        for (int i = 0; i < 3; ++i) {
+            Document d = twenty(2);
+            QVERIFY(saveNew(d) > 0);
+        }
+        QVERIFY(CloseDatabase());
+        QVERIFY(OpenDatabase());
+        for (const int kind : {2, 5}) {
+            Document first = twenty(kind), next = twenty(kind);
+            StoreResult r1, r2;
+            const int firstTrips = tripsOf([&] { r1 = DocumentStore::save(first, true); });
+            const int nextTrips = tripsOf([&] { r2 = DocumentStore::save(next, true); });
+            QVERIFY(r1.ok() && r2.ok());
+            QCOMPARE(firstTrips, nextTrips);
+        }
+    }
+
     // A new receipt filling the shortages of twenty goods on PostgreSQL goes in three round trips
     // on the program's connection: the locks and the checks' reads (the goods' unit slots among
     // them); its rows, with what the walks back read first (every stock row of those goods and
